@@ -1,0 +1,63 @@
+// Colours: calibrated RGB, calibrated white or device CMYK, each with alpha. Immutable.
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Archiver.h"
+
+namespace kit {
+
+class Color : public Object, public Coding {
+    KIT_CLASS(Color)
+public:
+    enum class Space : int { CalibratedRGB = 0, CalibratedWhite = 1, DeviceCMYK = 2 };
+
+    Color();  // opaque calibrated black, for the archive factory
+    static Ref<Color> colorWithCalibratedRGB(float r, float g, float b, float a = 1);
+    static Ref<Color> colorWithCalibratedWhite(float w, float a = 1);
+    static Ref<Color> colorWithDeviceCMYK(float c, float m, float y, float k, float a = 1);
+
+    // The named colours the program uses.
+    static Ref<Color> black();
+    static Ref<Color> white();
+    static Ref<Color> lightGray();
+    static Ref<Color> gray();
+    static Ref<Color> darkGray();
+    static Ref<Color> blue();
+    static Ref<Color> red();
+    static Ref<Color> yellow();
+    static Ref<Color> clear();
+
+    // When set, colours made afterwards are opaque whatever alpha they are given.
+    static void setIgnoresAlpha(bool flag);
+    static bool ignoresAlpha();
+
+    Space space() const { return space_; }
+    // Components of the colour's own space: RGB, white, or CMYK; alpha separately.
+    float component(int i) const { return c_[i]; }
+    int componentCount() const;
+    float alpha() const { return alpha_; }
+
+    // The colour converted to RGB (what drawing uses).
+    void getRGB(float* r, float* g, float* b, float* a = nullptr) const;
+    float brightness() const;
+    Ref<Color> colorWithAlpha(float a) const;
+    Ref<Color> copy() const;  // an equal colour, a new object
+
+    bool isEqual(const Object* other) const override;
+    std::string description() const override;
+
+    void encodeWithCoder(Archiver& coder) const override;
+    void initWithCoder(Unarchiver& coder) override;
+
+private:
+    Space space_ = Space::CalibratedWhite;
+    float c_[4] = {0, 0, 0, 0};
+    float alpha_ = 1;
+};
+
+// The older colour record of archives below version 400.
+void encodeNXColor(Archiver& coder, const Color* color);
+Ref<Color> decodeNXColor(Unarchiver& coder);
+
+}  // namespace kit
