@@ -3,16 +3,21 @@
 // Type codes: "c" int8_t, "C" uint8_t, "s" int16_t, "S" uint16_t, "i" int32_t,
 // "I" uint32_t, "l" int32_t (a 32-bit long), "f" float, "d" double, "*" std::string,
 // "@" object (const Object* or Ref<T> when writing, Ref<T>* when reading);
-// "[Nt]" is a fixed array of N values of type t (a pointer to N values).
-// Rectangles, points and sizes have calls of their own.
+// "[Nt]" is a fixed array of N values of type t: a C array (T[N], or T(*)[N] when
+// reading) or a pointer to the first of N values. bool is written as "C" or "c",
+// a long as "l" or "i" when it fits 32 bits. Writing "*" also takes a string literal,
+// a const char* or a std::string_view.
+// Rectangles, points, sizes and byte blocks have calls of their own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
@@ -39,6 +44,32 @@ public:
     virtual void encodeWithCoder(Archiver& coder) const = 0;
     virtual void initWithCoder(Unarchiver& coder) = 0;
 };
+
+namespace detail {
+template <class T>
+constexpr bool isNumber = std::is_same_v<T, bool> || std::is_same_v<T, char> ||
+                          std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
+                          std::is_same_v<T, short> || std::is_same_v<T, unsigned short> ||
+                          std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
+                          std::is_same_v<T, long> || std::is_same_v<T, long long> ||
+                          std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+// Whether a value of type T may stand for the type code.
+template <class T>
+constexpr bool acceptsCode(char code) {
+    if constexpr (std::is_same_v<T, bool>) return code == 'c' || code == 'C';
+    else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char>) return code == 'c';
+    else if constexpr (std::is_same_v<T, unsigned char>) return code == 'C';
+    else if constexpr (std::is_same_v<T, short>) return code == 's';
+    else if constexpr (std::is_same_v<T, unsigned short>) return code == 'S';
+    else if constexpr (std::is_same_v<T, int>) return code == 'i' || code == 'l';
+    else if constexpr (std::is_same_v<T, unsigned>) return code == 'I';
+    else if constexpr (std::is_same_v<T, long> || std::is_same_v<T, long long>) return code == 'l' || code == 'i';
+    else if constexpr (std::is_same_v<T, float>) return code == 'f';
+    else if constexpr (std::is_same_v<T, double>) return code == 'd';
+    else return false;
+}
+}  // namespace detail
 
 class Archiver {
 public:
@@ -84,19 +115,24 @@ private:
     void endValues();
     char nextCode(std::size_t& arrayCount);
     void putScalar(char code, const void* value);
-    void putString(const std::string& s);
+    void putString(std::string_view s);
+    void putStringArg(std::string_view s);
     void putObjectArg(const Object* o);
+    void writeObject(const Object* o);
     [[noreturn]] void mismatch(const char* what);
+    [[noreturn]] void fail(const std::string& what) const;
 
+    template <class T>
+    void putNumber(char code, T v);
     template <class T>
     void putArg(const T& v);
     template <class T>
     void putArg(T* const& v);
-    void putArg(const char* const& v) { putArg(std::string(v ? v : "")); }
 };
 
 class Unarchiver {
 public:
+    // The bytes are copied: the reader does not depend on the caller's buffer.
     explicit Unarchiver(const Bytes& data);
     Unarchiver(const std::uint8_t* data, std::size_t length);
     ~Unarchiver();
@@ -117,12 +153,7 @@ public:
 
     Ref<Object> decodeObject();
     template <class T>
-    Ref<T> decodeObjectOfClass() {
-        Ref<Object> o = decodeObject();
-        if (o && !o->isKindOfClass(T::classObject()))
-            wrongClass(o->className(), T::classObject().name());
-        return Ref<T>(static_cast<T*>(o.get()));
-    }
+    Ref<T> decodeObjectOfClass() { return checkedClass<T>(decodeObject()); }
 
     Rect decodeRect();
     Point decodePoint();
@@ -131,6 +162,10 @@ public:
 
     // The version stored for a class of this stream; -1 when the stream has no such class.
     int versionForClassName(std::string_view className) const;
+
+    // Fails unless count items of at least minBytesEach bytes fit in the data left:
+    // readers call it with a stored count before they allocate for it.
+    void checkCount(std::size_t count, std::size_t minBytesEach = 1) const;
 
     // Where reading stands, for messages.
     std::size_t position() const;
@@ -145,16 +180,25 @@ private:
     char nextCode(std::size_t& arrayCount);
     void getScalar(char code, void* value);
     std::string getString();
+    Ref<Object> readObject();
     [[noreturn]] void mismatch(const char* what);
     [[noreturn]] void wrongClass(const std::string& got, const std::string& want) const;
 
+    template <class T>
+    Ref<T> checkedClass(const Ref<Object>& o) const {
+        if (o && !o->isKindOfClass(T::classObject()))
+            wrongClass(o->className(), T::classObject().name());
+        return Ref<T>(static_cast<T*>(o.get()));
+    }
+    template <class T>
+    void getNumber(char code, T* out);
     template <class T>
     void getArg(T* out);
     template <class T>
     void getArg(Ref<T>* out) {
         std::size_t n = 0;
         if (nextCode(n) != '@' || n) mismatch("an object");
-        *out = decodeObjectOfClass<T>();
+        *out = checkedClass<T>(readObject());
     }
 };
 
@@ -163,52 +207,93 @@ Ref<Object> deepCopy(const Object* root);
 
 // ---- value dispatch ----
 
-namespace detail {
 template <class T>
-constexpr char codeFor() {
-    if constexpr (std::is_same_v<T, std::int8_t> || std::is_same_v<T, char>) return 'c';
-    else if constexpr (std::is_same_v<T, std::uint8_t>) return 'C';
-    else if constexpr (std::is_same_v<T, std::int16_t>) return 's';
-    else if constexpr (std::is_same_v<T, std::uint16_t>) return 'S';
-    else if constexpr (std::is_same_v<T, std::int32_t>) return 'i';
-    else if constexpr (std::is_same_v<T, std::uint32_t>) return 'I';
-    else if constexpr (std::is_same_v<T, float>) return 'f';
-    else if constexpr (std::is_same_v<T, double>) return 'd';
-    else return 0;
-}
-inline bool codeAccepts(char code, char have) { return code == have || (code == 'l' && have == 'i'); }
-}  // namespace detail
-
-template <class T>
-void Archiver::putArg(const T& v) {
-    if constexpr (std::is_same_v<T, std::string>) {
-        putString(v);
-    } else if constexpr (std::is_base_of_v<Object, T>) {
-        putObjectArg(&v);
-    } else if constexpr (requires { v.get(); static_cast<const Object*>(v.get()); }) {
-        putObjectArg(v.get());
-    } else {
-        constexpr char have = detail::codeFor<T>();
-        static_assert(have != 0, "no archive type code for this argument");
-        std::size_t n = 0;
-        char code = nextCode(n);
-        if (n || !detail::codeAccepts(code, have)) mismatch("a scalar");
-        putScalar(code, &v);
+void Archiver::putNumber(char code, T v) {
+    switch (code) {
+    case 'c': { std::int8_t x = static_cast<std::int8_t>(v); putScalar(code, &x); break; }
+    case 'C': { std::uint8_t x = static_cast<std::uint8_t>(v); putScalar(code, &x); break; }
+    case 's': { std::int16_t x = static_cast<std::int16_t>(v); putScalar(code, &x); break; }
+    case 'S': { std::uint16_t x = static_cast<std::uint16_t>(v); putScalar(code, &x); break; }
+    case 'i':
+    case 'l': {
+        if constexpr (std::is_integral_v<T> && sizeof(T) > 4) {
+            if (v < INT32_MIN || v > INT32_MAX) fail("a value out of 32-bit range for \"" + std::string(1, code) + "\"");
+        }
+        std::int32_t x = static_cast<std::int32_t>(v);
+        putScalar(code, &x);
+        break;
+    }
+    case 'I': { std::uint32_t x = static_cast<std::uint32_t>(v); putScalar(code, &x); break; }
+    case 'f': { float x = static_cast<float>(v); putScalar(code, &x); break; }
+    case 'd': { double x = static_cast<double>(v); putScalar(code, &x); break; }
+    default: mismatch("a number");
     }
 }
 
-// A pointer argument is either an object or the first of N array elements.
 template <class T>
-void Archiver::putArg(T* const& v) {
-    if constexpr (std::is_base_of_v<Object, T>) {
-        putObjectArg(v);
-    } else {
-        constexpr char have = detail::codeFor<std::remove_const_t<T>>();
-        static_assert(have != 0, "no archive type code for this array");
+void Archiver::putArg(const T& v) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+        putStringArg(v);
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        putObjectArg(nullptr);
+    } else if constexpr (std::is_base_of_v<Object, T>) {
+        putObjectArg(&v);
+    } else if constexpr (requires { static_cast<const Object*>(v.get()); }) {
+        putObjectArg(v.get());
+    } else if constexpr (std::is_array_v<T>) {
+        using E = std::remove_cv_t<std::remove_extent_t<T>>;
+        static_assert(detail::isNumber<E>, "no archive type code for this array");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (!n || !detail::codeAccepts(code, have)) mismatch("an array");
-        for (std::size_t i = 0; i < n; ++i) putScalar(code, v + i);
+        if constexpr (std::is_same_v<E, char>) {
+            if (code == '*' && !n) {
+                std::string_view s(v, std::extent_v<T>);
+                return putString(s.substr(0, s.find('\0')));
+            }
+        }
+        if (n != std::extent_v<T> || !detail::acceptsCode<E>(code)) mismatch("an array");
+        for (std::size_t i = 0; i < n; ++i) putNumber(code, v[i]);
+    } else {
+        static_assert(detail::isNumber<T>, "no archive type code for this argument");
+        std::size_t n = 0;
+        char code = nextCode(n);
+        if (n || !detail::acceptsCode<T>(code)) mismatch("a number");
+        putNumber(code, v);
+    }
+}
+
+// A pointer argument is an object, a C string for "*", or the first of N array elements.
+template <class T>
+void Archiver::putArg(T* const& v) {
+    using E = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<Object, E>) {
+        putObjectArg(v);
+    } else {
+        static_assert(detail::isNumber<E>, "no archive type code for this array");
+        std::size_t n = 0;
+        char code = nextCode(n);
+        if constexpr (std::is_same_v<E, char>) {
+            if (code == '*' && !n) return putString(v ? std::string_view(v) : std::string_view());
+        }
+        if (!n || !detail::acceptsCode<E>(code)) mismatch("an array");
+        if (!v) mismatch("an array (a null pointer)");
+        for (std::size_t i = 0; i < n; ++i) putNumber(code, v[i]);
+    }
+}
+
+template <class T>
+void Unarchiver::getNumber(char code, T* out) {
+    switch (code) {
+    case 'c': { std::int8_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'C': { std::uint8_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 's': { std::int16_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'S': { std::uint16_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'i':
+    case 'l': { std::int32_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'I': { std::uint32_t x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'f': { float x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    case 'd': { double x; getScalar(code, &x); *out = static_cast<T>(x); break; }
+    default: mismatch("a number");
     }
 }
 
@@ -220,19 +305,18 @@ void Unarchiver::getArg(T* out) {
         *out = getString();
     } else if constexpr (std::is_array_v<T>) {
         using E = std::remove_extent_t<T>;
-        constexpr char have = detail::codeFor<E>();
-        static_assert(have != 0, "no archive type code for this array");
+        static_assert(detail::isNumber<E>, "no archive type code for this array");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (n != std::extent_v<T> || !detail::codeAccepts(code, have)) mismatch("an array");
-        for (std::size_t i = 0; i < n; ++i) getScalar(code, &(*out)[i]);
+        if (n != std::extent_v<T> || !detail::acceptsCode<E>(code)) mismatch("an array");
+        for (std::size_t i = 0; i < n; ++i) getNumber(code, &(*out)[i]);
     } else {
-        constexpr char have = detail::codeFor<T>();
-        static_assert(have != 0, "no archive type code for this argument");
+        static_assert(detail::isNumber<T>, "no archive type code for this argument");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (n || !detail::codeAccepts(code, have)) mismatch("a scalar");
-        getScalar(code, out);
+        if (!detail::acceptsCode<T>(code)) mismatch("a number");
+        if (!n) getNumber(code, out);
+        for (std::size_t i = 0; i < n; ++i) getNumber(code, out + i);
     }
 }
 

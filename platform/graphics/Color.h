@@ -51,6 +51,10 @@ public:
     void initWithCoder(Unarchiver& coder) override;
 
 private:
+    friend Ref<Color> decodeNXColor(Unarchiver& coder);
+    // Components clamped to 0..1, alpha as given (setIgnoresAlpha not applied).
+    static Ref<Color> made(Space space, float c0, float c1, float c2, float c3, float a);
+
     Space space_ = Space::CalibratedWhite;
     float c_[4] = {0, 0, 0, 0};
     float alpha_ = 1;

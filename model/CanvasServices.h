@@ -1,0 +1,92 @@
+// What graphics ask of the page canvas, its link manager and the canvas class.
+// The canvas passes itself to the graphics it drives; its class-wide services are
+// registered at start-up (CanvasServices::setShared).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Object.h"
+#include "platform/graphics/Color.h"
+
+namespace pellum {
+
+class Graphic;
+
+// The selection that describes a graphic in an object link: its description data.
+class DataLinkSelection : public kit::Object {
+    KIT_CLASS(DataLinkSelection)
+public:
+    DataLinkSelection() = default;
+    explicit DataLinkSelection(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
+    const std::vector<std::uint8_t>& descriptionData() const { return data_; }
+    bool isEqual(const kit::Object* other) const override;
+
+private:
+    std::vector<std::uint8_t> data_;
+};
+
+// A data link that another document holds to a graphic.
+class DataLink : public kit::Object {
+    KIT_CLASS(DataLink)
+public:
+    enum : int { Broken = 3 };
+    virtual int disposition() const = 0;
+    // Leaves the link broken (disposition 3).
+    virtual void breakLink() = 0;
+    // The link rectangle, for link outlines.
+    virtual kit::Rect linkRect() const { return {}; }
+};
+
+// The document's data-link manager.
+class LinkManager {
+public:
+    virtual ~LinkManager() = default;
+    // A destination link for the selection; null when none can be made.
+    virtual kit::Ref<DataLink> destinationLinkWithSelection(const DataLinkSelection& selection) = 0;
+    // Adds the link that the pasteboard held at the old selection at the new selection.
+    virtual kit::Ref<DataLink> addLinkPreviouslyAt(const DataLinkSelection& oldSelection,
+                                                   kit::Object* pasteboard,
+                                                   const DataLinkSelection& selection) = 0;
+    // Registers a broken link again at the selection.
+    virtual void addLink(DataLink* link, const DataLinkSelection& selection) = 0;
+    virtual bool areLinkOutlinesVisible() const { return false; }
+};
+
+// One page canvas, as the graphics it holds see it.
+class GraphicCanvas {
+public:
+    virtual ~GraphicCanvas() = default;
+    // The page rectangle.
+    virtual kit::Rect bounds() const = 0;
+    virtual float zoom() const { return 1.0f; }
+    // The point snapped to the grid; changes nothing.
+    virtual kit::Point grid(kit::Point p) const { return p; }
+    // The point snapped for placing graphics (guides, then grid).
+    virtual kit::Point gridOrGuide(kit::Point p) const { return grid(p); }
+    virtual float gridSpacing() const { return 1.0f; }
+    virtual bool canScroll() const { return false; }
+    // Repaints a rectangle of the page (and tells links in it when the flag is on).
+    virtual void cacheAndUpdateLinks(const kit::Rect& r, bool updateLinks) { (void)r; (void)updateLinks; }
+    virtual void drawRect(const kit::Rect& r) { (void)r; }
+    virtual void updateTrackedLinks(const kit::Rect& r) { (void)r; }
+    // The document's link manager; null when there is none.
+    virtual LinkManager* linkManager() { return nullptr; }
+    // Shows page n (from 1) and the graphic whose web record has the anchor.
+    virtual void seekPageAnchor(int page, const std::string& anchor) = 0;
+    // Opens the address in a browser; answers whether that succeeded.
+    virtual bool openTheURL(const std::string& url) = 0;
+};
+
+// Class-wide services of the canvas class.
+class CanvasServices {
+public:
+    virtual ~CanvasServices() = default;
+    static CanvasServices& shared();
+    static void setShared(CanvasServices* services);
+    // The pasteboard type of the program's own graphics-list data.
+    virtual std::string VellixPBType() const { return "TamberDesign Graphic ListType"; }
+};
+
+}  // namespace pellum

@@ -1,0 +1,37 @@
+// What graphics ask of the inspector controller and its panes. The inspector subsystem
+// registers its controller as the application's inspector (AppServices::inspector).
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Geometry.h"
+
+namespace pellum {
+
+class Graphic;
+
+// One pane of the inspector panel; graphics remember panes without owning them.
+class InspectorPane {
+public:
+    virtual ~InspectorPane() = default;
+    virtual std::string paneName() const = 0;
+    // The size-and-location pane shows a rectangle in the user's units.
+    virtual void loadBounds(const kit::Rect& r) { (void)r; }
+};
+
+class InspectorServices {
+public:
+    virtual ~InspectorServices() = default;
+    // The scale-and-rotation pane.
+    virtual InspectorPane* graphicInspector() = 0;
+    // The line-and-fill pane.
+    virtual InspectorPane* graphicInspector2() = 0;
+    // Whether the pane may show for the graphic; false for no pane.
+    virtual bool appliesTo(InspectorPane* pane, Graphic* graphic) = 0;
+    // A graphic has been completed with the mouse.
+    virtual void graphicComplete(Graphic* graphic) { (void)graphic; }
+    // The pane showing position and size, when it is showing; else null.
+    virtual InspectorPane* nudger() { return nullptr; }
+};
+
+}  // namespace pellum

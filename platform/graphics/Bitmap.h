@@ -1,0 +1,37 @@
+// Bitmaps for image drawing and offscreen rendering; a QImage underneath.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+#include "platform/foundation/Object.h"
+
+namespace kit {
+
+class Bitmap : public Object {
+    KIT_CLASS(Bitmap)
+public:
+    Bitmap() = default;
+    // A transparent (alpha) or white (opaque) bitmap of w by h pixels.
+    Bitmap(int pixelsWide, int pixelsHigh, bool hasAlpha = true);
+    explicit Bitmap(QImage image);
+
+    static Ref<Bitmap> bitmapWithImage(QImage image);
+    // Reads a picture file; null with *error set when it cannot be read.
+    static Ref<Bitmap> bitmapWithContentsOfFile(const std::string& path, std::string* error = nullptr);
+
+    int pixelsWide() const { return image_.width(); }
+    int pixelsHigh() const { return image_.height(); }
+    bool hasAlpha() const { return image_.hasAlphaChannel(); }
+    bool isNull() const { return image_.isNull(); }
+    // True when every pixel is fully opaque.
+    bool isOpaque() const;
+
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+
+private:
+    QImage image_;
+};
+
+}  // namespace kit

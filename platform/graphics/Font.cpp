@@ -1,0 +1,326 @@
+#include "platform/graphics/Font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFont>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace kit {
+
+KIT_DEFINE_CLASS(Font, Object, 0)
+
+// One font file, loaded once at one pixel per font unit.
+struct FontFace {
+    std::string file;
+    QRawFont raw;
+    double upem = 1000;
+    mutable std::unordered_map<unsigned, QPainterPath> glyphs;
+    mutable std::vector<std::pair<double, QRawFont>> sized;
+};
+
+namespace {
+
+struct StandardName {
+    const char* name;
+    const char* face;
+};
+
+// The 35 standard PostScript fonts and the URW faces that carry them.
+constexpr StandardName kStandard[] = {
+    {"Times-Roman", "NimbusRoman-Regular"},
+    {"Times-Bold", "NimbusRoman-Bold"},
+    {"Times-Italic", "NimbusRoman-Italic"},
+    {"Times-BoldItalic", "NimbusRoman-BoldItalic"},
+    {"Helvetica", "NimbusSans-Regular"},
+    {"Helvetica-Bold", "NimbusSans-Bold"},
+    {"Helvetica-Oblique", "NimbusSans-Italic"},
+    {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"},
+    {"Helvetica-Narrow", "NimbusSansNarrow-Regular"},
+    {"Helvetica-Narrow-Bold", "NimbusSansNarrow-Bold"},
+    {"Helvetica-Narrow-Oblique", "NimbusSansNarrow-Oblique"},
+    {"Helvetica-Narrow-BoldOblique", "NimbusSansNarrow-BoldOblique"},
+    {"Courier", "NimbusMonoPS-Regular"},
+    {"Courier-Bold", "NimbusMonoPS-Bold"},
+    {"Courier-Oblique", "NimbusMonoPS-Italic"},
+    {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+    {"Symbol", "StandardSymbolsPS"},
+    {"ZapfDingbats", "D050000L"},
+    {"ZapfChancery-MediumItalic", "Z003-MediumItalic"},
+    {"AvantGarde-Book", "URWGothic-Book"},
+    {"AvantGarde-BookOblique", "URWGothic-BookOblique"},
+    {"AvantGarde-Demi", "URWGothic-Demi"},
+    {"AvantGarde-DemiOblique", "URWGothic-DemiOblique"},
+    {"Bookman-Light", "URWBookman-Light"},
+    {"Bookman-LightItalic", "URWBookman-LightItalic"},
+    {"Bookman-Demi", "URWBookman-Demi"},
+    {"Bookman-DemiItalic", "URWBookman-DemiItalic"},
+    {"NewCenturySchlbk-Roman", "C059-Roman"},
+    {"NewCenturySchlbk-Bold", "C059-Bold"},
+    {"NewCenturySchlbk-Italic", "C059-Italic"},
+    {"NewCenturySchlbk-BoldItalic", "C059-BdIta"},
+    {"Palatino-Roman", "P052-Roman"},
+    {"Palatino-Bold", "P052-Bold"},
+    {"Palatino-Italic", "P052-Italic"},
+    {"Palatino-BoldItalic", "P052-BoldItalic"},
+};
+
+// Rank of a font file: outline formats Qt loads best come first.
+int fileRank(const std::string& f) {
+    auto ends = [&](const char* e) {
+        size_t n = std::strlen(e);
+        return f.size() >= n && f.compare(f.size() - n, n, e) == 0;
+    };
+    if (ends(".otf")) return 0;
+    if (ends(".ttf")) return 1;
+    return 2;
+}
+
+std::string fileForPostScriptName(const std::string& psName) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(psName.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    std::string best;
+    if (fs) {
+        for (int i = 0; i < fs->nfont; ++i) {
+            FcChar8* file = nullptr;
+            FcChar8* ps = nullptr;
+            if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            if (FcPatternGetString(fs->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps) != FcResultMatch) continue;
+            if (psName != reinterpret_cast<const char*>(ps)) continue;
+            std::string f = reinterpret_cast<const char*>(file);
+            if (best.empty() || fileRank(f) < fileRank(best)) best = f;
+        }
+        FcFontSetDestroy(fs);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return best;
+}
+
+// Family and style from "Family-Style", then fontconfig's best match.
+std::string fileForFamilyAndStyle(const std::string& psName) {
+    std::string family = psName, style;
+    size_t dash = psName.find('-');
+    if (dash != std::string::npos) {
+        family = psName.substr(0, dash);
+        style = psName.substr(dash + 1);
+    }
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!style.empty()) FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    std::string out;
+    if (match) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+std::mutex gFontLock;
+std::map<std::string, std::string, std::less<>> gNameToFile;
+std::map<std::string, std::shared_ptr<FontFace>> gFaces;
+
+std::shared_ptr<FontFace> faceForFile(const std::string& file) {
+    auto it = gFaces.find(file);
+    if (it != gFaces.end()) return it->second;
+    auto face = std::make_shared<FontFace>();
+    face->file = file;
+    QRawFont probe(QString::fromStdString(file), 100);
+    if (probe.isValid()) {
+        face->upem = probe.unitsPerEm() > 0 ? probe.unitsPerEm() : 1000;
+        face->raw = QRawFont(QString::fromStdString(file), face->upem, QFont::PreferNoHinting);
+    } else {
+        std::fprintf(stderr, "Font file %s cannot be loaded\n", file.c_str());
+    }
+    gFaces.emplace(file, face);
+    return face;
+}
+
+std::shared_ptr<FontFace> faceForName(std::string_view name) {
+    std::lock_guard<std::mutex> lock(gFontLock);
+    auto it = gNameToFile.find(name);
+    std::string file;
+    if (it != gNameToFile.end()) {
+        file = it->second;
+    } else {
+        file = Font::resolveFile(name);
+        gNameToFile.emplace(std::string(name), file);
+    }
+    return faceForFile(file);
+}
+
+}  // namespace
+
+std::string_view Font::standardFaceName(std::string_view name) {
+    for (const StandardName& s : kStandard)
+        if (name == s.name) return s.face;
+    return {};
+}
+
+std::string Font::resolveFile(std::string_view name) {
+    std::string n(name);
+    std::string_view face = standardFaceName(name);
+    std::string file;
+    if (!face.empty()) file = fileForPostScriptName(std::string(face));
+    if (file.empty()) file = fileForPostScriptName(n);
+    if (file.empty()) file = fileForFamilyAndStyle(n);
+    return file;
+}
+
+Font::Font() : name_("Helvetica"), size_(12), matrix_(Matrix::scaling(12, 12)), face_(faceForName("Helvetica")) {}
+
+Ref<Font> Font::fontWithName(std::string_view name, float size) {
+    Ref<Font> f = make<Font>();
+    f->name_.assign(name);
+    f->size_ = size;
+    f->matrix_ = Matrix::scaling(size, size);
+    if (name != "Helvetica") f->face_ = faceForName(name);
+    return f;
+}
+
+Ref<Font> Font::transformed(const Matrix& m) const {
+    Ref<Font> f = make<Font>(*this);
+    f->matrix_ = matrix_.then(m);
+    return f;
+}
+
+Ref<Font> Font::withSize(float size) const {
+    Ref<Font> f = make<Font>(*this);
+    double k = size_ != 0 ? size / size_ : 1;
+    f->matrix_ = Matrix(matrix_.a * k, matrix_.b * k, matrix_.c * k, matrix_.d * k, matrix_.tx, matrix_.ty);
+    f->size_ = size;
+    return f;
+}
+
+std::string Font::fileName() const { return face_ ? face_->file : std::string(); }
+
+bool Font::isStandardName() const { return !standardFaceName(name_).empty(); }
+
+namespace {
+void glyphsFor(const FontFace& face, std::string_view utf8, QList<quint32>& out) {
+    QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    out = face.raw.glyphIndexesForString(s);
+}
+}  // namespace
+
+void Font::layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vector<float>& emX,
+                  float* emAdvance) const {
+    glyphs.clear();
+    emX.clear();
+    double x = 0;
+    if (face_ && face_->raw.isValid() && !utf8.empty()) {
+        QList<quint32> idx;
+        glyphsFor(*face_, utf8, idx);
+        QList<QPointF> adv = face_->raw.advancesForGlyphIndexes(idx);
+        for (qsizetype i = 0; i < idx.size(); ++i) {
+            glyphs.push_back(idx[i]);
+            emX.push_back(float(x));
+            x += adv[i].x() / face_->upem;
+        }
+    }
+    if (emAdvance) *emAdvance = float(x);
+}
+
+Point Font::advance(std::string_view utf8) const {
+    if (!face_ || !face_->raw.isValid() || utf8.empty()) return {};
+    QList<quint32> idx;
+    glyphsFor(*face_, utf8, idx);
+    QList<QPointF> adv = face_->raw.advancesForGlyphIndexes(idx);
+    double x = 0;
+    for (const QPointF& a : adv) x += a.x();
+    return matrix_.transformDelta({float(x / face_->upem), 0});
+}
+
+const QPainterPath& Font::glyphPath(unsigned glyph) const {
+    static const QPainterPath empty;
+    if (!face_ || !face_->raw.isValid()) return empty;
+    std::lock_guard<std::mutex> lock(gFontLock);
+    auto it = face_->glyphs.find(glyph);
+    if (it != face_->glyphs.end()) return it->second;
+    QPainterPath p = face_->raw.pathForGlyph(glyph);
+    QTransform t = QTransform::fromScale(1.0 / face_->upem, -1.0 / face_->upem);
+    return face_->glyphs.emplace(glyph, t.map(p)).first->second;
+}
+
+void Font::outline(std::string_view utf8, std::vector<OutlineElement>& out) const {
+    std::vector<unsigned> glyphs;
+    std::vector<float> emX;
+    layout(utf8, glyphs, emX, nullptr);
+    auto user = [&](float ox, double x, double y) { return matrix_.transformDelta({float(ox + x), float(y)}); };
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        const QPainterPath& p = glyphPath(glyphs[g]);
+        float o = emX[g];
+        bool open = false;
+        Point start{};
+        int n = p.elementCount();
+        for (int i = 0; i < n; ++i) {
+            QPainterPath::Element e = p.elementAt(i);
+            if (e.type == QPainterPath::MoveToElement) {
+                if (open) out.push_back({OutlineElement::ClosePath, {}});
+                start = user(o, e.x, e.y);
+                out.push_back({OutlineElement::MoveTo, {start}});
+                open = true;
+            } else if (e.type == QPainterPath::LineToElement) {
+                Point q = user(o, e.x, e.y);
+                bool last = i + 1 >= n || p.elementAt(i + 1).type == QPainterPath::MoveToElement;
+                // The closing line back to the start is the closepath itself.
+                if (last && std::fabs(q.x - start.x) < 1e-4f && std::fabs(q.y - start.y) < 1e-4f) continue;
+                out.push_back({OutlineElement::LineTo, {q}});
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+                QPainterPath::Element e2 = p.elementAt(i + 1), e3 = p.elementAt(i + 2);
+                out.push_back({OutlineElement::CurveTo,
+                               {user(o, e.x, e.y), user(o, e2.x, e2.y), user(o, e3.x, e3.y)}});
+                i += 2;
+            }
+        }
+        if (open) out.push_back({OutlineElement::ClosePath, {}});
+    }
+}
+
+float Font::ascender() const { return face_ && face_->raw.isValid() ? float(face_->raw.ascent() / face_->upem * size_) : 0; }
+float Font::descender() const { return face_ && face_->raw.isValid() ? float(-face_->raw.descent() / face_->upem * size_) : 0; }
+float Font::capHeight() const { return face_ && face_->raw.isValid() ? float(face_->raw.capHeight() / face_->upem * size_) : 0; }
+
+Rect Font::boundingRectForCharacter(std::string_view utf8Char) const {
+    if (!face_ || !face_->raw.isValid() || utf8Char.empty()) return {};
+    QList<quint32> idx;
+    glyphsFor(*face_, utf8Char, idx);
+    if (idx.isEmpty()) return {};
+    QRectF r = glyphPath(idx[0]).boundingRect();
+    return {float(r.x() * size_), float(r.y() * size_), float(r.width() * size_), float(r.height() * size_)};
+}
+
+QRawFont Font::rawFontAtPixelSize(double px) const {
+    if (!face_ || !face_->raw.isValid()) return QRawFont();
+    std::lock_guard<std::mutex> lock(gFontLock);
+    for (auto& [size, raw] : face_->sized)
+        if (size == px) return raw;
+    if (face_->sized.size() >= 32) face_->sized.erase(face_->sized.begin());
+    QRawFont r(QString::fromStdString(face_->file), px, QFont::PreferNoHinting);
+    face_->sized.emplace_back(px, r);
+    return face_->sized.back().second;
+}
+
+bool Font::isEqual(const Object* other) const {
+    auto* o = dynamic_cast<const Font*>(other);
+    return o && o->name_ == name_ && o->matrix_ == matrix_;
+}
+
+std::string Font::description() const { return name_ + " " + std::to_string(size_); }
+
+}  // namespace kit

@@ -1,0 +1,571 @@
+#include "platform/graphics/PainterContext.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
+#include <cmath>
+
+namespace kit {
+
+KIT_DEFINE_CLASS(PainterContext, PSContext, 0)
+
+namespace {
+inline QTransform toQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+// Uniform scale of a matrix without shear: rotation, reflection and one scale factor.
+inline bool isSimilarity(const Matrix& m, double* scale) {
+    const double eps = 1e-9;
+    bool rot = std::fabs(m.a - m.d) < eps && std::fabs(m.b + m.c) < eps;
+    bool refl = std::fabs(m.a + m.d) < eps && std::fabs(m.b - m.c) < eps;
+    if (!rot && !refl) return false;
+    *scale = std::sqrt(std::fabs(m.determinant()));
+    return true;
+}
+}  // namespace
+
+PainterContext::PainterContext() { init(); }
+
+PainterContext::PainterContext(QImage* image, double scale, bool drawsToScreen) : toScreen_(drawsToScreen) {
+    if (image && !image->isNull()) {
+        ownPainter_ = std::make_unique<QPainter>(image);
+        painter_ = ownPainter_.get();
+        default_ = Matrix(scale, 0, 0, -scale, 0, image->height());
+    }
+    init();
+}
+
+PainterContext::PainterContext(QPainter* painter, const Matrix& defaultMatrix, bool drawsToScreen)
+    : painter_(painter), default_(defaultMatrix), toScreen_(drawsToScreen) {
+    init();
+}
+
+PainterContext::~PainterContext() { end(); }
+
+void PainterContext::init() {
+    stack_.reserve(16);
+    gs_.ctm = default_;
+    gs_.path.reserve(64);
+    gs_.font = Font::fontWithName("Helvetica", 12);
+    if (painter_) {
+        painter_->setRenderHint(QPainter::Antialiasing, antialias_);
+        painter_->setRenderHint(QPainter::TextAntialiasing, antialias_);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, antialias_);
+    }
+}
+
+void PainterContext::end() {
+    if (!painter_) return;
+    while (!stack_.empty()) grestore();
+    if (gs_.painterSaved) painter_->restore();
+    gs_.painterSaved = false;
+    if (ownPainter_) {
+        ownPainter_->end();
+        ownPainter_.reset();
+    }
+    painter_ = nullptr;
+}
+
+void PainterContext::setDeviceClip(const Rect& r) {
+    hasDeviceClip_ = true;
+    deviceClip_ = QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    if (painter_) {
+        ensurePainterSaved();
+        painter_->setClipRect(deviceClip_, Qt::IntersectClip);
+    }
+}
+
+void PainterContext::setAntialiasing(bool on) {
+    antialias_ = on;
+    if (painter_) {
+        painter_->setRenderHint(QPainter::Antialiasing, on);
+        painter_->setRenderHint(QPainter::TextAntialiasing, on);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, on);
+    }
+}
+
+// Graphics state ------------------------------------------------------------------------------
+
+void PainterContext::gsave() {
+    stack_.push_back(gs_);
+    gs_.painterSaved = false;
+}
+
+void PainterContext::grestore() {
+    if (stack_.empty()) return;
+    if (gs_.painterSaved && painter_) painter_->restore();
+    // Keep the path's storage: assign the saved state into the live one.
+    std::vector<Elem> keep;
+    keep.swap(gs_.path);
+    gs_ = std::move(stack_.back());
+    stack_.pop_back();
+    if (gs_.path.capacity() < keep.capacity() && gs_.path.empty()) gs_.path.swap(keep);
+}
+
+void PainterContext::grestoreall() {
+    while (!stack_.empty()) grestore();
+}
+
+void PainterContext::ensurePainterSaved() {
+    if (!gs_.painterSaved && painter_) {
+        painter_->save();
+        gs_.painterSaved = true;
+    }
+}
+
+void PainterContext::concat(const Matrix& m) { gs_.ctm = gs_.ctm.concat(m); }
+
+void PainterContext::translate(float x, float y) {
+    Matrix& c = gs_.ctm;
+    c.tx += c.a * x + c.c * y;
+    c.ty += c.b * x + c.d * y;
+}
+
+void PainterContext::scale(float sx, float sy) {
+    Matrix& c = gs_.ctm;
+    c.a *= sx;
+    c.b *= sx;
+    c.c *= sy;
+    c.d *= sy;
+}
+
+void PainterContext::setmatrix(const Matrix& m) { gs_.ctm = m; }
+
+// Paths -------------------------------------------------------------------------------------------
+
+inline QPointF PainterContext::dev(float x, float y) const {
+    const Matrix& c = gs_.ctm;
+    return QPointF(c.a * x + c.c * y + c.tx, c.b * x + c.d * y + c.ty);
+}
+
+void PainterContext::newpath() {
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PainterContext::moveto(float x, float y) {
+    QPointF p = dev(x, y);
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
+        gs_.path.back().p[0] = p;
+    else
+        gs_.path.push_back({PathElement::MoveTo, {p}});
+    gs_.cur = gs_.start = p;
+    gs_.hasPoint = true;
+}
+
+void PainterContext::rmoveto(float dx, float dy) {
+    if (!gs_.hasPoint) return;
+    const Matrix& c = gs_.ctm;
+    QPointF p = gs_.cur + QPointF(c.a * dx + c.c * dy, c.b * dx + c.d * dy);
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
+        gs_.path.back().p[0] = p;
+    else
+        gs_.path.push_back({PathElement::MoveTo, {p}});
+    gs_.cur = gs_.start = p;
+}
+
+void PainterContext::lineto(float x, float y) {
+    if (!gs_.hasPoint) return;
+    QPointF p = dev(x, y);
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    gs_.path.push_back({PathElement::LineTo, {p}});
+    gs_.cur = p;
+}
+
+void PainterContext::rlineto(float dx, float dy) {
+    if (!gs_.hasPoint) return;
+    const Matrix& c = gs_.ctm;
+    QPointF p = gs_.cur + QPointF(c.a * dx + c.c * dy, c.b * dx + c.d * dy);
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    gs_.path.push_back({PathElement::LineTo, {p}});
+    gs_.cur = p;
+}
+
+void PainterContext::curveto(float x1, float y1, float x2, float y2, float x3, float y3) {
+    if (!gs_.hasPoint) return;
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    QPointF p3 = dev(x3, y3);
+    gs_.path.push_back({PathElement::CurveTo, {dev(x1, y1), dev(x2, y2), p3}});
+    gs_.cur = p3;
+}
+
+void PainterContext::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
+    if (!gs_.hasPoint) return;
+    const Matrix& c = gs_.ctm;
+    auto d = [&](float x, float y) { return gs_.cur + QPointF(c.a * x + c.c * y, c.b * x + c.d * y); };
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    QPointF p3 = d(dx3, dy3);
+    gs_.path.push_back({PathElement::CurveTo, {d(dx1, dy1), d(dx2, dy2), p3}});
+    gs_.cur = p3;
+}
+
+void PainterContext::closepath() {
+    if (!gs_.hasPoint || gs_.path.empty()) return;
+    if (gs_.path.back().op == PathElement::ClosePath) return;
+    gs_.path.push_back({PathElement::ClosePath, {}});
+    gs_.cur = gs_.start;
+}
+
+bool PainterContext::currentpoint(float* x, float* y) const {
+    if (!gs_.hasPoint) return false;
+    Matrix inv = gs_.ctm.inverted();
+    double ux, uy;
+    inv.transform(gs_.cur.x(), gs_.cur.y(), &ux, &uy);
+    *x = float(ux);
+    *y = float(uy);
+    return true;
+}
+
+void PainterContext::flattenpath() {
+    std::vector<Elem> out;
+    out.reserve(gs_.path.size() * 4);
+    QPointF last;
+    double tol = std::max(0.2, double(gs_.flat));
+    for (const Elem& e : gs_.path) {
+        if (e.op != PathElement::CurveTo) {
+            out.push_back(e);
+            if (e.op != PathElement::ClosePath) last = e.p[0];
+            continue;
+        }
+        // Segments enough that the chord error stays within the flatness (device pixels).
+        QPointF d1 = e.p[0] - last, d2 = e.p[1] - e.p[0], d3 = e.p[2] - e.p[1];
+        double len = std::hypot(d1.x(), d1.y()) + std::hypot(d2.x(), d2.y()) + std::hypot(d3.x(), d3.y());
+        int n = std::clamp(int(std::ceil(std::sqrt(len / tol))), 1, 256);
+        for (int i = 1; i <= n; ++i) {
+            double t = double(i) / n, u = 1 - t;
+            double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            out.push_back({PathElement::LineTo,
+                           {QPointF(a * last.x() + b * e.p[0].x() + c * e.p[1].x() + d * e.p[2].x(),
+                                    a * last.y() + b * e.p[0].y() + c * e.p[1].y() + d * e.p[2].y())}});
+        }
+        last = e.p[2];
+    }
+    gs_.path.swap(out);
+}
+
+std::vector<PathElement> PainterContext::pathforall() const {
+    std::vector<PathElement> out;
+    out.reserve(gs_.path.size());
+    Matrix inv = gs_.ctm.inverted();
+    auto u = [&](const QPointF& p) {
+        double x, y;
+        inv.transform(p.x(), p.y(), &x, &y);
+        return Point{float(x), float(y)};
+    };
+    for (const Elem& e : gs_.path) {
+        PathElement pe{e.op, {}};
+        int n = e.op == PathElement::CurveTo ? 3 : e.op == PathElement::ClosePath ? 0 : 1;
+        for (int i = 0; i < n; ++i) pe.pts[i] = u(e.p[i]);
+        out.push_back(pe);
+    }
+    return out;
+}
+
+void PainterContext::buildPath(QPainterPath& out, Qt::FillRule rule) const {
+    out.clear();
+    out.setFillRule(rule);
+    for (const Elem& e : gs_.path) {
+        switch (e.op) {
+        case PathElement::MoveTo: out.moveTo(e.p[0]); break;
+        case PathElement::LineTo: out.lineTo(e.p[0]); break;
+        case PathElement::CurveTo: out.cubicTo(e.p[0], e.p[1], e.p[2]); break;
+        case PathElement::ClosePath: out.closeSubpath(); break;
+        }
+    }
+}
+
+// Painting --------------------------------------------------------------------------------------------
+
+QBrush PainterContext::currentBrush() const {
+    if (gs_.pattern && gs_.pattern->tile && !gs_.pattern->tile->isNull()) {
+        const Pattern& p = *gs_.pattern;
+        QBrush b(p.tile->image());
+        const QImage& im = p.tile->image();
+        // Tile pixels onto the step rectangle, top row at the top, in the matrix of definition.
+        QTransform t = QTransform(p.step.width / im.width(), 0, 0, -p.step.height / im.height(), 0, p.step.height) *
+                       toQ(p.ctm);
+        b.setTransform(t);
+        return b;
+    }
+    return QBrush(gs_.color);
+}
+
+void PainterContext::paintPath(Qt::FillRule rule) {
+    if (canPaint() && !gs_.path.empty()) {
+        buildPath(scratch_, rule);
+        painter_->setTransform(QTransform());
+        painter_->fillPath(scratch_, currentBrush());
+    }
+    newpath();
+}
+
+void PainterContext::fill() { paintPath(Qt::WindingFill); }
+void PainterContext::eofill() { paintPath(Qt::OddEvenFill); }
+
+QPen PainterContext::currentPen(double deviceScale) const {
+    QPen pen(currentBrush(), 0);
+    double w = gs_.lineWidth * deviceScale;
+    pen.setWidthF(gs_.lineWidth > 0 ? w : 0);
+    pen.setCosmetic(gs_.lineWidth <= 0);
+    pen.setCapStyle(gs_.cap == 1 ? Qt::RoundCap : gs_.cap == 2 ? Qt::SquareCap : Qt::FlatCap);
+    pen.setJoinStyle(gs_.join == 1 ? Qt::RoundJoin : gs_.join == 2 ? Qt::BevelJoin : Qt::SvgMiterJoin);
+    pen.setMiterLimit(gs_.miter);
+    if (!gs_.dash.empty()) {
+        // Qt measures dashes in pen widths.
+        double unit = gs_.lineWidth > 0 ? gs_.lineWidth : 1.0 / std::max(deviceScale, 1e-9);
+        QList<qreal> pat;
+        pat.reserve(qsizetype(gs_.dash.size()) * 2);
+        for (qreal d : gs_.dash) pat.push_back(std::max(d / unit, 1e-3));
+        if (pat.size() % 2) pat.append(pat);
+        pen.setDashPattern(pat);
+        pen.setDashOffset(gs_.dashPhase / unit);
+    }
+    return pen;
+}
+
+void PainterContext::stroke() {
+    if (canPaint() && !gs_.path.empty()) {
+        double s = 1;
+        if (isSimilarity(gs_.ctm, &s)) {
+            buildPath(scratch_, Qt::WindingFill);
+            painter_->setTransform(QTransform());
+            painter_->strokePath(scratch_, currentPen(s));
+        } else if (gs_.ctm.isInvertible()) {
+            // The pen is in user space: stroke the user-space path under the matrix.
+            Matrix inv = gs_.ctm.inverted();
+            scratch_.clear();
+            auto u = [&](const QPointF& p) {
+                double x, y;
+                inv.transform(p.x(), p.y(), &x, &y);
+                return QPointF(x, y);
+            };
+            for (const Elem& e : gs_.path) {
+                switch (e.op) {
+                case PathElement::MoveTo: scratch_.moveTo(u(e.p[0])); break;
+                case PathElement::LineTo: scratch_.lineTo(u(e.p[0])); break;
+                case PathElement::CurveTo: scratch_.cubicTo(u(e.p[0]), u(e.p[1]), u(e.p[2])); break;
+                case PathElement::ClosePath: scratch_.closeSubpath(); break;
+                }
+            }
+            painter_->setTransform(toQ(gs_.ctm));
+            painter_->strokePath(scratch_, currentPen(1));
+            painter_->setTransform(QTransform());
+        }
+    }
+    newpath();
+}
+
+void PainterContext::clipPath(Qt::FillRule rule) {
+    if (!painter_) return;
+    buildPath(scratch_, rule);
+    ensurePainterSaved();
+    painter_->setTransform(QTransform());
+    if (painter_->hasClipping())
+        painter_->setClipPath(scratch_, Qt::IntersectClip);
+    else
+        painter_->setClipPath(scratch_, Qt::ReplaceClip);
+}
+
+// clip keeps the current path, as in PostScript.
+void PainterContext::clip() { clipPath(Qt::WindingFill); }
+void PainterContext::eoclip() { clipPath(Qt::OddEvenFill); }
+
+void PainterContext::initclip() {
+    if (!painter_) return;
+    ensurePainterSaved();
+    painter_->setTransform(QTransform());
+    if (hasDeviceClip_)
+        painter_->setClipRect(deviceClip_, Qt::ReplaceClip);
+    else
+        painter_->setClipping(false);
+}
+
+void PainterContext::rectfill(float x, float y, float w, float h) {
+    if (!canPaint()) return;
+    const Matrix& c = gs_.ctm;
+    painter_->setTransform(QTransform());
+    if (c.b == 0 && c.c == 0 && !gs_.pattern) {
+        QPointF p0 = dev(x, y), p1 = dev(x + w, y + h);
+        painter_->fillRect(QRectF(p0, p1).normalized(), gs_.color);
+        return;
+    }
+    QPolygonF poly;
+    poly << dev(x, y) << dev(x, y + h) << dev(x + w, y + h) << dev(x + w, y);
+    scratch_.clear();
+    scratch_.setFillRule(Qt::WindingFill);
+    scratch_.addPolygon(poly);
+    scratch_.closeSubpath();
+    painter_->fillPath(scratch_, currentBrush());
+}
+
+void PainterContext::rectstroke(float x, float y, float w, float h) {
+    // The path is not touched: stroke a rectangle of its own.
+    std::vector<Elem> keep;
+    keep.swap(gs_.path);
+    bool had = gs_.hasPoint;
+    QPointF cur = gs_.cur, start = gs_.start;
+    gs_.path.clear();
+    gs_.hasPoint = false;
+    acsRect(w, h, x, y);
+    stroke();
+    gs_.path.swap(keep);
+    gs_.hasPoint = had;
+    gs_.cur = cur;
+    gs_.start = start;
+}
+
+void PainterContext::rectclip(float x, float y, float w, float h) {
+    newpath();
+    acsRect(w, h, x, y);
+    clip();
+    newpath();
+}
+
+void PainterContext::erasepage() {
+    if (!canPaint()) return;
+    painter_->save();
+    painter_->setTransform(QTransform());
+    painter_->setClipping(false);
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    painter_->fillRect(QRect(0, 0, painter_->device()->width(), painter_->device()->height()), Qt::white);
+    painter_->restore();
+}
+
+// Colour and lines -----------------------------------------------------------------------------------
+
+void PainterContext::setgray(float g) {
+    g = std::clamp(g, 0.f, 1.f);
+    float a = float(gs_.color.alphaF());
+    gs_.color.setRgbF(g, g, g, a);
+    gs_.pattern = nullptr;
+}
+
+void PainterContext::setrgbcolor(float r, float g, float b) {
+    float a = float(gs_.color.alphaF());
+    gs_.color.setRgbF(std::clamp(r, 0.f, 1.f), std::clamp(g, 0.f, 1.f), std::clamp(b, 0.f, 1.f), a);
+    gs_.pattern = nullptr;
+}
+
+void PainterContext::setalpha(float a) { gs_.color.setAlphaF(std::clamp(a, 0.f, 1.f)); }
+
+void PainterContext::setdash(const float* pattern, int count, float phase) {
+    gs_.dash.clear();
+    bool allZero = true;
+    for (int i = 0; pattern && i < count; ++i) {
+        float d = std::max(pattern[i], 0.f);
+        gs_.dash.push_back(d);
+        if (d > 0) allZero = false;
+    }
+    if (allZero) gs_.dash.clear();
+    gs_.dashPhase = phase;
+}
+
+// Text ---------------------------------------------------------------------------------------------------
+
+void PainterContext::show(std::string_view utf8) {
+    if (!gs_.font || !gs_.hasPoint || utf8.empty()) return;
+    const Font& font = *gs_.font;
+    float emAdvance = 0;
+    font.layout(utf8, glyphScratch_, emScratch_, &emAdvance);
+    Matrix inv = gs_.ctm.inverted();
+    double ux, uy;
+    inv.transform(gs_.cur.x(), gs_.cur.y(), &ux, &uy);
+    if (canPaint() && !glyphScratch_.empty()) {
+        // Glyph space (em, y up) to device.
+        Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
+        double px = std::sqrt(std::fabs(emToDev.determinant()));
+        if (px > 0.01) {
+            double size = std::clamp(std::round(px), 1.0, 4096.0);
+            QRawFont raw = font.rawFontAtPixelSize(size);
+            if (raw.isValid()) {
+                // Raw-font pixels (y down) to em units (y up), then on to the device.
+                Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);
+                QList<quint32> idx;
+                QList<QPointF> pos;
+                idx.reserve(qsizetype(glyphScratch_.size()));
+                pos.reserve(qsizetype(glyphScratch_.size()));
+                for (size_t i = 0; i < glyphScratch_.size(); ++i) {
+                    idx.push_back(glyphScratch_[i]);
+                    pos.push_back(QPointF(emScratch_[i] * size, 0));
+                }
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes(idx);
+                run.setPositions(pos);
+                painter_->setTransform(toQ(pixToDev));
+                painter_->setPen(QPen(currentBrush(), 0));
+                painter_->drawGlyphRun(QPointF(0, 0), run);
+                painter_->setTransform(QTransform());
+            }
+        }
+    }
+    Point adv = font.matrix().transformDelta({emAdvance, 0});
+    moveto(float(ux + adv.x), float(uy + adv.y));
+}
+
+// Images -------------------------------------------------------------------------------------------------
+
+void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
+    if (!canPaint() || bitmap.isNull() || dst.size.width == 0 || dst.size.height == 0) return;
+    const QImage& im = bitmap.image();
+    QTransform t = QTransform(dst.size.width / im.width(), 0, 0, -dst.size.height / im.height(), dst.origin.x,
+                              dst.origin.y + dst.size.height) *
+                   toQ(gs_.ctm);
+    painter_->setTransform(t);
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    double o = painter_->opacity();
+    painter_->setOpacity(gs_.color.alphaF());
+    painter_->drawImage(QPointF(0, 0), im);
+    painter_->setOpacity(o);
+    painter_->setTransform(QTransform());
+}
+
+void PainterContext::composite(const Bitmap& bitmap, Point at) {
+    if (!canPaint() || bitmap.isNull()) return;
+    QPointF p = dev(at.x, at.y);
+    painter_->setTransform(QTransform());
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The lower-left corner at the point: the image hangs above it on a y-down device.
+    painter_->drawImage(QPointF(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh()), bitmap.image());
+}
+
+// Patterns -------------------------------------------------------------------------------------------------
+
+void PainterContext::definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) {
+    auto p = std::make_unique<Pattern>();
+    p->tile = tile;
+    p->step = step;
+    p->ctm = gs_.ctm;
+    patterns_[name] = std::move(p);
+}
+
+void PainterContext::setpattern(const std::string& name) {
+    auto it = patterns_.find(name);
+    // An unknown pattern leaves the colour as it is.
+    if (it != patterns_.end()) gs_.pattern = it->second.get();
+}
+
+// Virtual memory and devices ---------------------------------------------------------------------------
+
+void PainterContext::vmsave(const std::string& name) {
+    vmSaves_[name] = stack_.size();
+    gsave();
+}
+
+void PainterContext::vmrestore(const std::string& name) {
+    auto it = vmSaves_.find(name);
+    if (it == vmSaves_.end()) return;
+    size_t depth = it->second;
+    vmSaves_.erase(it);
+    while (stack_.size() > depth) grestore();
+}
+
+void PainterContext::nulldevice() {
+    gs_.nullDevice = true;
+    gs_.ctm = Matrix();
+}
+
+}  // namespace kit

@@ -1,0 +1,155 @@
+// A drawing context on QPainter (an image, a window's backing image, a printer) with
+// PostScript semantics: the path is kept in device space as it is built, the line width is
+// taken in user space when stroking, gsave/grestore save path, clip, matrix, colour, line
+// state and font.
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <map>
+#include <memory>
+
+#include "platform/graphics/PSContext.h"
+
+class QImage;
+
+namespace kit {
+
+class PainterContext : public PSContext {
+    KIT_CLASS(PainterContext)
+public:
+    // Draws into the image as a page: user space is points, origin lower left, y up, at
+    // scale device pixels per point.
+    explicit PainterContext(QImage* image, double scale = 1.0, bool drawsToScreen = false);
+    // Draws with an active painter; defaultMatrix maps user space to the painter's device.
+    PainterContext(QPainter* painter, const Matrix& defaultMatrix, bool drawsToScreen);
+    PainterContext();  // a context with no destination: everything goes nowhere
+    ~PainterContext() override;
+
+    QPainter* painter() const { return painter_; }
+    // Device-space clip that initclip returns to (the view's visible part).
+    void setDeviceClip(const Rect& deviceRect);
+    // Smooth edges on fills, strokes, text and images (on by default).
+    void setAntialiasing(bool on);
+    bool antialiasing() const { return antialias_; }
+    // Ends drawing: the painter on an own image is finished.
+    void end();
+
+    bool isDrawingToScreen() const override { return toScreen_; }
+
+    void gsave() override;
+    void grestore() override;
+    void grestoreall() override;
+    void concat(const Matrix& m) override;
+    void translate(float x, float y) override;
+    void scale(float sx, float sy) override;
+    Matrix currentmatrix() const override { return gs_.ctm; }
+    void setmatrix(const Matrix& m) override;
+    Matrix defaultmatrix() const override { return default_; }
+
+    void newpath() override;
+    void moveto(float x, float y) override;
+    void rmoveto(float dx, float dy) override;
+    void lineto(float x, float y) override;
+    void rlineto(float dx, float dy) override;
+    void curveto(float x1, float y1, float x2, float y2, float x3, float y3) override;
+    void rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) override;
+    void closepath() override;
+    bool currentpoint(float* x, float* y) const override;
+    void flattenpath() override;
+    std::vector<PathElement> pathforall() const override;
+
+    void fill() override;
+    void eofill() override;
+    void stroke() override;
+    void clip() override;
+    void eoclip() override;
+    void initclip() override;
+    void rectfill(float x, float y, float w, float h) override;
+    void rectstroke(float x, float y, float w, float h) override;
+    void rectclip(float x, float y, float w, float h) override;
+    void erasepage() override;
+
+    void setgray(float g) override;
+    void setrgbcolor(float r, float g, float b) override;
+    void setalpha(float a) override;
+    float currentalpha() const override { return float(gs_.color.alphaF()); }
+    void setlinewidth(float w) override { gs_.lineWidth = w; }
+    float currentlinewidth() const override { return gs_.lineWidth; }
+    void setlinecap(int cap) override { gs_.cap = cap; }
+    void setlinejoin(int join) override { gs_.join = join; }
+    void setmiterlimit(float limit) override { gs_.miter = limit; }
+    void setflat(float flatness) override { gs_.flat = flatness; }
+    void setdash(const float* pattern, int count, float phase) override;
+
+    void setfont(const Ref<Font>& font) override { gs_.font = font; }
+    Ref<Font> currentfont() const override { return gs_.font; }
+    void show(std::string_view utf8) override;
+
+    void drawImage(const Bitmap& bitmap, const Rect& dst) override;
+    void composite(const Bitmap& bitmap, Point at) override;
+
+    void definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) override;
+    void setpattern(const std::string& name) override;
+
+    void vmsave(const std::string& name) override;
+    void vmrestore(const std::string& name) override;
+    void nulldevice() override;
+
+private:
+    struct Elem {
+        PathElement::Op op;
+        QPointF p[3];  // device space
+    };
+    struct Pattern {
+        Ref<Bitmap> tile;
+        Size step;
+        Matrix ctm;
+    };
+    struct GState {
+        Matrix ctm;
+        std::vector<Elem> path;
+        bool hasPoint = false;
+        QPointF cur, start;  // device space
+        QColor color{Qt::black};
+        const Pattern* pattern = nullptr;
+        float lineWidth = 1;
+        int cap = 0, join = 0;
+        float miter = 10, flat = 1;
+        std::vector<qreal> dash;
+        float dashPhase = 0;
+        Ref<Font> font;
+        bool nullDevice = false;
+        bool painterSaved = false;  // the painter's state (its clip) was saved for this level
+    };
+
+    void init();
+    QPointF dev(float x, float y) const;
+    void buildPath(QPainterPath& out, Qt::FillRule rule) const;
+    void paintPath(Qt::FillRule rule);
+    void clipPath(Qt::FillRule rule);
+    void ensurePainterSaved();
+    QBrush currentBrush() const;
+    QPen currentPen(double deviceScale) const;
+    bool canPaint() const { return painter_ && !gs_.nullDevice; }
+
+    QPainter* painter_ = nullptr;
+    std::unique_ptr<QPainter> ownPainter_;
+    Matrix default_;
+    bool toScreen_ = false;
+    bool antialias_ = true;
+    bool hasDeviceClip_ = false;
+    QRectF deviceClip_;
+    GState gs_;
+    std::vector<GState> stack_;
+    std::map<std::string, size_t> vmSaves_;
+    std::map<std::string, std::unique_ptr<Pattern>> patterns_;
+    mutable QPainterPath scratch_;
+    std::vector<unsigned> glyphScratch_;
+    std::vector<float> emScratch_;
+};
+
+}  // namespace kit
