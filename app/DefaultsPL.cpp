@@ -17,7 +17,9 @@ kit::UserDefaults::Value rgb(float r, float g, float b) {
 
 void DefaultsPL::loadDictionary(kit::UserDefaults::Table& d) {
     DefaultsTB::loadDictionary(d);
-    auto put = [&d](const char* key, kit::UserDefaults::Value value) { d.emplace_back(key, std::move(value)); };
+    auto put = [&d](const char* key, kit::UserDefaults::Value value) {
+        d.emplace_back(key, std::move(value));
+    };
     using S = std::string;
     char quality[16];
     std::snprintf(quality, sizeof quality, "%d", 75);

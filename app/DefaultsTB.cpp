@@ -1,10 +1,12 @@
 #include "app/DefaultsTB.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "app/DefaultsPL.h"
 #include "model/DefaultsAccess.h"
@@ -21,7 +23,8 @@ bool normalStartFlag = true;
 bool directoryOK(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    return ::mkdir(path.c_str(), 0777) == 0 ||
+           (errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 std::string homeFolder() {
@@ -53,7 +56,8 @@ std::string defaultLibraryDirectory() {
     std::size_t start = 1;
     while (start <= base.size()) {
         std::size_t slash = base.find('/', start);
-        std::string part = base.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            base.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty()) {
             path += "/" + part;
             if (!directoryOK(path)) return {};
@@ -69,7 +73,9 @@ std::string defaultLibraryDirectory() {
 }
 
 void DefaultsTB::loadDictionary(kit::UserDefaults::Table& d) {
-    auto put = [&d](const char* key, kit::UserDefaults::Value value) { d.emplace_back(key, std::move(value)); };
+    auto put = [&d](const char* key, kit::UserDefaults::Value value) {
+        d.emplace_back(key, std::move(value));
+    };
     using S = std::string;
     put("JpegGamma", S("1.0"));
     put("StartWithDoc", S("yes"));
@@ -121,7 +127,8 @@ void DefaultsTB::loadDictionary(kit::UserDefaults::Table& d) {
 DefaultsTB* DefaultsTB::sharedInstance() { return DefaultsPL::sharedInstance(); }
 
 void DefaultsTB::finalInit(const std::function<void()>& newUntitledDocument) {
-    if (TBGetDefaultBoolValue("StartWithDoc") && normalStartFlag && newUntitledDocument) newUntitledDocument();
+    if (TBGetDefaultBoolValue("StartWithDoc") && normalStartFlag && newUntitledDocument)
+        newUntitledDocument();
 }
 
 void DefaultsTB::dontNeedOne() { normalStartFlag = false; }
@@ -130,10 +137,14 @@ bool DefaultsTB::normalStart() { return normalStartFlag; }
 
 bool DefaultsTB::boolDefaultFor(std::string_view key) const { return TBGetDefaultBoolValue(key); }
 int DefaultsTB::intDefaultFor(std::string_view key) const { return TBGetDefaultIntValue(key); }
-float DefaultsTB::floatDefaultFor(std::string_view key) const { return TBGetDefaultFloatValue(key); }
+float DefaultsTB::floatDefaultFor(std::string_view key) const {
+    return TBGetDefaultFloatValue(key);
+}
 std::string DefaultsTB::stringDefaultFor(std::string_view key) const {
     return kit::UserDefaults::standardUserDefaults().stringForKey(key);
 }
-kit::Ref<kit::Color> DefaultsTB::colorDefaultFor(std::string_view key) const { return TBGetDefaultColorValue(key); }
+kit::Ref<kit::Color> DefaultsTB::colorDefaultFor(std::string_view key) const {
+    return TBGetDefaultColorValue(key);
+}
 
 }  // namespace pellum

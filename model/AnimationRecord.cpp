@@ -178,6 +178,15 @@ AnimationRecord* AnimationRecord::animationRecordFromFile(const std::string& pat
 }
 
 kit::Ref<AnimationRecord> AnimationRecord::recordFromFile(const std::string& path) {
+    // A file that is no archive at all gives no record either, rather than a blank one.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    kit::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        kit::Unarchiver probe(data);
+    } catch (const kit::ArchiveError&) {
+        return nullptr;
+    }
     auto r = kit::make<AnimationRecord>();
     return r->animationRecordFromFile(path) ? r : nullptr;
 }

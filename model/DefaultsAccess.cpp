@@ -42,7 +42,9 @@ void TBWriteDefaultStringValue(std::string_view key, std::string_view value) {
     defaults().setStringForKey(std::string(value), key);
 }
 
-void TBWriteDefaultBoolValue(std::string_view key, bool flag) { defaults().setBoolForKey(flag, key); }
+void TBWriteDefaultBoolValue(std::string_view key, bool flag) {
+    defaults().setBoolForKey(flag, key);
+}
 
 void TBWriteDefaultIntValue(std::string_view key, int n) { defaults().setIntegerForKey(n, key); }
 

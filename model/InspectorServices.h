@@ -32,6 +32,14 @@ public:
     virtual void graphicComplete(Graphic* graphic) { (void)graphic; }
     // The pane showing position and size, when it is showing; else null.
     virtual InspectorPane* nudger() { return nullptr; }
+    // Effect graphics: the current graphic, seeding a new one from the panel, the panes
+    // remembered for it and the panes chosen for it.
+    virtual void setCurrVXG(Graphic* graphic) { (void)graphic; }
+    virtual void loadValuesIntoVXG(Graphic* graphic) { (void)graphic; }
+    virtual void setInspectorsOf(Graphic* graphic) { (void)graphic; }
+    virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
+    virtual InspectorPane* findSecondAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
+    virtual InspectorPane* objectRadiusInspector() { return nullptr; }
 };
 
 }  // namespace pellum

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint8_t kMagic[4] = {'P', 'L', 'M', 'A'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kHeaderSize = 8;
-constexpr int kMaxDepth = 10000;
+constexpr int kMaxDepth = 2000;  // well inside an 8 MB stack, also with sanitizers
 constexpr std::size_t kMaxTypeLength = 4096;
 constexpr std::size_t kMaxClassNameLength = 256;
 constexpr std::uint32_t kMaxArrayCount = 1u << 24;

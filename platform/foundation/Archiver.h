@@ -4,15 +4,18 @@
 // "I" uint32_t, "l" int32_t (a 32-bit long), "f" float, "d" double, "*" std::string,
 // "@" object (const Object* or Ref<T> when writing, Ref<T>* when reading);
 // "[Nt]" is a fixed array of N values of type t: a C array (T[N], or T(*)[N] when
-// reading) or a pointer to the first of N values. bool is written as "C" or "c",
-// a long as "l" or "i" when it fits 32 bits. Writing "*" also takes a string literal,
-// a const char* or a std::string_view.
+// reading) or a pointer to the first of N values. Any integer may be written as any
+// integer code when its value fits (else ArchiveError); an integer is read into any
+// integer type that holds the code's whole range, bool from "c" or "C"; a float is
+// written as "f" or "d", read back from "f"; a double takes "d" (and reads "f").
+// Writing "*" also takes a string literal, a const char* or a std::string_view.
 // Rectangles, points, sizes and byte blocks have calls of their own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -47,27 +50,64 @@ public:
 
 namespace detail {
 template <class T>
-constexpr bool isNumber = std::is_same_v<T, bool> || std::is_same_v<T, char> ||
-                          std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
-                          std::is_same_v<T, short> || std::is_same_v<T, unsigned short> ||
-                          std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
-                          std::is_same_v<T, long> || std::is_same_v<T, long long> ||
-                          std::is_same_v<T, float> || std::is_same_v<T, double>;
+constexpr bool isNumber = std::is_integral_v<T> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
-// Whether a value of type T may stand for the type code.
+constexpr bool isIntegerCode(char code) {
+    return code == 'c' || code == 'C' || code == 's' || code == 'S' || code == 'i' || code == 'I' || code == 'l';
+}
+
+// Whether T holds every value of S.
+template <class T, class S>
+constexpr bool holds() {
+    return static_cast<long long>(std::numeric_limits<T>::min()) <= static_cast<long long>(std::numeric_limits<S>::min()) &&
+           static_cast<unsigned long long>(std::numeric_limits<T>::max()) >=
+               static_cast<unsigned long long>(std::numeric_limits<S>::max());
+}
+
+// A value of type T may be written as the code: any integer as any integer code (its
+// value is checked against the code's range), a float as "f" or "d", a double as "d".
 template <class T>
-constexpr bool acceptsCode(char code) {
-    if constexpr (std::is_same_v<T, bool>) return code == 'c' || code == 'C';
-    else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char>) return code == 'c';
-    else if constexpr (std::is_same_v<T, unsigned char>) return code == 'C';
-    else if constexpr (std::is_same_v<T, short>) return code == 's';
-    else if constexpr (std::is_same_v<T, unsigned short>) return code == 'S';
-    else if constexpr (std::is_same_v<T, int>) return code == 'i' || code == 'l';
-    else if constexpr (std::is_same_v<T, unsigned>) return code == 'I';
-    else if constexpr (std::is_same_v<T, long> || std::is_same_v<T, long long>) return code == 'l' || code == 'i';
-    else if constexpr (std::is_same_v<T, float>) return code == 'f';
+constexpr bool writableAs(char code) {
+    if constexpr (std::is_integral_v<T>) return isIntegerCode(code);
+    else if constexpr (std::is_same_v<T, float>) return code == 'f' || code == 'd';
     else if constexpr (std::is_same_v<T, double>) return code == 'd';
     else return false;
+}
+
+// A value of the code may be read into T when T holds all its values (bool takes a byte).
+template <class T>
+constexpr bool readableAs(char code) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return code == 'c' || code == 'C';
+    } else if constexpr (std::is_integral_v<T>) {
+        switch (code) {
+        case 'c': return holds<T, std::int8_t>();
+        case 'C': return holds<T, std::uint8_t>();
+        case 's': return holds<T, std::int16_t>();
+        case 'S': return holds<T, std::uint16_t>();
+        case 'i': case 'l': return holds<T, std::int32_t>();
+        case 'I': return holds<T, std::uint32_t>();
+        default: return false;
+        }
+    } else if constexpr (std::is_same_v<T, float>) {
+        return code == 'f';
+    } else if constexpr (std::is_same_v<T, double>) {
+        return code == 'f' || code == 'd';
+    } else {
+        return false;
+    }
+}
+
+// Whether the integer v fits the code's type.
+template <class S, class T>
+constexpr bool fits(T v) {
+    if constexpr (std::is_signed_v<T>) {
+        long long w = static_cast<long long>(v);
+        return w >= static_cast<long long>(std::numeric_limits<S>::min()) &&
+               (w < 0 || static_cast<unsigned long long>(w) <= static_cast<unsigned long long>(std::numeric_limits<S>::max()));
+    } else {
+        return static_cast<unsigned long long>(v) <= static_cast<unsigned long long>(std::numeric_limits<S>::max());
+    }
 }
 }  // namespace detail
 
@@ -209,23 +249,23 @@ Ref<Object> deepCopy(const Object* root);
 
 template <class T>
 void Archiver::putNumber(char code, T v) {
-    switch (code) {
-    case 'c': { std::int8_t x = static_cast<std::int8_t>(v); putScalar(code, &x); break; }
-    case 'C': { std::uint8_t x = static_cast<std::uint8_t>(v); putScalar(code, &x); break; }
-    case 's': { std::int16_t x = static_cast<std::int16_t>(v); putScalar(code, &x); break; }
-    case 'S': { std::uint16_t x = static_cast<std::uint16_t>(v); putScalar(code, &x); break; }
-    case 'i':
-    case 'l': {
-        if constexpr (std::is_integral_v<T> && sizeof(T) > 4) {
-            if (v < INT32_MIN || v > INT32_MAX) fail("a value out of 32-bit range for \"" + std::string(1, code) + "\"");
+    auto put = [&](auto x) {
+        using S = decltype(x);
+        if constexpr (std::is_integral_v<T>) {
+            if (!detail::fits<S>(v)) fail("value " + std::to_string(v) + " out of range for \"" + std::string(1, code) + "\"");
         }
-        std::int32_t x = static_cast<std::int32_t>(v);
+        x = static_cast<S>(v);
         putScalar(code, &x);
-        break;
-    }
-    case 'I': { std::uint32_t x = static_cast<std::uint32_t>(v); putScalar(code, &x); break; }
-    case 'f': { float x = static_cast<float>(v); putScalar(code, &x); break; }
-    case 'd': { double x = static_cast<double>(v); putScalar(code, &x); break; }
+    };
+    switch (code) {
+    case 'c': put(std::int8_t()); break;
+    case 'C': put(std::uint8_t()); break;
+    case 's': put(std::int16_t()); break;
+    case 'S': put(std::uint16_t()); break;
+    case 'i': case 'l': put(std::int32_t()); break;
+    case 'I': put(std::uint32_t()); break;
+    case 'f': put(float()); break;
+    case 'd': put(double()); break;
     default: mismatch("a number");
     }
 }
@@ -251,13 +291,13 @@ void Archiver::putArg(const T& v) {
                 return putString(s.substr(0, s.find('\0')));
             }
         }
-        if (n != std::extent_v<T> || !detail::acceptsCode<E>(code)) mismatch("an array");
+        if (n != std::extent_v<T> || !detail::writableAs<E>(code)) mismatch("an array");
         for (std::size_t i = 0; i < n; ++i) putNumber(code, v[i]);
     } else {
         static_assert(detail::isNumber<T>, "no archive type code for this argument");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (n || !detail::acceptsCode<T>(code)) mismatch("a number");
+        if (n || !detail::writableAs<T>(code)) mismatch("a number");
         putNumber(code, v);
     }
 }
@@ -275,7 +315,7 @@ void Archiver::putArg(T* const& v) {
         if constexpr (std::is_same_v<E, char>) {
             if (code == '*' && !n) return putString(v ? std::string_view(v) : std::string_view());
         }
-        if (!n || !detail::acceptsCode<E>(code)) mismatch("an array");
+        if (!n || !detail::writableAs<E>(code)) mismatch("an array");
         if (!v) mismatch("an array (a null pointer)");
         for (std::size_t i = 0; i < n; ++i) putNumber(code, v[i]);
     }
@@ -308,13 +348,13 @@ void Unarchiver::getArg(T* out) {
         static_assert(detail::isNumber<E>, "no archive type code for this array");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (n != std::extent_v<T> || !detail::acceptsCode<E>(code)) mismatch("an array");
+        if (n != std::extent_v<T> || !detail::readableAs<E>(code)) mismatch("an array");
         for (std::size_t i = 0; i < n; ++i) getNumber(code, &(*out)[i]);
     } else {
         static_assert(detail::isNumber<T>, "no archive type code for this argument");
         std::size_t n = 0;
         char code = nextCode(n);
-        if (!detail::acceptsCode<T>(code)) mismatch("a number");
+        if (!detail::readableAs<T>(code)) mismatch("a number");
         if (!n) getNumber(code, out);
         for (std::size_t i = 0; i < n; ++i) getNumber(code, out + i);
     }

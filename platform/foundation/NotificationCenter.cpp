@@ -26,16 +26,19 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 void NotificationCenter::addObserver(const void* observer, Callback callback, std::string_view name,
                                      const Object* object) {
     if (!callback) return;
-    entries_.push_back(std::make_shared<Entry>(Entry{observer, std::move(callback), std::string(name), object}));
+    entries_.push_back(
+        std::make_shared<Entry>(Entry{observer, std::move(callback), std::string(name), object}));
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
     removeObserver(observer, {}, nullptr);
 }
 
-void NotificationCenter::removeObserver(const void* observer, std::string_view name, const Object* object) {
+void NotificationCenter::removeObserver(const void* observer, std::string_view name,
+                                        const Object* object) {
     std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
-        bool match = e->observer == observer && (name.empty() || e->name == name) && (!object || e->object == object);
+        bool match = e->observer == observer && (name.empty() || e->name == name) &&
+                     (!object || e->object == object);
         if (match) e->removed = true;
         return match;
     });
@@ -51,7 +54,8 @@ void NotificationCenter::postNotification(const Notification& n) {
         if (!e->removed) e->callback(n);
 }
 
-void NotificationCenter::postNotificationName(std::string_view name, Object* object, Ref<Object> userInfo) {
+void NotificationCenter::postNotificationName(std::string_view name, Object* object,
+                                              Ref<Object> userInfo) {
     postNotification(Notification(std::string(name), object, std::move(userInfo)));
 }
 

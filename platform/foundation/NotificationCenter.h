@@ -51,7 +51,8 @@ public:
     // Delivers to the observers registered at the moment of posting, in the order they
     // were added; an entry removed during delivery is not called afterwards.
     void postNotification(const Notification& notification);
-    void postNotificationName(std::string_view name, Object* object = nullptr, Ref<Object> userInfo = nullptr);
+    void postNotificationName(std::string_view name, Object* object = nullptr,
+                              Ref<Object> userInfo = nullptr);
 
     std::size_t observerCount() const;
 

@@ -1,11 +1,12 @@
 #include "platform/foundation/Task.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -31,7 +32,8 @@ namespace {
 
 bool isExecutableFile(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -92,7 +94,8 @@ bool Task::launch() {
     d->process.setArguments(args);
     d->process.start(QIODevice::ReadWrite);
     if (!d->process.waitForStarted(30000)) {
-        d->error = "program cannot be started: " + d->program + " (" + d->process.errorString().toStdString() + ")";
+        d->error = "program cannot be started: " + d->program + " (" +
+                   d->process.errorString().toStdString() + ")";
         return false;
     }
     d->started = true;

@@ -1,17 +1,18 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
-#include <pwd.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -92,11 +93,20 @@ std::string doubleText(double d) {
 void appendEscaped(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -109,14 +119,26 @@ std::string unescape(std::string_view s, std::size_t line) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') { out += s[i]; continue; }
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
         if (++i == s.size()) damaged(line, "escape at the end of a field");
         switch (s[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: damaged(line, std::string("unknown escape \\") + s[i]);
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                damaged(line, std::string("unknown escape \\") + s[i]);
         }
     }
     return out;
@@ -280,17 +302,20 @@ std::map<std::string, UserDefaults::Value, std::less<>> UserDefaults::parse(std:
     while (pos < text.size()) {
         ++lineNo;
         std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) damaged(lineNo, "the file ends inside a line (cut short?)");
+        if (end == std::string_view::npos)
+            damaged(lineNo, "the file ends inside a line (cut short?)");
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (lineNo == 1) {
-            if (line != kHeader) damaged(1, "not a defaults file (no \"" + std::string(kHeader) + "\" header)");
+            if (line != kHeader)
+                damaged(1, "not a defaults file (no \"" + std::string(kHeader) + "\" header)");
             continue;
         }
         std::vector<std::string_view> fields;
         for (std::size_t start = 0;;) {
             std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+            fields.push_back(line.substr(
+                start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
             if (tab == std::string_view::npos) break;
             start = tab + 1;
         }
@@ -300,22 +325,26 @@ std::map<std::string, UserDefaults::Value, std::less<>> UserDefaults::parse(std:
         Value value;
         if (type == "a") {
             StringArray a;
-            for (std::size_t i = 2; i < fields.size(); ++i) a.push_back(unescape(fields[i], lineNo));
+            for (std::size_t i = 2; i < fields.size(); ++i)
+                a.push_back(unescape(fields[i], lineNo));
             value = std::move(a);
         } else {
-            if (fields.size() != 3) damaged(lineNo, "a value of type '" + std::string(type) + "' needs one field");
+            if (fields.size() != 3)
+                damaged(lineNo, "a value of type '" + std::string(type) + "' needs one field");
             std::string_view f = fields[2];
             if (type == "s") {
                 value = unescape(f, lineNo);
             } else if (type == "i") {
                 std::int64_t i = 0;
                 auto r = std::from_chars(f.data(), f.data() + f.size(), i);
-                if (r.ec != std::errc() || r.ptr != f.data() + f.size()) damaged(lineNo, "a bad integer");
+                if (r.ec != std::errc() || r.ptr != f.data() + f.size())
+                    damaged(lineNo, "a bad integer");
                 value = i;
             } else if (type == "f") {
                 double d = 0;
                 auto r = std::from_chars(f.data(), f.data() + f.size(), d);
-                if (r.ec != std::errc() || r.ptr != f.data() + f.size()) damaged(lineNo, "a bad number");
+                if (r.ec != std::errc() || r.ptr != f.data() + f.size())
+                    damaged(lineNo, "a bad number");
                 value = d;
             } else if (type == "b") {
                 if (f != "0" && f != "1") damaged(lineNo, "a bad boolean");
@@ -333,7 +362,8 @@ std::map<std::string, UserDefaults::Value, std::less<>> UserDefaults::parse(std:
                 damaged(lineNo, "unknown value type '" + std::string(type) + "'");
             }
         }
-        if (!values.emplace(std::move(key), std::move(value)).second) damaged(lineNo, "a key given twice");
+        if (!values.emplace(std::move(key), std::move(value)).second)
+            damaged(lineNo, "a key given twice");
     }
     if (lineNo == 0) damaged(1, "an empty file");
     return values;
@@ -345,7 +375,8 @@ void UserDefaults::load() {
     if (!f) {
         if (errno != ENOENT && errno != ENOTDIR) {
             int err = errno;
-            logLine(file, std::string("cannot be read (") + std::strerror(err) + "); using the registered values");
+            logLine(file, std::string("cannot be read (") + std::strerror(err) +
+                              "); using the registered values");
             unreadable_ = true;
         }
         return;
@@ -379,7 +410,8 @@ void UserDefaults::keepDamagedFile(const std::string& reason) {
     if (std::rename(file.c_str(), copy.c_str()) != 0) {
         int err = errno;
         logLine(file, "is damaged (" + reason + ") and could not be moved to " + copy + " (" +
-                          std::strerror(err) + "); using the registered values, the file is left as it is");
+                          std::strerror(err) +
+                          "); using the registered values, the file is left as it is");
         unreadable_ = true;
         return;
     }
@@ -389,7 +421,8 @@ void UserDefaults::keepDamagedFile(const std::string& reason) {
 bool UserDefaults::synchronize() {
     std::string file = path();
     if (unreadable_) {
-        logLine(file, "not written: it could not be read or set aside, and writing would replace it");
+        logLine(file,
+                "not written: it could not be read or set aside, and writing would replace it");
         return false;
     }
     std::error_code ec;
@@ -417,9 +450,18 @@ bool UserDefaults::synchronize() {
         p += w;
         left -= static_cast<std::size_t>(w);
     }
-    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
-    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
-    if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) { ok = false; err = errno; }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.c_str());
         logLine(file, std::string("cannot be written (") + std::strerror(err) + ")");

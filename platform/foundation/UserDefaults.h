@@ -17,7 +17,8 @@ public:
     using Bytes = std::vector<std::uint8_t>;
     using StringArray = std::vector<std::string>;
     // One stored value: absent, string, integer, float, boolean, data or array of strings.
-    using Value = std::variant<std::monostate, std::string, std::int64_t, double, bool, Bytes, StringArray>;
+    using Value =
+        std::variant<std::monostate, std::string, std::int64_t, double, bool, Bytes, StringArray>;
     // Keys and values in the order they are given.
     using Table = std::vector<std::pair<std::string, Value>>;
 
@@ -57,13 +58,21 @@ public:
 
     // Writes to the user's domain; each one is saved at once (synchronize).
     void setObjectForKey(Value value, std::string_view key);
-    void setStringForKey(std::string value, std::string_view key) { setObjectForKey(std::move(value), key); }
+    void setStringForKey(std::string value, std::string_view key) {
+        setObjectForKey(std::move(value), key);
+    }
     void setIntegerForKey(std::int64_t value, std::string_view key) { setObjectForKey(value, key); }
     void setDoubleForKey(double value, std::string_view key) { setObjectForKey(value, key); }
-    void setFloatForKey(float value, std::string_view key) { setObjectForKey(static_cast<double>(value), key); }
+    void setFloatForKey(float value, std::string_view key) {
+        setObjectForKey(static_cast<double>(value), key);
+    }
     void setBoolForKey(bool value, std::string_view key) { setObjectForKey(value, key); }
-    void setDataForKey(Bytes value, std::string_view key) { setObjectForKey(std::move(value), key); }
-    void setStringArrayForKey(StringArray value, std::string_view key) { setObjectForKey(std::move(value), key); }
+    void setDataForKey(Bytes value, std::string_view key) {
+        setObjectForKey(std::move(value), key);
+    }
+    void setStringArrayForKey(StringArray value, std::string_view key) {
+        setObjectForKey(std::move(value), key);
+    }
     void removeObjectForKey(std::string_view key);
 
     // Writes the user's domain to its file (temporary file, fsync, rename). NO, with a

@@ -1,5 +1,6 @@
 #include "platform/graphics/PSContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -453,7 +454,7 @@ void PSContext::ditherV(float sg, float eg, float incr, float x, float y, float 
     float g = sg;
     setgray(g);
     for (float yy = y; yy <= y + hgt; yy += incr) {
-        g += delta;
+        g = std::clamp(g + delta, 0.f, 1.f);
         setgray(g);
         rectfill(x, yy, wid, incr);
     }
@@ -465,7 +466,7 @@ void PSContext::hdither(float sg, float eg, float incr, float x, float y, float 
     float g = sg;
     setgray(g);
     for (float xx = x; xx <= x + wid; xx += incr) {
-        g += delta;
+        g = std::clamp(g + delta, 0.f, 1.f);
         setgray(g);
         rectfill(xx, y, incr, hgt);
     }

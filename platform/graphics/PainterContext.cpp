@@ -55,7 +55,7 @@ void PainterContext::init() {
 
 void PainterContext::end() {
     if (!painter_) return;
-    while (!stack_.empty()) grestore();
+    while (depth_ > 0) grestore();
     if (gs_.painterSaved) painter_->restore();
     gs_.painterSaved = false;
     if (ownPainter_) {
@@ -86,23 +86,20 @@ void PainterContext::setAntialiasing(bool on) {
 // Graphics state ------------------------------------------------------------------------------
 
 void PainterContext::gsave() {
-    stack_.push_back(gs_);
+    // Saved states keep their storage from one use to the next.
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    stack_[depth_++] = gs_;
     gs_.painterSaved = false;
 }
 
 void PainterContext::grestore() {
-    if (stack_.empty()) return;
+    if (depth_ == 0) return;
     if (gs_.painterSaved && painter_) painter_->restore();
-    // Keep the path's storage: assign the saved state into the live one.
-    std::vector<Elem> keep;
-    keep.swap(gs_.path);
-    gs_ = std::move(stack_.back());
-    stack_.pop_back();
-    if (gs_.path.capacity() < keep.capacity() && gs_.path.empty()) gs_.path.swap(keep);
+    gs_ = stack_[--depth_];
 }
 
 void PainterContext::grestoreall() {
-    while (!stack_.empty()) grestore();
+    while (depth_ > 0) grestore();
 }
 
 void PainterContext::ensurePainterSaved() {
@@ -231,9 +228,10 @@ void PainterContext::flattenpath() {
             continue;
         }
         // Segments enough that the chord error stays within the flatness (device pixels).
-        QPointF d1 = e.p[0] - last, d2 = e.p[1] - e.p[0], d3 = e.p[2] - e.p[1];
-        double len = std::hypot(d1.x(), d1.y()) + std::hypot(d2.x(), d2.y()) + std::hypot(d3.x(), d3.y());
-        int n = std::clamp(int(std::ceil(std::sqrt(len / tol))), 1, 256);
+        // The chord error of n segments is at most |B''| / (8 n^2).
+        QPointF a1 = last - 2 * e.p[0] + e.p[1], a2 = e.p[0] - 2 * e.p[1] + e.p[2];
+        double dd = 6 * std::max(std::hypot(a1.x(), a1.y()), std::hypot(a2.x(), a2.y()));
+        int n = std::clamp(int(std::ceil(std::sqrt(dd / (8 * tol)))), 1, 256);
         for (int i = 1; i <= n; ++i) {
             double t = double(i) / n, u = 1 - t;
             double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -468,8 +466,13 @@ void PainterContext::setdash(const float* pattern, int count, float phase) {
 void PainterContext::show(std::string_view utf8) {
     if (!gs_.font || !gs_.hasPoint || utf8.empty()) return;
     const Font& font = *gs_.font;
-    float emAdvance = 0;
-    font.layout(utf8, glyphScratch_, emScratch_, &emAdvance);
+    // Text drawn again in the same font keeps its layout.
+    if (&font != layoutFont_.get() || utf8 != layoutText_) {
+        font.layout(utf8, glyphScratch_, emScratch_, &layoutAdvance_);
+        layoutFont_ = gs_.font;
+        layoutText_.assign(utf8);
+    }
+    float emAdvance = layoutAdvance_;
     Matrix inv = gs_.ctm.inverted();
     double ux, uy;
     inv.transform(gs_.cur.x(), gs_.cur.y(), &ux, &uy);
@@ -477,28 +480,38 @@ void PainterContext::show(std::string_view utf8) {
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
         double px = std::sqrt(std::fabs(emToDev.determinant()));
-        if (px > 0.01) {
+        if (!antialias_) {
+            // Aliased output fills the outlines themselves, as a printer does.
+            scratch_.clear();
+            scratch_.setFillRule(Qt::WindingFill);
+            for (size_t i = 0; i < glyphScratch_.size(); ++i) {
+                QTransform t = QTransform::fromTranslate(emScratch_[i], 0) * toQ(emToDev);
+                scratch_.addPath(t.map(font.glyphPath(glyphScratch_[i])));
+            }
+            painter_->setTransform(QTransform());
+            painter_->fillPath(scratch_, currentBrush());
+        } else if (px > 0.01) {
             double size = std::clamp(std::round(px), 1.0, 4096.0);
             QRawFont raw = font.rawFontAtPixelSize(size);
             if (raw.isValid()) {
                 // Raw-font pixels (y down) to em units (y up), then on to the device.
                 Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);
-                QList<quint32> idx;
-                QList<QPointF> pos;
-                idx.reserve(qsizetype(glyphScratch_.size()));
-                pos.reserve(qsizetype(glyphScratch_.size()));
+                glyphIndexes_.clear();
+                glyphPositions_.clear();
                 for (size_t i = 0; i < glyphScratch_.size(); ++i) {
-                    idx.push_back(glyphScratch_[i]);
-                    pos.push_back(QPointF(emScratch_[i] * size, 0));
+                    glyphIndexes_.push_back(glyphScratch_[i]);
+                    glyphPositions_.push_back(QPointF(emScratch_[i] * size, 0));
                 }
-                QGlyphRun run;
-                run.setRawFont(raw);
-                run.setGlyphIndexes(idx);
-                run.setPositions(pos);
+                glyphRun_.setRawFont(raw);
+                glyphRun_.setGlyphIndexes(glyphIndexes_);
+                glyphRun_.setPositions(glyphPositions_);
                 painter_->setTransform(toQ(pixToDev));
                 painter_->setPen(QPen(currentBrush(), 0));
-                painter_->drawGlyphRun(QPointF(0, 0), run);
+                painter_->drawGlyphRun(QPointF(0, 0), glyphRun_);
                 painter_->setTransform(QTransform());
+                // Drop the run's share so the lists are reused in place next time.
+                glyphRun_.setGlyphIndexes(QList<quint32>());
+                glyphRun_.setPositions(QList<QPointF>());
             }
         }
     }
@@ -551,7 +564,7 @@ void PainterContext::setpattern(const std::string& name) {
 // Virtual memory and devices ---------------------------------------------------------------------------
 
 void PainterContext::vmsave(const std::string& name) {
-    vmSaves_[name] = stack_.size();
+    vmSaves_[name] = depth_;
     gsave();
 }
 
@@ -560,7 +573,7 @@ void PainterContext::vmrestore(const std::string& name) {
     if (it == vmSaves_.end()) return;
     size_t depth = it->second;
     vmSaves_.erase(it);
-    while (stack_.size() > depth) grestore();
+    while (depth_ > depth) grestore();
 }
 
 void PainterContext::nulldevice() {

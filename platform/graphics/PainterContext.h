@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QGlyphRun>
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -144,12 +145,19 @@ private:
     bool hasDeviceClip_ = false;
     QRectF deviceClip_;
     GState gs_;
-    std::vector<GState> stack_;
+    std::vector<GState> stack_;  // saved states; those below depth_ are live
+    size_t depth_ = 0;
     std::map<std::string, size_t> vmSaves_;
     std::map<std::string, std::unique_ptr<Pattern>> patterns_;
     mutable QPainterPath scratch_;
     std::vector<unsigned> glyphScratch_;
     std::vector<float> emScratch_;
+    Ref<Font> layoutFont_;
+    std::string layoutText_;
+    float layoutAdvance_ = 0;
+    QList<quint32> glyphIndexes_;
+    QList<QPointF> glyphPositions_;
+    QGlyphRun glyphRun_;
 };
 
 }  // namespace kit

@@ -1,9 +1,11 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <variant>
 
 #include "app/DefaultsPL.h"
@@ -20,42 +22,112 @@ const char* kColour = "<colour>";
 const char* kLibrary = "<library>";
 
 const std::vector<std::pair<std::string, std::string>> kTable1 = {
-    {"JpegGamma", "1.0"}, {"StartWithDoc", "yes"}, {"DontActivate", "no"}, {"StartWithColorPanel", "no"},
-    {"StartWithInspector", "yes"}, {"StartWithPatternPanel", "no"}, {"MoveDebounceTime", "10"},
-    {"DefaultSavePath", kLibrary}, {"CrossPlatformCompatibility", "no"}, {"RulerUnits", "0"},
-    {"StartWithRulers", "no"}, {"DontDrawPageBorder", "no"}, {"PageBorderColor", kColour}, {"UndoLevels", "15"},
-    {"SaveBackUpFile", "no"}, {"FastZoomAbove", "6."}, {"KnobSize", "5"}, {"LockDrawsMinimum", "no"},
-    {"SelectionHandleColor", kColour}, {"DrawCenterMarks", "no"}, {"Extra_Precise", "no"},
-    {"Dont_Cache_Graphics", "no"}, {"LineWidth", "1.0"}, {"AllowAlpha", "yes"}, {"useGifs", "no"},
-    {"PrintFileNameAndDate", "no"}, {"PrintBackground", "yes"}, {"InspectorFollowsDoc", "no"},
-    {"PaletteDoesntFollow", "no"}, {"TIFFCompressionMethod", "5"}, {"TIFFCompressionFactor", "10.0"},
-    {"TIFFHasAlpha", "yes"}, {"TIFFExportAllReps", "yes"}, {"TIFFBitDepth", "520"}, {"TIFFLockedPercent", "1.0"},
-    {"LastLoadedPreferences", "0"}, {"UseAntialias", "yes"}, {"AntiAliasAlways", "yes"},
-    {"TextUseAntialias", "no"}, {"ProtectedAntialias", "yes"}, {"EnableAntialias", "no"},
-    {"UseScreenFonts", "yes"}, {"PrintVisibleWhenZoomed", "no"}, {"DontFloatPanels", "yes"}, {"ExtraZooms", ""},
+    {"JpegGamma", "1.0"},
+    {"StartWithDoc", "yes"},
+    {"DontActivate", "no"},
+    {"StartWithColorPanel", "no"},
+    {"StartWithInspector", "yes"},
+    {"StartWithPatternPanel", "no"},
+    {"MoveDebounceTime", "10"},
+    {"DefaultSavePath", kLibrary},
+    {"CrossPlatformCompatibility", "no"},
+    {"RulerUnits", "0"},
+    {"StartWithRulers", "no"},
+    {"DontDrawPageBorder", "no"},
+    {"PageBorderColor", kColour},
+    {"UndoLevels", "15"},
+    {"SaveBackUpFile", "no"},
+    {"FastZoomAbove", "6."},
+    {"KnobSize", "5"},
+    {"LockDrawsMinimum", "no"},
+    {"SelectionHandleColor", kColour},
+    {"DrawCenterMarks", "no"},
+    {"Extra_Precise", "no"},
+    {"Dont_Cache_Graphics", "no"},
+    {"LineWidth", "1.0"},
+    {"AllowAlpha", "yes"},
+    {"useGifs", "no"},
+    {"PrintFileNameAndDate", "no"},
+    {"PrintBackground", "yes"},
+    {"InspectorFollowsDoc", "no"},
+    {"PaletteDoesntFollow", "no"},
+    {"TIFFCompressionMethod", "5"},
+    {"TIFFCompressionFactor", "10.0"},
+    {"TIFFHasAlpha", "yes"},
+    {"TIFFExportAllReps", "yes"},
+    {"TIFFBitDepth", "520"},
+    {"TIFFLockedPercent", "1.0"},
+    {"LastLoadedPreferences", "0"},
+    {"UseAntialias", "yes"},
+    {"AntiAliasAlways", "yes"},
+    {"TextUseAntialias", "no"},
+    {"ProtectedAntialias", "yes"},
+    {"EnableAntialias", "no"},
+    {"UseScreenFonts", "yes"},
+    {"PrintVisibleWhenZoomed", "no"},
+    {"DontFloatPanels", "yes"},
+    {"ExtraZooms", ""},
 };
 
 const std::vector<std::pair<std::string, std::string>> kTable2 = {
-    {"GroupArtDirectory", "/LocalLibrary/Pellum/PellumImages"}, {"GroupFXDirectory", "/LocalLibrary/Pellum/PellumFXs"},
-    {"JPEG_Compression", "75"}, {"SuperTextFontSize", "24"}, {"SuperTextFontName", ""}, {"GridShownInUserPS", "yes"},
-    {"LoadLayersPanelOnLaunch", "no"}, {"DemoTimeInterval", "2"}, {"CopyLinkLocally", "yes"},
-    {"AllowImagesInPatterns", "no"}, {"BrushIsBlobby", "yes"}, {"BrushStartsSmall", "yes"}, {"BrushMinWidth", "1"},
-    {"BrushMaxWidth", "50"}, {"BrushDelta", "1"}, {"BrushCycles", "yes"}, {"NewLayerAddsSelection", "yes"},
-    {"EmbedPellumObjectsInEPS", "no"}, {"AutotraceMaxVariation", "15"}, {"AutotraceMinCurveHeight", "4"},
-    {"InitialOutlineColor", kColour}, {"InitialFillColor", kColour}, {"InitialNeonColor", kColour},
-    {"InitialShadowColor", kColour}, {"InitialMultipleStartColor", kColour}, {"InitialMultipleEndColor", kColour},
-    {"InitialFillStartColor", kColour}, {"InitialFillEndColor", kColour}, {"HTMLHardSpace", "3"},
-    {"HTMLTableCoalesce", "3"}, {"OmniVerticalBug", "0"}, {"HTMLEncoding", "2"},
-    {"HTMLUseNavigationBarBelow", "yes"}, {"HTMLUseNavigationBar", "no"}, {"HTMLTOCIsText", "0"},
-    {"HTML_OldBrowserCompatibility", "yes"}, {"HTML_BiggerFontSizes", "no"}, {"HTMLUseDocHTMLInfo", "yes"},
-    {"HTMLBColorIsFromView", "yes"}, {"HTMLCompactOutput", "no"}, {"HTMLCenterTable", "yes"},
-    {"HTMLSaveBeforeOutput", "yes"}, {"HTMLStyle", "2"}, {"HTMLHeader", ""}, {"HTMLFooter", ""}, {"HTMLTitle", ""},
-    {"HTMLTopTableMargin", "8"}, {"HTMLLeftTableMargin", "8"}, {"HTMLGridSize", "8"}, {"HTMLLinkColor", kColour},
-    {"HTMLTextColor", kColour}, {"HTMLBgColor", kColour}, {"HTMLVlinkColor", kColour}, {"HTMLAlinkColor", kColour},
+    {"GroupArtDirectory", "/LocalLibrary/Pellum/PellumImages"},
+    {"GroupFXDirectory", "/LocalLibrary/Pellum/PellumFXs"},
+    {"JPEG_Compression", "75"},
+    {"SuperTextFontSize", "24"},
+    {"SuperTextFontName", ""},
+    {"GridShownInUserPS", "yes"},
+    {"LoadLayersPanelOnLaunch", "no"},
+    {"DemoTimeInterval", "2"},
+    {"CopyLinkLocally", "yes"},
+    {"AllowImagesInPatterns", "no"},
+    {"BrushIsBlobby", "yes"},
+    {"BrushStartsSmall", "yes"},
+    {"BrushMinWidth", "1"},
+    {"BrushMaxWidth", "50"},
+    {"BrushDelta", "1"},
+    {"BrushCycles", "yes"},
+    {"NewLayerAddsSelection", "yes"},
+    {"EmbedPellumObjectsInEPS", "no"},
+    {"AutotraceMaxVariation", "15"},
+    {"AutotraceMinCurveHeight", "4"},
+    {"InitialOutlineColor", kColour},
+    {"InitialFillColor", kColour},
+    {"InitialNeonColor", kColour},
+    {"InitialShadowColor", kColour},
+    {"InitialMultipleStartColor", kColour},
+    {"InitialMultipleEndColor", kColour},
+    {"InitialFillStartColor", kColour},
+    {"InitialFillEndColor", kColour},
+    {"HTMLHardSpace", "3"},
+    {"HTMLTableCoalesce", "3"},
+    {"OmniVerticalBug", "0"},
+    {"HTMLEncoding", "2"},
+    {"HTMLUseNavigationBarBelow", "yes"},
+    {"HTMLUseNavigationBar", "no"},
+    {"HTMLTOCIsText", "0"},
+    {"HTML_OldBrowserCompatibility", "yes"},
+    {"HTML_BiggerFontSizes", "no"},
+    {"HTMLUseDocHTMLInfo", "yes"},
+    {"HTMLBColorIsFromView", "yes"},
+    {"HTMLCompactOutput", "no"},
+    {"HTMLCenterTable", "yes"},
+    {"HTMLSaveBeforeOutput", "yes"},
+    {"HTMLStyle", "2"},
+    {"HTMLHeader", ""},
+    {"HTMLFooter", ""},
+    {"HTMLTitle", ""},
+    {"HTMLTopTableMargin", "8"},
+    {"HTMLLeftTableMargin", "8"},
+    {"HTMLGridSize", "8"},
+    {"HTMLLinkColor", kColour},
+    {"HTMLTextColor", kColour},
+    {"HTMLBgColor", kColour},
+    {"HTMLVlinkColor", kColour},
+    {"HTMLAlinkColor", kColour},
 };
 
-void checkTable(const kit::UserDefaults::Table& got, const std::vector<std::pair<std::string, std::string>>& want,
-                std::size_t offset) {
+void checkTable(const kit::UserDefaults::Table& got,
+                const std::vector<std::pair<std::string, std::string>>& want, std::size_t offset) {
     for (std::size_t i = 0; i < want.size(); ++i) {
         const auto& [key, value] = got[offset + i];
         SCOPED_TRACE(want[i].first);
@@ -95,30 +167,44 @@ TEST(Defaults, TypedReadsOfRegisteredKeys) {
     EXPECT_TRUE(prefs->isKindOfClass(DefaultsPL::classObject()));
     EXPECT_EQ(prefs->className(), "DefaultsPL");
 
-    struct Bool { const char* key; bool value; } bools[] = {
-        {"StartWithDoc", true}, {"UseAntialias", true}, {"TextUseAntialias", false}, {"ProtectedAntialias", true},
-        {"Extra_Precise", false}, {"AllowAlpha", true}, {"TIFFHasAlpha", true}, {"BrushCycles", true},
-        {"HTMLCompactOutput", false}, {"NeverAntialias", false}, {"NoPhaseAdjustment", false},
-        {"Month_Only_Means_First_Day", false},
+    struct Bool {
+        const char* key;
+        bool value;
+    } bools[] = {
+        {"StartWithDoc", true},       {"UseAntialias", true},
+        {"TextUseAntialias", false},  {"ProtectedAntialias", true},
+        {"Extra_Precise", false},     {"AllowAlpha", true},
+        {"TIFFHasAlpha", true},       {"BrushCycles", true},
+        {"HTMLCompactOutput", false}, {"NeverAntialias", false},
+        {"NoPhaseAdjustment", false}, {"Month_Only_Means_First_Day", false},
     };
     for (const Bool& b : bools) {
         SCOPED_TRACE(b.key);
         EXPECT_EQ(TBGetDefaultBoolValue(b.key), b.value);
         EXPECT_EQ(prefs->boolDefaultFor(b.key), b.value);
     }
-    struct Int { const char* key; int value; } ints[] = {
-        {"JPEG_Compression", 75}, {"KnobSize", 5}, {"TIFFBitDepth", 520}, {"TIFFCompressionMethod", 5},
-        {"UndoLevels", 15}, {"MoveDebounceTime", 10}, {"HTMLStyle", 2}, {"AutotraceMaxVariation", 15},
-        {"RulerUnits", 0}, {"GeoSides", 0},
+    struct Int {
+        const char* key;
+        int value;
+    } ints[] = {
+        {"JPEG_Compression", 75}, {"KnobSize", 5},
+        {"TIFFBitDepth", 520},    {"TIFFCompressionMethod", 5},
+        {"UndoLevels", 15},       {"MoveDebounceTime", 10},
+        {"HTMLStyle", 2},         {"AutotraceMaxVariation", 15},
+        {"RulerUnits", 0},        {"GeoSides", 0},
     };
     for (const Int& i : ints) {
         SCOPED_TRACE(i.key);
         EXPECT_EQ(TBGetDefaultIntValue(i.key), i.value);
         EXPECT_EQ(prefs->intDefaultFor(i.key), i.value);
     }
-    struct Float { const char* key; float value; } floats[] = {
-        {"LineWidth", 1.0f}, {"FastZoomAbove", 6.0f}, {"TIFFCompressionFactor", 10.0f}, {"TIFFLockedPercent", 1.0f},
-        {"SuperTextFontSize", 24.0f}, {"BrushMaxWidth", 50.0f}, {"BrushMinWidth", 1.0f}, {"JpegGamma", 1.0f},
+    struct Float {
+        const char* key;
+        float value;
+    } floats[] = {
+        {"LineWidth", 1.0f},         {"FastZoomAbove", 6.0f},      {"TIFFCompressionFactor", 10.0f},
+        {"TIFFLockedPercent", 1.0f}, {"SuperTextFontSize", 24.0f}, {"BrushMaxWidth", 50.0f},
+        {"BrushMinWidth", 1.0f},     {"JpegGamma", 1.0f},
     };
     for (const Float& f : floats) {
         SCOPED_TRACE(f.key);
@@ -129,13 +215,18 @@ TEST(Defaults, TypedReadsOfRegisteredKeys) {
     EXPECT_EQ(prefs->stringDefaultFor("SuperTextFontName"), "");
     EXPECT_TRUE(kit::UserDefaults::standardUserDefaults().stringArrayForKey("ExtraZooms").empty());
 
-    struct Colour { const char* key; kit::Ref<kit::Color> value; } colours[] = {
+    struct Colour {
+        const char* key;
+        kit::Ref<kit::Color> value;
+    } colours[] = {
         {"SelectionHandleColor", kit::Color::blue()},
         {"PageBorderColor", kit::Color::lightGray()},
         {"InitialOutlineColor", kit::Color::black()},
         {"InitialNeonColor", kit::Color::colorWithCalibratedRGB(0.950266f, 1.0f, 0.545895f, 1)},
-        {"InitialMultipleEndColor", kit::Color::colorWithCalibratedRGB(0.139384f, 0.088581f, 0.415441f, 1)},
-        {"InitialFillStartColor", kit::Color::colorWithCalibratedRGB(0.184359f, 0.072695f, 0.731618f, 1)},
+        {"InitialMultipleEndColor",
+         kit::Color::colorWithCalibratedRGB(0.139384f, 0.088581f, 0.415441f, 1)},
+        {"InitialFillStartColor",
+         kit::Color::colorWithCalibratedRGB(0.184359f, 0.072695f, 0.731618f, 1)},
         {"HTMLLinkColor", kit::Color::red()},
         {"HTMLBgColor", kit::Color::white()},
         {"HTMLAlinkColor", kit::Color::yellow()},
@@ -204,7 +295,11 @@ TEST(Defaults, DefaultSavePathIsTheUsersLibraryFolder) {
     setenv("HOME", "/", 1);
     EXPECT_EQ(defaultLibraryDirectory(), "");
     setenv("XDG_DATA_HOME", (t + "/file/x").c_str(), 1);
-    { std::FILE* f = std::fopen((t + "/file").c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((t + "/file").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
     EXPECT_EQ(defaultLibraryDirectory(), "");  // a level cannot be made
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
     setenv("HOME", home.c_str(), 1);

@@ -163,7 +163,7 @@ const DamageCase kCases[] = {
     {"WrongClassWhereOneIsWanted", [] { return kit::Archiver::archivedDataWithRootObject(kit::Array::array().get()); },
      "class \"Array\" where \"String\"",
      [](const Bytes& d) { kit::Unarchiver(d).decodeObjectOfClass<kit::String>(); }},
-    {"NestedTooDeep", [] { return deepNesting(10050); }, "nested deeper than 10000"},
+    {"NestedTooDeep", [] { return deepNesting(2050); }, "nested deeper than 2000"},
 };
 
 class ArchiveDamage : public testing::TestWithParam<DamageCase> {};

@@ -191,10 +191,42 @@ TEST(ArchiveValues, StringsFromLiteralsPointersAndArraysByPointer) {
     EXPECT_TRUE(u.atEnd());
 }
 
-TEST(ArchiveValues, LongOutside32BitsIsRefusedWhenWriting) {
+TEST(ArchiveValues, IntegersConvertWhenNothingIsLost) {
+    struct Flags {
+        unsigned selected : 1;
+        unsigned join : 2;
+    } flags{1, 3};
     kit::Archiver a;
-    long big = 1L << 40;
-    EXPECT_THROW(a.encode("l", big), kit::ArchiveError);
+    a.encode("CI", flags.selected, flags.join);  // bit-fields of any width
+    a.encode("sf", 'x', 0.5f);
+    a.encode("d", 0.25f);
+    kit::Unarchiver u(a.archiverData());
+    int sel = 0;
+    long join = 0;
+    u.decode("CI", &sel, &join);
+    EXPECT_EQ(sel, 1);
+    EXPECT_EQ(join, 3);
+    long long ch = 0;
+    double half = 0;
+    u.decode("sf", &ch, &half);
+    EXPECT_EQ(ch, 'x');
+    EXPECT_EQ(half, 0.5);
+    float quarter = 0;
+    EXPECT_THROW(u.decode("d", &quarter), kit::ArchiveError);  // a double does not fit a float
+}
+
+TEST(ArchiveValues, ValuesOutOfTheCodesRangeAreRefused) {
+    kit::Archiver a;
+    EXPECT_THROW(a.encode("l", 1L << 40), kit::ArchiveError);
+    EXPECT_THROW(a.encode("C", 256), kit::ArchiveError);
+    EXPECT_THROW(a.encode("C", -1), kit::ArchiveError);
+    EXPECT_THROW(a.encode("I", -1), kit::ArchiveError);
+    EXPECT_THROW(a.encode("s", 40000u), kit::ArchiveError);
+    EXPECT_THROW(a.encode("f", 0.5), kit::ArchiveError);  // a double would lose precision
+    a.encode("I", 0xFFFFFFFFu);
+    kit::Unarchiver u(a.archiverData());
+    int narrow = 0;
+    EXPECT_THROW(u.decode("I", &narrow), kit::ArchiveError);  // an int cannot hold every "I"
 }
 
 TEST(ArchiveValues, ValueObjectsRoundTripEqualAndIndependent) {
@@ -304,7 +336,7 @@ TEST(ArchiveGraph, CyclesSurvive) {
 TEST(ArchiveGraph, DeepChainWithinTheLimitRoundTrips) {
     Ref<Node> head = kit::make<Node>();
     Node* tail = head.get();
-    for (int i = 1; i < 5000; ++i) {
+    for (int i = 1; i < 1500; ++i) {
         tail->next = kit::make<Node>();
         tail = tail->next.get();
         tail->value = i;
@@ -312,8 +344,8 @@ TEST(ArchiveGraph, DeepChainWithinTheLimitRoundTrips) {
     Ref<Node> copy = roundTrip<Node>(head.get());
     int n = 0;
     for (Node* p = copy.get(); p; p = p->next.get()) ++n;
-    EXPECT_EQ(n, 5000);
-    // Freed link by link: a recursive release of 5000 links is deep too.
+    EXPECT_EQ(n, 1500);
+    // Freed link by link: a recursive release of a long chain is deep too.
     for (Ref<Node>* chain : {&head, &copy})
         while (*chain) *chain = Ref<Node>((*chain)->next);
 }
@@ -321,7 +353,7 @@ TEST(ArchiveGraph, DeepChainWithinTheLimitRoundTrips) {
 TEST(ArchiveGraph, TooDeepChainIsAnErrorWhenWriting) {
     Ref<Node> head = kit::make<Node>();
     Node* tail = head.get();
-    for (int i = 1; i < 20000; ++i) {
+    for (int i = 1; i < 3000; ++i) {
         tail->next = kit::make<Node>();
         tail = tail->next.get();
     }

@@ -1,9 +1,9 @@
-#include "platform/foundation/NotificationCenter.h"
-
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 
 using kit::Notification;
@@ -19,9 +19,12 @@ TEST(NotificationCenter, FiltersByNameAndObject) {
     std::vector<std::string> got;
     int any = 0, byName = 0, byObject = 0, byBoth = 0;
     center.addObserver(&any, [&](const Notification&) { got.push_back("any"); });
-    center.addObserver(&byName, [&](const Notification&) { got.push_back("name"); }, "Changed");
-    center.addObserver(&byObject, [&](const Notification&) { got.push_back("object"); }, {}, &a);
-    center.addObserver(&byBoth, [&](const Notification&) { got.push_back("both"); }, "Changed", &a);
+    center.addObserver(
+        &byName, [&](const Notification&) { got.push_back("name"); }, "Changed");
+    center.addObserver(
+        &byObject, [&](const Notification&) { got.push_back("object"); }, {}, &a);
+    center.addObserver(
+        &byBoth, [&](const Notification&) { got.push_back("both"); }, "Changed", &a);
 
     struct Case {
         const char* name;
@@ -54,7 +57,8 @@ TEST(NotificationCenter, DeliversObjectAndUserInfo) {
         EXPECT_EQ(n.object(), &a);
         if (auto* s = kit::cast<kit::String>(n.userInfo())) info = s->string();
     });
-    center.postNotificationName("TBPageChangedNotification", &a, kit::String::stringWithString("page 2"));
+    center.postNotificationName("TBPageChangedNotification", &a,
+                                kit::String::stringWithString("page 2"));
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(info, "page 2");
 }
@@ -64,18 +68,24 @@ TEST(NotificationCenter, RemovalDuringDeliveryIsSafe) {
     int first = 0, second = 0, third = 0, late = 0;
     int calls1 = 0, calls2 = 0, calls3 = 0, callsLate = 0;
     // The first observer removes itself and the second, and adds a new one.
-    center.addObserver(&first, [&](const Notification&) {
-        ++calls1;
-        center.removeObserver(&first);
-        center.removeObserver(&second);
-        center.addObserver(&late, [&](const Notification&) { ++callsLate; }, "N");
-    }, "N");
-    center.addObserver(&second, [&](const Notification&) { ++calls2; }, "N");
-    center.addObserver(&third, [&](const Notification&) { ++calls3; }, "N");
+    center.addObserver(
+        &first,
+        [&](const Notification&) {
+            ++calls1;
+            center.removeObserver(&first);
+            center.removeObserver(&second);
+            center.addObserver(
+                &late, [&](const Notification&) { ++callsLate; }, "N");
+        },
+        "N");
+    center.addObserver(
+        &second, [&](const Notification&) { ++calls2; }, "N");
+    center.addObserver(
+        &third, [&](const Notification&) { ++calls3; }, "N");
 
     center.postNotificationName("N");
     EXPECT_EQ(calls1, 1);
-    EXPECT_EQ(calls2, 0);     // removed before its turn
+    EXPECT_EQ(calls2, 0);  // removed before its turn
     EXPECT_EQ(calls3, 1);
     EXPECT_EQ(callsLate, 0);  // added during delivery: from the next post on
 

@@ -1,9 +1,10 @@
-#include "platform/foundation/Task.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
+
+#include "platform/foundation/Task.h"
 
 namespace fs = std::filesystem;
 using kit::Task;
@@ -13,7 +14,8 @@ namespace {
 TEST(Task, ArgumentsReachTheProgramLiterally) {
     std::string t = (fs::temp_directory_path() / "pellum-task-XXXXXX").string();
     ASSERT_NE(mkdtemp(t.data()), nullptr);
-    const std::vector<std::string> args = {"$(touch x)", "`touch y`", "a b; touch z", "*", "'q' \"r\"", "|&>w", ""};
+    const std::vector<std::string> args = {
+        "$(touch x)", "`touch y`", "a b; touch z", "*", "'q' \"r\"", "|&>w", ""};
     std::vector<std::string> printfArgs = {"[%s]\n"};
     printfArgs.insert(printfArgs.end(), args.begin(), args.end());
     Task task("printf", printfArgs);
@@ -64,7 +66,8 @@ TEST(Task, ExitStatusAndStandardError) {
 
 TEST(Task, StandardInputIsPassedByteExact) {
     std::string input;
-    for (int i = 0; i < 300000; ++i) input += static_cast<char>(i * 7);  // NULs included, beyond a pipe's buffer
+    for (int i = 0; i < 300000; ++i)
+        input += static_cast<char>(i * 7);  // NULs included, beyond a pipe's buffer
     Task cat("cat");
     cat.setStandardInput(input);
     ASSERT_TRUE(cat.run()) << cat.error();

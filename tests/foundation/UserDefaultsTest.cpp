@@ -1,11 +1,12 @@
-#include "platform/foundation/UserDefaults.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
+
+#include "platform/foundation/UserDefaults.h"
 
 namespace fs = std::filesystem;
 using kit::UserDefaults;
@@ -43,10 +44,10 @@ TEST_F(UserDefaultsTest, TypedReadsConvertRegisteredStrings) {
         long long i;
         double d;
     } cases[] = {
-        {"yes", true, 0, 0},   {"YES", true, 0, 0},   {"Yes", true, 0, 0}, {"no", false, 0, 0},
-        {"NO", false, 0, 0},   {"1", true, 1, 1},     {"0", false, 0, 0},  {"6.", true, 6, 6},
-        {"1.0", true, 1, 1.0}, {"10.0", true, 10, 10}, {"75", true, 75, 75}, {"-3", true, -3, -3},
-        {"0.5", false, 0, 0.5}, {"", false, 0, 0},    {"abc", false, 0, 0}, {" 12", true, 12, 12},
+        {"yes", true, 0, 0},    {"YES", true, 0, 0},    {"Yes", true, 0, 0},  {"no", false, 0, 0},
+        {"NO", false, 0, 0},    {"1", true, 1, 1},      {"0", false, 0, 0},   {"6.", true, 6, 6},
+        {"1.0", true, 1, 1.0},  {"10.0", true, 10, 10}, {"75", true, 75, 75}, {"-3", true, -3, -3},
+        {"0.5", false, 0, 0.5}, {"", false, 0, 0},      {"abc", false, 0, 0}, {" 12", true, 12, 12},
         {"+4", true, 4, 4},
     };
     UserDefaults u(dir);
@@ -132,7 +133,8 @@ TEST_F(UserDefaultsTest, EveryValueTypeSurvivesANewObject) {
     EXPECT_EQ(u.dataForKey("Data"), all);
     ASSERT_NE(u.persistentObjectForKey("NoData"), nullptr);
     EXPECT_TRUE(u.dataForKey("NoData").empty());
-    EXPECT_EQ(u.stringArrayForKey("ExtraZooms"), (UserDefaults::StringArray{"100", "", "a\tb", "\\"}));
+    EXPECT_EQ(u.stringArrayForKey("ExtraZooms"),
+              (UserDefaults::StringArray{"100", "", "a\tb", "\\"}));
     ASSERT_NE(u.persistentObjectForKey("NoZooms"), nullptr);
     EXPECT_EQ(u.stringForKey("key\twith\nbreaks"), "odd key");
     EXPECT_EQ(u.persistentObjectForKey("Removed"), nullptr);
@@ -181,12 +183,12 @@ TEST_F(UserDefaultsTest, DamagedFileIsSetAsideAndRegisteredValuesServe) {
 
 TEST_F(UserDefaultsTest, ParseRejectsDamage) {
     const char* bad[] = {
-        "",                                      // empty file
-        "Other 1\n",                             // foreign header
-        "PellumDefaults 1\nK\ti\t12",            // cut short: no final line end
-        "PellumDefaults 1\nK\n",                 // no type
-        "PellumDefaults 1\nK\tz\tv\n",           // unknown type
-        "PellumDefaults 1\nK\ti\t12x\n",         // bad integer
+        "",                               // empty file
+        "Other 1\n",                      // foreign header
+        "PellumDefaults 1\nK\ti\t12",     // cut short: no final line end
+        "PellumDefaults 1\nK\n",          // no type
+        "PellumDefaults 1\nK\tz\tv\n",    // unknown type
+        "PellumDefaults 1\nK\ti\t12x\n",  // bad integer
         "PellumDefaults 1\nK\ti\t99999999999999999999\n",
         "PellumDefaults 1\nK\tf\t1.5.2\n",       // bad number
         "PellumDefaults 1\nK\tb\tyes\n",         // bad boolean

@@ -1,8 +1,8 @@
-#include "model/DefaultsAccess.h"
-
 #include <gtest/gtest.h>
+
 #include <limits>
 
+#include "model/DefaultsAccess.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -23,8 +23,10 @@ TEST(DefaultsAccess, MissingKeysReadEmptyValues) {
 }
 
 TEST(DefaultsAccess, WritersStoreWhatReadersAnswer) {
-    standard().registerDefaults({{"DA_Int", std::string("5")}, {"DA_Float", std::string("6.")},
-                                 {"DA_Bool", std::string("yes")}, {"DA_String", std::string("x")}});
+    standard().registerDefaults({{"DA_Int", std::string("5")},
+                                 {"DA_Float", std::string("6.")},
+                                 {"DA_Bool", std::string("yes")},
+                                 {"DA_String", std::string("x")}});
     EXPECT_EQ(TBGetDefaultIntValue("DA_Int"), 5);
     EXPECT_EQ(TBGetDefaultFloatValue("DA_Float"), 6.0f);
     EXPECT_TRUE(TBGetDefaultBoolValue("DA_Bool"));
@@ -68,14 +70,15 @@ TEST(DefaultsAccess, ColourRoundTrip) {
 
 TEST(DefaultsAccess, ColourKeyWithoutAColourReadsBlack) {
     auto& u = standard();
-    u.setDataForKey({1, 2, 3, 4, 5}, "DA_Foreign");                       // not an archive
-    u.setDataForKey(kit::Archiver::archivedDataWithRootObject(kit::String::stringWithString("red").get()),
-                    "DA_String");                                          // an archive of no colour
+    u.setDataForKey({1, 2, 3, 4, 5}, "DA_Foreign");  // not an archive
+    u.setDataForKey(
+        kit::Archiver::archivedDataWithRootObject(kit::String::stringWithString("red").get()),
+        "DA_String");  // an archive of no colour
     u.setDataForKey(kit::Archiver::archivedDataWithRootObject(nullptr), "DA_Nil");
     kit::Bytes cut = kit::Archiver::archivedDataWithRootObject(kit::Color::red().get());
     cut.resize(cut.size() / 2);
-    u.setDataForKey(cut, "DA_Cut");                                        // a truncated colour
-    u.setStringForKey("red", "DA_Text");                                   // no data at all
+    u.setDataForKey(cut, "DA_Cut");       // a truncated colour
+    u.setStringForKey("red", "DA_Text");  // no data at all
     u.setDataForKey({}, "DA_Empty");
     for (const char* key : {"DA_Foreign", "DA_String", "DA_Nil", "DA_Cut", "DA_Text", "DA_Empty"}) {
         SCOPED_TRACE(key);

@@ -1,0 +1,239 @@
+// GraphicView: the canvas of one page. It owns the page's graphics list (index 0 is the
+// front-most graphic) and the selection, redraws areas through an offscreen cache of the
+// whole page, places, adds and removes graphics, applies operations to the selection,
+// and keeps the grid. Coordinates are page points, origin at the lower left.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/CanvasServices.h"
+#include "model/Graphic.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Object.h"
+#include "platform/graphics/Color.h"
+
+namespace pellum {
+
+class ChangeManager;
+class GraphicsChange;
+
+using GraphicList = std::deque<kit::Ref<Graphic>>;
+
+class GraphicView : public kit::Object, public GraphicCanvas {
+    KIT_CLASS(GraphicView)
+public:
+    GraphicView();
+    explicit GraphicView(const kit::Rect& frame);
+    ~GraphicView() override;
+
+    // ---- View geometry ---------------------------------------------------------------------
+    kit::Rect frame() const { return frame_; }
+    kit::Rect bounds() const override { return {0, 0, frame_.size.width, frame_.size.height}; }
+    virtual void setFrameSize(kit::Size size);
+
+    // ---- Document --------------------------------------------------------------------------
+    // The undo manager of the document that owns this page (not owned).
+    virtual ChangeManager* changeManager() const { return changeManager_; }
+    void setChangeManager(ChangeManager* manager) { changeManager_ = manager; }
+    // Marks the document edited without an undo record.
+    void dirty();
+    bool isDirty() const;
+
+    // ---- Accessors ---------------------------------------------------------------------------
+    const GraphicList& glist() const { return glist_; }
+    const GraphicList& graphics() const { return glist_; }
+    void forgetGlist() { glist_.clear(); }
+    const GraphicList& selectedGraphics() const { return slist_; }
+    Graphic* selectedGraphic() const { return slist_.size() == 1 ? slist_.front().get() : nullptr; }
+    bool isEmpty() const { return glist_.empty(); }
+    bool hasEmptySelection() const { return slist_.empty(); }
+    float zoom() const override { return zoom_; }
+    bool hasGuides() const { return hasGuides_; }
+    void setHasGuides(bool flag) { hasGuides_ = flag; }
+    const std::optional<std::string>& pageTitle() const { return pageTitle_; }
+    void setPageTitle(const std::optional<std::string>& title);
+    void setGroupInSlist(bool flag) { groupInSlist_ = flag; }
+    bool groupInSlist() const { return groupInSlist_; }
+    bool isLocked() const { return locked_; }
+    bool selectAllFlag() const { return selectAll_; }
+    bool isCacheing() const { return cacheing_; }
+
+    // Direct edits of the lists for the undo records; nothing is redrawn.
+    GraphicList& mutableGlist() { return glist_; }
+    GraphicList& mutableSlist() { return slist_; }
+
+    // ---- Selection ---------------------------------------------------------------------------
+    void getSelection();
+    void selectGraphicAndDraw(Graphic* graphic, bool draw);
+    void selectGraphic(Graphic* graphic) { selectGraphicAndDraw(graphic, true); }
+    void selectAll(const void* sender = nullptr);
+    void deselectAll(const void* sender = nullptr);
+    bool deselectSlist(kit::Rect* box);
+    static bool isGroupLike(const Graphic* graphic);
+    void resetGroupInSlist();
+    void resetLockedFlag();
+    virtual bool isDragSelectable(const Graphic* graphic) const { (void)graphic; return true; }
+
+    // ---- Adding and removing -----------------------------------------------------------------
+    virtual void insertGraphic(Graphic* graphic);
+    void insertGraphicWithDeselectOthers(Graphic* graphic);
+    Graphic* placeGraphicAtMove(Graphic* graphic, kit::Point p, bool move);
+    Graphic* placeGraphicAt(Graphic* graphic, kit::Point p) { return placeGraphicAtMove(graphic, p, true); }
+    Graphic* placeGraphic(Graphic* graphic) { return placeGraphicAtMove(graphic, {0, 0}, false); }
+    // Answers false when the user cancels (the graphic is not to be placed).
+    virtual bool scaleGraphicAsNeeded(Graphic* graphic);
+    void removeGraphic(Graphic* graphic);
+    void removeGraphics(const GraphicList& list);
+    void addGraphicsReverseOrder(const GraphicList& list, bool reverse);
+    void addGraphics(const GraphicList& list) { addGraphicsReverseOrder(list, true); }
+    void addGraphicsToCenter(const GraphicList& list);
+
+    // The answer to "The image is too large to fit. Scale it to fit?".
+    enum class ScaleAnswer { Scale, DontScale, Cancel };
+    using ScaleQuestion = std::function<ScaleAnswer(Graphic*)>;
+    // Replaces the question (the alert panel of the application); null restores it.
+    static void setScaleQuestion(ScaleQuestion question);
+
+    // ---- Acting on the selection -------------------------------------------------------------
+    void graphicsPerformAndDraw(const std::function<void(Graphic&)>& op, bool draw);
+    void graphicsPerform(const std::function<void(Graphic&)>& op) { graphicsPerformAndDraw(op, true); }
+    template <class A>
+    void graphicsPerformWithAndDraw(void (Graphic::*op)(A), A argument, bool draw) {
+        graphicsPerformAndDraw([&](Graphic& g) { (g.*op)(argument); }, draw);
+    }
+    template <class A>
+    void graphicsPerformWith(void (Graphic::*op)(A), A argument) {
+        graphicsPerformWithAndDraw(op, argument, true);
+    }
+    void moveGraphicsByAndDraw(kit::Point vector, bool draw);
+    // The redraw bracket of undo and redo: measures, lets the change perform, measures
+    // again and redraws the union.
+    void redrawGraphicsAfterChangeAgentPerforms(const GraphicList& graphics, GraphicsChange* agent,
+                                                void (GraphicsChange::*performs)());
+
+    void updateInspector();
+    // Shows the window's changed area; a no-op without a window.
+    virtual void flushWindow() {}
+
+    // ---- Caches ------------------------------------------------------------------------------
+    const QImage& cacheImage() const { return cacheImage_; }
+    QImage createCacheWithSize(kit::Size size) const;
+    QImage createCacheImage(QImage* image) const;
+    QImage& selectionCache();
+    void cacheSelection();
+    bool isCacheingSelection() const { return isCacheingSelection_; }
+    void cacheListIntoWithTransparentBackgroundTight(const GraphicList& list, QImage& image, bool transparent,
+                                                     bool tight);
+    void cacheListIntoWithTransparentBackground(const GraphicList& list, QImage& image, bool transparent) {
+        cacheListIntoWithTransparentBackgroundTight(list, image, transparent, false);
+    }
+    void cacheListInto(const GraphicList& list, QImage& image) {
+        cacheListIntoWithTransparentBackground(list, image, true);
+    }
+    void cacheGraphic(Graphic* graphic);
+
+    // Redraws an area of the page into the cache and onto the screen; the document
+    // canvas draws, the base class does nothing.
+    void cacheAndUpdateLinks(const kit::Rect& r, bool updateLinks) override { (void)r; (void)updateLinks; }
+    void cache(const kit::Rect& r) { cacheAndUpdateLinks(r, true); }
+    void cacheAndFlush(const kit::Rect& r) { cache(r); flushWindow(); }
+    void cleanUpDirt() { cache(bounds()); flushWindow(); }
+    void recacheSelection(bool updateLinks);
+    void recacheSelection() { recacheSelection(true); }
+    virtual bool dontCache() const { return false; }
+    void drawRect(const kit::Rect& r) override;
+    virtual void displayRect(const kit::Rect& r) { (void)r; }
+
+    // ---- Bounding boxes ----------------------------------------------------------------------
+    kit::Rect getBBoxOfArrayExtended(const GraphicList& list, bool extended) const;
+    kit::Rect getBBoxOfArray(const GraphicList& list) const { return getBBoxOfArrayExtended(list, true); }
+    kit::Rect getBestBBoxOfArray(const GraphicList& list) const;
+    // The union of the extended bounds, never made integral.
+    static kit::Rect classGetBBoxOfArray(const GraphicList& list);
+    static bool needsExtendedBounds(const Graphic* graphic);
+
+    // ---- Grid --------------------------------------------------------------------------------
+    float gridSpacing() const override;
+    float gridSpacingRegardless() const { return gridSpacing_; }
+    float gridSpacingIfRequired() const { return gridDisabled_ ? 1.0f : gridSpacing_; }
+    bool gridIsVisible() const { return showGrid_; }
+    bool gridIsEnabled() const { return !gridDisabled_; }
+    bool snapToGrid() const { return !gridDisabled_; }
+    kit::Color* gridColor() const { return gridColor_.get(); }
+    void setGridSpacing(float spacing);
+    void setGridVisible(bool flag);
+    void setGridEnabled(bool flag);
+    void setSnapToGrid(bool flag) { setGridEnabled(!flag); }
+    void setGridColor(const kit::Color* color);
+    void setGridSpacingAndColor(float spacing, const kit::Color* color);
+    void resetGUP();
+    kit::Point grid(kit::Point p) const override;
+    kit::Point gridOrGuide(kit::Point p) const override { return grid(p); }
+    // Whether the Command key is down in the window's current event.
+    virtual bool commandKeyDown() const { return false; }
+    const std::vector<float>& gupCoords() const { return gupCoords_; }
+    const std::vector<std::uint8_t>& gupOps() const { return gupOps_; }
+    int gupLength() const { return static_cast<int>(gupCoords_.size()); }
+    const std::array<float, 4>& gupBBox() const { return gupBBox_; }
+
+    // ---- Page settings -----------------------------------------------------------------------
+    // The page colour (the document canvas draws it).
+    kit::Color* bgColor() const { return bgColor_.get(); }
+    virtual void setBgColor(const kit::Color* color);
+    // Sets the zoom factor, inside a ZoomChange; resizes the cache.
+    virtual void setZoom(float zoom);
+
+    // ---- Scrolling -----------------------------------------------------------------------------
+    bool canScroll() const override { return false; }
+    void scrollGraphicToVisible(Graphic* graphic) { (void)graphic; }
+
+    // ---- GraphicCanvas -------------------------------------------------------------------------
+    void seekPageAnchor(int page, const std::string& anchor) override { (void)page; (void)anchor; }
+    bool openTheURL(const std::string& url) override { (void)url; return false; }
+
+    // The subclass hook: a canvas whose creations are not recorded.
+    virtual bool disallowUndo() const { return false; }
+
+protected:
+    void initCanvas();
+
+    GraphicList glist_;
+    GraphicList slist_;
+    QImage cacheImage_;
+    float gridSpacing_ = 10;
+    // gvFlags
+    bool groupInSlist_ = false;
+    bool cacheing_ = false;
+    bool suspendLinkUpdate_ = false;
+    bool showGrid_ = false;
+    bool locked_ = false;
+    bool gridDisabled_ = true;
+    // gv2Flags
+    bool selectAll_ = false;
+    bool isZooming_ = false;
+    bool isCacheingSelection_ = false;
+    // gv3Flags
+    bool hasGuides_ = false;
+    bool hasLayers_ = false;
+    int nextLayerNumber_ = 0;
+    std::vector<float> gupCoords_;
+    std::vector<std::uint8_t> gupOps_;
+    std::array<float, 4> gupBBox_{};
+    kit::Ref<kit::Color> gridColor_;
+    kit::Ref<kit::Color> bgColor_;
+    std::optional<std::string> pageTitle_;
+    int spellDocTag_ = 0;
+    float zoom_ = 1.0f;
+
+private:
+    kit::Rect frame_;
+    ChangeManager* changeManager_ = nullptr;
+};
+
+}  // namespace pellum

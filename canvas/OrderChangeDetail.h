@@ -1,0 +1,25 @@
+// OrderChangeDetail: the detail of the changes that remove, group or reorder graphics:
+// the graphic's index in the canvas's graphics list (0 front-most). A group is recorded
+// as one object.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/ChangeDetail.h"
+#include "canvas/GraphicView.h"
+
+namespace pellum {
+
+class OrderChangeDetail : public ChangeDetail {
+    KIT_CLASS(OrderChangeDetail)
+public:
+    bool useNestedDetails() const override { return false; }
+    void recordGraphicPositionIn(const GraphicList& list);
+    void setGraphicPosition(std::uint32_t position) { graphicPosition_ = position; }
+    std::uint32_t graphicPosition() const { return graphicPosition_; }
+
+private:
+    std::uint32_t graphicPosition_ = 0;
+};
+
+}  // namespace pellum

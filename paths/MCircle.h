@@ -1,0 +1,21 @@
+// MCircle: the effect oval.
+#pragma once
+
+#include "paths/MetaGraphic.h"
+
+namespace pellum {
+
+class MCircle : public MetaGraphic {
+    KIT_CLASS(MCircle)
+public:
+    MCircle();
+    static void initialize();
+    const kit::Class& plainGraphic() const override;
+    void drawPath() override;
+    void drawPathAndFill() override;
+    void drawPathAndStroke() override;
+    void drawResizing() override;
+    std::string title() const override;
+};
+
+}  // namespace pellum

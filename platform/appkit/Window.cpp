@@ -1,0 +1,542 @@
+#include "platform/appkit/Window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/appkit/Application.h"
+#include "platform/appkit/LiveEventSource.h"
+#include "platform/appkit/View.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace kit {
+
+KIT_DEFINE_CLASS(Window, Responder, 0)
+
+// The Qt side of a window: paints the backing image and hands its input to the window.
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(Window* w, Qt::WindowFlags flags) : QWidget(nullptr, flags), window_(w) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void detach() { window_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!window_) return;
+        QPainter p(this);
+        window_->paintWidget(p, e->rect());
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (window_) window_->widgetResized({float(width()), float(height())});
+    }
+    void moveEvent(QMoveEvent*) override {
+        if (window_) window_->widgetMoved();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The title bar's close button asks the delegate like the menu's Close.
+        if (window_ && !closing_) {
+            e->ignore();
+            window_->performClose(nullptr);
+        } else {
+            e->accept();
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        if (window_ && e->type() == QEvent::ActivationChange && isActiveWindow() && !window_->isKeyWindow())
+            window_->makeKeyWindow();
+        QWidget::changeEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override { mouse(e, true, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, false); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, true); }
+    void mouseMoveEvent(QMouseEvent* e) override { mouse(e, false, false); }
+    void keyPressEvent(QKeyEvent* e) override { key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
+
+public:
+    bool closing_ = false;
+
+private:
+    void mouse(QMouseEvent* e, bool press, bool release) {
+        if (!window_) return;
+        EventType t;
+        Qt::MouseButton b = e->button();
+        if (press || release) {
+            if (b == Qt::LeftButton)
+                t = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
+            else if (b == Qt::RightButton)
+                t = press ? EventType::RightMouseDown : EventType::RightMouseUp;
+            else
+                return;
+        } else if (e->buttons() & Qt::LeftButton) {
+            t = EventType::LeftMouseDragged;
+        } else if (e->buttons() & Qt::RightButton) {
+            t = EventType::RightMouseDragged;
+        } else {
+            if (!window_->acceptsMouseMovedEvents()) return;
+            t = EventType::MouseMoved;
+        }
+        QPointF p = e->position();
+        Point loc{float(p.x()), float(window_->contentSize().height - p.y())};
+        e->accept();
+        window_->receiveEvent(Event::mouse(t, loc, eventClock(), modifierFlagsFromQt(int(e->modifiers())), window_));
+    }
+    void key(QKeyEvent* e, bool down) {
+        if (!window_) return;
+        int k = e->key();
+        bool modifierKey = k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta ||
+                           k == Qt::Key_Super_L || k == Qt::Key_Super_R;
+        EventType t = modifierKey ? EventType::FlagsChanged : (down ? EventType::KeyDown : EventType::KeyUp);
+        Event ev = Event::key(t, e->text().toStdString(), k, eventClock(), modifierFlagsFromQt(int(e->modifiers())),
+                              window_);
+        ev.isRepeat = e->isAutoRepeat();
+        e->accept();
+        window_->receiveEvent(ev);
+    }
+
+    Window* window_;
+};
+
+namespace {
+// Height of the screen the frames are measured on.
+double screenHeight() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().height();
+    return 0;
+}
+}  // namespace
+
+Window::Window(const Rect& contentRect, std::string title) : title_(std::move(title)) { init(contentRect, 0); }
+
+Window::Window(const Rect& contentRect, std::string title, int flags) : title_(std::move(title)) {
+    init(contentRect, flags);
+}
+
+void Window::init(const Rect& contentRect, int flags) {
+    Application& app = Application::shared();
+    number_ = app.nextWindowNumber();
+    Qt::WindowFlags f = flags ? Qt::WindowFlags(flags) : Qt::WindowFlags(Qt::Window);
+    widget_ = std::make_unique<WindowWidget>(this, f);
+    widget_->setWindowTitle(QString::fromStdString(title_));
+    background_ = QColor::fromRgbF(0.667f, 0.667f, 0.667f);
+    source_ = std::make_unique<LiveEventSource>(this);
+    contentSize_ = contentRect.size;
+    setFrame(contentRect);
+    resizeBacking();
+    setContentView(make<View>(Rect(0, 0, contentSize_.width, contentSize_.height)).get());
+    firstResponder_ = this;
+    registerAction("performClose", &Window::performClose);
+    registerAction("orderFront", &Window::orderFront);
+    registerAction("orderOut", &Window::orderOut);
+    app.windowMade(this);
+}
+
+Window::~Window() {
+    while (!focus_.empty()) popFocus(focus_.back().view);
+    if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
+    if (contentView_) contentView_->setSuperviewAndWindow(nullptr, nullptr);
+    if (Application::exists()) Application::shared().windowGone(this);
+    widget_->detach();
+    widget_->closing_ = true;
+    widget_.reset();
+}
+
+QWidget* Window::widget() const { return widget_.get(); }
+
+void Window::setTitle(std::string t) {
+    title_ = std::move(t);
+    widget_->setWindowTitle(QString::fromStdString(title_));
+}
+
+// Frame ------------------------------------------------------------------------------------------
+
+Rect Window::frame() const {
+    QRect g = widget_->geometry();
+    double sh = screenHeight();
+    return {float(g.x()), float(sh - (g.y() + contentSize_.height)), contentSize_.width, contentSize_.height};
+}
+
+void Window::setFrame(const Rect& f) {
+    double sh = screenHeight();
+    int w = std::max(1, int(std::lround(f.size.width))), h = std::max(1, int(std::lround(f.size.height)));
+    settingFrame_ = true;
+    widget_->setGeometry(int(std::lround(f.origin.x)), int(std::lround(sh - (f.origin.y + h))), w, h);
+    settingFrame_ = false;
+    widgetResized({float(w), float(h)});
+    widgetMoved();
+}
+
+void Window::setFrameOrigin(Point o) {
+    Size s = contentSize_;
+    setFrame(Rect(o.x, o.y, s.width, s.height));
+}
+
+void Window::setContentSize(Size s) {
+    Rect f = frame();
+    // Keep the top left corner where it is.
+    setFrame(Rect(f.origin.x, f.maxY() - s.height, s.width, s.height));
+}
+
+void Window::widgetResized(Size s) {
+    if (s == contentSize_ && !backing_.isNull()) return;
+    contentSize_ = s;
+    resizeBacking();
+    if (contentView_) contentView_->setFrameSize(s);
+    if (delegate_) delegate_->windowDidResize(this);
+    if (!autosaveName_.empty() && !settingFrame_) saveFrameUsingName(autosaveName_);
+    if (contentView_) contentView_->setNeedsDisplay(true);
+}
+
+void Window::widgetMoved() {
+    if (delegate_) delegate_->windowDidMove(this);
+    if (!autosaveName_.empty() && !settingFrame_) saveFrameUsingName(autosaveName_);
+}
+
+namespace {
+std::string frameKey(const std::string& name) { return "Window Frame " + name; }
+}  // namespace
+
+bool Window::setFrameUsingName(const std::string& name) {
+    if (name.empty()) return false;
+    std::string text = UserDefaults::standardUserDefaults().stringForKey(frameKey(name));
+    float x, y, w, h;
+    if (text.empty() || std::sscanf(text.c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4) return false;
+    if (!(w >= 1 && h >= 1 && w < 100000 && h < 100000) || !std::isfinite(x) || !std::isfinite(y)) return false;
+    setFrame(Rect(x, y, w, h));
+    return true;
+}
+
+void Window::saveFrameUsingName(const std::string& name) const {
+    if (name.empty()) return;
+    Rect f = frame();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g %g %g %g", f.origin.x, f.origin.y, f.size.width, f.size.height);
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    if (d.stringForKey(frameKey(name)) != buf) d.setStringForKey(buf, frameKey(name));
+}
+
+bool Window::setFrameAutosaveName(const std::string& name) {
+    autosaveName_.clear();
+    bool found = setFrameUsingName(name);
+    autosaveName_ = name;
+    saveFrameUsingName(name);
+    return found;
+}
+
+void Window::setContentView(View* view) {
+    if (view == contentView_.get()) return;
+    if (contentView_) contentView_->setSuperviewAndWindow(nullptr, nullptr);
+    contentView_ = view;
+    if (contentView_) {
+        contentView_->removeFromSuperview();
+        contentView_->setFrame(Rect(0, 0, contentSize_.width, contentSize_.height));
+        contentView_->setSuperviewAndWindow(nullptr, this);
+        contentView_->setNeedsDisplay(true);
+    }
+}
+
+// Ordering ---------------------------------------------------------------------------------------
+
+void Window::orderFront(Object*) {
+    widget_->show();
+    widget_->raise();
+    Application::shared().windowOrderedFront(this);
+    displayIfNeeded();
+}
+
+void Window::orderOut(Object*) {
+    widget_->hide();
+    Application::shared().windowOrderedOut(this);
+}
+
+void Window::makeKeyWindow() {
+    if (!canBecomeKeyWindow()) return;
+    Application& app = Application::shared();
+    app.setKeyWindow(this);
+    if (canBecomeMainWindow()) app.setMainWindow(this);
+}
+
+void Window::makeKeyAndOrderFront(Object* sender) {
+    orderFront(sender);
+    if (widget_->isVisible()) widget_->activateWindow();
+    makeKeyWindow();
+}
+
+bool Window::isVisible() const { return widget_->isVisible(); }
+bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
+bool Window::isMainWindow() const { return Application::shared().mainWindow() == this; }
+
+void Window::becomeKeyWindow() {
+    if (delegate_) delegate_->windowDidBecomeKey(this);
+}
+void Window::resignKeyWindow() {
+    if (delegate_) delegate_->windowDidResignKey(this);
+}
+void Window::becomeMainWindow() {
+    if (delegate_) delegate_->windowDidBecomeMain(this);
+}
+void Window::resignMainWindow() {
+    if (delegate_) delegate_->windowDidResignMain(this);
+}
+
+bool Window::close() {
+    if (delegate_ && !delegate_->windowShouldClose(this)) return false;
+    if (delegate_) delegate_->windowWillClose(this);
+    if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
+    orderOut(nullptr);
+    return true;
+}
+
+void Window::performClose(Object*) { close(); }
+
+// Responders -------------------------------------------------------------------------------------
+
+bool Window::makeFirstResponder(Responder* r) {
+    if (!r) r = this;
+    if (r == firstResponder_) return true;
+    if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
+    if (r != this && (!r->acceptsFirstResponder() || !r->becomeFirstResponder())) {
+        firstResponder_ = this;
+        return false;
+    }
+    firstResponder_ = r;
+    return true;
+}
+
+Responder* Window::targetInWindowOrDelegate(std::string_view name) {
+    if (respondsToAction(name)) return this;
+    if (auto* d = dynamic_cast<Responder*>(delegate_))
+        for (Responder* r = d; r; r = r->nextResponder())
+            if (r->respondsToAction(name)) return r;
+    return nullptr;
+}
+
+Responder* Window::targetForAction(std::string_view name) {
+    if (Responder* t = targetInWindowOrDelegate(name)) return t;
+    return Application::shared().targetForAction(name);
+}
+
+void Window::viewLeaving(View* view) {
+    if (auto* r = dynamic_cast<Responder*>(view); r && firstResponder_ == r) firstResponder_ = this;
+    if (mouseTarget_.get() == view) mouseTarget_ = nullptr;
+}
+
+// Drawing ----------------------------------------------------------------------------------------
+
+Matrix Window::deviceMatrix() const { return {scale_, 0, 0, -scale_, 0, double(backing_.height())}; }
+
+void Window::resizeBacking() {
+    if (!focus_.empty()) {
+        resizePending_ = true;
+        return;
+    }
+    resizePending_ = false;
+    scale_ = widget_->devicePixelRatioF();
+    if (!(scale_ > 0)) scale_ = 1;
+    int w = std::max(1, int(std::ceil(contentSize_.width * scale_)));
+    int h = std::max(1, int(std::ceil(contentSize_.height * scale_)));
+    if (backing_.width() == w && backing_.height() == h) return;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(background_);
+    if (!backing_.isNull()) {
+        // Keep the old picture at the top left, where the window's top edge stays.
+        QPainter p(&img);
+        p.drawImage(QPoint(0, 0), backing_);
+    }
+    img.setDevicePixelRatio(scale_);
+    backing_ = std::move(img);
+}
+
+void Window::setBackgroundGray(float g) {
+    background_ = QColor::fromRgbF(g, g, g);
+    if (focus_.empty()) backing_.fill(background_);
+}
+
+PainterContext* Window::pushFocus(View* view) {
+    if (focus_.empty()) painter_ = std::make_unique<QPainter>(&backing_);
+    painter_->save();
+    painter_->setClipping(false);
+    Matrix m = view->matrixToWindow().then(deviceMatrix());
+    auto ctx = std::make_unique<PainterContext>(painter_.get(), m, true);
+    Rect vis = view->convertRectToView(view->visibleRect(), nullptr);
+    addFlushRect(vis);
+    Point a = deviceMatrix().transform(vis.origin), b = deviceMatrix().transform({vis.maxX(), vis.maxY()});
+    ctx->setDeviceClip(Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+    PainterContext* c = ctx.get();
+    focus_.push_back({view, std::move(ctx)});
+    return c;
+}
+
+void Window::popFocus(View* view) {
+    for (auto it = focus_.rbegin(); it != focus_.rend(); ++it) {
+        if (it->view != view) continue;
+        it->context->end();
+        painter_->restore();
+        focus_.erase(std::next(it).base());
+        break;
+    }
+    if (focus_.empty() && painter_) {
+        painter_->end();
+        painter_.reset();
+        if (resizePending_) resizeBacking();
+    }
+}
+
+void Window::addFlushRect(const Rect& r) {
+    Rect c = intersectionRect(r, Rect(0, 0, contentSize_.width, contentSize_.height));
+    flushRect_ = unionRect(flushRect_, c);
+}
+
+void Window::flushWindow() {
+    if (flushDisabled_ > 0 || flushRect_.isEmpty()) return;
+    Rect r = integralRect(flushRect_);
+    flushRect_ = {};
+    if (!widget_->isVisible()) return;
+    int top = int(contentSize_.height - r.maxY());
+    widget_->repaint(QRect(int(r.origin.x), top, int(r.size.width), int(r.size.height)));
+}
+
+void Window::paintWidget(QPainter& p, const QRect& region) {
+    // The backing image carries its pixel ratio: drawn in widget points.
+    p.setClipRect(region);
+    p.drawImage(QPointF(0, 0), backing_);
+}
+
+void Window::display() {
+    if (!contentView_) return;
+    contentView_->clearInvalidBelow();
+    contentView_->display();
+}
+
+void Window::displayIfNeeded() {
+    displayPosted_ = false;
+    if (!contentView_) return;
+    disableFlushWindow();
+    contentView_->displayIfNeeded();
+    enableFlushWindow();
+    flushWindow();
+}
+
+void Window::scheduleDisplay() {
+    if (displayPosted_) return;
+    displayPosted_ = true;
+    QMetaObject::invokeMethod(widget_.get(), [this] { displayIfNeeded(); }, Qt::QueuedConnection);
+}
+
+void Window::setViewsNeedDisplayIn(const Rect& windowRect) {
+    if (!contentView_) return;
+    std::vector<View*> stack{contentView_.get()};
+    while (!stack.empty()) {
+        View* v = stack.back();
+        stack.pop_back();
+        Rect r = v->convertRectFromView(windowRect, nullptr);
+        if (intersectsRect(r, v->bounds())) {
+            v->setNeedsDisplayInRect(r);
+            for (auto& s : v->subviews()) stack.push_back(s.get());
+        }
+    }
+}
+
+// Events -----------------------------------------------------------------------------------------
+
+void Window::setEventSource(std::unique_ptr<EventSource> source) {
+    if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
+    source_ = source ? std::move(source) : std::make_unique<LiveEventSource>(this);
+}
+
+std::optional<Event> Window::nextEvent(EventMask mask, double timeout, bool dequeue) {
+    std::optional<Event> e = source_->nextEvent(mask, timeout, dequeue);
+    if (e) {
+        if (!e->window) e->window = this;
+        current_ = *e;
+        hasCurrent_ = true;
+    }
+    return e;
+}
+
+void Window::postEvent(const Event& event, bool atStart) { source_->postEvent(event, atStart); }
+void Window::startPeriodicEvents(double delay, double period) { source_->startPeriodicEvents(delay, period); }
+void Window::stopPeriodicEvents() { source_->stopPeriodicEvents(); }
+
+void Window::setAcceptsMouseMovedEvents(bool flag) {
+    acceptsMouseMoved_ = flag;
+    widget_->setMouseTracking(flag);
+}
+
+void Window::receiveEvent(Event e) {
+    auto* live = dynamic_cast<LiveEventSource*>(source_.get());
+    if (live && live->isWaiting()) {
+        live->receive(std::move(e));
+        return;
+    }
+    source_->countClicks(e);
+    sendEvent(e);
+    // What came in during the tracking loops of that event and was not taken.
+    if (live) {
+        while (!live->isWaiting()) {
+            std::optional<Event> next = live->takeFirst();
+            if (!next) break;
+            if (next->type != EventType::Periodic) sendEvent(*next);
+        }
+    }
+}
+
+void Window::sendEvent(const Event& e) {
+    current_ = e;
+    if (!current_.window) current_.window = this;
+    hasCurrent_ = true;
+    const Event& ev = current_;
+    Ref<View> target;
+    switch (ev.type) {
+        case EventType::LeftMouseDown:
+        case EventType::RightMouseDown:
+            if (!isKeyWindow()) makeKeyWindow();
+            target = contentView_ ? contentView_->hitTest(ev.location) : nullptr;
+            mouseTarget_ = target;
+            if (!target) return;
+            if (ev.type == EventType::LeftMouseDown)
+                target->mouseDown(ev);
+            else
+                target->rightMouseDown(ev);
+            break;
+        case EventType::LeftMouseDragged:
+        case EventType::RightMouseDragged:
+        case EventType::LeftMouseUp:
+        case EventType::RightMouseUp: {
+            target = mouseTarget_ ? mouseTarget_ : (contentView_ ? Ref<View>(contentView_->hitTest(ev.location)) : nullptr);
+            if (ev.type == EventType::LeftMouseUp || ev.type == EventType::RightMouseUp) mouseTarget_ = nullptr;
+            if (!target) return;
+            switch (ev.type) {
+                case EventType::LeftMouseDragged: target->mouseDragged(ev); break;
+                case EventType::RightMouseDragged: target->rightMouseDragged(ev); break;
+                case EventType::LeftMouseUp: target->mouseUp(ev); break;
+                default: target->rightMouseUp(ev); break;
+            }
+            break;
+        }
+        case EventType::MouseMoved:
+            if (firstResponder_) firstResponder_->mouseMoved(ev);
+            break;
+        case EventType::KeyDown:
+            if (firstResponder_) firstResponder_->keyDown(ev);
+            break;
+        case EventType::KeyUp:
+            if (firstResponder_) firstResponder_->keyUp(ev);
+            break;
+        case EventType::FlagsChanged:
+            if (firstResponder_) firstResponder_->flagsChanged(ev);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace kit

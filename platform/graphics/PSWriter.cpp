@@ -1,0 +1,825 @@
+#include "platform/graphics/PSWriter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/foundation/Resources.h"
+
+namespace kit {
+
+KIT_DEFINE_CLASS(PSWriter, PSContext, 0)
+
+namespace {
+constexpr size_t kMaxLine = 200;
+
+// UTF-8 to the single bytes of the font's encoding (Latin-1); other characters become '?'.
+std::string toLatin1(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out.push_back(char(c));
+            ++i;
+            continue;
+        }
+        size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        unsigned cp = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : n == 4 ? (c & 0x07) : 0xFFFD;
+        size_t k = 1;
+        for (; k < n && i + k < utf8.size(); ++k) {
+            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+            if ((cc & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (k < n) cp = 0xFFFD;
+        out.push_back(cp <= 0xFF ? char(cp) : '?');
+        i += k;
+    }
+    return out;
+}
+
+std::string sanitizeCommentText(std::string_view text) {
+    std::string s(text);
+    for (char& ch : s) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (u < 32 || u == 127) ch = ' ';
+    }
+    return s;
+}
+}  // namespace
+
+PSWriter::PSWriter() {
+    stack_.reserve(16);
+    gs_.font = Font::fontWithName("Helvetica", 12);
+}
+
+PSWriter::~PSWriter() = default;
+
+std::string PSWriter::takeText() {
+    std::string t;
+    t.swap(out_);
+    lineStart_ = 0;
+    return t;
+}
+
+const std::string& PSWriter::procedureSet() {
+    static const std::string text = [] {
+        QFile f(QString::fromStdString(resourcePath("procset.ps")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "The procedure set %s cannot be read\n", f.fileName().toLocal8Bit().constData());
+            return std::string();
+        }
+        QByteArray b = f.readAll();
+        return std::string(b.constData(), size_t(b.size()));
+    }();
+    return text;
+}
+
+bool PSWriter::isValidName(std::string_view name) {
+    if (name.empty() || name.size() > 127) return false;
+    for (char ch : name) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (u <= 32 || u >= 127) return false;
+        switch (ch) {
+        case '(': case ')': case '<': case '>': case '[': case ']':
+        case '{': case '}': case '/': case '%': case '\\':
+            return false;
+        default: break;
+        }
+    }
+    // A name that reads as a number would not be a name.
+    char* end = nullptr;
+    std::string s(name);
+    std::strtod(s.c_str(), &end);
+    return !(end && *end == '\0');
+}
+
+std::string PSWriter::escapeString(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out.push_back('(');
+    size_t col = 0;
+    for (char ch : bytes) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (ch == '(' || ch == ')' || ch == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+            col += 2;
+        } else if (u < 32 || u >= 127) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\%03o", u);
+            out += buf;
+            col += 4;
+        } else {
+            out.push_back(ch);
+            ++col;
+        }
+        if (col >= kMaxLine) {
+            out += "\\\n";  // a continued line adds nothing to the string
+            col = 0;
+        }
+    }
+    out.push_back(')');
+    return out;
+}
+
+// Output helpers -------------------------------------------------------------------------------------
+
+void PSWriter::nl() {
+    if (out_.size() > lineStart_) {
+        out_.push_back('\n');
+        lineStart_ = out_.size();
+    }
+}
+
+void PSWriter::word(std::string_view w) {
+    if (out_.size() - lineStart_ + w.size() > kMaxLine) nl();
+    if (out_.size() > lineStart_) out_.push_back(' ');
+    out_.append(w);
+}
+
+void PSWriter::num(double v) {
+    if (!std::isfinite(v)) v = 0;
+    float f = float(v);
+    if (f == 0) f = 0;  // no "-0"
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    word(std::string_view(buf, size_t(r.ptr - buf)));
+}
+
+void PSWriter::op(const char* full, const char* abbrev) {
+    if (!writing()) return;
+    word(procsetWritten_ && abbrev ? abbrev : full);
+}
+
+void PSWriter::call(std::initializer_list<double> args, const char* name) {
+    if (!writing()) return;
+    for (double a : args) num(a);
+    word(name);
+}
+
+void PSWriter::writeString(std::string_view utf8) { word(escapeString(toLatin1(utf8))); }
+
+void PSWriter::writeMatrix(const Matrix& m) {
+    word("[");
+    num(m.a), num(m.b), num(m.c), num(m.d), num(m.tx), num(m.ty);
+    word("]");
+}
+
+void PSWriter::writeFontName(std::string_view name) {
+    std::string n = isValidName(name) ? std::string(name) : std::string("Helvetica");
+    word("/" + n);
+}
+
+void PSWriter::comment(std::string_view text) {
+    nl();
+    out_ += "% ";
+    out_ += sanitizeCommentText(text);
+    out_.push_back('\n');
+    lineStart_ = out_.size();
+}
+
+void PSWriter::dscComment(std::string_view key, std::string_view value) {
+    for (char ch : key)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' || ch == '-' || ch == '!')) return;
+    nl();
+    out_ += "%%";
+    out_.append(key);
+    if (!value.empty()) {
+        out_ += ": ";
+        out_ += sanitizeCommentText(value);
+    }
+    out_.push_back('\n');
+    lineStart_ = out_.size();
+}
+
+void PSWriter::writeTrustedCode(std::string_view code) {
+    nl();
+    out_.append(code);
+    if (!out_.empty() && out_.back() != '\n') out_.push_back('\n');
+    lineStart_ = out_.size();
+}
+
+// Graphics state ---------------------------------------------------------------------------------------
+
+void PSWriter::gsave() {
+    op("gsave", nullptr);
+    stack_.push_back(gs_);
+}
+
+void PSWriter::grestore() {
+    op("grestore", nullptr);
+    if (stack_.empty()) return;
+    gs_ = std::move(stack_.back());
+    stack_.pop_back();
+}
+
+void PSWriter::grestoreall() {
+    op("grestoreall", nullptr);
+    if (stack_.empty()) return;
+    gs_ = std::move(stack_.front());
+    stack_.clear();
+}
+
+void PSWriter::initgraphics() {
+    op("initgraphics", nullptr);
+    Quiet q(this);
+    PSContext::initgraphics();
+}
+
+void PSWriter::concat(const Matrix& m) {
+    if (writing()) writeMatrix(m), word("concat");
+    gs_.ctm = gs_.ctm.concat(m);
+}
+
+void PSWriter::translate(float x, float y) {
+    if (writing()) num(x), num(y), op("translate", "T");
+    gs_.ctm = gs_.ctm.concat(Matrix::translation(x, y));
+}
+
+void PSWriter::scale(float sx, float sy) {
+    if (writing()) num(sx), num(sy), op("scale", "S");
+    gs_.ctm = gs_.ctm.concat(Matrix::scaling(sx, sy));
+}
+
+void PSWriter::rotate(float degrees) {
+    if (writing()) num(degrees), op("rotate", "R");
+    gs_.ctm = gs_.ctm.concat(Matrix::rotation(degrees));
+}
+
+void PSWriter::setmatrix(const Matrix& m) {
+    if (writing()) writeMatrix(m), word("setmatrix");
+    gs_.ctm = m;
+}
+
+void PSWriter::initmatrix() {
+    op("initmatrix", nullptr);
+    gs_.ctm = Matrix();
+}
+
+// Paths ------------------------------------------------------------------------------------------------
+
+void PSWriter::newpath() {
+    op("newpath", "N");
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::moveto(float x, float y) {
+    if (writing()) num(x), num(y), op("moveto", "m");
+    Point p = dev(x, y);
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
+        gs_.path.back().p[0] = p;
+    else
+        gs_.path.push_back({PathElement::MoveTo, {p}});
+    gs_.cur = gs_.start = p;
+    gs_.hasPoint = true;
+}
+
+void PSWriter::rmoveto(float dx, float dy) {
+    if (writing()) num(dx), num(dy), op("rmoveto", nullptr);
+    float x, y;
+    if (currentpoint(&x, &y)) {
+        Quiet q(this);
+        moveto(x + dx, y + dy);
+    }
+}
+
+void PSWriter::lineto(float x, float y) {
+    if (writing()) num(x), num(y), op("lineto", "l");
+    if (!gs_.hasPoint) return;
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    Point p = dev(x, y);
+    gs_.path.push_back({PathElement::LineTo, {p}});
+    gs_.cur = p;
+}
+
+void PSWriter::rlineto(float dx, float dy) {
+    if (writing()) num(dx), num(dy), op("rlineto", nullptr);
+    float x, y;
+    if (currentpoint(&x, &y)) {
+        Quiet q(this);
+        lineto(x + dx, y + dy);
+    }
+}
+
+void PSWriter::curveto(float x1, float y1, float x2, float y2, float x3, float y3) {
+    if (writing()) num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), op("curveto", "c");
+    if (!gs_.hasPoint) return;
+    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
+        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
+    Point p3 = dev(x3, y3);
+    gs_.path.push_back({PathElement::CurveTo, {dev(x1, y1), dev(x2, y2), p3}});
+    gs_.cur = p3;
+}
+
+void PSWriter::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
+    if (writing()) num(dx1), num(dy1), num(dx2), num(dy2), num(dx3), num(dy3), op("rcurveto", nullptr);
+    float x, y;
+    if (currentpoint(&x, &y)) {
+        Quiet q(this);
+        curveto(x + dx1, y + dy1, x + dx2, y + dy2, x + dx3, y + dy3);
+    }
+}
+
+void PSWriter::arc(float x, float y, float r, float a1, float a2) {
+    if (writing()) num(x), num(y), num(r), num(a1), num(a2), op("arc", nullptr);
+    Quiet q(this);
+    PSContext::arc(x, y, r, a1, a2);
+}
+
+void PSWriter::arcn(float x, float y, float r, float a1, float a2) {
+    if (writing()) num(x), num(y), num(r), num(a1), num(a2), op("arcn", nullptr);
+    Quiet q(this);
+    PSContext::arcn(x, y, r, a1, a2);
+}
+
+void PSWriter::closepath() {
+    op("closepath", "C");
+    if (!gs_.hasPoint || gs_.path.empty() || gs_.path.back().op == PathElement::ClosePath) return;
+    gs_.path.push_back({PathElement::ClosePath, {}});
+    gs_.cur = gs_.start;
+}
+
+bool PSWriter::currentpoint(float* x, float* y) const {
+    if (!gs_.hasPoint) return false;
+    Point p = userFromDevice(gs_.cur);
+    *x = p.x;
+    *y = p.y;
+    return true;
+}
+
+void PSWriter::flattenpath() {
+    op("flattenpath", nullptr);
+    std::vector<Elem> out;
+    Point last{};
+    for (const Elem& e : gs_.path) {
+        if (e.op != PathElement::CurveTo) {
+            out.push_back(e);
+            if (e.op != PathElement::ClosePath) last = e.p[0];
+            continue;
+        }
+        for (int i = 1; i <= 16; ++i) {
+            float t = i / 16.f, u = 1 - t;
+            float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            out.push_back({PathElement::LineTo,
+                           {Point{a * last.x + b * e.p[0].x + c * e.p[1].x + d * e.p[2].x,
+                                  a * last.y + b * e.p[0].y + c * e.p[1].y + d * e.p[2].y}}});
+        }
+        last = e.p[2];
+    }
+    gs_.path.swap(out);
+}
+
+std::vector<PathElement> PSWriter::pathforall() const {
+    std::vector<PathElement> out;
+    Matrix inv = gs_.ctm.inverted();
+    for (const Elem& e : gs_.path) {
+        PathElement pe{e.op, {}};
+        int n = e.op == PathElement::CurveTo ? 3 : e.op == PathElement::ClosePath ? 0 : 1;
+        for (int i = 0; i < n; ++i) pe.pts[i] = inv.transform(e.p[i]);
+        out.push_back(pe);
+    }
+    return out;
+}
+
+// Painting ------------------------------------------------------------------------------------------------
+
+void PSWriter::fill() {
+    op("fill", "f");
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::eofill() {
+    op("eofill", nullptr);
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::stroke() {
+    op("stroke", "s");
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::clip() { op("clip", nullptr); }
+void PSWriter::eoclip() { op("eoclip", nullptr); }
+void PSWriter::initclip() { op("initclip", nullptr); }
+
+void PSWriter::rectfill(float x, float y, float w, float h) {
+    if (writing()) num(x), num(y), num(w), num(h), word("rectfill");
+}
+
+void PSWriter::rectstroke(float x, float y, float w, float h) {
+    if (writing()) num(x), num(y), num(w), num(h), word("rectstroke");
+}
+
+void PSWriter::rectclip(float x, float y, float w, float h) {
+    if (writing()) num(x), num(y), num(w), num(h), word("rectclip");
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::erasepage() { op("erasepage", nullptr); }
+
+// Colour and lines -------------------------------------------------------------------------------------------
+
+void PSWriter::setgray(float g) {
+    if (writing()) num(std::clamp(g, 0.f, 1.f)), word("setgray");
+}
+
+void PSWriter::setrgbcolor(float r, float g, float b) {
+    if (writing()) num(std::clamp(r, 0.f, 1.f)), num(std::clamp(g, 0.f, 1.f)), num(std::clamp(b, 0.f, 1.f)), word("setrgbcolor");
+}
+
+void PSWriter::setcmykcolor(float c, float m, float y, float k) {
+    if (writing()) num(c), num(m), num(y), num(k), word("setcmykcolor");
+}
+
+void PSWriter::setalpha(float a) {
+    a = std::clamp(a, 0.f, 1.f);
+    gs_.alpha = a;
+    if (!writing()) return;
+    // Constant alpha where the interpreter has it; elsewhere colours are opaque.
+    word("/.setfillconstantalpha where {pop");
+    num(a), word(".setfillconstantalpha"), num(a), word(".setstrokeconstantalpha} if");
+}
+
+void PSWriter::setlinewidth(float w) {
+    if (writing()) num(w), op("setlinewidth", "L");
+    gs_.lineWidth = w;
+}
+
+void PSWriter::setlinecap(int cap) {
+    if (writing()) num(std::clamp(cap, 0, 2)), word("setlinecap");
+}
+
+void PSWriter::setlinejoin(int join) {
+    if (writing()) num(std::clamp(join, 0, 2)), word("setlinejoin");
+}
+
+void PSWriter::setmiterlimit(float limit) {
+    if (writing()) num(std::max(limit, 1.f)), word("setmiterlimit");
+}
+
+void PSWriter::setflat(float flatness) {
+    if (writing()) num(std::clamp(flatness, 0.2f, 100.f)), word("setflat");
+}
+
+void PSWriter::setdash(const float* pattern, int count, float phase) {
+    if (!writing()) return;
+    word("[");
+    bool allZero = true;
+    for (int i = 0; pattern && i < count; ++i)
+        if (pattern[i] > 0) allZero = false;
+    if (!allZero)
+        for (int i = 0; i < count; ++i) num(std::max(pattern[i], 0.f));
+    word("]");
+    num(phase);
+    word("setdash");
+}
+
+// Fonts and text ----------------------------------------------------------------------------------------------
+
+void PSWriter::selectfont(std::string_view name, float size) {
+    if (writing()) writeFontName(name), num(size), word("selectfont");
+    gs_.font = Font::fontWithName(name, size);
+}
+
+void PSWriter::setfont(const Ref<Font>& font) {
+    if (!font) return;
+    if (writing()) writeFontName(font->name()), word("findfont"), writeMatrix(font->matrix()), word("makefont setfont");
+    gs_.font = font;
+}
+
+void PSWriter::makefont(const Matrix& m) {
+    if (writing()) word("currentfont"), writeMatrix(m), word("makefont setfont");
+    if (gs_.font) gs_.font = gs_.font->transformed(m);
+}
+
+void PSWriter::show(std::string_view utf8) {
+    if (writing()) writeString(utf8), word("show");
+    if (!gs_.hasPoint || !gs_.font) return;
+    float x, y;
+    currentpoint(&x, &y);
+    Point adv = gs_.font->advance(utf8);
+    Quiet q(this);
+    moveto(x + adv.x, y + adv.y);
+}
+
+void PSWriter::charpath(std::string_view utf8, bool strokePath) {
+    if (writing()) writeString(utf8), word(strokePath ? "true charpath" : "false charpath");
+    Quiet q(this);
+    PSContext::charpath(utf8, strokePath);
+}
+
+// Images -------------------------------------------------------------------------------------------------------
+
+void PSWriter::writeImageData(const QImage& src) {
+    // Pixels with alpha are put over white: PostScript images are opaque.
+    QImage im(src.size(), QImage::Format_RGB32);
+    im.fill(Qt::white);
+    {
+        QPainter p(&im);
+        p.drawImage(0, 0, src);
+    }
+    static const char* hex = "0123456789abcdef";
+    nl();
+    std::string line;
+    for (int y = 0; y < im.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+        for (int x = 0; x < im.width(); ++x) {
+            unsigned char c[3] = {static_cast<unsigned char>(qRed(row[x])), static_cast<unsigned char>(qGreen(row[x])),
+                                  static_cast<unsigned char>(qBlue(row[x]))};
+            for (unsigned char b : c) {
+                line.push_back(hex[b >> 4]);
+                line.push_back(hex[b & 15]);
+            }
+            if (line.size() >= 120) {
+                out_ += line;
+                out_.push_back('\n');
+                line.clear();
+            }
+        }
+    }
+    out_ += line;
+    out_ += ">\n";
+    lineStart_ = out_.size();
+}
+
+void PSWriter::drawImage(const Bitmap& bitmap, const Rect& dst) {
+    if (!writing() || bitmap.isNull()) return;
+    int W = bitmap.pixelsWide(), H = bitmap.pixelsHigh();
+    word("gsave");
+    num(dst.origin.x), num(dst.origin.y), word("translate");
+    num(dst.size.width), num(dst.size.height), word("scale");
+    num(W), num(H), word("8 ["), num(W), word("0 0"), num(-H), word("0"), num(H);
+    word("] currentfile /ASCIIHexDecode filter false 3 colorimage");
+    writeImageData(bitmap.image());
+    word("grestore");
+}
+
+void PSWriter::composite(const Bitmap& bitmap, Point at) {
+    if (!writing() || bitmap.isNull() || !gs_.ctm.isInvertible()) return;
+    Point p = dev(at.x, at.y);
+    word("gsave");
+    writeMatrix(gs_.ctm.inverted());
+    word("concat");
+    Bitmap copy(bitmap.image());
+    PSWriter::drawImage(copy, Rect(std::round(p.x), std::round(p.y), float(bitmap.pixelsWide()), float(bitmap.pixelsHigh())));
+    word("grestore");
+}
+
+// Patterns and halftones ---------------------------------------------------------------------------------------
+
+void PSWriter::definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) {
+    if (!writing() || !isValidName(name) || !tile || tile->isNull() || !(step.width > 0) || !(step.height > 0)) return;
+    QImage im = tile->image();
+    // The tile's data is one string: keep it within the string limit.
+    while (qint64(im.width()) * im.height() * 3 > 65535)
+        im = im.scaled(std::max(1, im.width() / 2), std::max(1, im.height() / 2), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+    int W = im.width(), H = im.height();
+    word("/" + name);
+    word("{ << /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0");
+    num(step.width), num(step.height), word("] /XStep"), num(step.width), word("/YStep"), num(step.height);
+    word("/PaintProc { pop"), num(step.width), num(step.height), word("scale");
+    num(W), num(H), word("8 ["), num(W), word("0 0"), num(-H), word("0"), num(H), word("] <");
+    writeImageData(im);  // ends with ">\n"
+    word("false 3 colorimage } >> matrix makepattern } def");
+}
+
+void PSWriter::setpattern(const std::string& name) {
+    if (!writing() || !isValidName(name)) return;
+    word(name);
+    word("setpattern");
+}
+
+void PSWriter::sethalftonephase(int x, int y) {
+    if (!writing()) return;
+    word("/sethalftonephase where {pop");
+    num(x), num(y), word("sethalftonephase} if");
+}
+
+void PSWriter::setscreen(float frequency, float angle, ScreenSpot spot) {
+    if (!writing()) return;
+    const char* proc = "{}";
+    switch (spot) {
+    case ScreenSpot::Default: proc = "{}"; break;
+    case ScreenSpot::Dots: proc = "{dup mul exch dup mul add 1 exch sub}"; break;
+    case ScreenSpot::Circles: proc = "{dup mul exch dup mul add dup 1 gt {2 exch sub} if}"; break;
+    case ScreenSpot::SmallCircles: proc = "{dup mul exch dup mul add dup 0.25 gt {4 mul 1 exch div} if}"; break;
+    case ScreenSpot::HorizontalLines: proc = "{exch pop abs 1 exch sub}"; break;
+    case ScreenSpot::Diamonds: proc = "{abs exch abs add 2 div}"; break;
+    case ScreenSpot::Crosshatch: proc = "{abs exch abs sub abs 1 exch sub}"; break;
+    case ScreenSpot::Hearts:
+        proc = "{0.3 add exch abs 1.25 mul dup 0.64 mul 3 -1 roll exch sub dup mul exch dup mul add "
+               "1.5625 div 1 exch sub 0.125 sub dup -1 lt {pop -1} if}";
+        break;
+    }
+    word("mark");
+    num(frequency), num(angle), word(proc), word("{setscreen} stopped cleartomark");
+}
+
+void PSWriter::settransfer(Transfer t, const float* values, int n) {
+    if (!writing()) return;
+    switch (t) {
+    case Transfer::Identity: word("{}"); break;
+    case Transfer::Invert: word("{1 exch sub}"); break;
+    case Transfer::Random: word("{pop rand 2147483647 div}"); break;
+    case Transfer::Sine: word("{90 mul sin}"); break;
+    case Transfer::Cosine: word("{90 mul cos}"); break;
+    case Transfer::Exp: word("{dup 0 le {pop 1} {dup exp} ifelse}"); break;
+    case Transfer::FourColor:
+        word("{dup 0.25 lt {pop 0} {dup 0.5 lt {pop 0.333} {0.75 lt {0.666} {1} ifelse} ifelse} ifelse}");
+        break;
+    case Transfer::Table:
+        if (!values || n < 1) return;
+        word("{");
+        num(n - 1), word("mul cvi dup 0 lt {pop 0} if dup"), num(n - 1), word("gt {pop"), num(n - 1), word("} if [");
+        for (int i = 0; i < n; ++i) num(values[i]);
+        word("] exch get}");
+        break;
+    }
+    word("settransfer");
+}
+
+void PSWriter::setantialias(bool on) {
+    if (!writing()) return;
+    word(on ? "/setantialias where {pop true setantialias} if" : "/setantialias where {pop false setantialias} if");
+}
+
+// Virtual memory and devices ----------------------------------------------------------------------------------
+
+void PSWriter::vmsave(const std::string& name) {
+    if (!isValidName(name)) return;
+    if (writing()) word("/" + name), word("save def");
+    vmSaves_.emplace_back(name, stack_.size());
+    stack_.push_back(gs_);
+}
+
+void PSWriter::vmrestore(const std::string& name) {
+    if (!isValidName(name)) return;
+    auto it = std::find_if(vmSaves_.rbegin(), vmSaves_.rend(), [&](const auto& s) { return s.first == name; });
+    if (it == vmSaves_.rend()) return;
+    if (writing()) word(name), word("restore");
+    size_t depth = it->second;
+    vmSaves_.erase(std::next(it).base(), vmSaves_.end());
+    if (depth < stack_.size()) {
+        gs_ = std::move(stack_[depth]);
+        stack_.resize(depth);
+    }
+}
+
+void PSWriter::nulldevice() {
+    op("nulldevice", nullptr);
+    gs_.ctm = Matrix();
+}
+
+void PSWriter::disableShowpage() {
+    if (writing()) word("/showpage {} def");
+}
+
+void PSWriter::clearOperandStack() { op("clear", nullptr); }
+
+void PSWriter::PSInit() {
+    if (!writing()) return;
+    const std::string& set = procedureSet();
+    if (set.empty()) return;
+    writeTrustedCode(set);
+    procsetWritten_ = true;
+}
+
+// The procedure set -------------------------------------------------------------------------------------------
+
+// Written by name once the set is in the output; else spelled out from the operators.
+#define PROC(NAME, ...)                       \
+    if (!procsetWritten_) {                   \
+        PSContext::NAME(__VA_ARGS__);         \
+        return;                               \
+    }                                         \
+    call({__VA_ARGS__}, #NAME);               \
+    Quiet q(this);                            \
+    PSContext::NAME(__VA_ARGS__)
+
+void PSWriter::acsRect(float w, float h, float x, float y) { PROC(acsRect, w, h, x, y); }
+void PSWriter::oval(float w, float h, float x, float y) { PROC(oval, w, h, x, y); }
+void PSWriter::ovalPath(float w, float h, float x, float y) { PROC(ovalPath, w, h, x, y); }
+void PSWriter::ff02(float g, float w, float h, float x, float y) { PROC(ff02, g, w, h, x, y); }
+void PSWriter::ffr2(float g, float x, float y, float w, float h) { PROC(ffr2, g, x, y, w, h); }
+void PSWriter::line(float dx, float dy, float x, float y) { PROC(line, dx, dy, x, y); }
+void PSWriter::SU(int join, int cap, float width, float flat, float miter) {
+    if (!procsetWritten_) {
+        PSContext::SU(join, cap, width, flat, miter);
+        return;
+    }
+    call({double(std::clamp(join, 0, 2)), double(std::clamp(cap, 0, 2)), width, flat, miter}, "SU");
+    Quiet q(this);
+    PSContext::SU(join, cap, width, flat, miter);
+}
+void PSWriter::arrow(float angle, float x, float y) { PROC(arrow, angle, x, y); }
+void PSWriter::plainarrow(float angle, float x0, float y0, float x1, float y1, float x2, float y2) {
+    PROC(plainarrow, angle, x0, y0, x1, y1, x2, y2);
+}
+void PSWriter::frrb(float x, float y, float w, float h, float r) { PROC(frrb, x, y, w, h, r); }
+void PSWriter::firb(float x, float y, float w, float h, float r) { PROC(firb, x, y, w, h, r); }
+void PSWriter::rbp(float x, float y, float w, float h, float r) { PROC(rbp, x, y, w, h, r); }
+
+float PSWriter::pieceOfRadius(float a, float len, float r) {
+    if (!procsetWritten_) return PSContext::pieceOfRadius(a, len, r);
+    call({a, len, r}, "pieceOfRadius");
+    // The caller has a back as the answer; the operand stack keeps nothing.
+    if (writing()) word("pop");
+    Quiet q(this);
+    return PSContext::pieceOfRadius(a, len, r);
+}
+
+void PSWriter::strokedRoundBox(float W, float H, float r) { PROC(strokedRoundBox, W, H, r); }
+void PSWriter::filledRoundBox(float W, float H, float r) { PROC(filledRoundBox, W, H, r); }
+void PSWriter::roundBoxPath(float W, float H, float r) { PROC(roundBoxPath, W, H, r); }
+void PSWriter::ffrb(float g, float x, float y, float w, float h, float r) {
+    PROC(ffrb, g, x, y, w, h, r);
+}
+void PSWriter::rbox(float a, float x, float y, float w, float h) { PROC(rbox, a, x, y, w, h); }
+void PSWriter::rboxfilled(float a, float x, float y, float w, float h) {
+    PROC(rboxfilled, a, x, y, w, h);
+}
+void PSWriter::rffb(float g, float a, float x, float y, float w, float h) {
+    PROC(rffb, g, a, x, y, w, h);
+}
+void PSWriter::roval(float a, float x, float y, float w, float h) { PROC(roval, a, x, y, w, h); }
+void PSWriter::rovalstroke(float a, float x, float y, float w, float h) {
+    PROC(rovalstroke, a, x, y, w, h);
+}
+void PSWriter::rovalfill(float a, float x, float y, float w, float h) {
+    PROC(rovalfill, a, x, y, w, h);
+}
+void PSWriter::rofs(float g, float a, float x, float y, float w, float h) {
+    PROC(rofs, g, a, x, y, w, h);
+}
+void PSWriter::flipH(float w) { PROC(flipH, w); }
+void PSWriter::flipV(float h) { PROC(flipV, h); }
+
+void PSWriter::pathtext(std::string_view utf8, float offset) {
+    if (!procsetWritten_) {
+        PSContext::pathtext(utf8, offset);
+        return;
+    }
+    if (writing()) writeString(utf8), num(offset), word("pathtext");
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::strokeInDefaultMatrix() {
+    if (writing()) word("matrix defaultmatrix setmatrix"), op("stroke", "s");
+    gs_.ctm = Matrix();
+    gs_.path.clear();
+    gs_.hasPoint = false;
+}
+
+void PSWriter::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
+    if (!dithers_.count("ditherV")) {
+        PSContext::ditherV(sg, eg, incr, x, y, wid, hgt);
+        return;
+    }
+    call({sg, eg, incr, x, y, wid, hgt}, "ditherV");
+}
+
+void PSWriter::dither(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
+    if (!dithers_.count("dither")) {
+        PSContext::ditherV(sg, eg, incr, x, y, wid, hgt);
+        return;
+    }
+    call({sg, eg, incr, x, y, wid, hgt}, "dither");
+}
+
+void PSWriter::defineDitherProcedure(const char* name) {
+    std::string n = name;
+    if (!writing() || (n != "ditherV" && n != "dither")) return;
+    word("/" + n);
+    word("{ /hgt exch def /wid exch def /yy exch def /xx exch def /incr exch def /eg exch def /sg exch def");
+    word("incr 0 gt hgt 0 ne and { /deltaG eg sg sub hgt div incr mul def sg setgray");
+    word("yy incr yy hgt add { currentgray deltaG add setgray xx exch wid incr rectfill } for } if } def");
+    dithers_.insert(n);
+}
+
+void PSWriter::compositeWindow(int window, float x, float y, float w, float h) {
+    if (!writing()) return;
+    word("mark /composite where {pop {");
+    num(x), num(y), num(w), num(h), num(window), word("0 0 1 composite} stopped} if cleartomark");
+}
+
+void PSWriter::settrackingrect(float x, float y, float w, float h, bool coalesce, bool pressure, int number) {
+    if (!writing()) return;
+    word("mark /settrackingrect where {pop {");
+    num(x), num(y), num(w), num(h), word(coalesce ? "true" : "false"), word(pressure ? "true" : "false"), num(number);
+    word("settrackingrect} stopped} if cleartomark");
+}
+
+}  // namespace kit

@@ -1,0 +1,275 @@
+// The same drawings through the painter and through PostScript plus Ghostscript agree.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+#include "platform/graphics/PSWriter.h"
+#include "platform/graphics/PainterContext.h"
+#include "platform/graphics/Wraps.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr int kW = 200, kH = 200;
+using Drawing = std::function<void()>;
+
+QImage renderPainter(const Drawing& d) {
+    QImage img(kW, kH, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        PainterContext ctx(&img);
+        ctx.setAntialiasing(false);
+        ScopedContext scope(&ctx);
+        d();
+        ctx.end();
+    }
+    return img;
+}
+
+std::string postScriptFor(const Drawing& d) {
+    PSWriter w;
+    w.writeTrustedCode("%!PS-Adobe-3.0");
+    // Pixel centres decide coverage, as in the painter (Ghostscript widens by default).
+    w.writeTrustedCode("/.setfilladjust2 where {pop 0 0 .setfilladjust2} if");
+    w.PSInit();
+    {
+        ScopedContext scope(&w);
+        d();
+    }
+    w.writeTrustedCode("showpage");
+    return w.takeText();
+}
+
+// Renders PostScript with Ghostscript; an empty image with *error set when that fails.
+QImage renderGhostscript(const std::string& ps, QString* error) {
+    QString gs = QStandardPaths::findExecutable("gs");
+    if (gs.isEmpty()) {
+        *error = "Ghostscript (gs) is not installed: install the ghostscript package (scripts/install-deps)";
+        return {};
+    }
+    QTemporaryDir dir;
+    QString in = dir.filePath("page.ps"), out = dir.filePath("page.png");
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = "cannot write " + in;
+        return {};
+    }
+    f.write(ps.data(), qint64(ps.size()));
+    f.close();
+    QProcess p;
+    p.start(gs, {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m", "-r72",
+                 QString("-g%1x%2").arg(kW).arg(kH), "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
+                 "-sOutputFile=" + out, in});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *error = "gs failed: " + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        return {};
+    }
+    QImage img(out);
+    if (img.isNull()) *error = "gs wrote no picture";
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+struct Diff {
+    int differing = 0;  // pixels with no close match within one pixel on the other side
+    int inked = 0;      // pixels that are not white on either side
+};
+
+// A pixel matches when the other picture has a pixel within 80 gray levels at most one
+// pixel away: edges placed by different pixel rules do not count, missing or extra ink does.
+Diff compare(const QImage& a, const QImage& b) {
+    QImage ga = a.convertToFormat(QImage::Format_Grayscale8), gb = b.convertToFormat(QImage::Format_Grayscale8);
+    auto unmatched = [](const QImage& p, const QImage& q, int x, int y) {
+        int v = p.constScanLine(y)[x];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= q.width() || yy >= q.height()) continue;
+                if (std::abs(q.constScanLine(yy)[xx] - v) <= 80) return false;
+            }
+        return true;
+    };
+    Diff d;
+    for (int y = 0; y < ga.height(); ++y)
+        for (int x = 0; x < ga.width(); ++x) {
+            if (ga.constScanLine(y)[x] < 250 || gb.constScanLine(y)[x] < 250) ++d.inked;
+            if (unmatched(ga, gb, x, y) || unmatched(gb, ga, x, y)) ++d.differing;
+        }
+    return d;
+}
+
+struct Case {
+    const char* name;
+    Drawing draw;
+};
+
+// How each drawing is placed: as it stands, and under the usual transformations.
+struct Placement {
+    const char* name;
+    std::function<void()> setup;
+};
+
+const std::vector<Placement>& placements() {
+    static const std::vector<Placement> p = {
+        {"plain", [] {}},
+        {"translated", [] { PStranslate(12, -9); }},
+        {"scaled", [] { PStranslate(100, 100); PSscale(1.3f, 0.75f); PStranslate(-100, -100); }},
+        {"rotated", [] { PStranslate(100, 100); PSrotate(17); PStranslate(-100, -100); }},
+        {"nested", [] {
+             PSgsave();
+             PStranslate(100, 100);
+             PSrotate(-30);
+             PSgsave();
+             PSscale(0.8f, 0.8f);
+             PSgrestore();
+             PSscale(0.9f, 0.9f);
+             PStranslate(-100, -100);
+         }},
+    };
+    return p;
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> c = {
+        {"FramedOval", [] { PSsetlinewidth(3); PSFramedOval(40, 60, 120, 70); }},
+        {"FilledOval", [] { PSsetrgbcolor(0.8f, 0.1f, 0.1f); PSFilledOval(40, 60, 120, 70); }},
+        {"Oval2", [] { PSsetgray(0.6f); PSsetlinewidth(4); PSOval2(0, 40, 50, 110, 90); }},
+        {"NewFramedOval", [] { PSsetlinewidth(2); PSNewFramedOval(40, 60, 120, 70, 0.5f, 2); }},
+        {"ovalpath", [] { PSovalpath(30, 30, 100, 60); PSfill(); }},
+        {"rFramedOval", [] { PSgsave(); PSsetlinewidth(2); PSrFramedOval(30, 50, 60, 100, 50); PSgrestore(); }},
+        {"rFilledOval", [] { PSgsave(); PSrFilledOval(-20, 50, 60, 100, 50); PSgrestore(); }},
+        {"rOval", [] { PSgsave(); PSsetgray(0.5f); PSsetlinewidth(3); PSrOval(0, 45, 50, 60, 100, 50); PSgrestore(); }},
+        {"FramedRectangle", [] { PSsetlinewidth(5); PSFramedRectangle(30, 40, 130, 90); }},
+        {"FilledRectangle", [] { PSsetgray(0.3f); PSFilledRectangle(30, 40, 130, 90); }},
+        {"Rectangle2", [] { PSsetgray(0.7f); PSsetlinewidth(4); PSRectangle2(0, 30, 40, 130, 90); }},
+        {"rectpath", [] { PSnewpath(); PSrectpath(30, 40, 120, 80); PSeofill(); }},
+        {"rFramedRectangle", [] { PSgsave(); PSsetlinewidth(3); PSrFramedRectangle(25, 40, 50, 110, 70); PSgrestore(); }},
+        {"rFilledRectangle", [] { PSgsave(); PSrFilledRectangle(-25, 40, 50, 110, 70); PSgrestore(); }},
+        {"rRectangle", [] { PSgsave(); PSsetgray(0.6f); PSsetlinewidth(3); PSrRectangle(0, 30, 40, 50, 110, 70); PSgrestore(); }},
+        {"FramedRoundBox", [] { PSsetlinewidth(3); PSFramedRoundBox(20, 30, 40, 140, 100); }},
+        {"FilledRoundBox", [] { PSFilledRoundBox(25, 30, 40, 140, 100); }},
+        {"RoundBox", [] { PSsetgray(0.6f); PSsetlinewidth(4); PSRoundBox(0, 20, 30, 40, 140, 100); }},
+        {"rFramedRoundBox", [] { PSgsave(); PSsetlinewidth(2); PSrFramedRoundBox(20, 15, 40, 50, 120, 90); PSgrestore(); }},
+        {"rFilledRoundBox", [] { PSgsave(); PSrFilledRoundBox(-20, 15, 40, 50, 120, 90); PSgrestore(); }},
+        {"rRoundBox", [] { PSgsave(); PSsetgray(0.5f); PSsetlinewidth(3); PSrRoundBox(0, 10, 20, 40, 50, 120, 90); PSgrestore(); }},
+        {"NewFramedRoundBox", [] { PSgsave(); PStranslate(40, 40); PSsetlinewidth(3); PSNewFramedRoundBox(15, 90, 70); PSgrestore(); }},
+        {"NewFilledRoundBox", [] { PSgsave(); PStranslate(40, 40); PSNewFilledRoundBox(15, 90, 70); PSgrestore(); }},
+        {"NewRoundBoxPath", [] { PSgsave(); PStranslate(40, 40); PSNewRoundBoxPath(20, 80, 60); PSeofill(); PSgrestore(); }},
+        {"RoundBoxPath", [] { PSnewpath(); PSRoundBoxPath(15, 30, 40, 140, 110); PSfill(); }},
+        {"SetNewParameters", [] { PSSetNewParameters(1, 1, 9, 1, 10); PSLine(40, 40, 120, 100); PSgrestore(); }},
+        {"Line", [] { PSsetlinewidth(6); PSsetlinecap(2); PSLine(30, 150, 140, -100); }},
+        {"Curve", [] { PSsetlinewidth(4); PSCurve(20, 20, 40, 180, 160, 180, 180, 20); }},
+        {"CurvePath", [] { PSCurvePath(20, 20, 40, 180, 160, 180, 180, 20); PSclosepath(); PSfill(); }},
+        {"Arrow", [] { PSsetlinewidth(1); PSgsave(); PSscale(3, 3); PSArrow(50, 40, 30); PSgrestore(); }},
+        {"TBpath", [] {
+             TBnewpath(); TBmoveto(20, 20); TBlineto(100, 180); TBcurveto(120, 100, 150, 60, 180, 30);
+             TBclosepath(); TBfill();
+             TBsetlinewidth(3); TBsavenewmove(20, 180); TBlineto(180, 180); TBstroke(); PSgrestore();
+         }},
+        {"TBtransforms", [] {
+             PSgsave(); TBtranslate(100, 100); TBrotate(30); TBscale(2, 1); TBnewmove(-30, 0); TBlineto(30, 0);
+             TBsetlinewidth(4); TBstroke(); PSgrestore();
+             PSgsave(); TBnewmoverotate(20, 20, 20); TBlineto(150, 20); TBstroke(); PSgrestore();
+             TBsavenew(); TBmovelinestroke(20, 170, 170, 150); TBmoveline(20, 160, 100, 100); TBstroke(); PSgrestore();
+         }},
+        {"shear2", [] { PSgsave(); PStranslate(40, 40); PSshear2(0.5f, 1); PSrectfill(0, 0, 80, 80); PSinvertshear2(0.5f, 1);
+                        PSsetlinewidth(3); PSrectstroke(0, 0, 100, 100); PSgrestore(); }},
+        {"flip", [] { PSgsave(); PSfliph(200); PSflipv(200); PSrectfill(20, 20, 60, 30); PSgrestore(); }},
+        {"bboxrect", [] { PSbboxrect(40, 50, 150, 160, 200, 200); }},
+        {"centerCircleRect", [] { PSsetlinewidth(3); PScenterCircle(80, 80, 50, 0); PScenterRect(120, 120, 40, 30, 0.4f); }},
+        {"arrowPreview", [] { PSgsave(); PStranslate(100, 100); PSarrow(60, 40, 20, 0, 3); PSgrestore(); }},
+        {"cross", [] { PSgsave(); PStranslate(100, 100); PScross(50, -40, 15, 0.2f, 3); PSgrestore(); }},
+        {"skewbox2", [] { PSgsave(); PStranslate(100, 100); PSsetlinewidth(2); PSskewbox2(30, 50, 40, 0, 5); PSgrestore(); }},
+        {"sun", [] { PSgsave(); PStranslate(100, 100); PSscale(4, 4); PSsetlinewidth(1); PSsun(0, 0, 0); PSgrestore(); }},
+        {"tick", [] { PSsetlinewidth(4); PStick(30, 30, 170, 120); }},
+        {"dither", [] { PSdither(0, 1, 10, 30, 30, 140, 140); }},
+        {"ditherDefined", [] { PSSetScreenViewInit(); PSdither(1, 0, 10, 30, 30, 140, 140); }},
+        {"hdither", [] { PShditherStandAlone(0, 1, 10, 30, 30, 140, 140); }},
+        {"setup", [] { PSgsave(); PSsetup(100, 100, 2, 1, 30); PSrectfill(-20, -20, 40, 40); PSgrestore();
+                       PSgsave(); PScenteredsetup(20, 20, 20, 20, 1.5f, 1.5f, 45); PSrectfill(0, 0, 40, 40); PSgrestore();
+                       PSgsave(); PSsetupnorot(30, 150, 2, 2); PSrestoresetupnorot(30, 150, 2, 2); PSrectfill(150, 150, 30, 30); PSgrestore(); }},
+        {"slidercircle", [] { PSgsave(); PStranslate(100, 100); PSsetgray(0.7f); PSsetlinewidth(0.05f); PSslidercircle(120, 0); PSgrestore(); }},
+        {"upperLowerInbetween", [] { PSgsave(); PStranslate(100, 100); PSupperLine(70, 0); PSgrestore();
+                                     PSgsave(); PStranslate(100, 100); PSlowerLine(50, 0); PSgrestore();
+                                     PSgsave(); PStranslate(100, 100); PSsetlinewidth(4); PSinbetween(80, 30); PSgrestore(); }},
+        {"plainArrow", [] { PSsetlinewidth(2); PSplainArrow(30, 60, 60, 80, 20, 60, 0); }},
+        {"graph", [] { PSgsave(); PStranslate(100, 100); PSsetlinewidth(1); PSgraph(7, 80); PSgrestore(); }},
+        {"skewbox", [] { PSgsave(); PStranslate(40, 40); PSsetlinewidth(2); PSskewbox(40, 90, 80, 0, 6); PSgrestore(); }},
+        {"spiro", [] { PSgsave(); PStranslate(100, 100); PSsetlinewidth(1.5f); spirodef(90, 6, 6, 90); PSgrestore(); }},
+        {"rotateImage", [] { PSgsave(); PSrotateImage(30, 100, 60); PSrectfill(0, 0, 70, 40); PSgrestore(); }},
+        {"gsavebegin", [] { PSgsavebegin(40, 40, 0, 0); PSlineto(120, 0); PSlineto(60, 100); PSfill(); PSgrestore();
+                            PSgsavefill(150, 150); PSlineto(190, 150); PSlineto(170, 190); PSfill(); PSgrestore(); }},
+        {"customDrawing", [] { PSStartDrawingCustom("custom1", 200, 200, 10, 10, 1, 1); PSrectfill(40, 40, 60, 60);
+                               PSEndCustom("custom1"); PSrectfill(120, 120, 40, 40); }},
+        {"customCopying", [] { PSStartCopyingCustom("custom2", 0, 0, 100, 100, -50, -50, 2, 2); PSrectfill(40, 40, 20, 20);
+                               PSEndCustom("custom2"); }},
+        {"windowServerOps", [] { copyIconPicture(3, 0, 0, 10, 10); set_pressure_rect(0, 0, 10, 10, true, true, 1);
+                                 PSConditionalTurnAntiAliasOn(); PSTurnAntiAliasOff(); PSsetdefaultscreen(60, 45);
+                                 PSsetscreenhearts(60, 45); PSsinetransfer(); PSdefaulttransfer(); TBsethalftonephase(1, 2);
+                                 PSrectfill(50, 50, 100, 100); }},
+        {"dash", [] { float d[] = {12, 6}; PSsetdash(d, 2, 3); PSsetlinewidth(4); PSLine(20, 100, 160, 0);
+                      float e[] = {5}; PSsetdash(e, 1, 0); PSLine(20, 60, 160, 40); }},
+        {"clip", [] { PSgsave(); PSnewpath(); PSarc(100, 100, 60, 0, 360); PSclip(); PSnewpath(); PSrectfill(0, 0, 200, 100);
+                      PSgrestore(); PSrectfill(0, 180, 200, 10); }},
+        {"text", [] { PSselectfont("Helvetica-Bold", 36); PSmoveto(20, 90); PSshow("Pellum"); PSshow("!"); }},
+        {"radialText", [] { PSselectfont("Times-Roman", 24); PSgsave(); PStranslate(100, 100);
+                            PSshowRadialText(10, 50, 30, "Ab"); PSgrestore(); }},
+        {"shearText", [] { PSselectfont("Courier", 40); PSshear(0.4f, 1); PSmoveto(20, 80); PSshow("Slant"); }},
+        {"circleText", [] { PSselectfont("Helvetica", 28); PSgsave(); PStranslate(100, 100);
+                            PSgsave(); PSoutermoveto(8, 50, 20); PSshow("O"); PSoutercomeback(50, 20); PSgrestore();
+                            PSgsave(); PSinnermoveto(8, 50, 120); PSshow("I"); PSinnercomeback(50, 120); PSgrestore();
+                            PSgrestore(); }},
+        {"charpathOutline", [] { PSselectfont("Times-Bold", 60); PSnewpath(); PSmoveto(20, 80); PScharpath("Ag", false);
+                                 PSsetlinewidth(1.5f); PSstroke(); }},
+        // On straight segments: a curve's placement depends on how each side flattens it.
+        {"pathtextOpen", [] { PSselectfont("Helvetica", 16); PSnewpath(); PSmoveto(20, 40);
+                              PSlineto(70, 150); PSlineto(180, 120); PSpathtext("Along the polyline, longer than it", 5); }},
+        {"pathtextClosed", [] { PSselectfont("Helvetica", 14); PSnewpath(); PSrectpath(40, 40, 120, 120);
+                                PSpathtext("A closed square path of text", 0); }},
+    };
+    return c;
+}
+
+}  // namespace
+
+TEST(DrawingCompare, PainterAndGhostscriptAgree) {
+    QString failure;
+    int checked = 0;
+    QDir outDir(QString(PELLUM_BINARY_DIR) + "/tests/drawing-compare");
+    for (const Case& c : cases()) {
+        for (const Placement& p : placements()) {
+            Drawing d = [&] {
+                PSgsave();
+                p.setup();
+                c.draw();
+                PSgrestore();
+            };
+            QImage painted = renderPainter(d);
+            QString error;
+            QImage printed = renderGhostscript(postScriptFor(d), &error);
+            ASSERT_FALSE(printed.isNull()) << error.toStdString();
+            ASSERT_EQ(printed.size(), painted.size());
+            Diff diff = compare(painted, printed);
+            ++checked;
+            // Both sides paint without anti-aliasing: at most 1% of the ink (plus 20 pixels) may
+            // lack a match within one pixel.
+            int allowed = 20 + diff.inked / 100;
+            EXPECT_LE(diff.differing, allowed) << c.name << " / " << p.name << ": " << diff.differing
+                                               << " pixels differ of " << diff.inked << " inked";
+            EXPECT_GT(diff.inked, 0) << c.name << " / " << p.name << " drew nothing";
+            if (diff.differing > allowed) {
+                outDir.mkpath(".");
+                QString base = outDir.filePath(QString("%1-%2").arg(c.name, p.name));
+                painted.save(base + "-painter.png");
+                printed.save(base + "-gs.png");
+            }
+        }
+    }
+    EXPECT_EQ(checked, int(cases().size() * placements().size()));
+}

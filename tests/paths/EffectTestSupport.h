@@ -1,0 +1,99 @@
+// Shared pieces of the effect tests: registered defaults, a settable zoom, a pattern
+// library that paints a plain tile, and rendering into an image with a margin.
+#pragma once
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "app/DefaultsPL.h"
+#include "model/AppServices.h"
+#include "model/PatternServices.h"
+#include "paths/MetaGraphic.h"
+#include "platform/graphics/PainterContext.h"
+#include "platform/graphics/Wraps.h"
+
+namespace pellum::test {
+
+class ZoomApp : public AppServices {
+public:
+    float zoom() const override { return zoom_; }
+    float zoom_ = 1;
+};
+
+class TilePatterns : public PatternServices {
+public:
+    void setPatternNamedImpl(const std::string& name) override {
+        ++calls;
+        kit::PSContext* ctx = kit::PSContext::current();
+        if (!ctx) return;
+        if (name == "Broken") throw std::runtime_error("damaged");
+        auto tile = kit::make<kit::Bitmap>(4, 4, true);
+        tile->image().fill(QColor(0, 128, 255));
+        ctx->definePattern(name, tile, {4, 4});
+        ctx->setpattern(name);
+    }
+    int calls = 0;
+};
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefaultsPL::initialize();
+        AppServices::setShared(&app);
+        PatternServices::setShared(&patterns);
+    }
+    void TearDown() override {
+        AppServices::setShared(nullptr);
+        PatternServices::setShared(nullptr);
+    }
+    ZoomApp app;
+    TilePatterns patterns;
+};
+
+// A drawing of the page rectangle `area` into an image at one pixel per point (times
+// the zoom), its lower-left corner at the area's origin.
+struct Rendering {
+    QImage image;
+    kit::Rect area;
+    float zoom = 1;
+
+    // Whether a pixel whose centre lies outside r (page coordinates) carries ink.
+    bool inkOutside(const kit::Rect& r) const {
+        for (int py = 0; py < image.height(); ++py) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(py));
+            for (int px = 0; px < image.width(); ++px) {
+                if (qAlpha(line[px]) == 0) continue;
+                float x = area.origin.x + (px + 0.5f) / zoom;
+                float y = area.origin.y + (image.height() - py - 0.5f) / zoom;
+                if (x < r.minX() || x > r.maxX() || y < r.minY() || y > r.maxY()) return true;
+            }
+        }
+        return false;
+    }
+    int inkCount() const {
+        int n = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                if (qAlpha(image.pixel(px, py)) != 0) ++n;
+        return n;
+    }
+};
+
+inline Rendering render(MetaGraphic& g, const kit::Rect& area, bool toScreen, float zoom = 1) {
+    Rendering out;
+    out.area = area;
+    out.zoom = zoom;
+    out.image = QImage(int(std::ceil(area.size.width * zoom)), int(std::ceil(area.size.height * zoom)),
+                       QImage::Format_ARGB32_Premultiplied);
+    out.image.fill(Qt::transparent);
+    {
+        kit::PainterContext ctx(&out.image, zoom, toScreen);
+        kit::ScopedContext focus(&ctx);
+        ctx.translate(-area.origin.x, -area.origin.y);
+        g.draw(kit::Rect());
+        ctx.end();
+    }
+    return out;
+}
+
+}  // namespace pellum::test
