@@ -47,7 +47,6 @@ public:
     static void reportException(const std::exception& e);
     static bool isReporting();
     // The raise hook: with catch-all on, reports the exception; then throws it.
-    [[noreturn]] static void raiseException(const std::exception& e);
     template <class E>
     [[noreturn]] static void raise(const E& e) {
         if (catchesAllExceptions()) reportException(e);

@@ -12,7 +12,7 @@
 
 namespace pellum {
 
-KIT_DEFINE_CLASS(GraphicView, kit::Object, 420)
+KIT_DEFINE_ARCHIVABLE_CLASS(GraphicView, kit::Object, 420)
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include "model/CanvasServices.h"
 #include "model/Graphic.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Color.h"
@@ -25,7 +27,7 @@ class GraphicsChange;
 
 using GraphicList = std::deque<kit::Ref<Graphic>>;
 
-class GraphicView : public kit::Object, public GraphicCanvas {
+class GraphicView : public kit::Object, public kit::Coding, public GraphicCanvas {
     KIT_CLASS(GraphicView)
 public:
     GraphicView();
@@ -54,7 +56,7 @@ public:
     bool isEmpty() const { return glist_.empty(); }
     bool hasEmptySelection() const { return slist_.empty(); }
     float zoom() const override { return zoom_; }
-    bool hasGuides() const { return hasGuides_; }
+    virtual bool hasGuides() const { return hasGuides_; }
     void setHasGuides(bool flag) { hasGuides_ = flag; }
     const std::optional<std::string>& pageTitle() const { return pageTitle_; }
     void setPageTitle(const std::optional<std::string>& title);
@@ -200,6 +202,47 @@ public:
     // The subclass hook: a canvas whose creations are not recorded.
     virtual bool disallowUndo() const { return false; }
 
+    // ---- Archive and graphics-list data (GraphicView+Archive.cpp) ----------------------------
+    void encodeWithCoder(kit::Archiver& coder) const override;
+    void initWithCoder(kit::Unarchiver& coder) override;
+    void writeGViewFlags(kit::Archiver& coder) const;
+    void readGViewFlags(kit::Unarchiver& coder);
+    void writeThemOtherFlags(kit::Archiver& coder) const;
+    void readThemOtherFlags(kit::Unarchiver& coder);
+    void writePatternsOfTo(const GraphicList& list, kit::Archiver& coder) const;
+    void readPatternsOfFrom(const GraphicList& list, kit::Unarchiver& coder);
+    // Appends the patterns the graphics use, each name once.
+    static void getPatternListOfInto(const GraphicList& list, kit::Array& patterns);
+    static void checkAndLoadPatterns(kit::Array& patterns);
+    // While deferred, patterns of read pages and data wait instead of entering the
+    // library; ending the deferral loads them (load set) or drops them.
+    static void beginDeferringPatternLoads();
+    static void endDeferringPatternLoads(bool load);
+    static void coreWriteListView(kit::Archiver& coder, const GraphicList& list, const GraphicView* view);
+    // The graphics of one graphics-list root; throws kit::ArchiveError on damaged data.
+    static GraphicList coreRead(kit::Unarchiver& coder);
+    static kit::Ref<Graphic> graphicFromList(const GraphicList& list);
+    static kit::Ref<Graphic> loadPellumListFromData(const kit::Bytes& data);
+    static kit::Ref<Graphic> graphicFromFile(const std::string& path);
+    static bool loadPellumListFromFileForView(const std::string& path, GraphicView* view);
+    static bool writePellumListToDataForView(const GraphicList& list, kit::Bytes& data, const GraphicView* view);
+    static bool writePellumListToFileForView(const GraphicList& list, const std::string& path,
+                                             const GraphicView* view);
+    // Makes the group of several graphics (the group class registers it).
+    using GroupMaker = std::function<kit::Ref<Graphic>(const GraphicList&, const kit::Rect&)>;
+    static GroupMaker& groupMakerHook();
+    // Tells the application the zoom of a page read from an older archive.
+    static std::function<void(float)>& loadZoomHook();
+    kit::Array* layerList() const { return layerList_.get(); }
+    void setLayerList(kit::Ref<kit::Array> layers);
+    bool hasLayers() const { return hasLayers_; }
+    int nextLayerNumber() const { return nextLayerNumber_; }
+    kit::Dictionary* ivarDictionary() const { return ivarDictionary_.get(); }
+    void setIvarDictionary(kit::Ref<kit::Dictionary> d) { ivarDictionary_ = std::move(d); }
+    // Called at the end of initWithCoder: a subclass that reads fields of its own after
+    // these finishes its page there.
+    virtual void didReadArchive() {}
+
 protected:
     void initCanvas();
 
@@ -230,6 +273,9 @@ protected:
     std::optional<std::string> pageTitle_;
     int spellDocTag_ = 0;
     float zoom_ = 1.0f;
+    kit::Ref<kit::Array> layerList_;
+    kit::Ref<kit::Array> patternList_;
+    kit::Ref<kit::Dictionary> ivarDictionary_;
 
 private:
     kit::Rect frame_;

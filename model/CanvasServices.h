@@ -10,6 +10,10 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Color.h"
 
+namespace kit {
+class View;
+}
+
 namespace pellum {
 
 class Graphic;
@@ -77,6 +81,17 @@ public:
     virtual void seekPageAnchor(int page, const std::string& anchor) = 0;
     // Opens the address in a browser; answers whether that succeeded.
     virtual bool openTheURL(const std::string& url) = 0;
+
+    // Tracking: what the mouse loops of graphics use.
+    // The view that shows the page: its window serves the loop's events and its focus
+    // takes the loop's drawing; null when the canvas is not on screen.
+    virtual kit::View* canvasView() const { return nullptr; }
+    // Shows the rectangle's position markers in the rulers (updateRulers:); null hides them.
+    virtual void updateRulers(const kit::Rect* r) { (void)r; }
+    // Scrolls the point into view.
+    virtual void scrollPointToVisible(kit::Point p) { (void)p; }
+    // The part of the page that is visible.
+    virtual kit::Rect visibleRect() const { return bounds(); }
 };
 
 // Class-wide services of the canvas class.

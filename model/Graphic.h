@@ -131,7 +131,7 @@ public:
     // Gives a new graphic its line and fill colours from the defaults.
     virtual void getBasicColors();
     // A complete, independent copy through the archive.
-    kit::Ref<Graphic> deepCopy() const;
+    virtual kit::Ref<Graphic> deepCopy() const;
     kit::Ref<Graphic> deepCopyFromZone(void* zone) const { (void)zone; return deepCopy(); }
     kit::Ref<Graphic> copy() const { return deepCopy(); }
     virtual void disposeOfPointers() {}
@@ -174,8 +174,8 @@ public:
     virtual void setBounds(const kit::Rect& r);
     virtual void recalcOuterBounds();
     virtual kit::Rect extendedBounds() const;
-    void getCenter(kit::Point* p) const;
-    kit::Point convertPointFromView(kit::Point p) const;
+    virtual void getCenter(kit::Point* p) const;
+    virtual kit::Point convertPointFromView(kit::Point p) const;
     void getRotRect(kit::Rect* r) const;
     void getSkewedRectOfIntoSkewXSkewY(const kit::Rect& r, kit::Rect* out, float skx, float sky) const;
     virtual float rotateOffsetX() const { return 0; }
@@ -222,16 +222,16 @@ public:
     float yscale() const { return yscale_; }
     float* xscalePtr() { return &xscale_; }
     float* yscalePtr() { return &yscale_; }
-    void changeXscale(const float* p);
-    void changeYscale(const float* p);
+    virtual void changeXscale(const float* p);
+    virtual void changeYscale(const float* p);
     void setXscaleYScale(float x, float y) { xscale_ = x; yscale_ = y; }
     void changeXscaleAndYscale(float x, float y);
     void changeXscaleAndYscalePtr(const kit::Point* pair);
     // A pair shared by all graphics, valid until the next call.
     kit::Point* xscaleAndYscale() const;
-    void revertToDefaultMatrix();
-    void flipH();
-    void flipV();
+    virtual void revertToDefaultMatrix();
+    virtual void flipH();
+    virtual void flipV();
     bool hFlip() const { return g2Flags_ & G2Flags::flipH; }
     bool vFlip() const { return g2Flags_ & G2Flags::flipV; }
     void getXScaleYScaleRotationHFlipVFlip(float* sx, float* sy, float* rot, int* h, int* v) const;
@@ -314,14 +314,14 @@ public:
     virtual void changeColor(const kit::Color* c);
     void setFillColor(const kit::Color* c) { changeColor(c); }
     void setBackgroundColor(const kit::Color* c) { changeColor(c); }
-    void changeBgColor(const kit::Color* c) { changeColor(c); }
+    virtual void changeBgColor(const kit::Color* c) { changeColor(c); }
     void changeBackgroundColor(const kit::Color* c) { if (c) setBackgroundColor(c); }
     virtual void changeBorderColor(const kit::Color* c);
     kit::Color* color() const { return color_.get(); }
     kit::Color* fillColor() const { return color_.get(); }
-    kit::Color* bgColor() const { return color_.get(); }
+    virtual kit::Color* bgColor() const { return color_.get(); }
     kit::Color* backgroundColor() const { return color_.get(); }
-    kit::Color* borderColor() const { return borderColor_.get(); }
+    virtual kit::Color* borderColor() const { return borderColor_.get(); }
     kit::Color* lineColor() const { return borderColor_.get(); }
     virtual kit::Ref<kit::Color> textColor() const { return kit::Color::black(); }
     virtual void setTextColor(const kit::Color* c) { (void)c; }
@@ -330,17 +330,17 @@ public:
     void setGray(float g);
     float gray() const;
 
-    void setLineWidth(const float* w) { if (w) linewidth_ = *w; }
+    virtual void setLineWidth(const float* w) { if (w) linewidth_ = *w; }
     float lineWidth() const { return linewidth_; }
     float* lineWidthPtr() { return &linewidth_; }
     virtual void setFill(int n);
-    int fill() const;
+    virtual int fill() const;
     bool isFilled() const { return gFlags_ & (GFlags::eofill | GFlags::fill); }
     void setFramed(bool flag) { setBit(gFlags_, GFlags::isFramed, flag); }
     bool isFramed() const { return gFlags_ & GFlags::isFramed; }
-    void setLineCap(int n);
+    virtual void setLineCap(int n);
     int lineCap() const { return field(gFlags_, GFlags::linecapShift, GFlags::twoBits); }
-    void setLineJoin(int n);
+    virtual void setLineJoin(int n);
     int lineJoin() const { return field(gFlags_, GFlags::linejoinShift, GFlags::twoBits); }
     void setLineArrow(int n);
     int lineArrow() const { return field(gFlags_, GFlags::arrowShift, GFlags::twoBits); }

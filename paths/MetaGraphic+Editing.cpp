@@ -79,12 +79,9 @@ bool MetaGraphic::createIn(kit::Point start, const std::vector<kit::Point>& drag
 // ---- Resizing ---------------------------------------------------------------------------------------------
 
 void MetaGraphic::resizeByIn(const std::vector<kit::Point>& drag, int knob, GraphicCanvas* view, bool constrain) {
+    const bool tracked = isActive() && isVisible() && isSelected() && knob != 0;
     beginResize(knob, view);
-    ResizeState& rs = resizeState();
-    if (handledByGraphic(3) || rs.dontScaleAtAll || creating()) {
-        // The frame itself follows the drag.
-    }
-    if (!isActive() || !isVisible() || !isSelected() || knob == 0) return;
+    if (!tracked) return;
     kit::Point last{-1, -1};
     int k = knob;
     {

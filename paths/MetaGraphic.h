@@ -187,7 +187,7 @@ public:
     float* flatPtr() { return &flat_; }
     float* miterLimitPtr() { return &miterLimit_; }
     kit::Ref<kit::Color> textColor() const override { return textColor_; }
-    kit::Color* bgColor() const { return bgColor_.get(); }
+    kit::Color* bgColor() const override { return bgColor_.get(); }
     int number() const override { return numCopies_; }
     int multipleStepMethod() const override { return multipleStepMethod_; }
     float deltaX() const override { return deltaX_; }
@@ -208,7 +208,7 @@ public:
     float* outEndWidthPtr() { return &outEndWidth_; }
     kit::Ref<kit::Color> outColor() const override { return outColor_; }
     kit::Ref<kit::Color> outEndColor() const override { return outEndColor_; }
-    kit::Color* borderColor() const { return outColor_.get(); }
+    kit::Color* borderColor() const override { return outColor_.get(); }
     float linewidth() const { return outWidth_; }
     int fillMethod() const override { return fillMethod_; }
     int fillDirection() const override { return fillDirection_; }
@@ -252,8 +252,8 @@ public:
     void changeFlat(const float* v) override;
     void setRotation(float degrees) override;
     void changeRotation(const float* p) { if (p) setRotation(*p); }
-    void changeXscale(const float* p);
-    void changeYscale(const float* p);
+    void changeXscale(const float* p) override;
+    void changeYscale(const float* p) override;
     void changeUseOutline(bool flag) override;
     void changeUseFill(bool flag) override;
     void changeUseMultiple(bool flag) override;
@@ -265,13 +265,13 @@ public:
     void changeClipWithLines(bool flag) override;
     void changeUseBgColor(bool flag) override;
     void changeUsePattern(bool flag) override;
-    void setLineJoin(int n);
-    void setLineCap(int n);
+    void setLineJoin(int n) override;
+    void setLineCap(int n) override;
     void setDash(int d) override;
     void setFill(int n) override;
-    int fill() const;
-    void flipH();
-    void flipV();
+    int fill() const override;
+    void flipH() override;
+    void flipV() override;
     void changeOverSample(bool flag) override;
     void changeNumber(int n) override;
     void changeDeltaX(const float* v) override;
@@ -282,7 +282,7 @@ public:
     void changeMultipleEndColor(const kit::Color* c) override;
     void changeMultipleStepMethod(int m) override;
     void changeOutWidth(const float* w) override;
-    void setLineWidth(const float* w) { changeOutWidth(w); }
+    void setLineWidth(const float* w) override { changeOutWidth(w); }
     void changeUseNeon(bool flag) override;
     void changeOutEndWidth(const float* w) override;
     void changeOutlineNeonNumber(int n) override;
@@ -324,11 +324,11 @@ public:
     void changeAutoCenter(bool flag) override;
     void setTextColor(const kit::Color* c) override;
     void changeTextColor(const kit::Color* c) { setTextColor(c); }
-    void changeBgColor(const kit::Color* c);
+    void changeBgColor(const kit::Color* c) override;
     void changeColor(const kit::Color* c) override;
     void changeClosePath(bool flag) override;
     void changeFontNameInNote(bool flag) override;
-    void revertToDefaultMatrix();
+    void revertToDefaultMatrix() override;
 
     // ---- Patterns -----------------------------------------------------------------------
     std::string patternName() const override;
@@ -365,7 +365,7 @@ public:
     virtual void updateRects() { getReadyToDisplay(); }
     virtual void display() { getReadyToDisplay(); }
     virtual void niceDisplay() { getReadyToDisplay(); }
-    void getCenter(kit::Point* p) const;
+    void getCenter(kit::Point* p) const override;
     virtual kit::Rect getFillRect() const;
     void getShadowRectForAngleCapHeightYoffset(kit::Rect* r, float a, float b, float angle, float c1,
                                                float c2) const;
@@ -425,7 +425,7 @@ public:
     // ---- Hit testing and colour drops -----------------------------------------------------------
     bool hit(kit::Point p) const override;
     bool pointInDrawRect(const kit::Point* p) const;
-    kit::Point convertPointFromView(kit::Point p) const;
+    kit::Point convertPointFromView(kit::Point p) const override;
     int knobHit(kit::Point p) const override;
     int checkIfKnobHit(kit::Point p) const override;
     void acceptColorAtPoint(const kit::Color* c, kit::Point p) override;
@@ -439,7 +439,7 @@ public:
     // ---- Effect transfer ------------------------------------------------------------------------
     void takeEffectsFrom(const Graphic* other) override;
     void becomeLike(const Graphic* other) override;
-    kit::Ref<Graphic> deepCopy() const;
+    kit::Ref<Graphic> deepCopy() const override;
 
     // ---- Inspectors ------------------------------------------------------------------------
     InspectorPane* firstInspector() const override;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,6 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Matrix.h"
 
-class QWidget;
 
 namespace kit {
 

@@ -188,7 +188,7 @@ TEST_F(MetaGraphicModel, EveryRowOfTheMarksTableSetsItsMark) {
         // Condition met (or unconditional): the mark comes on, the other stays off.
         const bool conditionExists = e.rule != MarkRule::TextEffects && e.rule != MarkRule::PathOrCurve;
         if (conditionExists) {
-            auto g = Graphic::newGraphic<MRectangle>();
+            auto g = Graphic::newGraphic<MetaGraphic>();
             establish(*g, e.rule, true);
             g->setMustResizeCache(false);
             g->setMustRedrawCache(false);
@@ -198,7 +198,7 @@ TEST_F(MetaGraphicModel, EveryRowOfTheMarksTableSetsItsMark) {
         }
         // Condition not met: a pending mark of that kind is cleared.
         if (e.rule != MarkRule::Set) {
-            auto g = Graphic::newGraphic<MRectangle>();
+            auto g = Graphic::newGraphic<MetaGraphic>();
             establish(*g, e.rule, false);
             g->setMustResizeCache(true);
             g->setMustRedrawCache(true);

@@ -1,0 +1,97 @@
+#include "app/AppVellix.h"
+
+#include "app/DocumentVellix.h"
+#include "canvas/GraphicViewVellix.h"
+#include "model/DefaultsAccess.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/MenuItem.h"
+#include "platform/appkit/Panel.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(AppVellix, AppTamberDesign, 0)
+
+AppVellix::AppVellix() { registerActions(); }
+
+AppVellix* AppVellix::shared() { return dynamic_cast<AppVellix*>(AppTamberDesign::shared()); }
+
+void AppVellix::registerActions() {
+    registerAction("terminate:", [this](kit::Object* s) { terminate(s); });
+    registerAction("saveAll:", [this](kit::Object* s) { saveAll(s); });
+    registerAction("select:", [this](kit::Object* s) { select(s); });
+    registerAction("freeUndoBuffers:", [this](kit::Object* s) { freeUndoBuffers(s); });
+    registerAction("new:", [](kit::Object*) { DocumentVellix::newDocument(); });
+}
+
+DocumentVellix* AppVellix::currentVellixDocument() const {
+    return dynamic_cast<DocumentVellix*>(currentDocument());
+}
+
+int AppVellix::layoutCount() const {
+    int n = 0;
+    for (kit::Window* w : windowsLastFirst())
+        if (dynamic_cast<DocumentVellix*>(documentInWindow(w))) ++n;
+    return n;
+}
+
+const kit::Class* AppVellix::currentGraphic() const {
+    DocumentVellix* d = currentVellixDocument();
+    return d ? d->currentGraphic() : nullptr;
+}
+
+void AppVellix::setCurrentGraphic(const kit::Class* graphicClass) {
+    cursorMode_ = 0;
+    if (DocumentVellix* d = currentVellixDocument()) d->setCurrentGraphic(graphicClass);
+}
+
+DocumentServices* AppVellix::mainDocument() { return currentVellixDocument(); }
+
+bool AppVellix::wantsAlpha() const {
+    if (makingGIF_ || isMakingJPEG_) return wantsAlpha_;
+    return TBGetDefaultBoolValue("TIFFHasAlpha");
+}
+
+int AppVellix::bitDepth() const {
+    if (makingGIF_ || isMakingJPEG_ || isExportingHTML_) return 520;
+    int d = TBGetDefaultIntValue("TIFFBitDepth");
+    return d == 0 ? 520 : d;
+}
+
+bool AppVellix::validateMenuItem(kit::MenuItem* item) {
+    if (!item) return false;
+    const std::string& a = item->action();
+    if (a == "doPrint:") {
+        DocumentVellix* d = currentVellixDocument();
+        return d && d->view() && !d->view()->isEmpty();
+    }
+    if (a == "autoLoadEffects:") return true;
+    if (a == "freeUndoBuffers:") return canUndo();
+    return AppTamberDesign::validateMenuItem(item);
+}
+
+bool AppVellix::cleanUpWorld() {
+    if (anyDirtyDocs()) {
+        int answer = kit::runAlert(kit::localized("tamberLib", "Quit"),
+                                   kit::localized("Pellum", "There are unsaved documents"),
+                                   kit::localized("Pellum", "Review Unsaved"), kit::localized("Pellum", "Quit Anyway"),
+                                   kit::localized("tamberLib", "Cancel"));
+        if (answer == kit::AlertOtherReturn) return false;
+        if (answer == kit::AlertDefaultReturn) {
+            std::vector<kit::Window*> windows = windowsLastFirst();  // counted before the walk
+            for (kit::Window* w : windows) {
+                if (dynamic_cast<kit::Panel*>(w)) continue;
+                DocumentTamberDesign* d = documentInWindow(w);
+                if (!d) continue;
+                kit::Ref<DocumentTamberDesign> keep(d);
+                if (!d->windowShouldCloseCancellable(nullptr, true)) return false;
+                d->closeWindowNow();
+            }
+        }
+    }
+    removeTemporaryDirectory();
+    return AppTamberDesign::cleanUpWorld();
+}
+
+}  // namespace pellum

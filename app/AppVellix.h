@@ -1,0 +1,49 @@
+// AppVellix: the product's application object. The current tool belongs to the main
+// window's document; quitting reviews the unsaved documents and removes the per-run
+// temporary folder.
+#pragma once
+
+#include "app/AppTamberDesign.h"
+
+namespace pellum {
+
+class AppVellix : public AppTamberDesign {
+    KIT_CLASS(AppVellix)
+public:
+    AppVellix();
+    static AppVellix* shared();
+
+    int appNumber() const override { return 86; }
+    DocumentVellix* currentVellixDocument() const;
+    int layoutCount() const override;
+
+    const kit::Class* currentGraphic() const override;
+    void setCurrentGraphic(const kit::Class* graphicClass) override;
+    int currentLayer() const override { return 0; }
+    DocumentServices* mainDocument() override;
+
+    bool cleanUpWorld() override;
+    bool validateMenuItem(kit::MenuItem* item) override;
+
+    // Export flags.
+    bool isMakingGIF() const { return makingGIF_; }
+    void setIsMakingGIF(bool f) { makingGIF_ = f; }
+    bool isMakingJPEG() const { return isMakingJPEG_; }
+    void setIsMakingJPEG(bool f) { isMakingJPEG_ = f; }
+    bool isExportingHTML() const { return isExportingHTML_; }
+    void setIsExportingHTML(bool f) { isExportingHTML_ = f; }
+    void setWantsAlpha(bool f) { wantsAlpha_ = f; }
+    bool wantsAlpha() const override;
+    int bitDepth() const override;
+
+    // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
+    void registerActions();
+
+private:
+    bool makingGIF_ = false;
+    bool wantsAlpha_ = false;
+    bool isMakingJPEG_ = false;
+    bool isExportingHTML_ = false;
+};
+
+}  // namespace pellum

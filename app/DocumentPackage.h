@@ -1,0 +1,94 @@
+// The document on disk: the archive of a document (print settings, window rectangle,
+// shown page, page list, web master record, graphic identifier counter), the package
+// folder "X.pellum" that holds it as "document.pellum" or the plain-file form, saving
+// with a temporary file and an optional backup, and reading of every stored version.
+// The document classes call these with their own page list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "canvas/GraphicView.h"
+#include "canvas/PageHtmlRecord.h"
+#include "platform/foundation/Archiver.h"
+
+namespace pellum {
+
+// The print settings a document keeps: paper, orientation, margins and scale. Nothing
+// else of a printer setup (a job's file destination among it) is stored or read.
+class PrintInfoArchive : public kit::Object, public kit::Coding {
+    KIT_CLASS(PrintInfoArchive)
+public:
+    PrintInfoArchive() = default;
+    bool hasPaperSize = true;
+    kit::Size paperSize{612, 792};
+    bool landscape = false;
+    float leftMargin = 72, rightMargin = 72, topMargin = 72, bottomMargin = 72;
+    float scale = 1;
+
+    bool isEqual(const kit::Object* other) const override;
+    void encodeWithCoder(kit::Archiver& coder) const override;
+    void initWithCoder(kit::Unarchiver& coder) override;
+};
+
+// What a document archive holds.
+struct DocumentContents {
+    kit::Ref<PrintInfoArchive> printInfo;
+    kit::Rect contentRect;
+    int currentPage = 0;
+    std::vector<kit::Ref<GraphicView>> pages;
+    kit::Ref<PageHtmlRecord> masterRecord;
+    // The page web records of a version-5 archive, one per page (null: none).
+    std::vector<kit::Ref<PageHtmlRecord>> pageRecords;
+    int identifierCounter = 0;  // 0 when the archive stores none
+    int version = 6;
+    bool printInfoRepaired = false;
+};
+
+constexpr int kDocumentFormatVersion = 6;
+
+// 1 + the largest graphic identifier of the pages (groups' members included).
+int highestIdentifier(const std::vector<kit::Ref<GraphicView>>& pages);
+
+// Writes the archive (format version 6 with the identifier counter last).
+void coreSave(kit::Archiver& coder, const DocumentContents& doc);
+kit::Bytes archiveDocument(const DocumentContents& doc);
+// Reads an archive of any stored version; kit::ArchiveError with the reason when it is
+// damaged. Raises the class-wide identifier counter as the archive or its pages say.
+DocumentContents coreRead(kit::Unarchiver& coder);
+DocumentContents loadDocument(const kit::Bytes& data);
+
+// Where a path's archive lies: a package folder and its "document.pellum", the
+// "document.pellum" of a package opened by its own path, or a plain file.
+struct PackagePaths {
+    std::string package;  // empty for the plain-file form
+    std::string archive;
+    // The path the document is named after.
+    const std::string& documentPath() const { return package.empty() ? archive : package; }
+};
+PackagePaths packagePathsForOpening(const std::string& path);
+// "Letter.pellum" -> "Letter~.pellum".
+std::string backupPathFor(const std::string& package);
+
+// Outcome of reading or writing, with the texts the user is shown.
+struct FileResult {
+    bool ok = false;
+    std::string error;        // why it failed
+    std::string backupError;  // a backup that could not be made (saving went on)
+    PackagePaths paths;
+};
+
+// Reads the document at the path (package, its archive, or a plain file).
+FileResult readDocumentFile(const std::string& path, DocumentContents& out);
+// Writes the document at the path: into the package folder there (made when missing),
+// or into the plain file that stands there. The new archive is complete in a temporary
+// file beside its place before the backup ("X~.pellum", when backup is set) is rotated
+// and the file renamed into place; a failure leaves the previous files as they were.
+FileResult saveDocumentPackage(const std::string& path, const DocumentContents& doc, bool backup);
+
+// The same with the alerts of the application: "Open" / "Can't open file." naming the
+// file and the reason; "Save" / "Cannot save %@: %@"; "Save" / "Can't save backup file: %@".
+bool openDocumentFileWithAlert(const std::string& path, DocumentContents& out, PackagePaths* paths = nullptr);
+bool saveDocumentPackageWithAlerts(const std::string& path, const DocumentContents& doc, PackagePaths* paths = nullptr);
+
+}  // namespace pellum

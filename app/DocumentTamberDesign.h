@@ -1,0 +1,117 @@
+// DocumentTamberDesign: the object behind one document window. It owns the window, the
+// scroll view and the page canvas shown there, its print info, name and folder, and is
+// the window's delegate and the undo manager of every edit made in its window.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/AppTamberDesign.h"
+#include "canvas/ChangeManager.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/TiledScrollView.h"
+#include "model/AppServices.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Zone.h"
+
+namespace pellum {
+
+class DocumentTamberDesign : public ChangeManager, public kit::WindowDelegate, public DocumentServices {
+    KIT_CLASS(DocumentTamberDesign)
+public:
+    DocumentTamberDesign();
+    ~DocumentTamberDesign() override;
+
+    // A new untitled document with its window.
+    static kit::Ref<DocumentTamberDesign> newDocument();
+
+    // ---- Zones --------------------------------------------------------------------------------
+    static kit::Ref<kit::Zone> newZone();
+    static void reuseZone(kit::Ref<kit::Zone> zone);
+    kit::Zone* zone() const { return zone_.get(); }
+
+    // ---- Construction -------------------------------------------------------------------------
+    void getPI();
+    virtual void initThings();
+    virtual void finishInitializing();
+    virtual kit::Ref<GraphicViewTamberDesign> makeView(const kit::Rect& frame);
+    virtual bool releaseWhenClosed() const { return false; }
+    kit::Window* createWindowForViewRect(GraphicViewTamberDesign* view, const kit::Rect* rect);
+    static kit::Size getContentSizeForView(GraphicViewTamberDesign* view);
+
+    // ---- Names ----------------------------------------------------------------------------------
+    const std::string& name() const { return name_; }
+    std::string docName() const override { return name_; }
+    const std::string& directory() const { return directory_; }
+    std::string filename();
+    bool setName(const std::string* path);
+    bool setNameAndDirectory(const std::string* name, const std::string* directory);
+    static std::string untitledName();
+    virtual std::string fileSuffix() const { return "pellum"; }
+    virtual bool wantsPlainTitle() const { return false; }
+    bool isSameAs(const std::string& path);
+    bool haveSavedDocument() const { return haveSavedDocument_; }
+    void setHaveSavedDocument(bool flag) { haveSavedDocument_ = flag; }
+    // Restarts the untitled numbering (tests).
+    static void resetUntitledCounter();
+
+    // ---- Accessors ------------------------------------------------------------------------------
+    GraphicViewTamberDesign* view() override { return view_.get(); }
+    GraphicViewTamberDesign* canvas() const { return view_.get(); }
+    kit::Window* window() const { return window_.get(); }
+    TiledScrollView* scrollView() const { return scrollView_.get(); }
+    PrintInfo* printInfo() const { return printInfo_.get(); }
+    void setPrintInfo(PrintInfo* info);
+
+    // ---- Window services ------------------------------------------------------------------------
+    void scrollToTop();
+    void resetCursor();
+    void resetScrollers();
+    virtual void updateInspector();
+    // Whether the window shows the edited mark.
+    bool isDocumentEdited() const;
+
+    // ---- Undo-manager hooks -----------------------------------------------------------------------
+    void changeWasDone() override;
+    void changeWasUndone() override;
+    void changeWasRedone() override;
+    void dirtyDocument();
+    void cleanDocument();
+
+    // ---- Menu validation ----------------------------------------------------------------------------
+    virtual bool validateMenuItem(kit::MenuItem* item);
+
+    // ---- Saving (the file format comes with the document package) -----------------------------
+    // Saves the document; false when it could not be saved (then nothing is lost).
+    virtual bool save(kit::Object* sender);
+    using SaveHandler = std::function<bool(DocumentTamberDesign*)>;
+    static void setSaveHandler(SaveHandler handler);
+
+    // ---- Closing --------------------------------------------------------------------------------------
+    bool windowShouldCloseCancellable(kit::Object* sender, bool cancellable);
+    bool windowShouldClose(kit::Window* window) override;
+    void windowWillClose(kit::Window* window) override;
+    void windowDidBecomeKey(kit::Window* window) override;
+    void close(kit::Object* sender = nullptr);
+    // Closes the window without asking (after the question was answered).
+    void closeWindowNow();
+    virtual void closeDocument();
+    bool isClosed() const { return closed_; }
+
+protected:
+    void registerWindowActions();
+    void showEditedMark();
+
+    kit::Ref<GraphicViewTamberDesign> view_;
+    kit::Ref<kit::Window> window_;
+    kit::Ref<TiledScrollView> scrollView_;
+    kit::Ref<PrintInfo> printInfo_;
+    std::string name_;
+    std::string directory_;
+    bool haveSavedDocument_ = false;
+    kit::Ref<kit::Zone> zone_;
+    bool closed_ = false;
+    bool closingAsked_ = false;
+};
+
+}  // namespace pellum

@@ -1,0 +1,85 @@
+#include "app/DocumentVellix.h"
+
+#include "platform/appkit/MenuItem.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(DocumentVellix, DocumentTamberDesign, 0)
+
+namespace {
+int cascadeCounter = 0;
+}
+
+void DocumentVellix::resetCascade() { cascadeCounter = 0; }
+
+kit::Ref<DocumentVellix> DocumentVellix::newDocument() {
+    kit::Ref<DocumentVellix> doc = kit::make<DocumentVellix>();
+    doc->zone_ = newZone();
+    doc->getPI();
+    doc->initThings();
+    doc->finishInitializing();
+    kit::Window* w = doc->window();
+    w->setFrameUsingName("Document");
+    AppTamberDesign* app = AppTamberDesign::shared();
+    if (!app || app->layoutCount() <= 1) cascadeCounter = 0;
+    if (cascadeCounter > 0) {
+        kit::Rect f = w->frame();
+        w->setFrameOrigin({f.origin.x + 20 * cascadeCounter, f.origin.y - 20 * cascadeCounter});
+    }
+    ++cascadeCounter;
+    w->setFrameAutosaveName("Document");
+    w->makeKeyAndOrderFront(nullptr);
+    doc->scrollToTop();
+    doc->updateInspector();
+    return doc;
+}
+
+kit::Ref<GraphicViewTamberDesign> DocumentVellix::makeView(const kit::Rect& frame) {
+    kit::Ref<GraphicViewVellix> page = kit::make<GraphicViewVellix>(frame);
+    return kit::Ref<GraphicViewTamberDesign>(page.get());
+}
+
+void DocumentVellix::initThings() {
+    DocumentTamberDesign::initThings();
+    pageList_.clear();
+    if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
+    isHTML_ = true;
+}
+
+std::string DocumentVellix::titleForPage(int n) const {
+    if (n < 0 || n >= int(pageList_.size())) return {};
+    const auto& t = pageList_[std::size_t(n)]->pageTitle();
+    return t ? *t : std::string();
+}
+
+void DocumentVellix::setCurrentGraphic(const kit::Class* graphicClass) {
+    if (window_ && view_) window_->makeFirstResponder(view_->hostView());
+    currentGraphic_ = graphicClass;
+    resetCursor();
+}
+
+bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
+    if (!item) return false;
+    const std::string& a = item->action();
+    if (a == "saveTemplate:" || a == "save:" || a == "printDocument:") return true;
+    if (a == "saveHTML:") return isHTML_;
+    if (a == "showOrHideTools:") {
+        std::string want = kit::localized("Pellum", toolsHidden_ ? "Show Tools" : "Hide Tools");
+        if (item->title() != want) item->setTitle(want);
+        return true;
+    }
+    if (a == "saveImage:") return view_ && !view_->hasEmptySelection();
+    if (a == "saveAs:") return haveSavedDocument_ || (view_ && !view_->isEmpty());
+    if (a == "saveTo:") return view_ && !view_->isEmpty();
+    if (a == "nextPage:" || a == "previousPage:") return false;
+    if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
+    return DocumentTamberDesign::validateMenuItem(item);
+}
+
+void DocumentVellix::closeDocument() {
+    pageList_.clear();
+    DocumentTamberDesign::closeDocument();
+}
+
+}  // namespace pellum

@@ -1,0 +1,192 @@
+// GraphicViewTamberDesign: the page canvas of documents. It draws the page (page colour,
+// grid, guides, graphics) through the page cache or, above "FastZoomAbove", straight to
+// the screen; it zooms; and it runs the mouse: creating with the current tool,
+// selecting, moving, resizing and the rubber band, in modal loops over the window's
+// events. The canvas is shown in a window through its host view, a kit::View whose
+// bounds are the page in points and whose frame is the page times the zoom.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "canvas/Guide.h"
+#include "canvas/GraphicView.h"
+#include "platform/appkit/Event.h"
+#include "platform/appkit/View.h"
+
+namespace kit {
+class Window;
+class PainterContext;
+}  // namespace kit
+
+namespace pellum {
+
+class Change;
+class GraphicViewTamberDesign;
+
+// The view that puts the canvas in a window: drawing, events and actions go to it.
+class CanvasHostView : public kit::View {
+    KIT_CLASS(CanvasHostView)
+public:
+    explicit CanvasHostView(GraphicViewTamberDesign* canvas = nullptr);
+    GraphicViewTamberDesign* canvas() const { return canvas_; }
+    void drawRect(const kit::Rect& rect) override;
+    void mouseDown(const kit::Event& e) override;
+    void mouseMoved(const kit::Event& e) override;
+    bool acceptsFirstResponder() const override { return true; }
+    bool isOpaque() const override { return true; }
+    bool validateMenuItem(kit::MenuItem* item) override;
+
+private:
+    friend class GraphicViewTamberDesign;
+    GraphicViewTamberDesign* canvas_ = nullptr;  // owns this view
+};
+
+
+
+class GraphicViewTamberDesign : public GraphicView {
+    KIT_CLASS(GraphicViewTamberDesign)
+public:
+    using HostView = CanvasHostView;
+
+    GraphicViewTamberDesign();
+    explicit GraphicViewTamberDesign(const kit::Rect& frame);
+    ~GraphicViewTamberDesign() override;
+
+    HostView* hostView() const { return host_.get(); }
+    kit::Window* window() const;
+    kit::View* canvasView() const override;
+    kit::Rect visibleRect() const override;
+    void scrollRectToVisible(const kit::Rect& r);
+    void scrollPointToVisible(kit::Point p) override;
+    void scrollPointToCenter(kit::Point p);
+    bool canScroll() const override;
+    bool canDraw() const;
+    void flushWindow() override;
+    bool commandKeyDown() const override;
+    // Window coordinates to page points.
+    kit::Point convertFromWindow(kit::Point p) const;
+
+    // ---- Drawing and caching -------------------------------------------------------------
+    bool dontCache() const override;
+    virtual bool alwaysCache() const { return false; }
+    bool tooBigToCache() const { return tooBigToCache_; }
+    void setTooBigToCache(bool flag) { tooBigToCache_ = flag; }
+    void drawRect(const kit::Rect& r) override;
+    void cacheAndUpdateLinks(const kit::Rect& r, bool updateLinks) override;
+    // Copies an area of the page cache (or draws it, without a cache) onto the screen.
+    void displayRect(const kit::Rect& r) override;
+    void displayAnyway();
+    void redrawVisibleRect();
+    void setDisplayDisabled(bool flag);
+    bool displayDisabled() const { return displayDisabled_; }
+    void tellGraphicsToRedisplay();
+    void tellAllGraphicsToRedisplay();
+    virtual void drawBackgroundGraphicsAndFill(const kit::Rect& r, bool fill);
+    virtual void drawAdditionalGraphics(const kit::Rect& r);
+    virtual void drawPageBorder(const kit::Rect& r);
+    virtual float leftMargin() const { return 0; }
+    virtual float topMargin() const { return 0; }
+    // Whether the page would print the background (the default "PrintBackground").
+    static bool printsBackground();
+    // The drawing of a page area into a context (the cache, the screen or a printer).
+    void drawPageInto(kit::PSContext* ctx, const kit::Rect& r, bool onScreen);
+
+    // ---- Page settings --------------------------------------------------------------------
+    void setBgColor(const kit::Color* color) override;
+    static bool colorIsWhite(const kit::Color* color);
+    int units() const { return units_; }
+    void setUnits(int units) { units_ = units & 3; }
+    int alignToWhat() const { return alignToWhat_; }
+    void setAlignToWhat(int v) { alignToWhat_ = v & 1; }
+    int alignTopBottom() const { return alignTopBottom_; }
+    void setAlignTopBottom(int v) { alignTopBottom_ = v & 3; }
+    int alignLeftRight() const { return alignLeftRight_; }
+    void setAlignLeftRight(int v) { alignLeftRight_ = v & 3; }
+    void clean();
+    int highestIdentifier() const;
+    void insertGraphicNoDraw(Graphic* graphic);
+    void insertGraphicAndDeselect(Graphic* graphic);
+    void insertGraphicAtBottom(Graphic* graphic);
+    bool eitherRulerIsVisible() const;
+    void tryToSynch();
+    void setFrameSize(kit::Size size) override;
+
+    // ---- Guides ---------------------------------------------------------------------------
+    const std::vector<kit::Ref<Guide>>& guideList() const { return guideList_; }
+    bool hasGuides() const { return !guideList_.empty(); }
+    void insertGuide(Guide* guide);
+    void removeGuide(Guide* guide);
+    Guide* guideHit(kit::Point p) const;
+
+    // ---- Zoom -----------------------------------------------------------------------------
+    void setZoomAndScrollToSelectedNoCacheAbove(float z, bool scroll, float limit);
+    void setZoom(float z) override;
+    static float zoomInStep(float z);
+    static float zoomOutStep(float z);
+    void zoomIn(kit::Object* sender = nullptr);
+    void zoomOut(kit::Object* sender = nullptr);
+    void zoomFromTag(int tag) { setZoom(float(tag) / 100.0f); }
+    GraphicViewTamberDesign* zoomToRect(const kit::Rect* r);
+    GraphicViewTamberDesign* zoomInWith(const kit::Event& event);
+    void changeCacheFrom(float oldZoom);
+    virtual void modifyWindowSizeForOldZoom(float oldZoom) { (void)oldZoom; }
+
+    // ---- The mouse ------------------------------------------------------------------------
+    // The document canvas's click: zoom shortcuts, guides, then the tracking below.
+    virtual void mouseDown(const kit::Event& event);
+    void mouseMoved(const kit::Event& event);
+    // The inherited click handling: create, select, resize, move, rubber band.
+    void trackMouseDown(const kit::Event& event);
+    bool move(const kit::Event& event);
+    void dragSelect(const kit::Event& event);
+    using RectSelector = std::function<bool(const kit::Rect*)>;
+    bool dragSelectSelector(const kit::Event& event, const RectSelector& selector);
+    GraphicViewTamberDesign* dragSelectThisRect(const kit::Rect* r);
+    bool handleDoubleClick(const kit::Event& event);
+    bool tryToEditTextWith(const kit::Point* p, const kit::Event& event);
+    kit::Ref<Change> resizeChangeFor(Graphic* graphic);
+    // The graphic class of the current tool (the application's); null for the arrow.
+    virtual const kit::Class* currentGraphic() const;
+    // Where the canvas learns the current tool: the application sets it at start-up.
+    static std::function<const kit::Class*()>& currentGraphicHook();
+    const std::optional<kit::Rect>& dragRect() const { return dragRect_; }
+
+    // Hooks of the tracking.
+    virtual bool handleCommandClickAtPoint(const kit::Event& event, kit::Point* p) { (void)event; (void)p; return false; }
+    virtual bool graphicIsUBXAt(Graphic* g, kit::Point p) { (void)g; (void)p; return false; }
+    virtual bool firstChanceInMove() { return true; }
+    virtual void lastChanceInMove() {}
+    virtual void validateOffset(float* dx, float* dy, float ox, float oy) { (void)dx; (void)dy; (void)ox; (void)oy; }
+    virtual void beforeResize() {}
+    virtual void afterResize() {}
+
+    // How a new graphic follows the mouse; answers whether it is valid. The graphic's
+    // own create tracking when it has one, else a drag of its bounds between corners.
+    bool createGraphicIn(Graphic* graphic, const kit::Event& event);
+    // How a graphic follows a drag of one of its knobs.
+    void resizeGraphicBy(Graphic* graphic, const kit::Event& event, int knob);
+
+    // Draws the picture of the moving selection at the rectangle (from the selection
+    // cache) over the page.
+    void moveDrawing(const kit::Rect& r);
+
+protected:
+    void initDocumentCanvas();
+    void updateHostGeometry();
+
+    kit::Ref<HostView> host_;
+    std::vector<kit::Ref<Guide>> guideList_;
+    bool useBgColor_ = false;
+    bool displayDisabled_ = false;
+    bool tooBigToCache_ = false;
+    int units_ = 0;
+    int alignToWhat_ = 0;
+    int alignTopBottom_ = 0;
+    int alignLeftRight_ = 0;
+    std::optional<kit::Rect> dragRect_;
+    kit::Rect selectionCacheBox_;
+};
+
+}  // namespace pellum

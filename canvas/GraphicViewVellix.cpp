@@ -1,0 +1,7 @@
+#include "canvas/GraphicViewVellix.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(GraphicViewVellix, GraphicViewTamberDesign, 0)
+
+}  // namespace pellum

@@ -1,0 +1,44 @@
+// BoxGraphic: a page decoration in the look of an interface element (button, groove or
+// white bezel), in the standard look or in the graphic's own colours. It never turns, and
+// scaling changes its size so that its edges stay one unit wide.
+#pragma once
+
+#include "model/Graphic.h"
+
+namespace pellum {
+
+class BoxGraphic : public Graphic {
+    KIT_CLASS(BoxGraphic)
+public:
+    using Graphic::draw;
+    enum : int { Button = 0, Groove = 1, WhiteBezel = 2 };
+
+    const kit::Class& plainGraphic() const override { return classObject(); }
+    float naturalAspectRatio() const override { return 1; }
+    // Refuses the rotation: the flag is cleared, the stored angle left alone.
+    void setRotation(float degrees) override;
+    void changeRotation(const float* p) { (void)p; }
+    Graphic* init() override;
+    void scaleBy(const float* factor) override;
+    void changeYscale(const float* s);
+    void changeXscale(const float* s);
+    void changeXscaleAndYscale(kit::Size s);
+    int graphicType() const override { return type_; }
+    void setGraphicType(int t) override { type_ = t; freeCache(); }
+    int graphicStyle() const override { return userDefined_ ? 1 : 0; }
+    void setGraphicStyle(int s) override { userDefined_ = s != 0; freeCache(); }
+    bool draw() override;
+    void drawFancyBox();
+    void encodeWithCoder(kit::Archiver& coder) const override;
+    void initWithCoder(kit::Unarchiver& coder) override;
+
+private:
+    int type_ = Groove;
+    bool userDefined_ = false;
+};
+
+// Fills one-unit strips taken in turn from the named sides of what remains of the
+// rectangle (0 left, 1 bottom, 2 right, 3 top), each in its colour; answers the rest.
+kit::Rect drawColorTiledRects(kit::Rect r, const int* sides, const kit::Color* const* colors, int count);
+
+}  // namespace pellum

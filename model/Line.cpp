@@ -1,0 +1,245 @@
+#include "model/Line.h"
+
+#include <cmath>
+
+#include "model/AppServices.h"
+#include "model/CanvasServices.h"
+#include "model/InspectorServices.h"
+#include "platform/appkit/View.h"
+#include "platform/appkit/Window.h"
+#include "platform/graphics/Wraps.h"
+
+namespace pellum {
+
+// Earlier archives recorded version 0 for Line, and wrote the start corner all the same.
+KIT_DEFINE_ARCHIVABLE_CLASS(Line, Graphic, 420)
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+float degrees(float radians) { return radians * 180 / kPi; }
+
+}  // namespace
+
+Graphic* Line::init() {
+    Graphic::init();
+    startCorner_ = KnobLowerLeft;
+    return this;
+}
+
+int Line::oppositeCorner(int knob) {
+    switch (knob) {
+    case KnobUpperLeft: return KnobLowerRight;
+    case KnobLowerRight: return KnobUpperLeft;
+    case KnobUpperRight: return KnobLowerLeft;
+    case KnobLowerLeft: return KnobUpperRight;
+    default: return knob;
+    }
+}
+
+bool Line::isValid() {
+    if (bounds_.size.width >= 4 || bounds_.size.height >= 4) {
+        if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->graphicComplete(this);
+        return true;
+    }
+    return AppServices::shared().graphicNotValid();
+}
+
+void Line::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view) {
+    kit::View* cv = view ? view->canvasView() : nullptr;
+    kit::Window* window = cv ? cv->window() : nullptr;
+    InspectorServices* inspector = AppServices::shared().inspector();
+    InspectorPane* nudger = inspector ? inspector->nudger() : nullptr;
+    if (!isVisible() || !isSelected() || !isActive() || code == 0) return;
+
+    const bool constrain = event.alternate() || event.shift();
+    const float ratio = event.shift() ? 999 : 0;
+    if (code == KnobCreate) code = KnobUpperRight;
+
+    deselect();
+    const kit::Rect e0 = extendedBounds();
+    if (cv) cv->lockFocus();
+    deactivate();
+    if (view) view->cacheAndUpdateLinks(e0, true);
+    activate();
+    draw(kit::Rect());
+    if (window) window->flushWindow();
+
+    kit::Rect e = e0;
+    {
+        ScopedDrawStatus status(1);
+        const bool scrolling = view && view->canScroll();
+        if (scrolling && window) window->startPeriodicEvents(0.1, 0.1);
+        kit::Point last{0, 0};
+        kit::Event current = event;
+        while (window && current.type != kit::EventType::LeftMouseUp) {
+            const kit::Point remembered = current.location;
+            std::optional<kit::Event> next =
+                window->nextEvent(kit::LeftMouseUpMask | kit::LeftMouseDraggedMask | kit::PeriodicMask);
+            if (!next) break;
+            current = *next;
+            if (current.type == kit::EventType::Periodic) current.location = remembered;
+            kit::Point p = cv->convertPointFromView(current.location, nullptr);
+            p = view->gridOrGuide(p);
+            if (p.x == last.x && p.y == last.y) continue;
+
+            code = moveCornerToConstrain(code, p, constrain);
+            if (constrain) constrainCornerToAspectRatio(code, ratio);
+            const kit::Rect eOld = e;
+            e = extendedBounds();
+            window->disableFlushWindow();
+            view->drawRect(eOld);
+            if (scrolling) {
+                view->updateRulers(nullptr);
+                view->scrollPointToVisible(p);
+            }
+            draw(kit::Rect());
+            view->updateRulers(&bounds_);
+            if (nudger) nudger->loadBounds(bounds_);
+            window->enableFlushWindow();
+            window->flushWindow();
+            last = p;
+        }
+        if (scrolling && window) window->stopPeriodicEvents();
+        select();
+    }
+    if (view) {
+        view->cacheAndUpdateLinks(extendedBounds(), true);
+        view->updateRulers(nullptr);
+    }
+    if (window) window->flushWindow();
+    if (cv) cv->unlockFocus();
+}
+
+void Line::cornerMovedFromTo(int old, int now) {
+    if (now == old) return;
+    const bool jump = (old == KnobUpperRight && now == KnobLowerLeft) ||
+                      (old == KnobLowerLeft && now == KnobUpperRight) ||
+                      (old == KnobUpperLeft && now == KnobLowerRight) ||
+                      (old == KnobLowerRight && now == KnobUpperLeft);
+    if (!jump) setDownhill(!isDownhill());
+    startCorner_ = startCorner_ == old ? now : oppositeCorner(now);
+}
+
+int Line::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
+    const int now = Graphic::moveCornerToConstrain(code, p, constrain);
+    cornerMovedFromTo(code, now);
+    return now;
+}
+
+void Line::constrainCornerToAspectRatio(int code, float ratio) {
+    const float w = bounds_.size.width, h = bounds_.size.height;
+    const float length = std::hypot(w, h);
+    float angle = std::floor(degrees(std::atan2(h, w)) / 15 + 0.5f) * 15;
+    float nw = std::floor(std::cos(angle * kPi / 180) * length + 0.5f);
+    float nh = std::floor(std::sin(angle * kPi / 180) * length + 0.5f);
+    if (ratio == 999) {
+        if (nh < nw) nh = 0;
+        else nw = 0;
+    }
+    switch (code) {
+    case KnobLowerRight: bounds_.origin.y -= nh - h; break;
+    case KnobUpperLeft: bounds_.origin.x -= nw - w; break;
+    case KnobLowerLeft:
+        bounds_.origin.y -= nh - h;
+        bounds_.origin.x -= nw - w;
+        break;
+    default: break;
+    }
+    bounds_.size = {nw, nh};
+    recalcOuterBounds();
+}
+
+std::uint32_t Line::cornerMask() const {
+    return isDownhill() ? (1u << KnobUpperLeft) | (1u << KnobLowerRight)
+                        : (1u << KnobUpperRight) | (1u << KnobLowerLeft);
+}
+
+bool Line::diagonalEnd(const Line& line, int knob, kit::Point* at) {
+    const kit::Rect& b = line.bounds_;
+    const bool down = line.isDownhill();
+    if (down ? (knob != KnobUpperLeft && knob != KnobLowerRight) : (knob != KnobUpperRight && knob != KnobLowerLeft))
+        return false;
+    at->x = (knob == KnobUpperRight || knob == KnobLowerRight) ? b.maxX() : b.minX();
+    at->y = (knob == KnobUpperRight || knob == KnobUpperLeft) ? b.maxY() : b.minY();
+    return true;
+}
+
+void Line::drawArrows(bool (*place)(const Line& line, int knob, kit::Point* at)) const {
+    const int arrows = lineArrow();
+    auto head = [&](int knob) {
+        kit::Point at;
+        if (!place(*this, knob, &at)) return;
+        // The head turns the coordinate system; each keeps its turn to itself.
+        kit::PSgsave();
+        kit::PSArrow(at.x, at.y, arrowAngle(knob));
+        kit::PSgrestore();
+    };
+    if (arrows & 1) head(startCorner_);
+    if (arrows & 2) head(oppositeCorner(startCorner_));
+}
+
+bool Line::draw() {
+    if (bounds_.size.width < 1 && bounds_.size.height < 1) return false;
+    drawLine();
+    if (lineArrow() != 0) drawArrows(&Line::diagonalEnd);
+    return true;
+}
+
+void Line::drawLine() {
+    const float x = bounds_.origin.x, y = bounds_.origin.y, w = bounds_.size.width, h = bounds_.size.height;
+    if (isDownhill()) kit::PSLine(x, y + h, w, -h);
+    else kit::PSLine(x, y, w, h);
+}
+
+float Line::arrowAngle(int knob) const {
+    const float a = degrees(std::atan2(bounds_.size.height, bounds_.size.width));
+    switch (knob) {
+    case KnobUpperRight: return a;
+    case KnobUpperLeft: return 180 - a;
+    case KnobLowerRight: return -a;
+    case KnobLowerLeft: return 180 + a;
+    default: return a;
+    }
+}
+
+bool Line::hit(kit::Point p) const {
+    if (!isActive() || isLocked() || !isVisible()) return false;
+    const float x = bounds_.origin.x, y = bounds_.origin.y, w = bounds_.size.width, h = bounds_.size.height;
+    const float t = linewidth_ + 6;
+    kit::Rect test = bounds_;
+    if (w < t) {
+        test.origin.x -= t;
+        test.size.width += 2 * t;
+    }
+    if (h < t) {
+        test.origin.y -= t;
+        test.size.height += 2 * t;
+    }
+    if (!kit::mouseInRect(p, test, false)) return false;
+    // The distance from the point to the segment of the diagonal.
+    const kit::Point a = isDownhill() ? kit::Point{x, y + h} : kit::Point{x, y};
+    const kit::Point b = isDownhill() ? kit::Point{x + w, y} : kit::Point{x + w, y + h};
+    const float vx = b.x - a.x, vy = b.y - a.y;
+    const float len2 = vx * vx + vy * vy;
+    float s = len2 > 0 ? ((p.x - a.x) * vx + (p.y - a.y) * vy) / len2 : 0;
+    s = std::fmax(0.0f, std::fmin(1.0f, s));
+    const float d = std::hypot(p.x - (a.x + s * vx), p.y - (a.y + s * vy));
+    return d - t <= linewidth_;
+}
+
+kit::Rect Line::extendedBounds() const { return kit::insetRect(Graphic::extendedBounds(), -1, -1); }
+
+void Line::encodeWithCoder(kit::Archiver& coder) const {
+    Graphic::encodeWithCoder(coder);
+    coder.encode("i", startCorner_);
+}
+
+void Line::initWithCoder(kit::Unarchiver& coder) {
+    Graphic::initWithCoder(coder);
+    // Every archive holds the start corner, whatever version it records for Line.
+    coder.decode("i", &startCorner_);
+}
+
+}  // namespace pellum

@@ -1,0 +1,104 @@
+// The application object's state, folders and quitting, and the document's names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppVellix.h"
+#include "app/DefaultsTB.h"
+#include "app/DocumentVellix.h"
+#include "model/DateFunctions.h"
+#include "model/DefaultsAccess.h"
+#include "platform/appkit/Alert.h"
+
+namespace pellum {
+namespace {
+
+struct AppFixture : testing::Test {
+    void SetUp() override {
+        DefaultsTB::sharedInstance();
+        if (!AppVellix::shared()) app = kit::make<AppVellix>();
+    }
+    void TearDown() override { kit::setAlertHook(nullptr); }
+    kit::Ref<AppVellix> app;
+};
+
+TEST_F(AppFixture, UnitsConversion) {
+    TBWriteDefaultIntValue("RulerUnits", 1);
+    EXPECT_EQ(convertToPoints(1), 28);
+    EXPECT_FLOAT_EQ(fconvertToPoints(1), 28.346457f);
+    TBWriteDefaultIntValue("RulerUnits", 7);
+    EXPECT_FLOAT_EQ(AppTamberDesign::conversion(), 72);
+    TBWriteDefaultIntValue("RulerUnits", 0);
+}
+
+TEST_F(AppFixture, UnixErrorMessages) {
+    EXPECT_EQ(AppTamberDesign::unixError(3), "Unknown error");
+    EXPECT_EQ(AppTamberDesign::unixError(ENOSPC), "No space on disk left. Empty trash.");
+}
+
+TEST_F(AppFixture, TemporaryFolderIsPrivateAndRemovedAtQuit) {
+    std::string dir = AppVellix::shared()->temporaryDirectory();
+    std::filesystem::path p(dir);
+    EXPECT_NE(p.filename().string().find("-" + std::to_string(today())), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::lstat(p.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    // A link inside points elsewhere: the quit removes the link, not what it names.
+    std::string outside = p.parent_path().parent_path().string() + "/h10-keep-" + std::to_string(::getpid());
+    std::ofstream(outside) << "keep";
+    std::filesystem::create_symlink(outside, p / "link");
+    EXPECT_TRUE(AppVellix::shared()->cleanUpWorld());
+    EXPECT_FALSE(std::filesystem::exists(p.parent_path()));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    std::filesystem::remove(outside);
+}
+
+TEST_F(AppFixture, LibraryFolderIgnoresAFileAsSavePath) {
+    std::string file = std::filesystem::temp_directory_path().string() + "/h10-file-" + std::to_string(::getpid());
+    std::ofstream(file) << "x";
+    std::string saved = TBGetDefaultStringValue("DefaultSavePath");
+    TBWriteDefaultStringValue("DefaultSavePath", file);
+    EXPECT_NE(AppTamberDesign::libraryDirectory(), file);
+    TBWriteDefaultStringValue("DefaultSavePath", saved);
+    std::filesystem::remove(file);
+}
+
+TEST_F(AppFixture, UntitledDocumentsAreNumberedAndQuitReviewStopsAtRefusal) {
+    DocumentTamberDesign::resetUntitledCounter();
+    auto a = DocumentVellix::newDocument();
+    auto b = DocumentVellix::newDocument();
+    EXPECT_EQ(a->name(), "Untitled_1.pellum");
+    EXPECT_EQ(b->name(), "Untitled_2.pellum");
+    EXPECT_EQ(a->window()->title(), a->filename());
+    // Both edited and not empty.
+    for (auto* d : {a.get(), b.get()}) {
+        auto g = kit::make<Graphic>();
+        g->setBounds({10, 10, 10, 10});
+        d->canvas()->insertGraphic(g.get());
+        d->dirtyDocument();
+        EXPECT_TRUE(d->isDocumentEdited());
+    }
+    // Review: the first asked (the last window) is not saved ("Don't Save"), the second
+    // is cancelled: the quit stops, the first is closed.
+    int asked = 0;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        if (r.title == "Quit") return int(kit::AlertDefaultReturn);
+        ++asked;
+        return asked == 1 ? int(kit::AlertAlternateReturn) : int(kit::AlertOtherReturn);
+    });
+    EXPECT_FALSE(AppVellix::shared()->cleanUpWorld());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(b->isClosed());
+    EXPECT_FALSE(a->isClosed());
+    // Quit Anyway leaves the document unsaved.
+    kit::setAlertHook([](const kit::AlertRequest&) { return int(kit::AlertAlternateReturn); });
+    EXPECT_TRUE(AppVellix::shared()->cleanUpWorld());
+    EXPECT_TRUE(a->isDirty());
+    a->closeWindowNow();
+}
+
+}  // namespace
+}  // namespace pellum

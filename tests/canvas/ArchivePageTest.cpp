@@ -1,0 +1,285 @@
+// The canvas archive: round trips of the current version and a writer that produces
+// pages at the older class versions, read back through every branch of the reader.
+#include <gtest/gtest.h>
+
+#include "canvas/GraphicView.h"
+#include "canvas/PatternLibrary.h"
+#include "model/BitSwap.h"
+#include "model/Layer.h"
+#include "panels/Pattern.h"
+#include "platform/foundation/List.h"
+#include "platform/foundation/String.h"
+
+namespace pellum {
+
+// A graphic that may fill with a named pattern.
+class ArchivePatternGraphic : public Graphic {
+    KIT_CLASS(ArchivePatternGraphic)
+public:
+    bool usePattern() const override { return !pattern_.empty(); }
+    std::string patternName() const override { return pattern_; }
+    void setPatternName(const std::string& n) override { pattern_ = n; }
+    void encodeWithCoder(kit::Archiver& c) const override { Graphic::encodeWithCoder(c); c.encode("*", pattern_); }
+    void initWithCoder(kit::Unarchiver& c) override { Graphic::initWithCoder(c); c.decode("*", &pattern_); }
+
+private:
+    std::string pattern_;
+};
+KIT_DEFINE_ARCHIVABLE_CLASS(ArchivePatternGraphic, Graphic, 0)
+
+// Writes the page at the version given to overrideVersion("GraphicView", v), in the
+// layout of that version; it reads back through GraphicView's own reader.
+class OldPageWriter : public GraphicView {
+    KIT_CLASS(OldPageWriter)
+public:
+    using GraphicView::GraphicView;
+    OldPageWriter() = default;
+    int version = 420;
+    std::uint16_t oldWord = 0;  // the flag word of versions below 300, as stored
+    float gray = 0.5f;
+    float storedZoom = 2.0f;
+    kit::Ref<kit::Array> patterns = kit::Array::array();
+
+    kit::Ref<kit::List> oldList() const {
+        auto l = kit::make<kit::List>();
+        for (const auto& g : glist_) l->addObject(g);
+        return l;
+    }
+    void encodeWithCoder(kit::Archiver& c) const override {
+        const int v = version;
+        c.encodeRect(frame());
+        if (v <= 2) {
+            c.encode("@sf", oldList(), static_cast<std::int16_t>(oldWord), gray);
+        } else if (v <= 399) {
+            if (v == 4 || v == 5) c.encode("f", storedZoom);
+            if (v <= 299) {
+                c.encode("@s", oldList(), static_cast<std::int16_t>(oldWord));
+            } else {
+                c.encode("ff@", storedZoom, gridSpacing_, oldList());
+                writeGViewFlags(c);
+            }
+            kit::encodeNXColor(c, kit::Color::colorWithCalibratedWhite(gray).get());
+        }
+        if (v <= 399) {
+            if (v >= 5) {
+                auto pl = kit::make<kit::List>();
+                for (const auto& p : patterns->objects()) pl->addObject(p);
+                if (v <= 299) c.encode("@i", pl, std::int32_t(1));
+                else {
+                    c.encode("@", pl);
+                    writeThemOtherFlags(c);
+                }
+            }
+            if (v >= 1) c.encodeObject(nullptr);
+            return;
+        }
+        c.encode("ff@", storedZoom, gridSpacing_, kit::make<kit::Array>(std::vector<kit::Ref<kit::Object>>(glist_.begin(), glist_.end())));
+        writeGViewFlags(c);
+        c.encodeObject(gridColor());
+        c.encode("@", patterns);
+        writeThemOtherFlags(c);
+        c.encodeObject(nullptr);
+        if (v >= 410) c.encode("@@", kit::String::stringWithString("Old title"), nullptr);
+    }
+};
+KIT_DEFINE_ARCHIVABLE_CLASS(OldPageWriter, GraphicView, 0)
+
+namespace {
+
+kit::Ref<Graphic> makeGraphic(float x, int id, const std::string& pattern = {}) {
+    auto g = kit::make<ArchivePatternGraphic>();
+    g->init();
+    g->setBounds({x, 20, 30, 40});
+    if (!pattern.empty()) g->setPatternName(pattern);
+    (void)id;
+    return g;
+}
+
+kit::Ref<Pattern> makePattern(const std::string& name, float step) {
+    float box[4] = {0, 0, 24, 24};
+    auto p = kit::make<Pattern>();
+    p->initPatternNameBboxTilingTypeXStepYStepAndGraphics(name, box, 1, step, step, kit::Array::array());
+    return p;
+}
+
+template <class T>
+kit::Ref<T> roundTrip(const kit::Object* root, kit::Archiver* coder = nullptr) {
+    kit::Archiver local;
+    kit::Archiver& c = coder ? *coder : local;
+    c.encodeRootObject(root);
+    kit::Unarchiver u(c.archiverData());
+    return u.decodeObjectOfClass<T>();
+}
+
+class PageArchive : public ::testing::Test {
+protected:
+    void SetUp() override { Pattern::registerLibrary(); }
+};
+
+}  // namespace
+
+TEST_F(PageArchive, CurrentVersionKeepsEverything) {
+    auto page = kit::make<GraphicView>(kit::Rect(0, 0, 400, 300));
+    auto a = makeGraphic(10, 1);
+    auto b = makeGraphic(50, 2);
+    a->deselect();
+    b->select();
+    page->mutableGlist() = {a, b};
+    page->setGridSpacing(12);
+    page->setGridVisible(true);
+    page->setGridColor(kit::Color::colorWithCalibratedRGB(0.1f, 0.2f, 0.3f).get());
+    page->setPageTitle(std::string("Cover"));
+    auto dict = kit::Dictionary::dictionary();
+    dict->setObjectForKey(kit::String::stringWithString("v"), "k");
+    page->setIvarDictionary(dict);
+    auto layer = kit::make<Layer>();
+    page->setLayerList(kit::make<kit::Array>(std::vector<kit::Ref<kit::Object>>{layer}));
+
+    auto back = roundTrip<GraphicView>(page.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->frame(), page->frame());
+    ASSERT_EQ(back->glist().size(), 2u);
+    EXPECT_TRUE(back->glist()[0]->isEqual(a.get()));
+    EXPECT_TRUE(back->glist()[1]->isEqual(b.get()));
+    ASSERT_EQ(back->selectedGraphics().size(), 1u);  // the selection is rebuilt from the flags
+    EXPECT_EQ(back->selectedGraphics()[0], back->glist()[1]);
+    EXPECT_FLOAT_EQ(back->gridSpacingRegardless(), 12);
+    EXPECT_TRUE(back->gridIsVisible());
+    EXPECT_TRUE(back->gridColor()->isEqual(page->gridColor()));
+    EXPECT_EQ(back->pageTitle(), std::optional<std::string>("Cover"));
+    ASSERT_TRUE(back->ivarDictionary());
+    EXPECT_TRUE(back->ivarDictionary()->isEqual(dict.get()));
+    ASSERT_TRUE(back->hasLayers());
+    ASSERT_EQ(back->layerList()->count(), 1u);
+    EXPECT_FALSE(back->cacheImage().isNull());
+}
+
+TEST_F(PageArchive, PageWithoutLayersReadsNoLayerList) {
+    auto page = kit::make<GraphicView>();
+    auto back = roundTrip<GraphicView>(page.get());
+    EXPECT_FALSE(back->hasLayers());
+    EXPECT_EQ(back->layerList(), nullptr);
+    EXPECT_FALSE(back->pageTitle());
+}
+
+TEST_F(PageArchive, PatternsUsedAreWrittenOnceAndTheLibraryWins) {
+    auto lib = makePattern("ArchivePageStripes", 24);
+    ASSERT_TRUE(Pattern::addPattern(lib.get()));
+    auto page = kit::make<GraphicView>();
+    page->mutableGlist() = {makeGraphic(0, 1, "ArchivePageStripes"), makeGraphic(5, 2, "ArchivePageStripes"),
+                            makeGraphic(9, 3, "NoSuchPattern")};
+    auto patterns = kit::Array::array();
+    GraphicView::getPatternListOfInto(page->glist(), *patterns);
+    ASSERT_EQ(patterns->count(), 1u);
+    EXPECT_EQ(patterns->objectAt(0), lib.get());
+
+    // A page of another program run holds its own definition of that name: ours wins.
+    auto writer = kit::make<OldPageWriter>();
+    writer->version = 420;
+    writer->patterns->addObject(makePattern("ArchivePageStripes", 99));
+    writer->mutableGlist() = {makeGraphic(0, 1, "ArchivePageStripes")};
+    auto back = roundTrip<GraphicView>(writer.get());
+    ASSERT_TRUE(back);
+    EXPECT_FLOAT_EQ(Pattern::patternForName("ArchivePageStripes")->xStep(), 24);
+    EXPECT_FALSE(Pattern::patternForName("ArchivePageStripes")->initialized());
+
+    // A pattern the library does not know yet is entered.
+    auto writer2 = kit::make<OldPageWriter>();
+    writer2->patterns->addObject(makePattern("ArchivePageNewDots", 8));
+    ASSERT_TRUE(roundTrip<GraphicView>(writer2.get()));
+    ASSERT_TRUE(Pattern::patternExists("ArchivePageNewDots"));
+    EXPECT_FLOAT_EQ(Pattern::patternForName("ArchivePageNewDots")->xStep(), 8);
+}
+
+struct OldCase {
+    int version;
+    bool zoomStored;      // the page's zoom comes from the archive
+    bool gridFromWord;    // the grid spacing is the reversed word's field
+    bool patternsStored;  // a pattern list follows
+    bool titleStored;
+};
+
+class OldPageVersions : public ::testing::TestWithParam<OldCase> {
+protected:
+    void SetUp() override { Pattern::registerLibrary(); }
+};
+
+TEST_P(OldPageVersions, ReadsEveryBranch) {
+    const OldCase k = GetParam();
+    auto writer = kit::make<OldPageWriter>(kit::Rect(0, 0, 300, 200));
+    writer->version = k.version;
+    auto g1 = makeGraphic(1, 1);
+    auto g2 = makeGraphic(2, 2);
+    writer->mutableGlist() = {g1, g2};
+    // The reversed word of versions 3 to 299: grid 12 (bits 3 to 10), showGrid (bit 11).
+    const std::uint16_t logical = static_cast<std::uint16_t>((12u << 3) | (1u << 11));
+    writer->oldWord = k.version <= 2 ? logical : TBSwapShortBitFields(logical);
+    const std::string patternName = "OldPagePattern" + std::to_string(k.version);
+    writer->patterns->addObject(makePattern(patternName, 6));
+
+    float told = -1;
+    GraphicView::loadZoomHook() = [&](float z) { told = z; };
+    kit::Archiver coder;
+    coder.overrideVersion("GraphicView", k.version);
+    auto back = roundTrip<GraphicView>(writer.get(), &coder);
+    GraphicView::loadZoomHook() = nullptr;
+
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->glist().size(), 2u);
+    EXPECT_TRUE(back->glist()[0]->isEqual(g1.get()));
+    EXPECT_TRUE(back->glist()[1]->isEqual(g2.get()));
+    EXPECT_FLOAT_EQ(back->zoom(), k.zoomStored ? 2.0f : 1.0f);
+    const float wantTold = (k.version >= 3 && k.version <= 399) ? (k.zoomStored ? 2.0f : 0.0f) : -1.0f;
+    EXPECT_FLOAT_EQ(told, wantTold);
+    if (k.gridFromWord) {
+        EXPECT_FLOAT_EQ(back->gridSpacingRegardless(), 12);
+    }
+    if (k.version < 300) {
+        EXPECT_TRUE(back->gridIsVisible());
+    }
+    if (k.version < 400) {
+        float r, g, b;
+        back->gridColor()->getRGB(&r, &g, &b);
+        EXPECT_NEAR(r, 0.5f, 1e-3);
+    }
+    EXPECT_EQ(Pattern::patternExists(patternName), k.patternsStored);
+    EXPECT_EQ(back->pageTitle().has_value(), k.titleStored);
+    EXPECT_FALSE(back->hasLayers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldPageVersions,
+                         ::testing::Values(OldCase{0, false, false, false, false}, OldCase{2, false, false, false, false},
+                                           OldCase{3, false, true, false, false}, OldCase{4, true, true, false, false},
+                                           OldCase{5, true, true, true, false}, OldCase{6, false, true, true, false},
+                                           OldCase{299, false, true, true, false}, OldCase{300, true, false, true, false},
+                                           OldCase{399, true, false, true, false}, OldCase{400, true, false, true, false},
+                                           OldCase{409, true, false, true, false}, OldCase{410, true, false, true, true}),
+                         [](const auto& info) { return "v" + std::to_string(info.param.version); });
+
+TEST_F(PageArchive, StoredZeroZoomReadsAsOne) {
+    auto writer = kit::make<OldPageWriter>();
+    writer->version = 420;
+    writer->storedZoom = 0;
+    auto back = roundTrip<GraphicView>(writer.get());
+    EXPECT_FLOAT_EQ(back->zoom(), 1.0f);
+}
+
+TEST_F(PageArchive, DamagedPagesRaiseArchiveErrors) {
+    auto page = kit::make<GraphicView>();
+    page->mutableGlist() = {makeGraphic(0, 1)};
+    kit::Bytes data = kit::Archiver::archivedDataWithRootObject(page.get());
+    for (std::size_t cut : {data.size() / 2, data.size() - 3}) {
+        kit::Bytes part(data.begin(), data.begin() + static_cast<long>(cut));
+        EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(part), kit::ArchiveError) << cut;
+    }
+    // A graphics list that holds something other than graphics.
+    auto writer = kit::make<OldPageWriter>();
+    writer->version = 420;
+    writer->mutableGlist().clear();
+    kit::Archiver c;
+    writer->patterns->addObject(kit::String::stringWithString("not a pattern"));
+    c.encodeRootObject(writer.get());
+    EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(c.archiverData()), kit::ArchiveError);
+}
+
+}  // namespace pellum

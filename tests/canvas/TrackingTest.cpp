@@ -1,0 +1,235 @@
+// The document canvas's mouse, event by event through a scripted event source.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/DefaultsTB.h"
+#include "canvas/ChangeManager.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/TiledScrollView.h"
+#include "model/DefaultsAccess.h"
+#include "platform/appkit/ScriptedEventSource.h"
+#include "platform/appkit/Window.h"
+
+namespace pellum {
+
+// A filled box that the canvas can make as a tool's graphic.
+class TrackBox : public Graphic {
+    KIT_CLASS(TrackBox)
+public:
+    bool hit(kit::Point p) const override { return kit::mouseInRect(p, bounds(), false); }
+    bool isOpaque() const override { return true; }
+};
+KIT_DEFINE_CLASS(TrackBox, Graphic, 0)
+
+namespace {
+
+using kit::Event;
+using kit::EventType;
+
+struct TrackedPage {
+    ChangeManager manager;
+    kit::Ref<kit::Window> window;
+    kit::Ref<TiledScrollView> scroll;
+    kit::Ref<GraphicViewTamberDesign> canvas;
+    kit::ScriptedEventSource* source = nullptr;
+
+    explicit TrackedPage(kit::Size content = {612, 792}) {
+        DefaultsTB::sharedInstance();
+        window = kit::make<kit::Window>(kit::Rect(0, 0, content.width, content.height));
+        scroll = kit::make<TiledScrollView>(kit::Rect(0, 0, content.width, content.height));
+        canvas = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
+        canvas->setChangeManager(&manager);
+        scroll->setDocumentView(canvas->hostView());
+        window->setContentView(scroll.get());
+        auto s = std::make_unique<kit::ScriptedEventSource>();
+        source = s.get();
+        source->setWindow(window.get());
+        window->setEventSource(std::move(s));
+        window->makeFirstResponder(canvas->hostView());
+        GraphicViewTamberDesign::currentGraphicHook() = nullptr;
+    }
+    ~TrackedPage() { GraphicViewTamberDesign::currentGraphicHook() = nullptr; }
+
+    // Window coordinates of a page point.
+    kit::Point at(float x, float y) const { return canvas->hostView()->convertPointToView({x, y}, nullptr); }
+    Event ev(EventType t, float x, float y, double time, std::uint32_t flags = 0) const {
+        return Event::mouse(t, at(x, y), time, flags, window.get(), 1);
+    }
+    // A press at (x0, y0), drags through the points, release at the last.
+    void click(float x0, float y0, const std::vector<kit::Point>& path, double step = 0.1, std::uint32_t flags = 0) {
+        double t = 1.0;
+        Event down = ev(EventType::LeftMouseDown, x0, y0, t, flags);
+        source->setNow(t);
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            t += step;
+            EventType type = i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged;
+            source->append(ev(type, path[i].x, path[i].y, t, flags));
+        }
+        canvas->mouseDown(down);
+    }
+    kit::Ref<Graphic> add(float x, float y, float w, float h, bool selected = false) {
+        kit::Ref<Graphic> g = kit::make<TrackBox>();
+        g->setFill(1);
+        g->setBounds({x, y, w, h});
+        g->deselect();
+        if (selected) g->select();
+        canvas->insertGraphic(g.get());
+        canvas->getSelection();
+        return g;
+    }
+    std::string undoTitle() const {
+        std::string t;
+        manager.validateMenuItem("undoChange:", t);
+        return t;
+    }
+};
+
+TEST(CanvasTracking, DragWithToolCreatesGraphicAsOneUndoableChange) {
+    TrackedPage page;
+    GraphicViewTamberDesign::currentGraphicHook() = [] { return &TrackBox::classObject(); };
+    page.click(100, 100, {{150, 130}, {200, 160}});
+    ASSERT_EQ(page.canvas->glist().size(), 1u);
+    Graphic* g = page.canvas->glist().front().get();
+    EXPECT_EQ(g->bounds(), kit::Rect(100, 100, 100, 60));
+    EXPECT_TRUE(g->isSelected());
+    EXPECT_TRUE(page.manager.canUndo());
+    EXPECT_TRUE(page.manager.isDirty());
+    page.manager.undoChange();
+    EXPECT_TRUE(page.canvas->glist().empty());
+}
+
+TEST(CanvasTracking, RefusedCreationLeavesNoRecord) {
+    TrackedPage page;
+    GraphicViewTamberDesign::currentGraphicHook() = [] { return &TrackBox::classObject(); };
+    page.click(100, 100, {{100, 100}});  // no size: the graphic is not valid
+    EXPECT_TRUE(page.canvas->glist().empty());
+    EXPECT_FALSE(page.manager.canUndo());
+    EXPECT_FALSE(page.manager.isDirty());
+}
+
+TEST(CanvasTracking, ClickSelectsAndShiftClickTogglesOnlyThatGraphic) {
+    TrackedPage page;
+    auto a = page.add(10, 10, 50, 50);
+    auto b = page.add(200, 200, 50, 50);
+    page.click(20, 20, {{20, 20}});
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_FALSE(b->isSelected());
+    page.click(210, 210, {{210, 210}}, 0.1, kit::ShiftKeyMask);
+    EXPECT_TRUE(a->isSelected() && b->isSelected());
+    page.click(20, 20, {{20, 20}}, 0.1, kit::ShiftKeyMask);
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_TRUE(b->isSelected());
+    ASSERT_EQ(page.canvas->selectedGraphics().size(), 1u);
+    EXPECT_FALSE(page.manager.canUndo());
+}
+
+TEST(CanvasTracking, ClickWithoutMovingKeepsSelectionOfOpaqueGraphic) {
+    TrackedPage page;
+    auto a = page.add(10, 10, 50, 50, true);
+    page.click(20, 20, {{20, 20}});
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_EQ(a->bounds().origin, kit::Point(10, 10));
+    EXPECT_FALSE(page.manager.canUndo());
+}
+
+// Moving and undoing puts the graphics back exactly at every zoom.
+class MoveAtZoom : public testing::TestWithParam<float> {};
+
+TEST_P(MoveAtZoom, MoveThenUndoRestoresExactly) {
+    TrackedPage page;
+    auto a = page.add(10.25f, 20.5f, 50, 50, true);
+    page.canvas->setZoom(GetParam());
+    page.manager.reset();
+    page.click(30, 40, {{40, 45}, {53, 61}}, 0.5);
+    EXPECT_NE(a->bounds().origin, kit::Point(10.25f, 20.5f));
+    EXPECT_EQ(page.undoTitle(), "Undo Move");
+    page.manager.undoChange();
+    EXPECT_EQ(a->bounds().origin, kit::Point(10.25f, 20.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, MoveAtZoom, testing::Values(0.75f, 1.0f, 1.25f, 1.5f, 2.0f));
+
+TEST(CanvasTracking, ShortQuickDragIsDroppedLongerOneMoves) {
+    TrackedPage page;
+    auto a = page.add(10, 10, 50, 50, true);
+    // 2 points within the debounce time: nothing.
+    page.click(30, 30, {{31, 30}, {32, 30}}, 0.01);
+    EXPECT_EQ(a->bounds().origin, kit::Point(10, 10));
+    EXPECT_FALSE(page.manager.canUndo());
+    // 3 points: a move.
+    page.click(30, 30, {{31, 30}, {33, 30}}, 0.01);
+    EXPECT_EQ(a->bounds().origin, kit::Point(13, 10));
+    EXPECT_EQ(page.undoTitle(), "Undo Move");
+}
+
+TEST(CanvasTracking, GridSnapsPressAndDragPoints) {
+    TrackedPage page;
+    auto a = page.add(0, 0, 50, 50, true);
+    page.canvas->setGridSpacing(10);
+    page.canvas->setGridEnabled(true);
+    page.manager.reset();
+    page.click(12, 20, {{20, 20}, {26, 20}}, 0.5);
+    EXPECT_EQ(a->bounds().origin, kit::Point(20, 0));  // from 10 to 30
+}
+
+TEST(CanvasTracking, AlternateLocksTheAxis) {
+    TrackedPage page;
+    auto a = page.add(100, 100, 50, 50, true);
+    page.click(120, 120, {{130, 122}, {160, 150}}, 0.5, kit::AlternateKeyMask);
+    EXPECT_EQ(a->bounds().origin, kit::Point(140, 100));
+}
+
+TEST(CanvasTracking, RubberBandCatchesTouchingOrWhollyInsideWithAlternate) {
+    TrackedPage page;
+    auto inside = page.add(110, 110, 20, 20);
+    auto touching = page.add(190, 190, 40, 40);
+    auto locked = page.add(120, 150, 10, 10);
+    locked->lockGraphic();
+    page.click(100, 100, {{150, 150}, {200, 200}});
+    EXPECT_TRUE(inside->isSelected());
+    EXPECT_TRUE(touching->isSelected());
+    EXPECT_FALSE(locked->isSelected());
+    ASSERT_TRUE(page.canvas->dragRect().has_value());
+
+    page.click(300, 300, {{300, 300}});  // deselect all
+    page.click(100, 100, {{150, 150}, {200, 200}}, 0.1, kit::AlternateKeyMask);
+    EXPECT_TRUE(inside->isSelected());
+    EXPECT_FALSE(touching->isSelected());
+}
+
+TEST(CanvasTracking, AutoscrollGoesOnWhileTheMouseRests) {
+    TrackedPage page({300, 300});
+    auto a = page.add(10, 700, 40, 40, true);
+    kit::Rect before = page.canvas->visibleRect();
+    // Drag to the window's lower edge and rest there: periodic events keep scrolling.
+    double t = 1.0;
+    kit::Event down = page.ev(EventType::LeftMouseDown, 20, 710, t);
+    page.source->setNow(t);
+    kit::Point low = page.canvas->hostView()->convertPointFromView({20, -20}, nullptr);
+    page.source->append(Event::mouse(EventType::LeftMouseDragged, {20, -20}, 1.5, 0, page.window.get(), 1));
+    page.source->append(Event::mouse(EventType::LeftMouseUp, {20, -20}, 3.0, 0, page.window.get(), 1));
+    page.canvas->mouseDown(down);
+    kit::Rect after = page.canvas->visibleRect();
+    EXPECT_LT(after.origin.y, before.origin.y);
+    EXPECT_LT(a->bounds().origin.y, 700);
+    (void)low;
+    EXPECT_FALSE(page.window->eventSource()->periodicEventsRunning());
+}
+
+TEST(CanvasTracking, KnobDragResizesAndUndoRestores) {
+    TrackedPage page;
+    auto a = page.add(100, 100, 100, 50, true);
+    kit::Rect b = a->bounds();
+    // The upper-right knob.
+    int k = a->knobHit({b.maxX(), b.maxY()});
+    if (k <= 0) GTEST_SKIP() << "no knob at the corner";
+    page.click(b.maxX(), b.maxY(), {{b.maxX() + 25, b.maxY() + 15}, {b.maxX() + 50, b.maxY() + 30}});
+    EXPECT_NE(a->bounds(), b);
+    EXPECT_EQ(page.undoTitle(), "Undo Resize");
+    page.manager.undoChange();
+    EXPECT_EQ(a->bounds(), b);
+}
+
+}  // namespace
+}  // namespace pellum

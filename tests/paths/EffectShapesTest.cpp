@@ -1,0 +1,189 @@
+// The three effect shapes, and resizing, hit testing and effect transfer of effect graphics.
+#include "EffectTestSupport.h"
+#include "paths/MCircle.h"
+#include "paths/MRectangle.h"
+#include "paths/MRoundBox.h"
+
+using namespace pellum;
+using namespace pellum::test;
+
+namespace {
+
+class EffectShapes : public EffectTest {};
+
+template <class T>
+kit::Ref<T> shape(kit::Rect r) {
+    auto g = Graphic::newGraphic<T>();
+    g->setDrawRect(r);
+    g->getReadyToDisplay();
+    return g;
+}
+
+}  // namespace
+
+TEST_F(EffectShapes, RoundBoxRadiusIsClampedAndConvertedRelative) {
+    auto b = shape<MRoundBox>({0, 0, 30, 20});
+    EXPECT_EQ(b->radius(), 10);  // its own default
+    const float r15 = 15, r7 = 7;
+    b->changeRadius(&r15);
+    b->isValid();
+    EXPECT_EQ(b->radius(), 10);
+    b->changeRadius(&r7);
+    b->isValid();
+    EXPECT_EQ(b->radius(), 7);
+
+    auto t = Graphic::newGraphic<MRoundBox>();
+    t->changeUseOutline(false);
+    t->setBounds({0, 0, 40, 100});
+    const float r10 = 10, half = 0.5f;
+    t->changeRadius(&r10);
+    EXPECT_FLOAT_EQ(t->radiusToRelative(), 0.5f);
+    EXPECT_FLOAT_EQ(t->relativeToRadius(0.5f), 10);
+    t->changeRelativeRadius(&half);
+    EXPECT_FLOAT_EQ(t->radius(), 10);
+    EXPECT_FLOAT_EQ(*t->relativeRadiusPtr(), 0.5f);
+    t->setBounds({0, 0, 0, 100});
+    EXPECT_EQ(t->radiusToRelative(), 0);
+}
+
+TEST_F(EffectShapes, RoundBoxKeepsItsRadiusWhenTakingEffects) {
+    auto a = shape<MRoundBox>({0, 0, 80, 80});
+    auto b = shape<MRoundBox>({0, 0, 80, 80});
+    const float r30 = 30;
+    b->changeRadius(&r30);
+    b->changeUseShadow(true);
+    a->takeEffectsFrom(b.get());
+    EXPECT_EQ(a->radius(), 10);
+    EXPECT_TRUE(a->useShadow());
+    EXPECT_TRUE(a->mustResizeCache());
+}
+
+TEST_F(EffectShapes, RectangleDropsOversamplingOfAThinPlainOutline) {
+    struct Case {
+        const char* name;
+        std::function<void(MRectangle&)> setup;
+        bool applied;
+    };
+    const float w1 = 1, w2 = 2;
+    const std::vector<Case> cases = {
+        {"thin outline", [&](MRectangle& r) { r.changeOutWidth(&w1); }, false},
+        {"filled", [&](MRectangle& r) { r.changeOutWidth(&w1); r.changeUseFill(true); }, true},
+        {"rotated", [&](MRectangle& r) { r.changeOutWidth(&w1); r.setRotation(10); }, true},
+        {"two points", [&](MRectangle& r) { r.changeOutWidth(&w2); }, true},
+        {"neon", [&](MRectangle& r) { r.changeOutWidth(&w1); r.changeUseNeon(true); }, true},
+    };
+    for (const Case& c : cases) {
+        auto r = shape<MRectangle>({0, 0, 50, 50});
+        r->changeOverSample(false);
+        c.setup(*r);
+        r->changeOverSample(true);
+        EXPECT_EQ(r->overSample(), c.applied) << c.name;
+    }
+}
+
+TEST_F(EffectShapes, PlainTwinsAndTitles) {
+    EXPECT_EQ(shape<MCircle>({0, 0, 9, 9})->title(), "Circle");
+    EXPECT_EQ(shape<MRoundBox>({0, 0, 9, 9})->title(), "Round Box");
+    EXPECT_EQ(MCircle::classObject().version(), 420);
+    EXPECT_EQ(MetaGraphic::classObject().version(), 420);
+}
+
+TEST_F(EffectShapes, CircleResizingShowsTheBoundsOval) {
+    auto c = shape<MCircle>({20, 20, 60, 30});
+    c->deselect();
+    const kit::Rect area{0, 0, 120, 80};
+    Rendering r;
+    {
+        ScopedDrawStatus status(1);
+        r = render(*c, area, true);
+    }
+    EXPECT_GT(r.inkCount(), 0);
+    EXPECT_FALSE(r.inkOutside(kit::insetRect(c->bounds(), -2, -2)));
+    EXPECT_EQ(c->cache(), nullptr);  // the reduced form is never cached
+}
+
+TEST_F(EffectShapes, UnscaledResizeChangesTheRectangle) {
+    auto r = shape<MRectangle>({0, 0, 100, 50});
+    const float w10 = 10;
+    r->changeOutWidth(&w10);
+    r->getReadyToDisplay();
+    const kit::Rect before = r->bounds();
+    r->resizeByIn({{before.maxX() + 50, before.midY()}}, KnobRightMiddle, nullptr, false);
+    EXPECT_EQ(r->xscale(), 1);
+    EXPECT_EQ(r->yscale(), 1);
+    // The dragged frame is inset by ceil((10 - 2) / 2) = 4 on each side.
+    EXPECT_FLOAT_EQ(r->drawRect().origin.x, before.origin.x + 4);
+    EXPECT_FLOAT_EQ(r->drawRect().size.width, before.size.width + 50 - 8);
+}
+
+TEST_F(EffectShapes, ScaledResizeDoublesTheScale) {
+    auto r = shape<MRectangle>({0, 0, 100, 50});
+    r->changeUseOutline(false);
+    r->changeUseShadow(true);
+    r->getReadyToDisplay();
+    r->resizeByIn({{200, 25}}, KnobRightMiddle, nullptr, false);
+    EXPECT_FLOAT_EQ(r->xscale(), 2);
+    EXPECT_FLOAT_EQ(r->yscale(), 1);
+    EXPECT_FLOAT_EQ(r->drawRect().origin.x, 50);  // moved by half the width change
+    EXPECT_TRUE(r->wasResized());
+    EXPECT_TRUE(r->mustResizeCache());
+}
+
+TEST_F(EffectShapes, ConstrainedCornerKeepsTheAspect) {
+    MetaGraphic::setDeltasForCornerUsingAndPointConstrain(KnobUpperRight, 50, 25, {80, 30}, true);
+    const auto& rs = MetaGraphic::resizeState();
+    EXPECT_FLOAT_EQ((100 + rs.dscaleX) / (50 + rs.dscaleY), 2);
+}
+
+TEST_F(EffectShapes, CreationByADrag) {
+    auto c = Graphic::newGraphic<MCircle>();
+    EXPECT_TRUE(c->createIn({10, 10}, {{30, 20}, {60, 45}}, nullptr));
+    EXPECT_EQ(c->drawRect(), (kit::Rect{10, 10, 50, 35}));
+    EXPECT_TRUE(c->isSelected());
+    auto tiny = Graphic::newGraphic<MCircle>();
+    EXPECT_FALSE(tiny->createIn({10, 10}, {{11, 11}}, nullptr));
+    EXPECT_FALSE(tiny->isSelected());
+    EXPECT_FALSE(tiny->isActive());
+}
+
+TEST_F(EffectShapes, HitsKnobsAndColourDrops) {
+    auto r = shape<MRectangle>({100, 100, 80, 40});
+    r->changeUseFill(true);
+    r->setRotation(90);
+    r->getReadyToDisplay();
+    EXPECT_TRUE(r->hit({140, 120}));
+    EXPECT_TRUE(r->hit({140, 155}));   // turned: the frame now stands upright
+    EXPECT_FALSE(r->hit({105, 120}));
+    r->select();
+    // The right-middle knob of the turned shape sits at the top.
+    EXPECT_EQ(r->knobHit({140, 160}), KnobRightMiddle);
+
+    auto n = shape<MCircle>({100, 100, 80, 40});
+    const float w1 = 1, w8 = 8;
+    n->changeUseNeon(true);
+    n->changeOutWidth(&w1);
+    n->changeOutEndWidth(&w8);
+    n->getReadyToDisplay();
+    auto green = kit::Color::colorWithCalibratedRGB(0, 1, 0);
+    const kit::Point outside{n->bounds().maxX() + 1, n->bounds().midY()};
+    EXPECT_EQ(n->whatWillBeColoredAt(outside), 2);
+    n->acceptColorAtPoint(green.get(), outside);
+    EXPECT_TRUE(n->outEndColor()->isEqual(green.get()));
+}
+
+TEST_F(EffectShapes, PatternNames) {
+    auto g = shape<MRectangle>({0, 0, 40, 40});
+    g->setPatternName("Dots");
+    EXPECT_TRUE(g->usePattern());
+    EXPECT_TRUE(g->useFill());
+    g->patternWillBeRemoved("Dots");
+    EXPECT_EQ(g->patternName(), "Default_Pattern");
+    g->clearPatternName(false);
+    EXPECT_FALSE(g->heldPatternName());
+    EXPECT_TRUE(g->usePattern());
+    EXPECT_EQ(g->patternName(), "Default_Pattern");
+    // A damaged pattern is logged, and drawing goes on.
+    g->setPatternName("Broken");
+    g->getReadyToDisplay();
+    EXPECT_NO_THROW(render(*g, {-20, -20, 80, 80}, false));
+}
