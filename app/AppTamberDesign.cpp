@@ -27,6 +27,7 @@
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Resources.h"
+#include "platform/graphics/Bitmap.h"
 
 namespace pellum {
 
@@ -91,8 +92,9 @@ QCursor cursorFrom(const char* image, int x, int y, Qt::CursorShape fallback) {
     static std::map<std::string, QCursor> made;
     auto it = made.find(image);
     if (it != made.end()) return it->second;
-    QPixmap pixmap(QString::fromStdString(kit::resourcePath(std::string("images/") + image)));
-    QCursor c = pixmap.isNull() ? QCursor(fallback) : QCursor(pixmap, x, y);
+    // Qt has no TIFF plugin here: the cursor pictures go through kit::Bitmap.
+    kit::Ref<kit::Bitmap> bitmap = kit::Bitmap::bitmapWithContentsOfFile(kit::resourcePath(std::string("images/") + image));
+    QCursor c = bitmap ? QCursor(QPixmap::fromImage(bitmap->image()), x, y) : QCursor(fallback);
     made.emplace(image, c);
     return c;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/AppDelegatePellum.h"
 #include "app/AppVellix.h"
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
@@ -11,7 +12,7 @@
 
 namespace pellum {
 
-int applicationMain(int argc, char** argv) {
+int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Pellum");
     kit::Application& kitApp = kit::Application::shared();
@@ -22,9 +23,13 @@ int applicationMain(int argc, char** argv) {
         AppVellix* a = AppVellix::shared();
         return a ? a->currentGraphic() : nullptr;
     };
-    // Until the start-up sequence exists: one untitled document at launch.
-    DocumentVellix::newDocument();
+    kit::Ref<kit::Object> subsystems = startSubsystems ? startSubsystems() : nullptr;
+    // Start-up: the untitled document, then the files named on the command line.
+    DocumentVellix::installSaving();
+    AppDelegatePellum::shared().setArguments(std::vector<std::string>(argv, argv + argc));
+    AppDelegatePellum::shared().applicationDidFinishLaunching();
     int status = kitApp.run();
+    subsystems = nullptr;
     AppTamberDesign::removeTemporaryDirectory();
     return status;
 }

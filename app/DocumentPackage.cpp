@@ -359,31 +359,46 @@ FileResult saveDocumentPackage(const std::string& given, const DocumentContents&
     if (tmp.empty()) return fail(errno);
 
     // The new archive is complete: now the previous package may become the backup.
-    std::string backupPath;
+    std::string backupPath, oldBackup;
     if (backup && packageExisted) {
-        std::string b = backupPathFor(path);
-        if (exists(b) && !removeAll(b)) {
-            r.backupError = b;
-        } else if (::rename(path.c_str(), b.c_str()) != 0) {
-            r.backupError = b;
-        } else if (::mkdir(path.c_str(), 0777) != 0) {
-            ::rename(b.c_str(), path.c_str());
-            r.backupError = b;
-        } else {
-            backupPath = b;
-            tmp = b + "/" + baseOf(tmp);  // the temporary file moved along with the folder
+        const std::string b = backupPathFor(path);
+        // The previous backup steps aside until the new archive is in place.
+        if (exists(b)) {
+            oldBackup = b + ".old-" + std::to_string(::getpid());
+            removeAll(oldBackup);
+            if (::rename(b.c_str(), oldBackup.c_str()) != 0) {
+                oldBackup.clear();
+                r.backupError = b;
+            }
+        }
+        if (r.backupError.empty()) {
+            if (::rename(path.c_str(), b.c_str()) != 0) {
+                r.backupError = b;
+            } else if (::mkdir(path.c_str(), 0777) != 0) {
+                ::rename(b.c_str(), path.c_str());
+                r.backupError = b;
+            } else {
+                backupPath = b;
+                tmp = b + "/" + baseOf(tmp);  // the temporary file moved along with the folder
+            }
+            if (backupPath.empty() && !oldBackup.empty()) {
+                ::rename(oldBackup.c_str(), b.c_str());
+                oldBackup.clear();
+            }
         }
     }
     if (::rename(tmp.c_str(), r.paths.archive.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         if (!backupPath.empty()) {
-            // Put the previous package back where it was.
+            // Put the previous package and backup back where they were.
             ::rmdir(path.c_str());
             ::rename(backupPath.c_str(), path.c_str());
+            if (!oldBackup.empty()) ::rename(oldBackup.c_str(), backupPath.c_str());
         }
         return fail(e);
     }
+    if (!oldBackup.empty()) removeAll(oldBackup);
     if (!r.paths.package.empty()) ::utime(r.paths.package.c_str(), nullptr);
     r.ok = true;
     return r;

@@ -270,13 +270,13 @@ void DocumentTamberDesign::changeWasDone() { showEditedMark(); }
 void DocumentTamberDesign::changeWasUndone() { showEditedMark(); }
 void DocumentTamberDesign::changeWasRedone() { showEditedMark(); }
 
-void DocumentTamberDesign::dirtyDocument() {
-    dirty();
+void DocumentTamberDesign::dirty() {
+    ChangeManager::dirty();
     showEditedMark();
 }
 
-void DocumentTamberDesign::cleanDocument() {
-    clean();
+void DocumentTamberDesign::clean() {
+    ChangeManager::clean();
     showEditedMark();
 }
 

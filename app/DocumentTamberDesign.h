@@ -75,8 +75,11 @@ public:
     void changeWasDone() override;
     void changeWasUndone() override;
     void changeWasRedone() override;
-    void dirtyDocument();
-    void cleanDocument();
+    // The change manager's marks, shown in the window as they change.
+    void dirty() override;
+    void clean() override;
+    void dirtyDocument() { dirty(); }
+    void cleanDocument() { clean(); }
 
     // ---- Menu validation ----------------------------------------------------------------------------
     virtual bool validateMenuItem(kit::MenuItem* item);

@@ -1,5 +1,6 @@
 #include "app/DocumentVellix.h"
 
+#include "app/ToolStripProvider.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/foundation/Localized.h"
 
@@ -45,6 +46,13 @@ void DocumentVellix::initThings() {
     pageList_.clear();
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
+    // The tool strip above the scroll view; its choice goes to the window's document.
+    if (ToolStripProvider* strips = ToolStripProvider::shared()) {
+        kit::Window* w = window_.get();
+        strips->addToolsInWindowScrollView(w, scrollView_.get(), [w](const kit::Class* graphicClass) {
+            if (auto* doc = dynamic_cast<DocumentVellix*>(w->delegate())) doc->setCurrentGraphic(graphicClass);
+        });
+    }
 }
 
 std::string DocumentVellix::titleForPage(int n) const {
@@ -56,6 +64,8 @@ std::string DocumentVellix::titleForPage(int n) const {
 void DocumentVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     if (window_ && view_) window_->makeFirstResponder(view_->hostView());
     currentGraphic_ = graphicClass;
+    if (!graphicClass)
+        if (ToolStripProvider* strips = ToolStripProvider::shared()) strips->selectPointerInWindow(window_.get());
     resetCursor();
 }
 

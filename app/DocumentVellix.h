@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/DocumentPackage.h"
 #include "app/DocumentTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
 
@@ -33,11 +34,31 @@ public:
     bool validateMenuItem(kit::MenuItem* item) override;
     void closeDocument() override;
 
+    // ---- Package, saving and reverting (DocumentVellix+Archive.cpp) -------------------------
+    // The document of the file at the path (a package, its archive or a plain file), in a
+    // window of its own; null after the alert that names the file and says why.
+    static kit::Ref<DocumentVellix> newFromFile(const std::string& path);
+    // Writes the document to filename(); the save handler of documents (installSaving).
+    bool saveDocument();
+    static void installSaving();
+    // Reads the file again in place of the edited pages, when the user confirms.
+    void revertToSaved(kit::Object* sender = nullptr);
+    // Forgets name, folder and file (a template opened as a new document).
+    void noLongerHaveSaved();
+    // What the archive holds of this document.
+    DocumentContents archiveContents() const;
+    // Shows the pages read from a file (decoded whole beforehand).
+    void takeContents(DocumentContents& contents);
+    PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
+    void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }
+
 private:
     std::vector<kit::Ref<GraphicViewVellix>> pageList_;
     const kit::Class* currentGraphic_ = nullptr;
     bool toolsHidden_ = false;
     bool isHTML_ = false;
+    kit::Ref<PageHtmlRecord> masterRecord_;
+    std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
 };
 
 }  // namespace pellum

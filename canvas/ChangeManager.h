@@ -41,8 +41,9 @@ public:
     static void updateMenuCellWith(std::string& cellTitle, const std::string& title);
 
     bool isDirty() const;
-    void dirty();
-    void clean();
+    // Virtual so that a document can show its edited state.
+    virtual void dirty();
+    virtual void clean();
     void reset();
     void disableChanges();
     void enableChanges();

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <concepts>
 
+#include "canvas/ArcMoveChange.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/CreateGraphicsChange.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/MoveBezierPoints.h"
+#include "canvas/MovePointChange.h"
 #include "canvas/ResizeGraphicsChange.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
@@ -122,7 +125,20 @@ void GraphicViewTamberDesign::resizeGraphicBy(Graphic* graphic, const kit::Event
     }
 }
 
+namespace {
+
+// The path classes live in a lower module that is looked up by name.
+bool isKindOfClassNamed(const Graphic* graphic, std::string_view name) {
+    const kit::Class* c = kit::Class::named(name);
+    return graphic && c && graphic->isKindOfClass(*c);
+}
+
+}  // namespace
+
 kit::Ref<Change> GraphicViewTamberDesign::resizeChangeFor(Graphic* graphic) {
+    if (isKindOfClassNamed(graphic, "MBezier")) return kit::make<MoveBezierPoints>(this, graphic);
+    if (isKindOfClassNamed(graphic, "MPoly")) return kit::make<MovePointChange>(this, graphic);
+    if (isKindOfClassNamed(graphic, "Arc")) return kit::make<ArcMoveChange>(this, graphic);
     return kit::make<ResizeGraphicsChange>(this, graphic);
 }
 
@@ -177,7 +193,7 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
             }
         }
         graphic->init();
-        if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->loadValuesIntoVXG(graphic.get());
+        if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->initializeGraphic(graphic.get());
         if (!createGraphicIn(graphic.get(), event)) {
             // Refused: nothing is recorded.
             finish();

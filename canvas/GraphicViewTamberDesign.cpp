@@ -16,7 +16,7 @@
 
 namespace pellum {
 
-KIT_DEFINE_CLASS(GraphicViewTamberDesign, GraphicView, 0)
+KIT_DEFINE_ARCHIVABLE_CLASS(GraphicViewTamberDesign, GraphicView, 0)
 KIT_DEFINE_CLASS(CanvasHostView, kit::View, 0)
 
 namespace {

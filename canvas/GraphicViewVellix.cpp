@@ -2,6 +2,6 @@
 
 namespace pellum {
 
-KIT_DEFINE_CLASS(GraphicViewVellix, GraphicViewTamberDesign, 0)
+KIT_DEFINE_ARCHIVABLE_CLASS(GraphicViewVellix, GraphicViewTamberDesign, 0)
 
 }  // namespace pellum

@@ -13,6 +13,7 @@ public:
     ResizeGraphicsChange(GraphicView* view, Graphic* graphic) : GraphicsChange(view, graphic), graphic_(graphic) {}
 
     std::string changeName() const override;
+    const kit::Class* changeDetailClass() const override { return nullptr; }
     void saveBeforeChange() override;
     void undoDetails() override;
     void redoDetails() override;

@@ -275,6 +275,36 @@ public:
     static bool withinTolPoints(float tol, const kit::Point* p, float x, float y);
     static bool withinTolLine(float tol, float a, float b);
 
+    // ---- Point and arc editing (paths and arcs answer these) -----------------------------
+    // The active point and its index in the coordinate array; index -1 when there is none.
+    virtual void getHotPointAndIndex(kit::Point& /*point*/, int& index) const { index = -1; }
+    // The point at a coordinate index; the point is left alone for an index outside the array.
+    virtual void getHotPointOfIndex(kit::Point& /*point*/, int /*index*/) const {}
+    virtual void movePointIndex(kit::Point /*point*/, int /*index*/) {}
+    // True when the last drag moved a curve point's control handle, not the point.
+    virtual bool handleMoved() const { return false; }
+    // A curve point's two control handles: the one before the point in the origin, the one
+    // after it in the size.
+    virtual void getHotPointsAndIndex(kit::Rect& /*handles*/, int& index) const { index = -1; }
+    virtual void getHotPointsOfIndex(kit::Rect& /*handles*/, int /*index*/) const {}
+    virtual void movePointsIndex(const kit::Rect& /*handles*/, int /*index*/) {}
+    virtual void getStartAngleEndAngleRadiusRect(float& startAngle, float& endAngle, float& radius,
+                                                 kit::Rect& rect) const {
+        startAngle = endAngle = radius = 0;
+        rect = bounds_;
+    }
+    virtual void setStartAngleEndAngleRadiusRect(float /*startAngle*/, float /*endAngle*/, float /*radius*/,
+                                                 const kit::Rect& /*rect*/) {}
+    // Copies of a path's length, coordinates and operation codes (none for other graphics);
+    // setting keeps copies of what it is given.
+    virtual void copyLengthPointsOps(int& length, std::vector<float>& points, std::vector<std::uint8_t>& ops) const {
+        length = 0;
+        points.clear();
+        ops.clear();
+    }
+    virtual void setLengthPointsOps(int /*length*/, const std::vector<float>& /*points*/,
+                                    const std::vector<std::uint8_t>& /*ops*/) {}
+
     // ---- Drawing cycle ------------------------------------------------------------------
     // Draws the graphic when it meets r (an empty r draws it wherever it lies).
     virtual bool draw(const kit::Rect& r);

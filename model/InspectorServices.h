@@ -6,6 +6,10 @@
 
 #include "platform/foundation/Geometry.h"
 
+namespace kit {
+class Object;
+}
+
 namespace pellum {
 
 class Graphic;
@@ -28,6 +32,11 @@ public:
     virtual InspectorPane* graphicInspector2() = 0;
     // Whether the pane may show for the graphic; false for no pane.
     virtual bool appliesTo(InspectorPane* pane, Graphic* graphic) = 0;
+    // Seeds a graphic made by a mouse-down, before it tracks the mouse; effect graphics
+    // seed themselves (loadValuesIntoVXG). Answers the controller.
+    virtual InspectorServices* initializeGraphic(Graphic* graphic) { (void)graphic; return this; }
+    // Brings the inspector panel to the front.
+    virtual void orderFront(kit::Object* sender = nullptr) { (void)sender; }
     // A graphic has been completed with the mouse.
     virtual void graphicComplete(Graphic* graphic) { (void)graphic; }
     // The pane showing position and size, when it is showing; else null.

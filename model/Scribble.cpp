@@ -186,9 +186,11 @@ bool Scribble::draw() {
 void Scribble::encodeWithCoder(kit::Archiver& coder) const {
     Graphic::encodeWithCoder(coder);
     coder.encode("iffff", length_, bbox_[0], bbox_[1], bbox_[2], bbox_[3]);
+    // A scribble that has not tracked yet has no points: its pairs are written as zeros.
+    auto at = [&](std::size_t i) { return i < points_.size() ? points_[i] : 0.0f; };
     for (int i = 0; i <= length_; ++i) {
-        coder.encode("f", points_[2 * i]);
-        coder.encode("f", points_[2 * i + 1]);
+        coder.encode("f", at(2 * std::size_t(i)));
+        coder.encode("f", at(2 * std::size_t(i) + 1));
     }
 }
 

@@ -43,7 +43,7 @@ public:
     virtual void loadAppropriateInspectors() {}
     void loadInspector(InspectorGV* pane) override;
     // Seeds a new graphic that is no effect graphic from the panes already shown.
-    InspectorContGV* initializeGraphic(Graphic* graphic);
+    InspectorContGV* initializeGraphic(Graphic* graphic) override;
     void loadGraphic(Graphic* graphic) override;
     void setCurrVXG(Graphic* graphic) override { selectedGraphic_ = graphic; }
     void setCurrVXGIn(Graphic* graphic, GraphicView* view);

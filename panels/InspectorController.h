@@ -50,7 +50,7 @@ public:
     kit::Panel* inspectorPanel() const { return inspectorPanel_.get(); }
     void makeKeyAndOrderFront(kit::Object* sender = nullptr);
     void orderOut(kit::Object* sender = nullptr);
-    void orderFront(kit::Object* sender = nullptr);
+    void orderFront(kit::Object* sender = nullptr) override;
 
     // Relaying edits to the canvas's selection; nothing happens without a canvas.
     void graphicsPerformWithAndDraw(const std::function<void(Graphic&)>& op, bool draw);

@@ -365,3 +365,10 @@ void Pattern::registerLibrary() {
 }
 
 }  // namespace pellum
+
+namespace pellum {
+namespace {
+// The library serves the canvas and the graphics from the start.
+[[maybe_unused]] const bool libraryRegistered = (Pattern::registerLibrary(), true);
+}  // namespace
+}  // namespace pellum

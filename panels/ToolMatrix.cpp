@@ -16,7 +16,7 @@ ToolMatrix::ToolMatrix() : widget_(new QWidget), grid_(new QGridLayout(widget_))
 }
 
 ToolMatrix::~ToolMatrix() {
-    if (!widget_->parent()) delete widget_;
+    if (widget_ && !widget_->parent()) delete widget_.data();
 }
 
 ToolMatrix::Cell* ToolMatrix::cellAt(int row, int col) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +28,7 @@ public:
     ToolMatrix();
     ~ToolMatrix() override;
 
-    QWidget* widget() const { return widget_; }
+    QWidget* widget() const { return widget_.data(); }
     int numberOfRows() const { return rows_; }
     int numberOfColumns() const { return cols_; }
     int cellCount() const { return rows_ * cols_; }
@@ -60,7 +62,7 @@ private:
     Cell* cellAt(int row, int col);
     const Cell* cellAt(int row, int col) const;
 
-    QWidget* widget_;
+    QPointer<QWidget> widget_;
     QGridLayout* grid_;
     QButtonGroup* group_;
     std::vector<Cell> cells_;  // row-major

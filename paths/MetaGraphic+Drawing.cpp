@@ -515,6 +515,8 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             ctx->grestore();
         }
         ctx->grestore();
+        ctx->newpath();
+        return;
     } else if (dir == 2) {
         const float R = std::sqrt(w * w + h * h);
         ctx->gsave();
@@ -536,6 +538,8 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             }
         }
         ctx->grestore();
+        ctx->newpath();
+        return;
     } else if (!lines) {
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {
@@ -553,6 +557,7 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
         ctx->newpath();
         return;
     } else {
+        // Bands as lines: the one figure whose save is closed below.
         ctx->gsave();
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {

@@ -18,7 +18,11 @@ public:
 
     static Ref<Bitmap> bitmapWithImage(QImage image);
     // Reads a picture file; null with *error set when it cannot be read.
+    // TIFF files are read through libtiff.
     static Ref<Bitmap> bitmapWithContentsOfFile(const std::string& path, std::string* error = nullptr);
+    // Reads the first image of a TIFF file (any layout libtiff decodes to RGBA); null with
+    // *error set when the file is not a readable TIFF.
+    static Ref<Bitmap> bitmapWithTIFFFile(const std::string& path, std::string* error = nullptr);
 
     int pixelsWide() const { return image_.width(); }
     int pixelsHigh() const { return image_.height(); }

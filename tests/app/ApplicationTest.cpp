@@ -38,6 +38,15 @@ TEST_F(AppFixture, UnixErrorMessages) {
     EXPECT_EQ(AppTamberDesign::unixError(ENOSPC), "No space on disk left. Empty trash.");
 }
 
+TEST_F(AppFixture, CursorsComeFromTheirPicturesWithTheirHotSpots) {
+    QCursor cross = AppTamberDesign::crossCursor(), pencil = AppTamberDesign::pencilCursor();
+    ASSERT_FALSE(cross.pixmap().isNull());
+    ASSERT_FALSE(pencil.pixmap().isNull());
+    EXPECT_EQ(cross.pixmap().size(), QSize(16, 16));
+    EXPECT_EQ(cross.hotSpot(), QPoint(7, 7));
+    EXPECT_EQ(pencil.hotSpot(), QPoint(0, 15));
+}
+
 TEST_F(AppFixture, TemporaryFolderIsPrivateAndRemovedAtQuit) {
     std::string dir = AppVellix::shared()->temporaryDirectory();
     std::filesystem::path p(dir);

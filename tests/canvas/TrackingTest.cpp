@@ -70,6 +70,7 @@ struct TrackedPage {
     }
     kit::Ref<Graphic> add(float x, float y, float w, float h, bool selected = false) {
         kit::Ref<Graphic> g = kit::make<TrackBox>();
+        g->init();  // active, as the canvas makes its graphics
         g->setFill(1);
         g->setBounds({x, y, w, h});
         g->deselect();
@@ -221,14 +222,23 @@ TEST(CanvasTracking, KnobDragResizesAndUndoRestores) {
     TrackedPage page;
     auto a = page.add(100, 100, 100, 50, true);
     kit::Rect b = a->bounds();
-    // The upper-right knob.
-    int k = a->knobHit({b.maxX(), b.maxY()});
-    if (k <= 0) GTEST_SKIP() << "no knob at the corner";
+    // The upper-right knob, then the lower-left one; each drag is one undoable resize.
+    ASSERT_EQ(a->knobHit({b.maxX(), b.maxY()}), KnobUpperRight);
     page.click(b.maxX(), b.maxY(), {{b.maxX() + 25, b.maxY() + 15}, {b.maxX() + 50, b.maxY() + 30}});
-    EXPECT_NE(a->bounds(), b);
+    EXPECT_EQ(a->bounds(), kit::Rect(100, 100, 150, 80));
     EXPECT_EQ(page.undoTitle(), "Undo Resize");
+
+    kit::Rect grown = a->bounds();
+    ASSERT_EQ(a->knobHit({grown.minX(), grown.minY()}), KnobLowerLeft);
+    page.click(grown.minX(), grown.minY(), {{grown.minX() - 5, grown.minY()}, {grown.minX() - 10, grown.minY() - 5}});
+    EXPECT_EQ(a->bounds(), kit::Rect(90, 95, 160, 85));
+
+    page.manager.undoChange();
+    EXPECT_EQ(a->bounds(), grown);
     page.manager.undoChange();
     EXPECT_EQ(a->bounds(), b);
+    page.manager.redoChange();
+    EXPECT_EQ(a->bounds(), grown);
 }
 
 }  // namespace

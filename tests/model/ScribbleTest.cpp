@@ -89,6 +89,13 @@ TEST(ScribbleArchive, RoundTripAndDamagedCounts) {
     EXPECT_EQ(back->userPathOp(0), Scribble::OpMoveto);
     EXPECT_EQ(back->capacity(), 3);
 
+    // A scribble that never tracked archives and reads back too.
+    kit::Ref<Scribble> fresh = kit::make<Scribble>();
+    fresh->init();
+    auto freshBack = roundTrip(*fresh);
+    ASSERT_TRUE(freshBack);
+    EXPECT_EQ(freshBack->length(), 0);
+
     // A stored length that is negative or larger than the data raises an archive error.
     for (int bad : {-5, 1 << 28}) {
         // A scribble whose tail is written by hand.

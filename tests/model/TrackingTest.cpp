@@ -7,7 +7,13 @@
 #include <QWidget>
 
 #include "TrackingFakes.h"
+#include "model/BoxGraphic.h"
+#include "model/Circle.h"
+#include "model/Curve.h"
+#include "model/Curve2.h"
+#include "model/CurveUp.h"
 #include "model/Rectangle.h"
+#include "model/RoundBox.h"
 
 namespace pellum::testing {
 namespace {
@@ -106,6 +112,32 @@ TEST_F(Tracking, AlternateKeepsTheNaturalAspectRatio) {
     drag({{50, 30}});
     ASSERT_TRUE(plain->createIn(down(10, 10, kit::AlternateKeyMask), &canvas));
     expectRect(plain->bounds(), {10, 10, 40, 20});
+}
+
+TEST_F(Tracking, EveryShapeClassIsCreatedWithAndWithoutAlternate) {
+    using Maker = kit::Ref<Graphic> (*)();
+    struct Case {
+        const char* name;
+        Maker make;
+        kit::Rect free, kept;
+    } cases[] = {
+        {"Rectangle", [] { return kit::Ref<Graphic>(Graphic::newGraphic<Rectangle>()); }, {10, 10, 40, 20}, {10, 10, 20, 20}},
+        {"Circle", [] { return kit::Ref<Graphic>(Graphic::newGraphic<Circle>()); }, {10, 10, 40, 20}, {10, 10, 20, 20}},
+        {"RoundBox", [] { return kit::Ref<Graphic>(Graphic::newGraphic<RoundBox>()); }, {10, 10, 40, 20}, {10, 10, 20, 20}},
+        {"BoxGraphic", [] { return kit::Ref<Graphic>(Graphic::newGraphic<BoxGraphic>()); }, {10, 10, 40, 20}, {10, 10, 20, 20}},
+        // Curves keep no ratio: Alternate asks them for ratio 0, which changes nothing.
+        {"Curve2", [] { return kit::Ref<Graphic>(Graphic::newGraphic<Curve2>()); }, {10, 10, 40, 20}, {10, 10, 40, 20}},
+        {"Curve", [] { return kit::Ref<Graphic>(Graphic::newGraphic<Curve>()); }, {10, 10, 40, 20}, {10, 10, 40, 20}},
+        {"CurveUp", [] { return kit::Ref<Graphic>(Graphic::newGraphic<CurveUp>()); }, {10, 10, 40, 20}, {10, 10, 40, 20}},
+    };
+    for (const Case& c : cases) {
+        for (bool alternate : {false, true}) {
+            kit::Ref<Graphic> g = c.make();
+            drag({{30, 20}, {50, 30}});
+            EXPECT_TRUE(g->createIn(down(10, 10, alternate ? kit::AlternateKeyMask : 0), &canvas)) << c.name;
+            expectRect(g->bounds(), alternate ? c.kept : c.free, c.name);
+        }
+    }
 }
 
 TEST_F(Tracking, PointsSnapToTheGrid) {

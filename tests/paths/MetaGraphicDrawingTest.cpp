@@ -110,19 +110,69 @@ TEST_F(MetaGraphicDrawing, NoInkOutsideExtendedBounds) {
     EXPECT_GT(patterns.calls, 0);
 }
 
-TEST_F(MetaGraphicDrawing, ScreenAndPrintPaintTheSamePixels) {
-    auto a = makeShape(1), b = makeShape(1);
-    for (auto* g : {a.get(), b.get()}) {
-        effectTable()[2].apply(*g);
-        g->getReadyToDisplay();
+// Each step fill clips and paints inside its own saves: the caller's matrix, clip and
+// saved states are as they were, so what is drawn after the fill lands in place.
+TEST_F(MetaGraphicDrawing, StepFillLeavesTheGraphicsStateBalanced) {
+    struct Case {
+        int direction;
+        bool lines;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {0, true}, {1, true}, {2, false}, {2, true}, {3, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("direction " + std::to_string(c.direction) + (c.lines ? " lines" : ""));
+        auto g = makeShape(1);
+        g->changeUseFill(true);
+        g->changeFillDirection(c.direction);
+        g->changeClipWithLines(c.lines);
+        g->changeNumFillSteps(5);
+        std::vector<kit::Ref<kit::Color>> colors(5, kit::Color::blue());
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        kit::PainterContext ctx(&image, 1.0, false);
+        kit::ScopedContext focus(&ctx);
+        const kit::Matrix outer = ctx.currentmatrix();
+        ctx.gsave();
+        ctx.translate(100, 100);
+        ctx.rotate(30);
+        const kit::Matrix inner = ctx.currentmatrix();
+        ctx.gsave();
+        ctx.newpath();
+        ctx.acsRect(40, 30, 0, 0);
+        g->clipAndFillRectWith({0, 0, 40, 30}, colors.data());
+        EXPECT_EQ(ctx.currentmatrix(), inner);
+        ctx.grestore();
+        EXPECT_EQ(ctx.currentmatrix(), inner);
+        ctx.grestore();
+        EXPECT_EQ(ctx.currentmatrix(), outer);
+        // The clip went with its save: a fill far from the shape shows.
+        ctx.setgray(0);
+        ctx.rectfill(0, 0, 10, 10);
+        ctx.end();
+        EXPECT_GT(qAlpha(image.pixel(5, 195)), 0);
     }
-    const kit::Rect area = kit::insetRect(a->extendedBounds(), -10, -10);
-    Rendering screen = render(*a, area, true), print = render(*b, area, false);
-    int differ = 0;
-    for (int y = 0; y < screen.image.height(); ++y)
-        for (int x = 0; x < screen.image.width(); ++x)
-            if (qAlpha(screen.image.pixel(x, y)) != qAlpha(print.image.pixel(x, y))) ++differ;
-    EXPECT_LT(differ, screen.inkCount() / 20);
+}
+
+TEST_F(MetaGraphicDrawing, ScreenAndPrintPaintTheSamePixels) {
+    // Copies upright, and step fills followed by an outline under rotation and flips.
+    const struct {
+        size_t effect, placement;
+    } cases[] = {{2, 0}, {13, 1}, {15, 2}, {5, 1}};
+    for (const auto& c : cases) {
+        auto a = makeShape(1), b = makeShape(1);
+        for (auto* g : {a.get(), b.get()}) {
+            effectTable()[c.effect].apply(*g);
+            placementTable()[c.placement].apply(*g);
+            g->getReadyToDisplay();
+        }
+        SCOPED_TRACE(std::string(effectTable()[c.effect].name) + " / " + placementTable()[c.placement].name);
+        const kit::Rect area = kit::insetRect(a->extendedBounds(), -10, -10);
+        Rendering screen = render(*a, area, true), print = render(*b, area, false);
+        int differ = 0;
+        for (int y = 0; y < screen.image.height(); ++y)
+            for (int x = 0; x < screen.image.width(); ++x)
+                if (qAlpha(screen.image.pixel(x, y)) != qAlpha(print.image.pixel(x, y))) ++differ;
+        EXPECT_LT(differ, screen.inkCount() / 20);
+    }
 }
 
 TEST_F(MetaGraphicDrawing, CacheIsRebuiltOnlyWhenMarked) {

@@ -1,0 +1,106 @@
+// AppDelegatePellum: the deferred launch, the splash steps and the command line.
+#include "app/AppDelegatePellum.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <cstdio>
+
+#include "app/AppTamberDesign.h"
+#include "app/DefaultsTB.h"
+#include "app/FileOpening.h"
+#include "model/DefaultsAccess.h"
+#include "model/InspectorServices.h"
+#include "model/SplashTimeMonitor.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+AppDelegatePellum& AppDelegatePellum::shared() {
+    static AppDelegatePellum delegate;
+    return delegate;
+}
+
+std::function<void()>& AppDelegatePellum::powerOffHandler() {
+    static std::function<void()> handler = [] {
+        if (AppTamberDesign* app = AppTamberDesign::shared()) app->cleanUpWorld();
+    };
+    return handler;
+}
+
+void AppDelegatePellum::registerForPowerOff() {
+    if (!qGuiApp) return;
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp, [](QSessionManager&) {
+        if (auto& h = powerOffHandler()) h();
+    });
+}
+
+void AppDelegatePellum::initApp(const void* sender) {
+    if (!inited_) {
+        inited_ = true;
+        registerForPowerOff();
+    }
+    if (!sender && TBGetDefaultBoolValue("DontActivate")) return;
+    if (restInited_) return;
+    restInited_ = true;
+    runSplashSequence();
+    openCommandLineFiles();
+}
+
+void AppDelegatePellum::step(float progress, const char* title) {
+    const std::string text = kit::localized("Pellum", title);
+    steps_.push_back(title);
+    if (monitor_) static_cast<SplashTimeMonitor*>(monitor_)->nextStepTitle(progress, text);
+}
+
+void AppDelegatePellum::runSplashSequence() {
+    kit::Ref<SplashTimeMonitor> monitor = SplashTimeMonitor::newMonitor();
+    monitor_ = monitor.get();
+    float progress = 0;
+    if (monitor) {
+        monitor->setWindowTitle("Pellum Load Process");
+        monitor->beginTiming(nullptr);
+    }
+    progress += 0.1f;
+    if (TBGetDefaultBoolValue("StartWithColorPanel")) skipped_.push_back("Loading Color Panel...");
+    step(progress, "Loading Useful Art...");
+    // The art and effect menus come with their panels; the folders are found now.
+    FileOpening::imageDirectory();
+    FileOpening::localDirectory();
+    step(progress, "Loading Tutorial Art...");
+    progress += 0.05f;
+    step(progress, "Loading User Art...");
+    progress += 0.05f;
+    progress += 0.08f;
+    step(progress, "Loading Inspector...");
+    AppTamberDesign* app = AppTamberDesign::shared();
+    if (!app || !app->inspector()) skipped_.push_back("inspector controller");
+    progress += 0.1f;
+    step(progress, "Just about done...");
+    DefaultsTB::sharedInstance()->finalInit([] { FileOpening::newDocument(); });
+    if (TBGetDefaultBoolValue("StartWithInspector")) {
+        if (app && app->inspector()) app->inspector()->orderFront(nullptr);
+        else skipped_.push_back("StartWithInspector");
+    }
+    if (TBGetDefaultBoolValue("StartWithPatternPanel") && !startedByDoubleClick_) {
+        skipped_.push_back("Loading Patterns...");
+        progress += 0.1f;
+    }
+    if (TBGetDefaultBoolValue("LoadLayersPanelOnLaunch")) skipped_.push_back("Loading Layer Panel...");
+    if (monitor) monitor->endTiming(nullptr);
+    monitor_ = nullptr;
+    skipped_.push_back("services provider");
+}
+
+void AppDelegatePellum::openCommandLineFiles() { FileOpening::openCommandLineFiles(arguments_); }
+
+bool AppDelegatePellum::applicationOpenFile(const std::string& path) {
+    const bool first = !inited_;
+    DefaultsTB::sharedInstance()->dontNeedOne();
+    startedByDoubleClick_ = true;
+    initApp(this);
+    bool opened = FileOpening::applicationOpenFile(path);
+    if (first && TBGetDefaultBoolValue("StartWithPatternPanel")) skipped_.push_back("pattern palette after the file");
+    return opened;
+}
+
+}  // namespace pellum

@@ -1,0 +1,155 @@
+// DocumentVellix: opening from a file, saving into its package, and Revert to Saved.
+#include <cstdio>
+
+#include "app/DocumentVellix.h"
+#include "platform/appkit/Alert.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+namespace {
+
+kit::Ref<PrintInfoArchive> archivedPrintInfo(const PrintInfo* info) {
+    auto a = kit::make<PrintInfoArchive>();
+    if (!info) return a;
+    a->paperSize = info->paperSize;
+    a->landscape = info->landscape;
+    a->leftMargin = info->leftMargin;
+    a->rightMargin = info->rightMargin;
+    a->topMargin = info->topMargin;
+    a->bottomMargin = info->bottomMargin;
+    return a;
+}
+
+// Only paper, orientation and margins reach the document's print settings.
+void applyPrintInfo(PrintInfo& info, const PrintInfoArchive* a) {
+    if (!a) return;
+    info.paperSize = a->paperSize;
+    info.landscape = a->landscape;
+    info.leftMargin = a->leftMargin;
+    info.rightMargin = a->rightMargin;
+    info.topMargin = a->topMargin;
+    info.bottomMargin = a->bottomMargin;
+}
+
+std::string fill(std::string text, const std::string& value) {
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+}  // namespace
+
+DocumentContents DocumentVellix::archiveContents() const {
+    DocumentContents c;
+    c.printInfo = archivedPrintInfo(printInfo_.get());
+    if (window_) {
+        kit::Rect f = window_->frame();
+        c.contentRect = f;
+    }
+    for (std::size_t i = 0; i < pageList_.size(); ++i) {
+        c.pages.push_back(kit::Ref<GraphicView>(pageList_[i].get()));
+        if (pageList_[i].get() == view_.get()) c.currentPage = static_cast<int>(i);
+    }
+    if (c.pages.empty() && view_) c.pages.push_back(kit::Ref<GraphicView>(view_.get()));
+    c.masterRecord = masterRecord_;
+    c.identifierCounter = Graphic::currentGraphicIdentifier();
+    return c;
+}
+
+void DocumentVellix::takeContents(DocumentContents& contents) {
+    std::vector<kit::Ref<GraphicViewVellix>> pages;
+    for (auto& p : contents.pages) {
+        auto* page = kit::cast<GraphicViewVellix>(p);
+        if (!page) continue;
+        page->setChangeManager(this);
+        page->setFrameSize(page->frame().size);
+        pages.push_back(kit::Ref<GraphicViewVellix>(page));
+    }
+    if (pages.empty()) return;
+    const std::size_t current =
+        static_cast<std::size_t>(contents.currentPage) < pages.size() ? static_cast<std::size_t>(contents.currentPage) : 0;
+    pageList_ = std::move(pages);
+    view_ = kit::Ref<GraphicViewTamberDesign>(pageList_[current].get());
+    if (printInfo_) applyPrintInfo(*printInfo_, contents.printInfo.get());
+    if (contents.masterRecord) masterRecord_ = contents.masterRecord;
+    pageRecords_ = contents.pageRecords;
+    isHTML_ = true;
+    if (scrollView_) scrollView_->setDocumentView(view_->hostView());
+    if (window_ && view_) window_->makeFirstResponder(view_->hostView());
+    view_->getSelection();
+    resetScrollers();
+    view_->displayAnyway();
+}
+
+kit::Ref<DocumentVellix> DocumentVellix::newFromFile(const std::string& path) {
+    DocumentContents contents;
+    PackagePaths paths;
+    // Decoded whole first: a file that cannot be read changes nothing.
+    if (!openDocumentFileWithAlert(path, contents, &paths)) return nullptr;
+    for (auto& p : contents.pages) {
+        if (!kit::cast<GraphicViewVellix>(p)) {
+            kit::runAlert(kit::localized("tamberLib", "Open"),
+                          kit::localized("tamberLib", "Can't open file.") + "\n" + paths.documentPath() + ": " +
+                              "the page class " + p->className() + " is not a document page",
+                          kit::localized("tamberLib", "OK"));
+            return nullptr;
+        }
+    }
+    AppTamberDesign* app = AppTamberDesign::shared();
+    if (app) app->setIsLoadingDocument(true);
+    kit::Ref<DocumentVellix> doc = newDocument();
+    doc->takeContents(contents);
+    std::string name = paths.documentPath();
+    doc->setName(&name);
+    doc->setHaveSavedDocument(true);
+    doc->reset();
+    doc->cleanDocument();
+    if (app) app->setIsLoadingDocument(false);
+    return doc;
+}
+
+bool DocumentVellix::saveDocument() {
+    const std::string path = filename();
+    if (path.empty()) return false;
+    PackagePaths paths;
+    bool ok = saveDocumentPackageWithAlerts(path, archiveContents(), &paths);
+    haveSavedDocument_ = ok;
+    return ok;
+}
+
+void DocumentVellix::installSaving() {
+    setSaveHandler([](DocumentTamberDesign* doc) {
+        auto* vellix = kit::cast<DocumentVellix>(doc);
+        return vellix && vellix->saveDocument();
+    });
+}
+
+void DocumentVellix::noLongerHaveSaved() {
+    setNameAndDirectory(nullptr, nullptr);
+    haveSavedDocument_ = false;
+}
+
+void DocumentVellix::revertToSaved(kit::Object* sender) {
+    (void)sender;
+    if (!haveSavedDocument_ || !isDirty()) return;
+    std::string message = fill(kit::localized("tamberLib", "%@ has been edited.  Are you sure you want to undo changes?"), name_);
+    std::string revert = kit::localized("tamberLib", "REVERT_BUTTON");
+    if (revert == "REVERT_BUTTON") revert = "Revert";
+    if (kit::runAlert(kit::localized("tamberLib", "Revert"), message, revert, kit::localized("tamberLib", "Cancel")) !=
+        kit::AlertDefaultReturn)
+        return;
+    DocumentContents contents;
+    if (!readDocumentFile(filename(), contents).ok) return;  // the document stays as it was
+    bool pagesFit = !contents.pages.empty();
+    for (auto& p : contents.pages) pagesFit = pagesFit && kit::cast<GraphicViewVellix>(p);
+    if (!pagesFit) return;
+    kit::Rect visible = view_ ? view_->visibleRect() : kit::Rect();
+    reset();
+    takeContents(contents);
+    view_->scrollRectToVisible(visible);
+    reset();
+    cleanDocument();
+    updateInspector();
+}
+
+}  // namespace pellum

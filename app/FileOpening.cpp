@@ -1,0 +1,191 @@
+// FileOpening: dispatch by extension, documents, templates and library folders.
+#include "app/FileOpening.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+#include "model/DefaultsAccess.h"
+#include "canvas/PatternLibrary.h"
+#include <QFile>
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/Application.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+namespace {
+
+std::string extensionOf(const std::string& path) {
+    std::string last = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    auto dot = last.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : last.substr(dot + 1);
+}
+
+std::string lastComponent(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool existsAt(const std::string& path) { return !path.empty() && QFileInfo::exists(QString::fromStdString(path)); }
+
+// Each level is found or made; a level that can be neither is logged.
+std::string makeLevels(const std::string& base, std::initializer_list<const char*> levels) {
+    std::string path = base;
+    for (const char* level : levels) {
+        path += "/";
+        path += level;
+        if (!QDir().mkpath(QString::fromStdString(path))) std::fprintf(stderr, "Couldn't create %s\n", path.c_str());
+    }
+    return path;
+}
+
+DocumentVellix* openDocumentWithPath(const std::string& path) {
+    for (kit::Window* w : AppTamberDesign::windowsLastFirst())
+        if (auto* doc = kit::cast<DocumentVellix>(AppTamberDesign::documentInWindow(w)))
+            if (!doc->isClosed() && doc->haveSavedDocument() && doc->isSameAs(path)) return doc;
+    return nullptr;
+}
+
+void bringForward(DocumentTamberDesign* doc) {
+    if (doc && doc->window()) doc->window()->makeKeyAndOrderFront(nullptr);
+}
+
+}  // namespace
+
+std::vector<kit::Ref<DocumentVellix>>& FileOpening::openedDocuments() {
+    static std::vector<kit::Ref<DocumentVellix>> docs;
+    return docs;
+}
+
+DocumentVellix* FileOpening::newDocument() {
+    kit::Ref<DocumentVellix> doc = DocumentVellix::newDocument();
+    openedDocuments().push_back(doc);
+    return doc.get();
+}
+
+DocumentVellix* FileOpening::topDocument() {
+    if (kit::Application::exists())
+        if (kit::Window* main = kit::Application::shared().mainWindow())
+            if (auto* doc = kit::cast<DocumentVellix>(AppTamberDesign::documentInWindow(main)))
+                if (!doc->isClosed()) return doc;
+    for (kit::Window* w : AppTamberDesign::windowsLastFirst())
+        if (auto* doc = kit::cast<DocumentVellix>(AppTamberDesign::documentInWindow(w)))
+            if (!doc->isClosed()) return doc;
+    return newDocument();
+}
+
+DocumentVellix* FileOpening::openFile(const std::string& folder, const std::string& name, bool activate) {
+    if (name.empty()) return nullptr;
+    QString dir = QDir::cleanPath(QString::fromStdString(folder.empty() ? "." : folder));
+    if (!QFileInfo(dir).isDir() || !QDir::setCurrent(dir)) {
+        std::string message = kit::localized("Pellum", "Invalid path: %@");
+        if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, dir.toStdString());
+        kit::runAlert(kit::localized("tamberLib", "Open"), message);
+        return nullptr;
+    }
+    const std::string path = QDir::current().absoluteFilePath(QString::fromStdString(name)).toStdString();
+    if (DocumentVellix* open = openDocumentWithPath(path)) {
+        if (activate) bringForward(open);
+        return open;
+    }
+    kit::Ref<DocumentVellix> doc = DocumentVellix::newFromFile(path);
+    if (!doc) return nullptr;
+    openedDocuments().push_back(doc);
+    return doc.get();
+}
+
+DocumentVellix* FileOpening::openDocument(const std::string& given, bool activate) {
+    std::string path = given;
+    if (extensionOf(path) != "pellum") path += ".pellum";
+    if (!existsAt(path)) return nullptr;
+    QFileInfo info(QString::fromStdString(path));
+    std::string name = info.fileName().toStdString();
+    std::string folder = info.path().toStdString();
+    if (name.empty()) return openFile("", path, activate);
+    return openFile(folder, name, activate);
+}
+
+kit::Object* FileOpening::documentFromFile(const std::string& given) {
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string ext = extensionOf(path);
+    if (ext == "pellum") {
+        if (lastComponent(path) == "document.pellum") path = QFileInfo(QString::fromStdString(path)).path().toStdString();
+        return openDocument(path, true);
+    }
+    if (ext == "pellumImage") {
+        DocumentVellix* doc = topDocument();
+        if (!doc || !GraphicView::loadPellumListFromFileForView(path, doc->canvas())) return nullptr;
+        bringForward(doc);
+        return doc;
+    }
+    if (ext == "pattern") {
+        PatternLibrary* library = PatternLibrary::shared();
+        QFile f(QString::fromStdString(path));
+        if (!library || !f.open(QIODevice::ReadOnly)) return nullptr;
+        QByteArray bytes = f.readAll();
+        kit::Ref<kit::Object> p;
+        try {
+            p = kit::Unarchiver::unarchiveObjectWithData(kit::Bytes(bytes.begin(), bytes.end()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+        }
+        if (!PatternLibrary::isPattern(p.get())) return nullptr;
+        const std::string name = library->nameOfPattern(p.get());
+        if (!library->patternForName(name)) library->addPattern(p.get());
+        // The pattern editor comes with the pattern panels; the library pattern answers.
+        return library->patternForName(name).get();
+    }
+    // Older art and documents ("VXimage", "vellix") and imports into the canvas come with
+    // their readers.
+    std::fprintf(stderr, "%s: no reader for files of this kind yet\n", path.c_str());
+    return nullptr;
+}
+
+DocumentVellix* FileOpening::cloneFile(const std::string& path) {
+    kit::Ref<DocumentVellix> doc = DocumentVellix::newFromFile(path);
+    if (!doc) return nullptr;
+    doc->noLongerHaveSaved();
+    std::string name = lastComponent(path);
+    doc->setNameAndDirectory(&name, nullptr);
+    openedDocuments().push_back(doc);
+    return doc.get();
+}
+
+void FileOpening::openCommandLineFiles(const std::vector<std::string>& arguments) {
+    for (const std::string& arg : arguments) {
+        if (!existsAt(arg) || lastComponent(arg) == "Pellum") continue;
+        documentFromFile(QFileInfo(QString::fromStdString(arg)).absoluteFilePath().toStdString());
+    }
+}
+
+const std::string& FileOpening::imageDirectory() {
+    static std::string dir = [] {
+        std::string lib = AppTamberDesign::libraryDirectory();
+        if (lib.empty()) return std::string();
+        std::string d = lib + "/PellumImages";
+        return QDir().mkpath(QString::fromStdString(d)) ? d : std::string();
+    }();
+    return dir;
+}
+
+const std::string& FileOpening::localDirectory() {
+    static std::string dir = [] {
+        std::string group = TBGetDefaultStringValue("GroupArtDirectory");
+        if (existsAt(group)) return group;
+        const std::string builtIn = "/LocalLibrary/Tamber/Pellum/PellumImages";
+        if (existsAt(builtIn)) return builtIn;
+        return std::string();
+    }();
+    return dir;
+}
+
+std::string FileOpening::templateDirectory(bool local) {
+    if (local) return makeLevels(AppTamberDesign::localLibrary(), {"Tamber", "Pellum", "Templates"});
+    return makeLevels(AppTamberDesign::libraryDirectory(), {"Templates"});
+}
+
+}  // namespace pellum

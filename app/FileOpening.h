@@ -1,0 +1,41 @@
+// Opening files by kind, the New and template commands, the library folders and the
+// paths of the command line: what the application object does with a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/DocumentVellix.h"
+
+namespace pellum {
+
+class FileOpening {
+public:
+    // The document (or other object) that now shows the file; null when none does.
+    static kit::Object* documentFromFile(const std::string& path);
+    static bool applicationOpenFile(const std::string& path) { return documentFromFile(path) != nullptr; }
+    static kit::Object* openFileName(const std::string& folder, const std::string& name) {
+        return documentFromFile(folder.empty() ? name : folder + "/" + name);
+    }
+    // "pellum" appended when missing; null when nothing exists at the path.
+    static DocumentVellix* openDocument(const std::string& path, bool activate);
+    // An open document of that path comes forward; else it is read from the file.
+    static DocumentVellix* openFile(const std::string& folder, const std::string& name, bool activate);
+    // The front-most document; a new one when there is none.
+    static DocumentVellix* topDocument();
+    static DocumentVellix* newDocument();
+    // A new, never saved document read from the file (templates, tutorials).
+    static DocumentVellix* cloneFile(const std::string& path);
+    static DocumentVellix* openDocFromFile(const std::string& path) { return cloneFile(path); }
+    // Every existing file or folder of the launch arguments, in order, except those whose
+    // last component is "Pellum" (the program itself).
+    static void openCommandLineFiles(const std::vector<std::string>& arguments);
+
+    static const std::string& imageDirectory();
+    static const std::string& localDirectory();
+    static std::string templateDirectory(bool local);
+    // The documents opened so far, kept alive with their windows.
+    static std::vector<kit::Ref<DocumentVellix>>& openedDocuments();
+};
+
+}  // namespace pellum

@@ -1,0 +1,49 @@
+#include "panels/PanelsStartup.h"
+
+#include "app/AppTamberDesign.h"
+#include "app/ToolStripProvider.h"
+#include "panels/ToolStripWindowView.h"
+#include "panels/VellixController.h"
+
+namespace pellum {
+
+namespace {
+
+class DocumentToolStrips : public ToolStripProvider {
+public:
+    void addToolsInWindowScrollView(kit::Window* window, TiledScrollView* scrollView,
+                                    GraphicHandler handler) override {
+        ToolStripWindowView* view = ToolStripWindowView::addToolsInWindowScrollView(window, scrollView);
+        if (view) view->toolBar()->setCurrentGraphicHandler(std::move(handler));
+    }
+    void selectPointerInWindow(kit::Window* window) override {
+        if (ToolStripWindowView* view = ToolStripWindowView::inWindow(window))
+            view->toolBar()->tools()->selectCellAtRowCol(0, 0);
+    }
+};
+
+// Keeps the controller; takes the registrations back when released.
+class PanelsSession : public kit::Object {
+public:
+    PanelsSession() {
+        controller_ = kit::make<VellixController>();
+        controller_->initInTimeMonitorDone(nullptr, nullptr);
+        if (AppTamberDesign* app = AppTamberDesign::shared()) app->setInspector(controller_.get());
+        ToolStripProvider::setShared(&strips_);
+    }
+    ~PanelsSession() override {
+        if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
+        AppTamberDesign* app = AppTamberDesign::shared();
+        if (app && app->inspector() == controller_.get()) app->setInspector(nullptr);
+    }
+
+private:
+    kit::Ref<VellixController> controller_;
+    DocumentToolStrips strips_;
+};
+
+}  // namespace
+
+kit::Ref<kit::Object> registerPanels() { return kit::make<PanelsSession>(); }
+
+}  // namespace pellum

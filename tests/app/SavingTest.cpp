@@ -1,0 +1,128 @@
+// Saving: the package folder, backups, and failures that lose nothing.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/DocumentPackage.h"
+#include "model/DefaultsAccess.h"
+#include "panels/Pattern.h"
+#include "platform/appkit/Alert.h"
+
+namespace pellum {
+
+namespace {
+
+DocumentContents documentOf(int graphics) {
+    DocumentContents doc;
+    auto page = kit::make<GraphicView>();
+    for (int i = 0; i < graphics; ++i) {
+        auto g = kit::make<Graphic>();
+        g->init();
+        g->setBounds({float(i), 0, 5, 5});
+        page->mutableGlist().push_back(g);
+    }
+    doc.pages.push_back(page);
+    return doc;
+}
+
+std::size_t graphicsIn(const std::string& path) {
+    DocumentContents back;
+    FileResult r = readDocumentFile(path, back);
+    return r.ok ? back.pages.front()->glist().size() : 9999;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Saving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Pattern::registerLibrary();
+        kit::setAlertHook([this](const kit::AlertRequest& r) {
+            alerts.push_back(r);
+            return int(kit::AlertDefaultReturn);
+        });
+    }
+    void TearDown() override {
+        kit::setAlertHook(nullptr);
+        TBWriteDefaultBoolValue("SaveBackUpFile", false);
+    }
+    std::string at(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+    std::vector<kit::AlertRequest> alerts;
+};
+
+}  // namespace
+
+TEST_F(Saving, BackupHoldsThePreviousVersion) {
+    TBWriteDefaultBoolValue("SaveBackUpFile", true);
+    const std::string letter = at("Letter.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(1)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(at("Letter~.pellum"))));  // nothing to back up yet
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(2)));
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(3)));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(graphicsIn(letter), 3u);
+    EXPECT_EQ(graphicsIn(at("Letter~.pellum")), 2u);
+    EXPECT_EQ(backupPathFor("/x/Letter.pellum"), "/x/Letter~.pellum");
+}
+
+TEST_F(Saving, WithoutBackupTheFileIsReplacedInPlace) {
+    const std::string doc = at("Plain.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(doc, documentOf(1)));
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(doc, documentOf(4)));
+    EXPECT_EQ(graphicsIn(doc), 4u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(at("Plain~.pellum"))));
+    struct stat st;
+    ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+    EXPECT_LE(std::abs(static_cast<long>(st.st_mtime - ::time(nullptr))), 5);  // the folder's date is now
+}
+
+TEST_F(Saving, FailedSaveAlertsAndLosesNothing) {
+    TBWriteDefaultBoolValue("SaveBackUpFile", true);
+    const std::string letter = at("Kept.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(1)));
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(2)));
+    const QByteArray before = bytesOf(QString::fromStdString(letter + "/document.pellum"));
+    const QByteArray backupBefore = bytesOf(QString::fromStdString(at("Kept~.pellum") + "/document.pellum"));
+
+    // The archive's place is taken by a folder: the rename into place cannot succeed.
+    TBWriteDefaultBoolValue("SaveBackUpFile", false);
+    ASSERT_TRUE(QDir().rename(QString::fromStdString(letter + "/document.pellum"),
+                              QString::fromStdString(at("saved-archive"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(letter + "/document.pellum/blocker")));
+    EXPECT_FALSE(saveDocumentPackageWithAlerts(letter, documentOf(7)));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Save");
+    EXPECT_NE(alerts[0].message.find("Cannot save " + letter), std::string::npos);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(letter + "/document.pellum/blocker")).isDir());
+    EXPECT_EQ(bytesOf(QString::fromStdString(at("Kept~.pellum") + "/document.pellum")), backupBefore);
+    EXPECT_EQ(QDir(QString::fromStdString(letter)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"document.pellum"});
+    EXPECT_EQ(bytesOf(QString::fromStdString(at("saved-archive"))), before);
+}
+
+TEST_F(Saving, ReadOnlyFolderFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    EXPECT_FALSE(saveDocumentPackageWithAlerts((locked + "/New.pellum").toStdString(), documentOf(1)));
+    ::chmod(locked.toLocal8Bit().constData(), 0755);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(QDir(locked).isEmpty());
+}
+
+TEST_F(Saving, MissingFolderFailsWithAnAlert) {
+    EXPECT_FALSE(saveDocumentPackageWithAlerts(at("no/such/folder/Doc.pellum"), documentOf(1)));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("No such file"), std::string::npos);
+}
+
+}  // namespace pellum
