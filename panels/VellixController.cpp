@@ -1,5 +1,7 @@
 #include "panels/VellixController.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,7 +27,7 @@ class InspectorPanelDelegate : public kit::WindowDelegate {
 public:
     explicit InspectorPanelDelegate(VellixController* c) : c_(c) {}
     void windowDidMove(kit::Window* window) override { (void)window; c_->windowDidMove(); }
-    void windowDidResize(kit::Window* window) override { (void)window; c_->windowDidMove(); }
+    void windowDidResize(kit::Window* window) override { (void)window; c_->windowDidResize(); }
 
 private:
     VellixController* c_;
@@ -54,8 +56,11 @@ bool& VellixController::secondTime() {
 void VellixController::buildPanel() {
     controls_ = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(controls_.get());
+    // Effect panes on the first row, the other panes on the second.
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
+    auto* otherButtons = new QHBoxLayout;
+    column->addLayout(otherButtons);
 
     modeMatrix_ = new QButtonGroup(controls_.get());
     const char* modes[] = {"Outline", "Fill", "Multiple", "Skew", "Shadow"};
@@ -71,7 +76,7 @@ void VellixController::buildPanel() {
         auto* b = new QPushButton(QString::fromStdString(kit::localized("Pellum", others[tag])));
         b->setCheckable(true);
         tagLineRotMatrix_->addButton(b, tag);
-        buttons->addWidget(b);
+        otherButtons->addWidget(b);
     }
     auto* first = new QPushButton(QString::fromStdString(kit::localized("Pellum", "First")));
     first->setCheckable(true);
@@ -79,8 +84,8 @@ void VellixController::buildPanel() {
     auto* view = new QPushButton(QString::fromStdString(kit::localized("Pellum", "View")));
     view->setCheckable(true);
     viewButton_ = view;
-    buttons->addWidget(first);
-    buttons->addWidget(view);
+    otherButtons->addWidget(first);
+    otherButtons->addWidget(view);
 
     auto* switches = new QHBoxLayout;
     column->addLayout(switches);
@@ -137,6 +142,12 @@ VellixController* VellixController::initInTimeMonitorDone(TimeMonitor* monitor, 
     controls_->setParent(panel->widget());
     controls_->show();
     panel->setFrameUsingName("Inspector_Frame");
+    // The panel is never narrower or lower than its controls.
+    QSize need = controls_->sizeHint();
+    kit::Size content = panel->contentSize();
+    if (content.width < need.width() || content.height < need.height())
+        panel->setContentSize({std::max(content.width, float(need.width())), std::max(content.height, float(need.height()))});
+    windowDidResize();
     panel->setFloatingPanel(!TBGetDefaultBoolValue("DontFloatPanels"));
     static InspectorPanelDelegate* delegate = nullptr;
     delete delegate;
@@ -147,6 +158,13 @@ VellixController* VellixController::initInTimeMonitorDone(TimeMonitor* monitor, 
     getNibsInTimeMonitorDone(monitor, done);
     finalInit();
     return this;
+}
+
+void VellixController::windowDidResize() {
+    if (!inspectorPanel_ || !controls_) return;
+    kit::Size s = inspectorPanel_->contentSize();
+    controls_->resize(int(s.width), int(s.height));
+    windowDidMove();
 }
 
 void VellixController::windowDidMove() {

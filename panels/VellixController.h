@@ -30,6 +30,8 @@ public:
     void getNibsInTimeMonitorDone(TimeMonitor* monitor, float* done);
     void finalInit() {}
     void windowDidMove();
+    // The controls follow the panel's size.
+    void windowDidResize();
     void empty() override;
     void flushInspectors() override;
 

@@ -301,11 +301,13 @@ TEST_F(Switches, WithoutTextEffectsNoNewOneIsMade) {
     EXPECT_EQ(c->newVXG(), nullptr);
 }
 
-TEST_F(Switches, AntiAliasSwitchOfAPaneIsOneChange) {
+// Plain graphics take the anti-alias setting as given.
+TEST_F(Inspectors, AntiAliasSwitchOfAPaneIsOneChange) {
+    Graphic* a = put(box(0, 0));
+    Graphic* b = put(box(30, 0));
+    c->setGraphicView(&view());
     c->hideShowGraphics();
     c->lineInspector()->changeUseOfOverSample(true);
-    a->changeOverSample(true);
-    EXPECT_TRUE(a->overSample()) << "direct";
     EXPECT_TRUE(a->overSample());
     EXPECT_TRUE(b->overSample());
     EXPECT_NE(page.undoTitle().find(operationTitle("Anti-Alias")), std::string::npos);

@@ -59,8 +59,8 @@ TEST_F(Selector, NamedPairsOfTheTableUndoAndRedoEachGraphicsOwnValue) {
     g[1]->setLineWidth(&w1);
     g[0]->setLineCap(0);
     g[1]->setLineCap(1);
-    g[0]->changeUseOutline(false);
-    g[1]->changeUseOutline(true);
+    g[0]->setLocked(false);
+    g[1]->setLocked(true);
     g[0]->changeColor(kit::Color::red().get());
     g[1]->changeColor(kit::Color::blue().get());
 
@@ -69,8 +69,8 @@ TEST_F(Selector, NamedPairsOfTheTableUndoAndRedoEachGraphicsOwnValue) {
          [&](Graphic& x) { x.setLineWidth(&w); });
     edit(kit::make<SelectorChange>(&view(), "lineCap", "setLineCap:", 1, "Line Cap"),
          [&](Graphic& x) { x.setLineCap(2); });
-    edit(kit::make<SelectorChange>(&view(), "useOutline", "changeUseOutline:", 3, "Use Outline"),
-         [&](Graphic& x) { x.changeUseOutline(true); });
+    edit(kit::make<SelectorChange>(&view(), "isLocked", "setLocked:", 3, "Lock"),
+         [&](Graphic& x) { x.setLocked(true); });
     edit(kit::make<SelectorChange>(&view(), "color", "changeColor:", 4, "Color"),
          [&](Graphic& x) { x.changeColor(kit::Color::yellow().get()); });
     EXPECT_EQ(page.manager.numberOfDoneChanges(), 4);
@@ -79,8 +79,8 @@ TEST_F(Selector, NamedPairsOfTheTableUndoAndRedoEachGraphicsOwnValue) {
     EXPECT_TRUE(g[0]->color()->isEqual(kit::Color::red().get()));
     EXPECT_TRUE(g[1]->color()->isEqual(kit::Color::blue().get()));
     page.manager.undoChange();
-    EXPECT_FALSE(g[0]->useOutline());
-    EXPECT_TRUE(g[1]->useOutline());
+    EXPECT_FALSE(g[0]->isLocked());
+    EXPECT_TRUE(g[1]->isLocked());
     page.manager.undoChange();
     EXPECT_EQ(g[0]->lineCap(), 0);
     EXPECT_EQ(g[1]->lineCap(), 1);
@@ -92,7 +92,7 @@ TEST_F(Selector, NamedPairsOfTheTableUndoAndRedoEachGraphicsOwnValue) {
     for (auto& x : g) {
         EXPECT_EQ(x->lineWidth(), 7);
         EXPECT_EQ(x->lineCap(), 2);
-        EXPECT_TRUE(x->useOutline());
+        EXPECT_TRUE(x->isLocked());
         EXPECT_TRUE(x->color()->isEqual(kit::Color::yellow().get()));
     }
 }

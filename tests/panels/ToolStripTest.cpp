@@ -1,0 +1,92 @@
+// The tool strip: built-in buttons, the class a button chooses, and tool plug-ins loaded
+// from a Tools folder (in a process of their own: plug-ins load once per process).
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "model/Graphic.h"
+#include "panels/ToolBar.h"
+#include "panels/ToolManager.h"
+
+namespace pellum {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ToolStrip, ButtonsChooseTheirClassAndUnknownOnesFallBackToSelection) {
+    ToolBar strip;
+    const kit::Class* chosen = &Graphic::classObject();
+    strip.setCurrentGraphicHandler([&](const kit::Class* c) { chosen = c; });
+    ToolMatrix* m = strip.tools();
+    EXPECT_EQ(m->imageNameAt(0, 0), "pointer");
+    for (int col = 0; col < m->numberOfColumns(); ++col) {
+        std::string name = m->imageNameAt(0, col);
+        EXPECT_FALSE(ToolBar::toolImage(name).isNull()) << name;
+        m->performClickAt(0, col);
+        const kit::Class* expected = ToolBar::classForImageName(name);
+        EXPECT_EQ(chosen, expected) << name;
+        // A name without a graphic class selects the first cell again.
+        if (!expected) EXPECT_EQ(m->selectedColumn(), 0) << name;
+    }
+    strip.editParaText();
+    EXPECT_EQ(m->tagAt(m->selectedRow(), m->selectedColumn()), kit::Class::named("TextGraphic") ? 10 : 0);
+    strip.select();
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_EQ(m->selectedColumn(), 0);
+}
+
+TEST(ToolStrip, ARectangleButtonCreatesRectangles) {
+    const kit::Class* rect = ToolBar::classForImageName("Rectangle");
+    ASSERT_NE(rect, nullptr);
+    kit::Ref<kit::Object> made = rect->create();
+    EXPECT_NE(kit::cast<Graphic>(made), nullptr);
+}
+
+TEST(ToolStrip, WithoutPlugInsTheStripKeepsItsButtons) {
+    ToolBar strip;
+    EXPECT_EQ(strip.tools()->numberOfRows(), 1);
+    EXPECT_EQ(strip.tools()->numberOfColumns(), static_cast<int>(ToolBar::builtInTools().size()));
+    EXPECT_GT(ToolBar::height(), 0.0f);
+}
+
+// Copies a built test bundle into the folder as "<Name>.bundle/<Name>.so".
+void install(const fs::path& tools, const std::string& name, const std::string& folder) {
+    fs::create_directories(tools / folder);
+    fs::copy_file(fs::path(PELLUM_BINARY_DIR) / "tests" / "bundles" / (name + ".so"), tools / folder / (name + ".so"),
+                  fs::copy_options::overwrite_existing);
+}
+
+TEST(ToolPlugIns, ABundleAddsAButtonAndAWrongVersionIsSkipped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path tools = fs::temp_directory_path() / ("pellum-tools-" + std::to_string(::getpid()));
+    fs::remove_all(tools);
+    install(tools, "TestTool", "TestTool.bundle");
+    install(tools, "OldTool", "OldTool.bundle");
+    install(tools, "TestTool", "Odd.Bundle");         // other letter case: not a bundle
+    install(tools, "TestTool", "TestTool.bundle.bak");  // a further extension: not a bundle
+    EXPECT_EXIT(
+        {
+            ToolManager::setToolsFolderForTesting(tools.string());
+            ToolBar strip;
+            const auto& classes = ToolManager::sharedInstance().classList();
+            int builtIn = static_cast<int>(ToolBar::builtInTools().size());
+            ToolMatrix* m = strip.tools();
+            const kit::Class* chosen = nullptr;
+            strip.setCurrentGraphicHandler([&](const kit::Class* c) { chosen = c; });
+            bool ok = classes.size() == 1 && classes[0]->name() == "TestTool" && m->numberOfRows() == 1 &&
+                      m->numberOfColumns() == builtIn + 1 && m->imageNameAt(0, builtIn) == "TestTool";
+            if (ok) {
+                m->performClickAt(0, builtIn);
+                kit::Ref<kit::Object> made = chosen ? chosen->create() : nullptr;
+                ok = chosen && chosen->name() == "TestTool" && kit::cast<Graphic>(made) != nullptr;
+            }
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "skipping tool OldTool.bundle");
+    fs::remove_all(tools);
+}
+
+}  // namespace
+}  // namespace pellum
