@@ -8,6 +8,7 @@
 #include "app/AppTamberDesign.h"
 #include "app/DefaultsTB.h"
 #include "app/FileOpening.h"
+#include "canvas/GraphicView.h"
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"
 #include "model/SplashTimeMonitor.h"
@@ -38,6 +39,11 @@ void AppDelegatePellum::initApp(const void* sender) {
     if (!inited_) {
         inited_ = true;
         registerForPowerOff();
+        // A page read from an older archive tells the application its zoom.
+        GraphicView::loadZoomHook() = [](float zoom) {
+            if (AppTamberDesign* app = AppTamberDesign::shared()) app->setLoadZoom(zoom);
+        };
+        FileOpening::installActions();
     }
     if (!sender && TBGetDefaultBoolValue("DontActivate")) return;
     if (restInited_) return;

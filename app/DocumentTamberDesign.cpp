@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/MainMenu.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
@@ -144,20 +145,8 @@ kit::Window* DocumentTamberDesign::createWindowForViewRect(GraphicViewTamberDesi
 
 void DocumentTamberDesign::registerWindowActions() {
     kit::Window* w = window_.get();
-    // Ctrl stands for Command.
-    static const std::pair<const char*, const char*> keys[] = {
-        {"Ctrl+Z", "undoChange:"}, {"Ctrl+Shift+Z", "redoChange:"}, {"Ctrl+W", "close:"},
-        {"Ctrl+S", "save:"},       {"Ctrl+Q", "terminate:"},        {"Ctrl+N", "new:"},
-        {"Ctrl+A", "selectAll:"},  {"Ctrl+=", "zoomIn:"},           {"Ctrl+-", "zoomOut:"},
-    };
-    if (QWidget* widget = w->widget()) {
-        for (const auto& [key, action] : keys) {
-            auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key)), widget);
-            std::string name = action;
-            QObject::connect(shortcut, &QShortcut::activated,
-                             [name] { kit::Application::shared().sendAction(name, nullptr, nullptr); });
-        }
-    }
+    // The menu bar carries the key equivalents (Ctrl for Command).
+    MainMenu::installInWindow(w);
     w->registerAction("close:", [this](kit::Object* s) { close(s); });
     w->registerAction("performClose:", [this](kit::Object* s) { close(s); });
     w->registerAction("save:", [this](kit::Object* s) { save(s); });

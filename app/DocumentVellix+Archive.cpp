@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/DocumentVellix.h"
+#include "app/FileOpening.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Localized.h"
 
@@ -73,6 +74,10 @@ void DocumentVellix::takeContents(DocumentContents& contents) {
     if (printInfo_) applyPrintInfo(*printInfo_, contents.printInfo.get());
     if (contents.masterRecord) masterRecord_ = contents.masterRecord;
     pageRecords_ = contents.pageRecords;
+    // A version-5 archive keeps the pages' web records beside the page list.
+    for (std::size_t i = 0; i < contents.pageRecords.size() && i < contents.pages.size(); ++i)
+        if (auto* page = kit::cast<GraphicViewTamberDesign>(contents.pages[i]); page && contents.pageRecords[i])
+            page->setPageHtmlRecord(contents.pageRecords[i].get());
     isHTML_ = true;
     if (scrollView_) scrollView_->setDocumentView(view_->hostView());
     if (window_ && view_) window_->makeFirstResponder(view_->hostView());
@@ -99,6 +104,10 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromFile(const std::string& path) {
     if (app) app->setIsLoadingDocument(true);
     kit::Ref<DocumentVellix> doc = newDocument();
     doc->takeContents(contents);
+    // The window goes where it was when the document was saved.
+    const kit::Rect& r = contents.contentRect;
+    if (doc->window() && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f)
+        doc->window()->setFrame(r);
     std::string name = paths.documentPath();
     doc->setName(&name);
     doc->setHaveSavedDocument(true);
@@ -118,10 +127,28 @@ bool DocumentVellix::saveDocument() {
 }
 
 void DocumentVellix::installSaving() {
+    // A document without a file asks for a name first.
     setSaveHandler([](DocumentTamberDesign* doc) {
         auto* vellix = kit::cast<DocumentVellix>(doc);
-        return vellix && vellix->saveDocument();
+        if (!vellix) return false;
+        return vellix->haveSavedDocument() ? vellix->saveDocument() : vellix->saveAs(nullptr);
     });
+}
+
+bool DocumentVellix::saveAs(kit::Object* sender) {
+    (void)sender;
+    const std::string previous = filename();
+    kit::SavePanel* panel = FileOpening::saveAsPanel();
+    if (panel->runModalForDirectoryFile(directory_, name_) != kit::PanelOKButton) return false;
+    const std::string chosen = panel->filename();
+    setName(&chosen);
+    if (!saveDocument()) {
+        setName(&previous);
+        return false;
+    }
+    haveSavedDocument_ = true;
+    cleanDocument();
+    return true;
 }
 
 void DocumentVellix::noLongerHaveSaved() {

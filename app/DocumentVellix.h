@@ -41,6 +41,9 @@ public:
     // Writes the document to filename(); the save handler of documents (installSaving).
     bool saveDocument();
     static void installSaving();
+    // Save As: asks for a name in the Save As panel and saves there; the previous name
+    // comes back when the save fails. False when cancelled or not written.
+    bool saveAs(kit::Object* sender = nullptr);
     // Reads the file again in place of the edited pages, when the user confirms.
     void revertToSaved(kit::Object* sender = nullptr);
     // Forgets name, folder and file (a template opened as a new document).

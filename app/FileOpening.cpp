@@ -9,6 +9,7 @@
 #include "model/DefaultsAccess.h"
 #include "canvas/PatternLibrary.h"
 #include <QFile>
+#include "app/AppVellix.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
 #include "platform/foundation/Localized.h"
@@ -186,6 +187,65 @@ const std::string& FileOpening::localDirectory() {
 std::string FileOpening::templateDirectory(bool local) {
     if (local) return makeLevels(AppTamberDesign::localLibrary(), {"Tamber", "Pellum", "Templates"});
     return makeLevels(AppTamberDesign::libraryDirectory(), {"Templates"});
+}
+
+// ---- Open and Save As panels -----------------------------------------------------------------
+
+namespace {
+bool openPanelRan = false;
+}  // namespace
+
+kit::OpenPanel* FileOpening::openPanel() {
+    static kit::Ref<kit::OpenPanel> panel = [] {
+        kit::Ref<kit::OpenPanel> p = kit::OpenPanel::openPanel();
+        p->setAllowsMultipleSelection(true);
+        p->setTitle(kit::localized("tamberLib", "Open"));
+        p->setAllowedFileTypes({"pellumImage", "pellum", "vellix"});
+        return p;
+    }();
+    return panel.get();
+}
+
+kit::SavePanel* FileOpening::saveAsPanel() {
+    static kit::Ref<kit::SavePanel> panel = [] {
+        kit::Ref<kit::SavePanel> p = kit::SavePanel::savePanel();
+        p->setTitle(kit::localized("tamberLib", "Save"));
+        p->setRequiredFileType("pellum");
+        return p;
+    }();
+    return panel.get();
+}
+
+void FileOpening::resetOpenPanel() { openPanelRan = false; }
+
+void FileOpening::open(kit::Object* sender) {
+    (void)sender;
+    AppVellix* app = AppVellix::shared();
+    DocumentVellix* current = app ? app->currentVellixDocument() : nullptr;
+    std::string folder;
+    if (!openPanelRan) folder = TBGetDefaultStringValue("DefaultSavePath");
+    if (folder.empty() && current) folder = current->directory();
+    openPanelRan = true;
+    kit::OpenPanel* panel = openPanel();
+    if (!folder.empty()) panel->setDirectory(folder);
+    if (panel->runModal() != kit::PanelOKButton) return;
+    for (const std::string& path : panel->filenames()) {
+        const std::string name = lastComponent(path);
+        std::string trimmed = path;
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+        const std::string dir = trimmed.size() > name.size() ? trimmed.substr(0, trimmed.size() - name.size() - 1) : "";
+        if (openFile(dir.empty() && trimmed.front() == '/' ? "/" : dir, name, true) && app)
+            app->setHaveOpenedDocument(true);
+    }
+}
+
+void FileOpening::installActions() {
+    AppVellix* app = AppVellix::shared();
+    if (!app) return;
+    app->registerAction("open:", [](kit::Object* s) { open(s); });
+    app->registerAction("saveAs:", [app](kit::Object* s) {
+        if (DocumentVellix* doc = app->currentVellixDocument()) doc->saveAs(s);
+    });
 }
 
 }  // namespace pellum

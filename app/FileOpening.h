@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/DocumentVellix.h"
+#include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/SavePanel.h"
 
 namespace pellum {
 
@@ -34,6 +36,18 @@ public:
     static const std::string& imageDirectory();
     static const std::string& localDirectory();
     static std::string templateDirectory(bool local);
+    // The Open command: the Open panel (several files of the document and image types),
+    // starting in "DefaultSavePath" the first time, then in the current document's folder;
+    // each chosen file is opened in order.
+    static void open(kit::Object* sender = nullptr);
+    static kit::OpenPanel* openPanel();
+    // The Save As panel: title "Save", required type "pellum".
+    static kit::SavePanel* saveAsPanel();
+    // Registers the application's "open:" and "saveAs:" (the latter for the current
+    // document); called at start-up.
+    static void installActions();
+    // The Open panel's next run counts as its first again (tests).
+    static void resetOpenPanel();
     // The documents opened so far, kept alive with their windows.
     static std::vector<kit::Ref<DocumentVellix>>& openedDocuments();
 };

@@ -83,15 +83,13 @@ void GraphicView::setLayerList(kit::Ref<kit::Array> layers) {
 // ---- Flags ---------------------------------------------------------------------------------
 
 void GraphicView::writeGViewFlags(kit::Archiver& coder) const {
-    const bool readAnotherFlag = false;
     coder.encode("CCCCCCC", groupInSlist_, cacheing_, suspendLinkUpdate_, showGrid_, locked_, gridDisabled_,
-                 readAnotherFlag);
+                 readAnotherFlag_);
 }
 
 void GraphicView::readGViewFlags(kit::Unarchiver& coder) {
-    bool readAnotherFlag = false;
     coder.decode("CCCCCCC", &groupInSlist_, &cacheing_, &suspendLinkUpdate_, &showGrid_, &locked_, &gridDisabled_,
-                 &readAnotherFlag);
+                 &readAnotherFlag_);
 }
 
 void GraphicView::writeThemOtherFlags(kit::Archiver& coder) const {
@@ -223,6 +221,7 @@ void GraphicView::initWithCoder(kit::Unarchiver& coder) {
     ivarDictionary_ = nullptr;
     layerList_ = nullptr;
     hasLayers_ = false;
+    readAnotherFlag_ = false;
     if (v >= 400) {
         coder.decode("ff@", &zoom, &gridSpacing_, &graphics);
         readGViewFlags(coder);
@@ -246,6 +245,7 @@ void GraphicView::initWithCoder(kit::Unarchiver& coder) {
         showGrid_ = (word >> 11) & 1;
         locked_ = (word >> 12) & 1;
         gridDisabled_ = (word >> 13) & 1;
+        readAnotherFlag_ = (word >> 14) & 1;
         gridColor_ = kit::Color::colorWithCalibratedWhite(gray, 1);
     } else {
         if (v == 4 || v == 5) coder.decode("f", &zoom);
@@ -260,6 +260,7 @@ void GraphicView::initWithCoder(kit::Unarchiver& coder) {
             showGrid_ = (word >> 11) & 1;
             locked_ = (word >> 12) & 1;
             gridDisabled_ = (word >> 13) & 1;
+            readAnotherFlag_ = (word >> 14) & 1;
         } else {
             coder.decode("ff@", &zoom, &gridSpacing_, &graphics);
             readGViewFlags(coder);

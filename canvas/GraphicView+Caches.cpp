@@ -95,7 +95,7 @@ void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList&
 void GraphicView::cacheGraphic(Graphic* graphic) {
     if (!graphic) return;
     if (!cacheImage_.isNull()) {
-        kit::PainterContext ctx(&cacheImage_, zoom_);
+        kit::PainterContext ctx(&cacheImage_, zoom_, true);  // the page cache is screen output
         {
             CurrentContext focus(&ctx);
             graphic->draw(kit::Rect());

@@ -161,7 +161,7 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
     kit::Point p = convertFromWindow(event.location);
 
     for (auto& g : GraphicList(glist_))
-        if (g->handleEventAtInView(command, p, this)) return;
+        if (g->handleEventAtInView(event, p, this)) return;
     kit::Point cp = p;
     if (command && handleCommandClickAtPoint(event, &cp)) return;
 

@@ -242,6 +242,10 @@ public:
     // Called at the end of initWithCoder: a subclass that reads fields of its own after
     // these finishes its page there.
     virtual void didReadArchive() {}
+    bool hasImage() const { return hasImage_; }
+    bool imageVisible() const { return imageVisible_; }
+    Graphic* templateImage() const { return templateImage_.get(); }
+    const std::string& templateImagePath() const { return templateImagePath_; }
 
 protected:
     void initCanvas();
@@ -261,6 +265,13 @@ protected:
     bool selectAll_ = false;
     bool isZooming_ = false;
     bool isCacheingSelection_ = false;
+    // Set on archives whose subclass appends a block of its own after these fields.
+    mutable bool readAnotherFlag_ = false;
+    // The page's background image, as archived.
+    bool hasImage_ = false;
+    bool imageVisible_ = false;
+    kit::Ref<Graphic> templateImage_;
+    std::string templateImagePath_;
     // gv3Flags
     bool hasGuides_ = false;
     bool hasLayers_ = false;

@@ -76,6 +76,9 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     updateHostGeometry();
     host_->registerAction("zoomIn:", [this](kit::Object* s) { zoomIn(s); });
     host_->registerAction("zoomOut:", [this](kit::Object* s) { zoomOut(s); });
+    host_->registerAction("zoomFromTag:", [this](kit::Object* s) {
+        if (auto* item = dynamic_cast<kit::MenuItem*>(s)) zoomFromTag(item->tag());
+    });
     host_->registerAction("selectAll:", [this](kit::Object*) { selectAll(this); });
     host_->registerAction("deselectAll:", [this](kit::Object*) { deselectAll(this); });
     cacheAndUpdateLinks(bounds(), false);
@@ -208,7 +211,7 @@ void GraphicViewTamberDesign::drawRect(const kit::Rect& r) {
     }
     if (cacheing_) {
         if (cacheImage_.isNull()) cacheImage_ = createCacheWithSize(bounds().size);
-        kit::PainterContext ctx(&cacheImage_, zoom_);
+        kit::PainterContext ctx(&cacheImage_, zoom_, true);  // the page cache is screen output
         drawPageInto(&ctx, kit::intersectionRect(r, bounds()), true);
         ctx.end();
         return;

@@ -23,6 +23,7 @@ class PainterContext;
 namespace pellum {
 
 class Change;
+class PageHtmlRecord;
 class GraphicViewTamberDesign;
 
 // The view that puts the canvas in a window: drawing, events and actions go to it.
@@ -113,6 +114,12 @@ public:
     void tryToSynch();
     void setFrameSize(kit::Size size) override;
 
+    // ---- Archive (GraphicViewTamberDesign+Archive.cpp) -------------------------------------
+    void encodeWithCoder(kit::Archiver& coder) const override;
+    void initWithCoder(kit::Unarchiver& coder) override;
+    PageHtmlRecord* pageHtmlRecord() const;
+    void setPageHtmlRecord(PageHtmlRecord* record);
+
     // ---- Guides ---------------------------------------------------------------------------
     const std::vector<kit::Ref<Guide>>& guideList() const { return guideList_; }
     bool hasGuides() const { return !guideList_.empty(); }
@@ -187,6 +194,7 @@ protected:
     int alignLeftRight_ = 0;
     std::optional<kit::Rect> dragRect_;
     kit::Rect selectionCacheBox_;
+    kit::Ref<kit::Object> pageHtmlRecord_;  // a PageHtmlRecord
 };
 
 }  // namespace pellum

@@ -1,5 +1,7 @@
 #include "model/BoxGraphic.h"
 
+#include "model/AppServices.h"
+#include "model/InspectorServices.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
@@ -128,13 +130,24 @@ void BoxGraphic::changeXscale(const float* s) {
     freeCache();
 }
 
-void BoxGraphic::changeXscaleAndYscale(kit::Size s) {
-    if (xscale_ != 0) bounds_.size.width = bounds_.size.width * s.width / xscale_;
-    if (yscale_ != 0) bounds_.size.height = bounds_.size.height * s.height / yscale_;
-    xscale_ = s.width;
-    yscale_ = s.height;
+void BoxGraphic::changeXscaleAndYscale(float sx, float sy) {
+    if (xscale_ != 0) bounds_.size.width = bounds_.size.width * sx / xscale_;
+    if (yscale_ != 0) bounds_.size.height = bounds_.size.height * sy / yscale_;
+    xscale_ = sx;
+    yscale_ = sy;
     recalcOuterBounds();
     freeCache();
+}
+
+InspectorPane* BoxGraphic::firstInspector() const {
+    // The controller makes the pane once and keeps it for every box.
+    InspectorServices* c = AppServices::shared().inspector();
+    return c ? c->boxGraphicInspector() : nullptr;
+}
+
+InspectorPane* BoxGraphic::secondInspector() const {
+    InspectorServices* c = AppServices::shared().inspector();
+    return c ? c->sizeLocInspector() : nullptr;
 }
 
 bool BoxGraphic::draw() {

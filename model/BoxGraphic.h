@@ -17,18 +17,25 @@ public:
     float naturalAspectRatio() const override { return 1; }
     // Refuses the rotation: the flag is cleared, the stored angle left alone.
     void setRotation(float degrees) override;
-    void changeRotation(const float* p) { (void)p; }
+    void changeRotation(const float* p) override { (void)p; }
+    float rotation() const override { return 0; }
     Graphic* init() override;
     void scaleBy(const float* factor) override;
-    void changeYscale(const float* s);
-    void changeXscale(const float* s);
-    void changeXscaleAndYscale(kit::Size s);
+    void changeYscale(const float* s) override;
+    void changeXscale(const float* s) override;
+    // The frame follows the new scales: width x sx / xscale, height x sy / yscale.
+    void changeXscaleAndYscale(float sx, float sy) override;
     int graphicType() const override { return type_; }
     void setGraphicType(int t) override { type_ = t; freeCache(); }
     int graphicStyle() const override { return userDefined_ ? 1 : 0; }
     void setGraphicStyle(int s) override { userDefined_ = s != 0; freeCache(); }
     bool draw() override;
     void drawFancyBox();
+    // Every box shows the controller's box pane first and the size-and-location pane
+    // second, whatever pane was last shown for it.
+    InspectorPane* firstInspector() const override;
+    InspectorPane* secondInspector() const override;
+    InspectorPane* defaultInspector() const override { return firstInspector(); }
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;
 

@@ -72,8 +72,8 @@ void Graphic::possiblyDrawLink(LinkManager* manager) {
     ctx->grestore();
 }
 
-bool Graphic::handleEventAtInView(bool commandKeyDown, kit::Point p, GraphicCanvas* view) {
-    if (!view || !commandKeyDown || !htmlRecord_ || !kit::mouseInRect(p, bounds_, false)) return false;
+bool Graphic::handleEventAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view) {
+    if (!view || !event.command() || !htmlRecord_ || !kit::mouseInRect(p, bounds_, false)) return false;
     if (htmlRecord_->linksToThisDoc()) {
         view->seekPageAnchor(htmlRecord_->pageNumber(), htmlRecord_->destinationAnchor());
         return true;

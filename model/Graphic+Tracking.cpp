@@ -69,8 +69,6 @@ bool Graphic::createIn(const kit::Event& event, GraphicCanvas* view) {
 
 void Graphic::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view) {
     kit::Window* window = windowOf(view);
-    InspectorServices* inspector = AppServices::shared().inspector();
-    InspectorPane* nudger = inspector ? inspector->nudger() : nullptr;
     if (!isVisible() || !isSelected() || !isActive() || code == 0) return;
 
     float w = bounds_.size.width, h = bounds_.size.height;
@@ -94,48 +92,7 @@ void Graphic::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view)
     flush(window);
 
     kit::Rect e = e0;
-    {
-        ScopedDrawStatus status(1);
-        const bool scrolling = view && view->canScroll();
-        if (scrolling && window) window->startPeriodicEvents(0.1, 0.1);
-
-        kit::Point last{-1, -1};
-        kit::Event current = event;
-        while (window && current.type != kit::EventType::LeftMouseUp) {
-            const kit::Point remembered = current.location;
-            std::optional<kit::Event> next = window->nextEvent(kTrackMask);
-            if (!next) break;  // the source has nothing more to give
-            current = *next;
-            // A periodic event stands for the mouse where it last was, so that a mouse
-            // resting outside the visible area keeps the canvas scrolling.
-            if (current.type == kit::EventType::Periodic) current.location = remembered;
-
-            kit::Point p = pointInCanvas(view, current.location);
-            p = extraPointConvertInResize(p);
-            if (view) p = view->gridOrGuide(p);
-            if (p.x == last.x && p.y == last.y) continue;
-
-            code = moveCornerToConstrain(code, p, constrain);
-            if (constrain) constrainCornerToAspectRatio(code, ratio);
-            afterConstrainInResize();
-            const kit::Rect eOld = e;
-            e = extendedBounds();
-            window->disableFlushWindow();
-            if (view) view->drawRect(eOld);
-            if (scrolling) {
-                view->updateRulers(nullptr);
-                view->scrollPointToVisible(p);
-            }
-            draw(kit::Rect());
-            if (view) view->updateRulers(&bounds_);
-            if (nudger) nudger->loadBounds(bounds_);
-            window->enableFlushWindow();
-            window->flushWindow();
-            last = p;
-        }
-        if (scrolling && window) window->stopPeriodicEvents();
-        select();
-    }
+    trackKnobDrag(event, code, constrain, constrain, ratio, view, e);
     afterResize();
 
     if (rotated()) {
@@ -153,14 +110,62 @@ void Graphic::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view)
     flush(window);
 }
 
+int Graphic::trackKnobDrag(const kit::Event& event, int code, bool constrain, bool keepRatio, float ratio,
+                           GraphicCanvas* view, kit::Rect& e) {
+    kit::Window* window = windowOf(view);
+    InspectorServices* inspector = AppServices::shared().inspector();
+    InspectorPane* nudger = inspector ? inspector->nudger() : nullptr;
+    ScopedDrawStatus status(1);
+    const bool scrolling = view && view->canScroll();
+    if (scrolling && window) window->startPeriodicEvents(0.1, 0.1);
+
+    kit::Point last{-1, -1};
+    kit::Event current = event;
+    while (window && current.type != kit::EventType::LeftMouseUp) {
+        const kit::Point remembered = current.location;
+        std::optional<kit::Event> next = window->nextEvent(kTrackMask);
+        if (!next) break;  // the source has nothing more to give
+        current = *next;
+        // A periodic event stands for the mouse where it last was, so that a mouse
+        // resting outside the visible area keeps the canvas scrolling.
+        if (current.type == kit::EventType::Periodic) current.location = remembered;
+
+        kit::Point p = pointInCanvas(view, current.location);
+        p = extraPointConvertInResize(p);
+        if (view) p = view->gridOrGuide(p);
+        if (p.x == last.x && p.y == last.y) continue;
+
+        code = moveCornerToConstrain(code, p, constrain);
+        if (keepRatio) constrainCornerToAspectRatio(code, ratio);
+        afterConstrainInResize();
+        const kit::Rect eOld = e;
+        e = extendedBounds();
+        window->disableFlushWindow();
+        if (view) view->drawRect(eOld);
+        if (scrolling) {
+            view->updateRulers(nullptr);
+            view->scrollPointToVisible(p);
+        }
+        draw(kit::Rect());
+        if (view) view->updateRulers(&bounds_);
+        if (nudger) nudger->loadBounds(bounds_);
+        window->enableFlushWindow();
+        window->flushWindow();
+        last = p;
+    }
+    if (scrolling && window) window->stopPeriodicEvents();
+    select();
+    return code;
+}
+
 int Graphic::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
     if (rotated()) p = convertPointFromView(p);
-    reallyMoveCornerToConstrain(code, p, constrain);
+    code = reallyMoveCornerToConstrain(code, p, constrain);
     recalcOuterBounds();
     return code;
 }
 
-void Graphic::reallyMoveCornerToConstrain(int& code, kit::Point p, bool constrain) {
+int Graphic::reallyMoveCornerToConstrain(int code, kit::Point p, bool constrain) {
     (void)constrain;
     float x = bounds_.origin.x, y = bounds_.origin.y, w = bounds_.size.width, h = bounds_.size.height;
     const float r = static_cast<float>(rotation_ / 180.0 * M_PI);
@@ -227,6 +232,7 @@ void Graphic::reallyMoveCornerToConstrain(int& code, kit::Point p, bool constrai
         if (code == 0) code = KnobLowerLeft;
     }
     bounds_ = {x, y, w, h};
+    return code;
 }
 
 bool Graphic::isValid() {

@@ -213,11 +213,11 @@ public:
     virtual void constrainCornerToAspectRatio(int code, float ratio);
     virtual float naturalAspectRatio() const { return 0; }
 
-    float rotation() const { return rotation_; }
+    virtual float rotation() const { return rotation_; }
     float* rotationPtr() { return &rotation_; }
     virtual void setRotation(float degrees);
     void setRotationWithPtr(const float* p) { if (p) setRotation(*p); }
-    void changeRotation(const float* p) { setRotationWithPtr(p); }
+    virtual void changeRotation(const float* p) { setRotationWithPtr(p); }
     float xscale() const { return xscale_; }
     float yscale() const { return yscale_; }
     float* xscalePtr() { return &xscale_; }
@@ -225,7 +225,7 @@ public:
     virtual void changeXscale(const float* p);
     virtual void changeYscale(const float* p);
     void setXscaleYScale(float x, float y) { xscale_ = x; yscale_ = y; }
-    void changeXscaleAndYscale(float x, float y);
+    virtual void changeXscaleAndYscale(float x, float y);
     void changeXscaleAndYscalePtr(const kit::Point* pair);
     // A pair shared by all graphics, valid until the next call.
     kit::Point* xscaleAndYscale() const;
@@ -439,8 +439,9 @@ public:
     virtual void wasAddedTo(GraphicCanvas* view);
     virtual void wasRemovedFrom(GraphicCanvas* view);
     virtual void possiblyDrawLink(LinkManager* manager);
-    // Follows the web link on a Command-click inside the frame.
-    virtual bool handleEventAtInView(bool commandKeyDown, kit::Point p, GraphicCanvas* view);
+    // Offered every mouse-down first (p in the canvas); follows the web link on a
+    // Command-click inside the frame. Answers whether the click was used.
+    virtual bool handleEventAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view);
 
     HTMLRecord* htmlRecord() const { return htmlRecord_.get(); }
     void setHtmlRecord(const HTMLRecord* record);
@@ -680,8 +681,8 @@ public:
     virtual void resizeByIn(const kit::Event& event, int code, GraphicCanvas* view);
     // Moves the knob to the point (page coordinates); answers the knob now dragged.
     virtual int moveCornerToConstrain(int code, kit::Point p, bool constrain);
-    // The move in the unrotated frame; code becomes the knob now dragged.
-    virtual void reallyMoveCornerToConstrain(int& code, kit::Point p, bool constrain);
+    // The move in the unrotated frame; answers the knob now dragged.
+    virtual int reallyMoveCornerToConstrain(int code, kit::Point p, bool constrain);
     // Whether the aspect ratio is kept without Alternate held.
     virtual bool constrainByDefault() const { return false; }
     virtual kit::Point extraPointConvertInResize(kit::Point p) { return p; }
@@ -691,6 +692,15 @@ public:
     virtual void rotateIn(const kit::Event& event, GraphicCanvas* view) { (void)event; (void)view; }
     // Shows the point's markers in the rulers.
     void showRulerPointIn(kit::Point p, GraphicCanvas* view) const;
+
+protected:
+    // The drag of a knob until the mouse goes up, shared by the tracking loops: each new
+    // snapped point moves the corner (constrained to the ratio when keepRatio), repaints
+    // the previous area and draws the graphic reduced; the graphic is selected at the end.
+    // e holds the extended bounds before the drag and the last ones after it. Answers the
+    // knob dragged last.
+    int trackKnobDrag(const kit::Event& event, int code, bool constrain, bool keepRatio, float ratio,
+                      GraphicCanvas* view, kit::Rect& e);
 };
 
 // Frames the offered knobs of a rectangle, then the centre mark.

@@ -49,6 +49,9 @@ public:
     virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* findSecondAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* objectRadiusInspector() { return nullptr; }
+    // The decorative box's pane and the size-and-location pane; null where there is none.
+    virtual InspectorPane* boxGraphicInspector() { return nullptr; }
+    virtual InspectorPane* sizeLocInspector() { return nullptr; }
 };
 
 }  // namespace pellum

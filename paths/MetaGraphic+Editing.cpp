@@ -8,6 +8,8 @@
 #include "model/InspectorServices.h"
 #include "model/PatternServices.h"
 #include "paths/MetaGraphic.h"
+#include "platform/appkit/View.h"
+#include "platform/appkit/Window.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
@@ -25,11 +27,21 @@ kit::Point unturn(kit::Point p, kit::Point c, float rotation, bool flipH, bool f
     return {pt[0], pt[1]};
 }
 
-// The anchor of a creation drag (the fixed corner).
-kit::Point& creationAnchor() {
-    static kit::Point p;
-    return p;
-}
+// Holds focus on the canvas's view for the length of a loop.
+class CanvasFocus {
+public:
+    explicit CanvasFocus(kit::View* view) : view_(view) {
+        if (view_) view_->lockFocus();
+    }
+    ~CanvasFocus() {
+        if (view_) view_->unlockFocus();
+    }
+    CanvasFocus(const CanvasFocus&) = delete;
+    CanvasFocus& operator=(const CanvasFocus&) = delete;
+
+private:
+    kit::View* view_;
+};
 
 }  // namespace
 
@@ -53,10 +65,24 @@ bool MetaGraphic::isValid() {
     return AppServices::shared().graphicNotValid();
 }
 
+bool MetaGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
+    if (handledByGraphic(4)) return Graphic::createIn(event, view);
+    kit::View* canvasView = view ? view->canvasView() : nullptr;
+    const kit::Point start = canvasView ? canvasView->convertPointFromView(event.location, nullptr) : event.location;
+    bounds_.origin = view ? view->gridOrGuide(start) : start;
+    setInitialBounds();
+    resizeByIn(event, KnobCreate, view);
+    return completeCreation(view);
+}
+
 bool MetaGraphic::createIn(kit::Point start, const std::vector<kit::Point>& drag, GraphicCanvas* view) {
     bounds_.origin = view ? view->gridOrGuide(start) : start;
     setInitialBounds();
     resizeByIn(drag, KnobCreate, view, false);
+    return completeCreation(view);
+}
+
+bool MetaGraphic::completeCreation(GraphicCanvas* view) {
     if (!extraPrecise()) {
         float x0 = std::floor(bounds_.minX()), y0 = std::floor(bounds_.minY());
         float x1 = std::ceil(bounds_.maxX()), y1 = std::ceil(bounds_.maxY());
@@ -77,6 +103,49 @@ bool MetaGraphic::createIn(kit::Point start, const std::vector<kit::Point>& drag
 }
 
 // ---- Resizing ---------------------------------------------------------------------------------------------
+
+void MetaGraphic::resizeByIn(const kit::Event& event, int knob, GraphicCanvas* view) {
+    ResizeState& rs = resizeState();
+    setVx2Bit(VX2Flags::creating, knob == KnobCreate);
+    rs.dontScaleAtAll = !creating() && isUnscaled();
+    if (handledByGraphic(3) || rs.dontScaleAtAll) {
+        // The rectangle itself changes; afterResize tweaks it.
+        Graphic::resizeByIn(event, knob, view);
+        return;
+    }
+    rs.dscaleX = rs.dscaleY = rs.dtransX = rs.dtransY = 0;
+    if (!isActive() || !isVisible() || !isSelected() || knob == 0) return;
+    if (!creating()) oldRect_ = bounds_;
+    const kit::Rect saved = bounds_;
+    bool constrain = event.alternate();
+    if (constrainByDefault()) constrain = !constrain;
+    const float w = bounds_.size.width, h = bounds_.size.height;
+    const float a = (w != 0 && h != 0) ? w / h : 1;
+
+    kit::View* canvasView = view ? view->canvasView() : nullptr;
+    kit::Window* window = canvasView ? canvasView->window() : nullptr;
+    deselect();
+    const kit::Rect e0 = extendedBounds();
+    CanvasFocus focus(canvasView);
+    deactivate();
+    if (view) view->cacheAndUpdateLinks(e0, false);
+    activate();
+    kit::Rect e = e0;
+    {
+        ScopedDrawStatus status(1);
+        draw(kit::Rect());
+        if (window) window->flushWindow();
+        trackKnobDrag(event, knob, constrain, constrain && creating(), a, view, e);
+    }
+    absorbResize();
+    afterResize();
+    if (view) {
+        view->cacheAndUpdateLinks(kit::unionRect(kit::unionRect(e0, e), kit::unionRect(extendedBounds(), saved)),
+                                  false);
+        view->updateRulers(nullptr);
+    }
+    if (window) window->flushWindow();
+}
 
 void MetaGraphic::resizeByIn(const std::vector<kit::Point>& drag, int knob, GraphicCanvas* view, bool constrain) {
     const bool tracked = isActive() && isVisible() && isSelected() && knob != 0;
@@ -101,7 +170,6 @@ void MetaGraphic::beginResize(int knob, GraphicCanvas* view) {
     setVx2Bit(VX2Flags::creating, knob == KnobCreate);
     rs.dontScaleAtAll = !creating() && isUnscaled();
     rs.dscaleX = rs.dscaleY = rs.dtransX = rs.dtransY = 0;
-    if (creating()) creationAnchor() = bounds_.origin;
     if (!isActive() || !isVisible() || !isSelected() || knob == 0) return;
     if (!creating()) oldRect_ = bounds_;
     const kit::Rect e = extendedBounds();
@@ -126,55 +194,40 @@ int MetaGraphic::resizeStep(int knob, kit::Point p, bool constrain, GraphicCanva
 }
 
 void MetaGraphic::endResize(GraphicCanvas* view) {
-    ResizeState& rs = resizeState();
     select();
     const kit::Rect oldExtended = kit::unionRect(extendedBounds(), oldRect_);
-    if (!rs.dontScaleAtAll && !creating() && scaleWhenCornerMoved() && bounds_.size != oldRect_.size) {
-        setMustResizeCache(true);
-        setVx2Bit(VX2Flags::wasResized, true);
-        updateScaleAfterResize();
-        drawRect_.origin.x += rs.dtransX;
-        drawRect_.origin.y += rs.dtransY;
-        getReadyToDisplay();
-    }
+    absorbResize();
     afterResize();
     if (view) view->cacheAndUpdateLinks(kit::unionRect(oldExtended, extendedBounds()), false);
 }
 
+void MetaGraphic::absorbResize() {
+    const ResizeState& rs = resizeState();
+    if (rs.dontScaleAtAll || creating() || !scaleWhenCornerMoved() || bounds_.size == oldRect_.size) return;
+    setMustResizeCache(true);
+    setVx2Bit(VX2Flags::wasResized, true);
+    updateScaleAfterResize();
+    drawRect_.origin.x += rs.dtransX;
+    drawRect_.origin.y += rs.dtransY;
+    getReadyToDisplay();
+}
+
 int MetaGraphic::moveCornerToConstrain(int knob, kit::Point p, bool constrain) {
-    if (handledByGraphic(6) || resizeState().dontScaleAtAll || creating()) {
-        // The plain frame: the edges of the knob follow the point.
-        (void)constrain;
-        float x0 = bounds_.minX(), y0 = bounds_.minY(), x1 = bounds_.maxX(), y1 = bounds_.maxY();
-        switch (knob) {
-        case KnobCreate:
-            x0 = creationAnchor().x;
-            y0 = creationAnchor().y;
-            x1 = p.x;
-            y1 = p.y;
-            break;
-        case KnobLeftMiddle: x0 = p.x; break;
-        case KnobRightMiddle: x1 = p.x; break;
-        case KnobTopMiddle: y1 = p.y; break;
-        case KnobBottomMiddle: y0 = p.y; break;
-        case KnobUpperLeft: x0 = p.x; y1 = p.y; break;
-        case KnobUpperRight: x1 = p.x; y1 = p.y; break;
-        case KnobLowerRight: x1 = p.x; y0 = p.y; break;
-        case KnobLowerLeft: x0 = p.x; y0 = p.y; break;
-        default: break;
-        }
-        bounds_ = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-        if (resizeState().dontScaleAtAll && !creating()) drawRect_ = bounds_;
-        recalcOuterBounds();
-        return knob;
-    }
-    reallyMoveCornerToConstrain(knob, p, constrain);
+    if (handledByGraphic(6) || resizeState().dontScaleAtAll || creating())
+        return Graphic::moveCornerToConstrain(knob, p, constrain);
+    knob = reallyMoveCornerToConstrain(knob, p, constrain);
     recalcOuterBounds();
     return knob;
 }
 
-void MetaGraphic::reallyMoveCornerToConstrain(int knob, kit::Point p, bool constrain) {
+int MetaGraphic::reallyMoveCornerToConstrain(int knob, kit::Point p, bool constrain) {
     ResizeState& rs = resizeState();
+    // A creation drag has no shape to scale yet: its frame follows the mouse as well.
+    if (handledByGraphic(6) || rs.dontScaleAtAll || creating()) {
+        knob = Graphic::reallyMoveCornerToConstrain(knob, p, constrain);
+        if (rs.dontScaleAtAll) drawRect_ = bounds_;
+        return knob;
+    }
     kit::Point c{drawRect_.midX(), drawRect_.midY()};
     p = unturn(p, c, rotation_, hFlip(), vFlip());
     kit::Rect s = drawRect_;
@@ -193,6 +246,7 @@ void MetaGraphic::reallyMoveCornerToConstrain(int knob, kit::Point p, bool const
     kit::Rect b = kit::offsetRect(drawRect_, rs.dtransX, rs.dtransY);
     transformRect(&b, sx, sy, rotation_, 0, 0, xShear_, yShear_, &mc.x, &mc.y, useSkew(), hFlip(), vFlip());
     bounds_ = b;
+    return knob;
 }
 
 void MetaGraphic::setDeltasForCornerUsingAndPointConstrain(int k, float W, float H, kit::Point p, bool constrain) {
@@ -302,7 +356,7 @@ void MetaGraphic::sizeTo(kit::Size s) {
         nonScaledTweak();
     } else {
         const float bw = bounds_.size.width, bh = bounds_.size.height;
-        changeXscaleAndYscale(bw != 0 ? xscale_ * s.width / bw : xscale_, bh != 0 ? yscale_ * s.height / bh : yscale_);
+        Graphic::changeXscaleAndYscale(bw != 0 ? xscale_ * s.width / bw : xscale_, bh != 0 ? yscale_ * s.height / bh : yscale_);
         getReadyToDisplay();
     }
     setMustResizeCache(true);

@@ -251,7 +251,6 @@ public:
     // ---- Setters (each marks the cache as the marks table says) -------------------------
     void changeFlat(const float* v) override;
     void setRotation(float degrees) override;
-    void changeRotation(const float* p) { if (p) setRotation(*p); }
     void changeXscale(const float* p) override;
     void changeYscale(const float* p) override;
     void changeUseOutline(bool flag) override;
@@ -323,7 +322,6 @@ public:
     void changeUseDefaultRadius(bool flag) override;
     void changeAutoCenter(bool flag) override;
     void setTextColor(const kit::Color* c) override;
-    void changeTextColor(const kit::Color* c) { setTextColor(c); }
     void changeBgColor(const kit::Color* c) override;
     void changeColor(const kit::Color* c) override;
     void changeClosePath(bool flag) override;
@@ -391,22 +389,27 @@ public:
     bool isUnscaled() const;
     virtual bool scaleWhenCornerMoved() const { return true; }
     virtual bool okToNotScale() const { return true; }
-    virtual bool isValid();
+    bool isValid() override;
     virtual void setInitialBounds();
-    // Creation and resizing by a drag; the points stand for the mouse positions of the
-    // drag, already converted into the canvas.
+    // Creation and resizing with the mouse, through the window's events: the effect loop,
+    // or Graphic's where handledByGraphic says so (4 create, 3 resize) or the resize
+    // changes the rectangle instead of the scale.
+    bool createIn(const kit::Event& event, GraphicCanvas* view) override;
+    void resizeByIn(const kit::Event& event, int knob, GraphicCanvas* view) override;
+    // The same driven by a list of points standing for the mouse positions of the drag,
+    // already in the canvas; no window is needed.
     bool createIn(kit::Point start, const std::vector<kit::Point>& drag, GraphicCanvas* view);
     void resizeByIn(const std::vector<kit::Point>& drag, int knob, GraphicCanvas* view, bool constrain);
-    // The three stages of a resize drag.
+    // The three stages of a resize drag by points.
     void beginResize(int knob, GraphicCanvas* view);
     int resizeStep(int knob, kit::Point p, bool constrain, GraphicCanvas* view);
     void endResize(GraphicCanvas* view);
-    virtual int moveCornerToConstrain(int knob, kit::Point p, bool constrain);
-    virtual void reallyMoveCornerToConstrain(int knob, kit::Point p, bool constrain);
+    int moveCornerToConstrain(int knob, kit::Point p, bool constrain) override;
+    int reallyMoveCornerToConstrain(int knob, kit::Point p, bool constrain) override;
     static void setDeltasForCornerUsingAndPointConstrain(int knob, float W, float H, kit::Point p, bool constrain);
     virtual void updateScaleAfterResize();
-    virtual void afterConstrainInResize() {}
-    virtual void afterResize();
+    void afterConstrainInResize() override {}
+    void afterResize() override;
     virtual void nonScaledTweak();
     void sizeTo(kit::Size s) override;
     float naturalAspectRatio() const override { return 1; }
@@ -455,6 +458,12 @@ public:
     std::string title() const override;
 
 protected:
+    // The end of a resize: a scaled resize that changed the size moves the change into
+    // the scale and drawRect.
+    void absorbResize();
+    // The end of a creation drag: an integral frame (unless extra precise), drawRect, and
+    // selection when the graphic is valid. Answers isValid.
+    bool completeCreation(GraphicCanvas* view);
     // Applies the marks table's row for the setter.
     void markFor(Setter s);
     bool ruleHolds(MarkRule rule) const;

@@ -36,7 +36,10 @@ protected:
         window_->paintWidget(p, e->rect());
     }
     void resizeEvent(QResizeEvent*) override {
-        if (window_) window_->widgetResized({float(width()), float(height())});
+        if (!window_) return;
+        int inset = window_->menuBarHeight_;
+        if (window_->menuBar_) window_->menuBar_->setGeometry(0, 0, width(), inset);
+        window_->widgetResized({float(width()), float(std::max(1, height() - inset))});
     }
     void moveEvent(QMoveEvent*) override {
         if (window_) window_->widgetMoved();
@@ -86,7 +89,7 @@ private:
             t = EventType::MouseMoved;
         }
         QPointF p = e->position();
-        Point loc{float(p.x()), float(window_->contentSize().height - p.y())};
+        Point loc{float(p.x()), float(window_->contentSize().height - (p.y() - window_->menuBarHeight_))};
         e->accept();
         window_->receiveEvent(Event::mouse(t, loc, eventClock(), modifierFlagsFromQt(int(e->modifiers())), window_));
     }
@@ -156,19 +159,40 @@ void Window::setTitle(std::string t) {
     widget_->setWindowTitle(QString::fromStdString(title_));
 }
 
+void Window::setMenuBar(QWidget* bar) {
+    if (bar == menuBar_) return;
+    Rect f = frame();
+    if (menuBar_) {
+        menuBar_->hide();
+        menuBar_->deleteLater();
+    }
+    menuBar_ = bar;
+    menuBarHeight_ = 0;
+    if (bar) {
+        bar->setParent(widget_.get());
+        menuBarHeight_ = std::max(1, bar->sizeHint().height());
+        bar->setGeometry(0, 0, widget_->width(), menuBarHeight_);
+        bar->show();
+    }
+    // The content keeps its place on the screen; the widget grows above it.
+    setFrame(f);
+}
+
 // Frame ------------------------------------------------------------------------------------------
 
 Rect Window::frame() const {
     QRect g = widget_->geometry();
     double sh = screenHeight();
-    return {float(g.x()), float(sh - (g.y() + contentSize_.height)), contentSize_.width, contentSize_.height};
+    return {float(g.x()), float(sh - (g.y() + menuBarHeight_ + contentSize_.height)), contentSize_.width,
+            contentSize_.height};
 }
 
 void Window::setFrame(const Rect& f) {
     double sh = screenHeight();
     int w = std::max(1, int(std::lround(f.size.width))), h = std::max(1, int(std::lround(f.size.height)));
     settingFrame_ = true;
-    widget_->setGeometry(int(std::lround(f.origin.x)), int(std::lround(sh - (f.origin.y + h))), w, h);
+    widget_->setGeometry(int(std::lround(f.origin.x)), int(std::lround(sh - (f.origin.y + h))) - menuBarHeight_, w,
+                         h + menuBarHeight_);
     settingFrame_ = false;
     widgetResized({float(w), float(h)});
     widgetMoved();
@@ -400,14 +424,14 @@ void Window::flushWindow() {
     Rect r = integralRect(flushRect_);
     flushRect_ = {};
     if (!widget_->isVisible()) return;
-    int top = int(contentSize_.height - r.maxY());
+    int top = int(contentSize_.height - r.maxY()) + menuBarHeight_;
     widget_->repaint(QRect(int(r.origin.x), top, int(r.size.width), int(r.size.height)));
 }
 
 void Window::paintWidget(QPainter& p, const QRect& region) {
     // The backing image carries its pixel ratio: drawn in widget points.
     p.setClipRect(region);
-    p.drawImage(QPointF(0, 0), backing_);
+    p.drawImage(QPointF(0, menuBarHeight_), backing_);
 }
 
 void Window::display() {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -58,6 +59,10 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
+    // A bar above the content (the menu bar), taken over by the window. It counts as a
+    // decoration: the content keeps its size and coordinates below it. Null removes it.
+    void setMenuBar(QWidget* bar);
+    QWidget* menuBar() const { return menuBar_; }
 
     // The frame on the screen (points, origin at the screen's lower left, y up); the
     // window manager's decorations are not counted.
@@ -166,6 +171,8 @@ private:
     void paintWidget(QPainter& painter, const QRect& region);
 
     std::unique_ptr<WindowWidget> widget_;
+    QPointer<QWidget> menuBar_;
+    int menuBarHeight_ = 0;
     std::string title_;
     std::string autosaveName_;
     int number_ = 0;

@@ -33,7 +33,7 @@ struct DocumentWindow : testing::Test {
     // Widget coordinates (y down) of a page point.
     QPointF widgetPoint(float x, float y) const {
         kit::Point w = doc->canvas()->hostView()->convertPointToView({x, y}, nullptr);
-        return {w.x, doc->window()->contentSize().height - w.y};
+        return {w.x, doc->window()->widget()->height() - w.y};
     }
     // The whole drag is posted before the loop runs: the press starts the canvas's tracking
     // loop, which takes the drags and the release from its nested event loop.
@@ -89,6 +89,20 @@ TEST_F(DocumentWindow, DirtyAndCleanShowInTheWindow) {
     EXPECT_TRUE(doc->isDocumentEdited());
     doc->clean();
     EXPECT_FALSE(doc->isDocumentEdited());
+}
+
+TEST_F(DocumentWindow, RubberBandWithThePointerSelectsWhatItTouches) {
+    GraphicViewTamberDesign* canvas = doc->canvas();
+    kit::Rect vis = canvas->visibleRect();
+    AppVellix::shared()->setCurrentGraphic(&Rectangle::classObject());
+    drag({vis.minX() + 40, vis.minY() + 40}, {vis.minX() + 80, vis.minY() + 70});
+    AppVellix::shared()->setCurrentGraphic(nullptr);
+    ASSERT_EQ(canvas->glist().size(), 1u);
+    canvas->deselectAll();
+
+    // The band starts on empty page and ends over the rectangle.
+    drag({vis.minX() + 200, vis.minY() + 200}, {vis.minX() + 60, vis.minY() + 60});
+    EXPECT_EQ(canvas->selectedGraphics().size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "canvas/GraphicView.h"
+#include "canvas/GraphicViewVellix.h"
+#include "canvas/PageHtmlRecord.h"
 #include "canvas/PatternLibrary.h"
 #include "model/BitSwap.h"
 #include "model/Layer.h"
@@ -281,5 +283,176 @@ TEST_F(PageArchive, DamagedPagesRaiseArchiveErrors) {
     c.encodeRootObject(writer.get());
     EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(c.archiverData()), kit::ArchiveError);
 }
+
+// ---- The document page's own block -------------------------------------------------------------
+
+// A document page whose background image the test sets, and which writes the older
+// layouts of the whole archive for the version given to overrideVersion.
+class OldDocPageWriter : public GraphicViewVellix {
+    KIT_CLASS(OldDocPageWriter)
+public:
+    using GraphicViewVellix::GraphicViewVellix;
+    OldDocPageWriter() = default;
+    int version = 420;  // 420 writes through the page's own encoder
+    std::string imagePath = "/art/paper.tiff";
+    void setBackground(kit::Ref<Graphic> image, bool visible) {
+        hasImage_ = true;
+        imageVisible_ = visible;
+        templateImage_ = std::move(image);
+    }
+    void setUseImagePath() { hasImage_ = true; imageVisible_ = true; }
+
+    void encodeWithCoder(kit::Archiver& c) const override {
+        const int v = version;
+        if (v >= 420) return GraphicViewVellix::encodeWithCoder(c);
+        auto guides = kit::make<kit::List>();
+        for (const auto& g : guideList_) guides->addObject(g);
+        auto graphics = kit::make<kit::List>();
+        for (const auto& g : glist_) graphics->addObject(g);
+        const bool colour = !bgColor_->isEqual(kit::Color::white().get());
+        if (v >= 400) {
+            // Versions 410 to 419 keep the layout of the canvas part.
+            readAnotherFlag_ = true;
+            GraphicView::encodeWithCoder(c);
+            c.encode("CCIICCCI", hasImage_, imageVisible_, 3, 0, colour, true, true, 2);
+            if (hasImage_) c.encode("@", kit::String::stringWithString(imagePath));
+            if (colour) c.encodeObject(bgColor_);
+            if (hasGuides()) c.encode("@", guides);
+            if (v >= 411) c.encode("@", pageHtmlRecord_);
+            return;
+        }
+        c.encodeRect(frame());
+        if (v <= 299) {
+            // Bit 14: another block follows.
+            const std::uint16_t word = static_cast<std::uint16_t>((10u << 3) | (1u << 14));
+            c.encode("@s", graphics, static_cast<std::int16_t>(TBSwapShortBitFields(word)));
+        } else {
+            c.encode("ff@", 1.0f, gridSpacing_, graphics);
+            readAnotherFlag_ = true;
+            writeGViewFlags(c);
+        }
+        kit::encodeNXColor(c, gridColor());
+        if (v <= 299) c.encode("@i", kit::make<kit::List>(), std::int32_t(hasGuides()));
+        else {
+            c.encode("@", kit::make<kit::List>());
+            writeThemOtherFlags(c);
+        }
+        c.encodeObject(nullptr);
+        if (v <= 299) {
+            // useBgColor, displayDisabled, tooBigToCache, units 2.
+            const std::uint16_t tb = static_cast<std::uint16_t>(colour | (1u << 1) | (1u << 2) | (2u << 3));
+            c.encode("s", static_cast<std::int16_t>(TBSwapShortBitFields(tb)));
+        } else {
+            c.encode("CCIICCCI", hasImage_, imageVisible_, 3, 0, colour, true, true, 2);
+            if (hasImage_) c.encode("*", imagePath);
+        }
+        if (colour) kit::encodeNXColor(c, bgColor_.get());
+        if (hasGuides()) c.encode("@", guides);
+    }
+};
+KIT_DEFINE_ARCHIVABLE_CLASS(OldDocPageWriter, GraphicViewVellix, 0)
+
+TEST_F(PageArchive, DocumentPageKeepsItsSettings) {
+    auto page = kit::make<OldDocPageWriter>(kit::Rect(0, 0, 500, 400));
+    auto g = makeGraphic(10, 1);
+    page->mutableGlist() = {g};
+    auto image = makeGraphic(0, 9);
+    page->setBackground(image, true);
+    page->setBgColor(kit::Color::colorWithCalibratedRGB(0.9f, 0.8f, 0.1f).get());
+    page->insertGuide(kit::make<Guide>(120, 400, true).get());
+    page->insertGuide(kit::make<Guide>(33, 500, false).get());
+    page->setUnits(3);
+    page->setDisplayDisabled(true);
+    page->setTooBigToCache(true);
+    auto record = kit::make<PageHtmlRecord>();
+    record->setHeader("<h1>Page</h1>");
+    record->setLeftMargin(14);
+    page->setPageHtmlRecord(record.get());
+
+    auto back = roundTrip<GraphicViewTamberDesign>(page.get());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->glist().size(), 1u);
+    EXPECT_TRUE(back->glist()[0]->isEqual(g.get()));
+    EXPECT_TRUE(back->bgColor()->isEqual(page->bgColor()));
+    ASSERT_EQ(back->guideList().size(), 2u);
+    EXPECT_FLOAT_EQ(back->guideList()[0]->location(), page->guideList()[0]->location());
+    EXPECT_EQ(back->guideList()[0]->isVertical(), page->guideList()[0]->isVertical());
+    EXPECT_FLOAT_EQ(back->guideList()[1]->location(), page->guideList()[1]->location());
+    EXPECT_TRUE(back->hasGuides());
+    EXPECT_EQ(back->units(), 3);
+    EXPECT_TRUE(back->displayDisabled());
+    EXPECT_TRUE(back->tooBigToCache());
+    ASSERT_TRUE(back->pageHtmlRecord());
+    EXPECT_TRUE(back->pageHtmlRecord()->isEqual(record.get()));
+    EXPECT_TRUE(back->hasImage());
+    EXPECT_TRUE(back->imageVisible());
+    ASSERT_TRUE(back->templateImage());
+    EXPECT_TRUE(back->templateImage()->isEqual(image.get()));
+}
+
+TEST_F(PageArchive, WhitePageStoresNoColourAndReadsWhite) {
+    auto page = kit::make<GraphicViewVellix>();
+    auto back = roundTrip<GraphicViewVellix>(page.get());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(GraphicViewTamberDesign::colorIsWhite(back->bgColor()));
+    EXPECT_FALSE(back->hasGuides());
+    EXPECT_FALSE(back->pageHtmlRecord());
+    EXPECT_FALSE(back->hasImage());
+
+    // A plain canvas archive (no block of its own) reads as a white page.
+    auto plain = kit::make<OldPageWriter>();
+    kit::Bytes data = kit::Archiver::archivedDataWithRootObject(plain.get());
+    EXPECT_NO_THROW(kit::Unarchiver::unarchiveObjectWithData(data));
+}
+
+struct DocPageCase {
+    int version;
+    bool imagePath;   // the background image is named by its file
+    bool record;      // the page web record is stored
+};
+
+class OldDocPageVersions : public ::testing::TestWithParam<DocPageCase> {};
+
+TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
+    const DocPageCase k = GetParam();
+    auto page = kit::make<OldDocPageWriter>(kit::Rect(0, 0, 300, 200));
+    page->version = k.version;
+    page->mutableGlist() = {makeGraphic(4, 1)};
+    if (k.imagePath) page->setUseImagePath();
+    page->setBgColor(kit::Color::colorWithCalibratedRGB(0.2f, 0.4f, 0.6f).get());
+    page->insertGuide(kit::make<Guide>(50, 200, true).get());
+    auto record = kit::make<PageHtmlRecord>();
+    record->setFooter("end");
+    page->setPageHtmlRecord(record.get());
+
+    kit::Archiver coder;
+    coder.overrideVersion("GraphicView", k.version);
+    auto back = roundTrip<GraphicViewTamberDesign>(page.get(), &coder);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->glist().size(), 1u);
+    float r, g, b;
+    back->bgColor()->getRGB(&r, &g, &b);
+    EXPECT_NEAR(r, 0.2f, 1e-3);
+    EXPECT_NEAR(b, 0.6f, 1e-3);
+    ASSERT_EQ(back->guideList().size(), 1u);
+    EXPECT_FLOAT_EQ(back->guideList()[0]->location(), 50);
+    EXPECT_EQ(back->units(), 2);
+    EXPECT_TRUE(back->displayDisabled());
+    EXPECT_TRUE(back->tooBigToCache());
+    EXPECT_EQ(back->hasImage(), k.imagePath);
+    EXPECT_EQ(back->templateImagePath(), k.imagePath ? "/art/paper.tiff" : "");
+    EXPECT_EQ(back->pageHtmlRecord() != nullptr, k.record);
+    if (k.version >= 300) {
+        EXPECT_EQ(back->nextLayerNumber(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldDocPageVersions,
+                         ::testing::Values(DocPageCase{200, false, false}, DocPageCase{350, true, false},
+                                           DocPageCase{410, true, false}, DocPageCase{411, true, true},
+                                           DocPageCase{411, false, true}),
+                         [](const auto& info) {
+                             return "v" + std::to_string(info.param.version) + (info.param.imagePath ? "image" : "");
+                         });
 
 }  // namespace pellum

@@ -24,16 +24,39 @@ TEST(BoxGraphicGeometry, RefusesRotationAndScalesItsSize) {
     g->setRotation(30);
     EXPECT_EQ(g->rotation(), 0);
     EXPECT_FALSE(g->g2Flags() & G2Flags::rotationSet);
+    // Callers holding a Graphic reach the box's own behaviour.
+    Graphic& base = *g;
+    const float thirty = 30;
+    base.changeRotation(&thirty);
+    EXPECT_EQ(base.rotation(), 0);
+    EXPECT_FALSE(base.g2Flags() & G2Flags::rotationSet);
     const float two = 2;
-    g->scaleBy(&two);
+    base.scaleBy(&two);
     EXPECT_EQ(g->bounds(), (kit::Rect{0, 0, 200, 100}));
     EXPECT_EQ(g->xscale(), 2);
     EXPECT_EQ(g->yscale(), 2);
     const float one = 1;
-    g->changeYscale(&one);
+    base.changeYscale(&one);
     EXPECT_EQ(g->bounds().size.height, 50);
-    g->changeXscaleAndYscale({4, 2});
+    base.changeXscaleAndYscale(4, 2);
     EXPECT_EQ(g->bounds().size, (kit::Size{400, 100}));
+    const kit::Point pair{2, 1};
+    base.changeXscaleAndYscalePtr(&pair);
+    EXPECT_EQ(g->bounds().size, (kit::Size{200, 50}));
+}
+
+TEST(BoxGraphicGeometry, ShowsTheBoxAndSizePanes) {
+    auto g = box({0, 0, 40, 40}, BoxGraphic::Button, 0);
+    const Graphic& base = *g;
+    EXPECT_EQ(base.firstInspector(), nullptr);  // no controller yet
+    ScopedFakeApp fake;
+    FakeInspector& c = fake.app.inspectorController;
+    g->setLastFirstInspector(&c.first);
+    g->setLastSecondInspector(&c.second);
+    // A remembered pane does not replace the box's own.
+    EXPECT_EQ(base.firstInspector(), &c.box);
+    EXPECT_EQ(base.defaultInspector(), &c.box);
+    EXPECT_EQ(base.secondInspector(), &c.sizeLoc);
 }
 
 TEST(BoxGraphicDrawing, FancyButtonUsesTheGraphicsColours) {

@@ -24,9 +24,11 @@ public:
 
 class FakeInspector : public InspectorServices {
 public:
-    FakePane first{"Graphic"}, second{"Graphic2"}, other{"Arc"};
+    FakePane first{"Graphic"}, second{"Graphic2"}, other{"Arc"}, box{"BoxGraphic"}, sizeLoc{"SizeLoc"};
     InspectorPane* graphicInspector() override { return &first; }
     InspectorPane* graphicInspector2() override { return &second; }
+    InspectorPane* boxGraphicInspector() override { return &box; }
+    InspectorPane* sizeLocInspector() override { return &sizeLoc; }
     bool appliesTo(InspectorPane* pane, Graphic*) override { return pane && pane != &other; }
 };
 

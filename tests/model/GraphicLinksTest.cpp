@@ -45,17 +45,19 @@ TEST(GraphicLinks, SelectionDescribesTheIdentifier) {
 
 TEST(GraphicLinks, CommandClickFollowsTheWebLink) {
     FakeCanvas canvas;
+    const kit::Event click = kit::Event::mouse(kit::EventType::LeftMouseDown, {10, 10}, 0, kit::CommandKeyMask);
+    const kit::Event plainClick = kit::Event::mouse(kit::EventType::LeftMouseDown, {10, 10}, 0, 0);
     auto g = Graphic::newGraphic<Graphic>();
     g->setBounds({0, 0, 50, 50});
-    EXPECT_FALSE(g->handleEventAtInView(true, {10, 10}, &canvas));  // no record
+    EXPECT_FALSE(g->handleEventAtInView(click, {10, 10}, &canvas));  // no record
 
     auto local = kit::make<HTMLRecord>();
     local->initForHREFAndCommentIsLocalPageNumberSourceAnchorDestAnchor(std::nullopt, std::nullopt, true, 3,
                                                                         std::nullopt, "top");
     g->setHtmlRecord(local.get());
-    EXPECT_FALSE(g->handleEventAtInView(false, {10, 10}, &canvas));
-    EXPECT_FALSE(g->handleEventAtInView(true, {60, 10}, &canvas));
-    EXPECT_TRUE(g->handleEventAtInView(true, {10, 10}, &canvas));
+    EXPECT_FALSE(g->handleEventAtInView(plainClick, {10, 10}, &canvas));
+    EXPECT_FALSE(g->handleEventAtInView(click, {60, 10}, &canvas));
+    EXPECT_TRUE(g->handleEventAtInView(click, {10, 10}, &canvas));
     ASSERT_EQ(canvas.seeks.size(), 1u);
     EXPECT_EQ(canvas.seeks[0], (std::pair<int, std::string>{3, "top"}));
 
@@ -63,7 +65,7 @@ TEST(GraphicLinks, CommandClickFollowsTheWebLink) {
     ext->initForHREFAndCommentAndChapter("http://example.org", std::nullopt, nullptr);
     g->setHtmlRecord(ext.get());
     canvas.urlResult = false;
-    EXPECT_FALSE(g->handleEventAtInView(true, {10, 10}, &canvas));
+    EXPECT_FALSE(g->handleEventAtInView(click, {10, 10}, &canvas));
     ASSERT_EQ(canvas.urls.size(), 1u);
     EXPECT_EQ(canvas.urls[0], "http://example.org");
 }

@@ -1,6 +1,7 @@
 // The effect block of the archive: round trips over flag combinations, the branches of
 // older versions, and damaged values refused.
 #include "EffectTestSupport.h"
+#include "model/BitSwap.h"
 #include "model/DefaultsAccess.h"
 #include "paths/MCircle.h"
 #include "paths/MRoundBox.h"
@@ -21,6 +22,64 @@ kit::Ref<MetaGraphic> roundTrip(const MetaGraphic* g, const char* cls = nullptr,
 }
 
 bool sameColor(const kit::Ref<kit::Color>& a, const kit::Ref<kit::Color>& b) { return a && b && a->isEqual(b.get()); }
+
+// Writes the effect block the way older versions stored it: below 300 the flag words as
+// two bit-reversed shorts, below 400 colours in the older colour record and deltaY with
+// the other sign. It archives as an MCircle, which reads it back.
+struct OldMCircle : MCircle {
+    int version = 399;
+    float storedDeltaY = 3;
+    bool zeroMiter = false;
+    void encodeWithCoder(kit::Archiver& coder) const override {
+        auto* self = const_cast<OldMCircle*>(this);
+        self->setG2Flags((g2Flags() & ~(G2Flags::hasMiter | G2Flags::hasFlat)) | (zeroMiter ? G2Flags::hasMiter : 0));
+        Graphic::encodeWithCoder(coder);
+        if (version < 300) {
+            coder.encode("ssi", short(TBSwapShortBitFields(std::uint16_t(vxFlags_))),
+                         short(TBSwapShortBitFields(std::uint16_t(vx2Flags_))), effect_);
+        } else {
+            writeMevxFlags(coder);
+        }
+        coder.encodeRect(drawRect_);
+        kit::encodeNXColor(coder, textColor_.get());
+        kit::encodeNXColor(coder, bgColor_.get());
+        coder.encode("ffffffffff", xscale_, yscale_, deltaX_, storedDeltaY, shadX_, shadY_, xShear_, yShear_,
+                     translate_.x, translate_.y);
+        coder.encode("iiii", numCopies_, outlineNeonNumber_, numFillSteps_, numRoseCopies_);
+        if (zeroMiter) coder.encode("f", 0.0f);
+        if (useOutline()) {
+            coder.encode("ffii", outWidth_, outEndWidth_, outStepMethod_, outlineNeonStepMethod_);
+            kit::encodeNXColor(coder, outColor_.get());
+            kit::encodeNXColor(coder, outEndColor_.get());
+        }
+        if (useShadow()) {
+            coder.encode("f", shadOff_);
+            kit::encodeNXColor(coder, shadColor_.get());
+        }
+        if (isRadialEffect()) coder.encode("f", radius_);
+        coder.encode("cc", 0, 0);
+        coder.encode("c", 0);
+    }
+};
+
+kit::Ref<MetaGraphic> readOld(const OldMCircle& g) {
+    kit::Archiver a;
+    a.overrideVersion("MCircle", g.version);
+    a.overrideVersion("MetaGraphic", g.version);
+    a.encodeRootObject(&g);
+    kit::Ref<kit::Object> o = kit::Unarchiver::unarchiveObjectWithData(a.archiverData());
+    return kit::Ref<MetaGraphic>(kit::cast<MetaGraphic>(o));
+}
+
+kit::Ref<OldMCircle> oldCircle(int version) {
+    auto g = kit::make<OldMCircle>();
+    g->init();
+    g->version = version;
+    g->setBounds({100, 100, 40, 20});
+    g->setDrawRect({0, 0, 20, 10});
+    g->changeTextColor(kit::Color::red().get());
+    return g;
+}
 
 }  // namespace
 
@@ -149,4 +208,84 @@ TEST_F(MetaGraphicArchive, RoundBoxKeepsItsRadiusAndDeepCopyKeepsAPatternName) {
     EXPECT_EQ(c->radius(), 7);
     EXPECT_EQ(c->patternName(), "Waves");
     EXPECT_FALSE(c->usePattern());
+}
+
+TEST_F(MetaGraphicArchive, Version399ReadsOldColoursAndTurnsDeltaY) {
+    auto g = oldCircle(399);
+    g->changeUseOutline(true);
+    g->changeOutColor(kit::Color::blue().get());
+    g->changeOutEndColor(kit::Color::colorWithCalibratedRGB(0, 1, 0).get());
+    const float dx = 5, w = 3;
+    g->changeDeltaX(&dx);
+    g->changeOutWidth(&w);
+    g->zeroMiter = true;
+    auto c = readOld(*g);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->deltaY(), -3);
+    EXPECT_EQ(c->deltaX(), 5);
+    EXPECT_TRUE(c->useOutline());
+    EXPECT_EQ(c->outWidth(), 3);
+    EXPECT_TRUE(sameColor(c->textColor(), kit::Color::red()));
+    EXPECT_TRUE(sameColor(c->outColor(), kit::Color::blue()));
+    EXPECT_TRUE(sameColor(c->outEndColor(), kit::Color::colorWithCalibratedRGB(0, 1, 0)));
+    EXPECT_EQ(c->miterLimit(), 10);  // a stored 0 stands for the default
+    EXPECT_EQ(c->drawRect(), (kit::Rect{0, 0, 20, 10}));
+    // The same block claimed as version 400 is read as objects and fails cleanly.
+    kit::Archiver a;
+    a.overrideVersion("MCircle", 400);
+    a.encodeRootObject(g.get());
+    EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(a.archiverData()), kit::ArchiveError);
+}
+
+TEST_F(MetaGraphicArchive, VersionsBelow300StoreBitReversedFlagWords) {
+    for (int version : {250, 3}) {
+        SCOPED_TRACE(version);
+        auto g = oldCircle(version);
+        g->setVxFlags(VXFlags::useShadow | VXFlags::autoCenter);
+        g->setVx2Flags(VX2Flags::clipWithLines | VX2Flags::useBgColor);
+        g->setEffect(3);
+        const float r = 6, off = 2;
+        g->changeRadius(&r);
+        g->changeShadOff(&off);
+        g->changeShadColor(kit::Color::darkGray().get());
+        auto c = readOld(*g);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->vxFlags(), VXFlags::useShadow | VXFlags::autoCenter);
+        EXPECT_EQ(c->vx2Flags() & ~VX2Flags::mustResizeCache, VX2Flags::clipWithLines | VX2Flags::useBgColor);
+        EXPECT_EQ(c->effect(), 3);
+        EXPECT_EQ(c->radius(), 6);
+        EXPECT_EQ(c->shadOff(), 2);
+        EXPECT_TRUE(sameColor(c->shadColor(), kit::Color::darkGray()));
+        EXPECT_EQ(c->deltaY(), -3);
+        // Versions 2 and 3 centre the shape on the stored bounds.
+        const kit::Rect expected = version == 3 ? kit::Rect{110, 105, 20, 10} : kit::Rect{0, 0, 20, 10};
+        EXPECT_EQ(c->drawRect(), expected);
+    }
+}
+
+TEST_F(MetaGraphicArchive, TheStreamVersionFallsBackToGraphicThenTheCurrentOne) {
+    auto circle = Graphic::newGraphic<MCircle>();
+    {
+        kit::Archiver a;
+        a.overrideVersion("MCircle", 399);
+        a.encodeRootObject(circle.get());
+        kit::Unarchiver u(a.archiverData());
+        u.decodeObject();
+        EXPECT_EQ(circle->versionForStream(u), 399);
+    }
+    {
+        auto plain = Graphic::newGraphic<Graphic>();
+        kit::Archiver a;
+        a.overrideVersion("Graphic", 250);
+        a.encodeRootObject(plain.get());
+        kit::Unarchiver u(a.archiverData());
+        u.decodeObject();
+        EXPECT_EQ(circle->versionForStream(u), 250);
+    }
+    {
+        kit::Archiver a;
+        a.encode("i", 1);
+        kit::Unarchiver u(a.archiverData());
+        EXPECT_EQ(circle->versionForStream(u), 420);
+    }
 }

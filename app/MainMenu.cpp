@@ -1,0 +1,84 @@
+#include "app/MainMenu.h"
+
+#include "app/DocumentTamberDesign.h"
+#include "platform/appkit/Application.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+namespace {
+
+struct ItemSpec {
+    const char* title;
+    const char* action;
+    const char* key;
+    int tag;
+};
+
+kit::Ref<kit::Menu> makeSubmenu(const char* title, std::initializer_list<ItemSpec> items) {
+    auto menu = kit::make<kit::Menu>(kit::localized("Pellum", title));
+    for (const ItemSpec& i : items) {
+        if (!i.title) menu->addSeparator();
+        else menu->addItem(kit::localized("Pellum", i.title), i.action, i.key, i.tag);
+    }
+    return menu;
+}
+
+constexpr ItemSpec separator{nullptr, nullptr, nullptr, 0};
+
+kit::Ref<kit::Menu> makeMainMenu() {
+    auto main = kit::make<kit::Menu>("Pellum");
+    // Ctrl stands for Command.
+    main->addSubmenu(makeSubmenu("File", {
+                                             {"New", "new:", "Ctrl+N", 0},
+                                             {"Open...", "open:", "Ctrl+O", 0},
+                                             separator,
+                                             {"Save", "save:", "Ctrl+S", 0},
+                                             {"Save As...", "saveAs:", "Ctrl+Shift+S", 0},
+                                             {"Save All", "saveAll:", "", 0},
+                                             separator,
+                                             {"Close", "close:", "Ctrl+W", 0},
+                                             separator,
+                                             {"Quit", "terminate:", "Ctrl+Q", 0},
+                                         }));
+    // The Undo and Redo titles are the change manager's, set as the menu opens.
+    main->addSubmenu(makeSubmenu("Edit", {
+                                             {"Undo", "undoChange:", "Ctrl+Z", 0},
+                                             {"Redo", "redoChange:", "Ctrl+Shift+Z", 0},
+                                             separator,
+                                             {"Select All", "selectAll:", "Ctrl+A", 0},
+                                             {"Deselect All", "deselectAll:", "Ctrl+Shift+A", 0},
+                                             separator,
+                                             {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
+                                         }));
+    main->addSubmenu(makeSubmenu("View", {
+                                             {"Zoom In", "zoomIn:", "Ctrl+=", 0},
+                                             {"Zoom Out", "zoomOut:", "Ctrl+-", 0},
+                                             {"Actual Size", "zoomFromTag:", "Ctrl+0", 100},
+                                         }));
+    return main;
+}
+
+}  // namespace
+
+kit::Menu* MainMenu::shared() {
+    static kit::Ref<kit::Menu> menu = makeMainMenu();
+    return menu.get();
+}
+
+bool MainMenu::validate(kit::MenuItem* item) {
+    if (!item) return false;
+    kit::Responder* target = kit::Application::shared().targetForActionFromKeyWindow(item->action());
+    if (!target) return false;
+    if (auto* w = dynamic_cast<kit::Window*>(target))
+        if (auto* doc = dynamic_cast<DocumentTamberDesign*>(w->delegate())) return doc->validateMenuItem(item);
+    return target->validateMenuItem(item);
+}
+
+void MainMenu::installInWindow(kit::Window* window) {
+    kit::Menu::setValidator(&MainMenu::validate);
+    shared()->installInWindow(window);
+}
+
+}  // namespace pellum

@@ -1,0 +1,132 @@
+// Redraw of a shown page of 10,000 mixed graphics through the page cache: the whole page
+// and a 100 x 100 point area, at zoom 1 and 2. Each frame renders the area into the cache,
+// copies it to the window and flushes. Last line: the full page at zoom 1.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/DefaultsTB.h"
+#include "canvas/ChangeManager.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/TiledScrollView.h"
+#include "model/Circle.h"
+#include "model/Line.h"
+#include "model/Rectangle.h"
+#include "model/RoundBox.h"
+#include "paths/MCircle.h"
+#include "paths/MRectangle.h"
+#include "platform/appkit/Window.h"
+#include "platform/graphics/Color.h"
+
+namespace {
+
+constexpr int graphicCount = 10000;
+
+struct Page {
+    pellum::ChangeManager manager;
+    kit::Ref<kit::Window> window;
+    kit::Ref<pellum::TiledScrollView> scroll;
+    kit::Ref<pellum::GraphicViewTamberDesign> canvas;
+
+    Page() {
+        pellum::DefaultsTB::sharedInstance();
+        window = kit::make<kit::Window>(kit::Rect(0, 0, 700, 900));
+        scroll = kit::make<pellum::TiledScrollView>(kit::Rect(0, 0, 700, 900));
+        canvas = kit::make<pellum::GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
+        canvas->setChangeManager(&manager);
+        scroll->setDocumentView(canvas->hostView());
+        window->setContentView(scroll.get());
+        window->orderFront();
+        // A fixed pseudo-random layout: the same page on every run.
+        unsigned seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % unsigned(n));
+        };
+        manager.disableChanges();
+        for (int i = 0; i < graphicCount; ++i) {
+            kit::Ref<pellum::Graphic> g;
+            switch (i % 6) {
+                case 0: g = kit::make<pellum::Rectangle>(); break;
+                case 1: g = kit::make<pellum::Circle>(); break;
+                case 2: g = kit::make<pellum::RoundBox>(); break;
+                case 3: g = kit::make<pellum::Line>(); break;
+                case 4: g = kit::make<pellum::MCircle>(); break;
+                default: g = kit::make<pellum::MRectangle>(); break;
+            }
+            g->init();
+            g->setBounds(kit::Rect(float(next(580)), float(next(760)), float(4 + next(28)), float(4 + next(28))));
+            if (i % 3 == 0) g->setFill(1);
+            auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f, next(100) / 100.0f, 1);
+            g->setFillColor(c.get());
+            g->deselect();
+            canvas->insertGraphic(g.get());
+        }
+        manager.enableChanges();
+    }
+};
+
+std::unique_ptr<Page> thePage;
+
+Page& page() {
+    if (!thePage) thePage = std::make_unique<Page>();
+    return *thePage;
+}
+
+std::map<std::string, double> msPerFrame;
+
+void BM_Redraw(benchmark::State& state, float zoom, bool fullPage) {
+    Page& p = page();
+    p.canvas->setZoom(zoom);
+    const kit::Rect area = fullPage ? p.canvas->bounds() : kit::Rect(250, 350, 100, 100);
+    for (auto _ : state) {
+        p.canvas->cache(area);
+        p.canvas->flushWindow();
+    }
+    state.SetLabel(std::string(fullPage ? "full page" : "100x100") + " zoom " + std::to_string(int(zoom)));
+}
+
+// Keeps each run's time per frame, for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) msPerFrame[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e3 /
+                                                                  benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Redraw, full_zoom1, 1.0f, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Redraw, area_zoom1, 1.0f, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Redraw, full_zoom2, 2.0f, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Redraw, area_zoom2, 2.0f, false)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (thePage) {
+        // How much of the page the graphics cover: a check that the frames drew them.
+        const QImage& cache = thePage->canvas->cacheImage();
+        long inked = 0;
+        for (int y = 0; y < cache.height(); y += 4)
+            for (int x = 0; x < cache.width(); x += 4) inked += cache.pixel(x, y) != 0xffffffffu;
+        std::printf("graphics: %zu, inked samples: %ld\n", thePage->canvas->glist().size(), inked);
+    }
+    thePage.reset();
+    for (const auto& [name, ms] : msPerFrame) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
+    auto full = msPerFrame.find("BM_Redraw/full_zoom1");
+    if (full != msPerFrame.end()) std::printf("redraw_bench: %.3f ms/frame\n", full->second);
+    return 0;
+}

@@ -1,0 +1,126 @@
+// The document window's menu bar: items validated by whoever takes their action (canvas,
+// document, application), sent along the chain, and the Undo and Redo titles of the
+// document's change manager.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <string>
+
+#include "app/AppVellix.h"
+#include "app/DefaultsTB.h"
+#include "app/DocumentVellix.h"
+#include "app/MainMenu.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "platform/appkit/Window.h"
+
+namespace pellum {
+namespace {
+
+struct MainMenuWindow : testing::Test {
+    void SetUp() override {
+        DefaultsTB::sharedInstance();
+        if (!AppVellix::shared()) app = kit::make<AppVellix>();
+        doc = DocumentVellix::newDocument();
+        ASSERT_TRUE(doc && doc->window() && doc->canvas());
+        doc->window()->makeKeyAndOrderFront();
+        QApplication::setActiveWindow(doc->window()->widget());
+        bar = doc->window()->widget()->findChild<QMenuBar*>();
+        ASSERT_TRUE(bar);
+    }
+    void TearDown() override {
+        if (doc) doc->closeWindowNow();
+    }
+    // The Qt menu of the bar with the title, opened (so validated) as the user would.
+    QMenu* open(const QString& title) {
+        for (QAction* a : bar->actions())
+            if (a->text() == title && a->menu()) {
+                emit a->menu()->aboutToShow();
+                return a->menu();
+            }
+        return nullptr;
+    }
+    QAction* action(QMenu* menu, const QString& title) {
+        for (QAction* a : menu->actions())
+            if (a->text().section('\t', 0, 0) == title) return a;
+        return nullptr;
+    }
+    void pressKey(int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(doc->window()->widget(), &e);
+    }
+    kit::Ref<AppVellix> app;
+    kit::Ref<DocumentVellix> doc;
+    QMenuBar* bar = nullptr;
+};
+
+TEST_F(MainMenuWindow, TheBarHasTheItemsWithTheirShortcuts) {
+    EXPECT_EQ(doc->window()->menuBar(), bar);
+    struct Row {
+        const char* action;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"new:", "Ctrl+N"},          {"open:", "Ctrl+O"},      {"save:", "Ctrl+S"},
+        {"saveAs:", "Ctrl+Shift+S"}, {"close:", "Ctrl+W"},     {"terminate:", "Ctrl+Q"},
+        {"undoChange:", "Ctrl+Z"},   {"redoChange:", "Ctrl+Shift+Z"}, {"zoomIn:", "Ctrl+="},
+        {"zoomOut:", "Ctrl+-"},
+    };
+    for (const Row& r : rows) {
+        kit::MenuItem* item = MainMenu::shared()->itemWithAction(r.action);
+        ASSERT_TRUE(item) << r.action;
+        EXPECT_EQ(item->keyEquivalent(), r.key) << r.action;
+    }
+}
+
+TEST_F(MainMenuWindow, ItemsFollowTheirTargetsAndUndoShowsTheChange) {
+    QMenu* edit = open("Edit");
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(action(edit, "Undo")->isEnabled());
+    EXPECT_FALSE(action(edit, "Redo")->isEnabled());
+    EXPECT_FALSE(action(edit, "Select All")->isEnabled());  // the page is empty
+    QMenu* file = open("File");
+    EXPECT_TRUE(action(file, "Save All")->isEnabled());  // the application: a document is open
+    EXPECT_TRUE(action(file, "Close")->isEnabled());
+    EXPECT_TRUE(action(file, "Quit")->isEnabled());
+
+    // Zoom In goes to the canvas, which records the zoom as a change.
+    QMenu* view = open("View");
+    ASSERT_TRUE(view);
+    QAction* zoomIn = action(view, "Zoom In");
+    ASSERT_TRUE(zoomIn && zoomIn->isEnabled());
+    zoomIn->trigger();
+    EXPECT_FLOAT_EQ(doc->canvas()->zoom(), GraphicViewTamberDesign::zoomInStep(1.0f));
+
+    edit = open("Edit");
+    ASSERT_TRUE(action(edit, "Undo Zoom"));
+    EXPECT_TRUE(action(edit, "Undo Zoom")->isEnabled());
+
+    // Ctrl+Z reaches the document through the window's shortcut.
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(doc->canvas()->zoom(), 1.0f);
+    edit = open("Edit");
+    EXPECT_FALSE(action(edit, "Undo")->isEnabled());
+    ASSERT_TRUE(action(edit, "Redo Zoom"));
+    EXPECT_TRUE(action(edit, "Redo Zoom")->isEnabled());
+    pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(doc->canvas()->zoom(), GraphicViewTamberDesign::zoomInStep(1.0f));
+
+    // Actual Size zooms by the item's tag.
+    QAction* actual = action(open("View"), "Actual Size");
+    ASSERT_TRUE(actual);
+    actual->trigger();
+    EXPECT_FLOAT_EQ(doc->canvas()->zoom(), 1.0f);
+}
+
+TEST_F(MainMenuWindow, AnActionNobodyAnswersIsDisabledAndDoesNothing) {
+    kit::MenuItem item("Nothing", "noSuchAction:");
+    EXPECT_FALSE(MainMenu::validate(&item));
+    EXPECT_FALSE(MainMenu::shared()->performActionForItem(&item));
+}
+
+}  // namespace
+}  // namespace pellum
