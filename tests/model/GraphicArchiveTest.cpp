@@ -137,10 +137,13 @@ void writeHead300(kit::Archiver& c, const Graphic& flags, int id, bool nxColours
     c.encode("ffff", 1.0f, 2.0f, 3.0f, 4.0f);
     flags.writeGraphicFlags(c);
     if (flags.gFlags() & GFlags::linewidthSet) c.encode("f", 2.0f);
-    if (flags.g2Flags() & G2Flags::colorSet) {
-        if (nxColours) kit::encodeNXColor(c, kit::Color::red().get());
-        else c.encodeObject(kit::Color::red().get());
-    }
+    if (flags.g2Flags() & G2Flags::rotationSet) c.encode("f", 45.0f);
+    auto colour = [&](const kit::Color* k) {
+        if (nxColours) kit::encodeNXColor(c, k);
+        else c.encodeObject(k);
+    };
+    if (flags.g2Flags() & G2Flags::colorSet) colour(kit::Color::red().get());
+    if (flags.g2Flags() & G2Flags::borderColorSet) colour(kit::Color::blue().get());
 }
 
 TEST(GraphicArchive, VersionBranches) {
@@ -153,7 +156,9 @@ TEST(GraphicArchive, VersionBranches) {
     for (const auto& c : cases) {
         auto flags = kit::make<Graphic>();
         flags->setGFlags(GFlags::active | GFlags::linewidthSet | GFlags::fill);
-        flags->setG2Flags(G2Flags::colorSet);
+        // Every other version also stores the rotation and the line colour.
+        const bool more = c.v % 2 == 1;
+        flags->setG2Flags(G2Flags::colorSet | (more ? G2Flags::rotationSet | G2Flags::borderColorSet : 0));
         auto web = kit::make<HTMLRecord>();
         web->initForSourceAnchor("a");
         auto g = readOld(c.v, [&](kit::Archiver& a) {
@@ -168,7 +173,8 @@ TEST(GraphicArchive, VersionBranches) {
         EXPECT_EQ(g->lineWidth(), 2) << c.v;
         EXPECT_EQ(g->fill(), 2) << c.v;
         EXPECT_TRUE(g->color()->isEqual(kit::Color::red().get())) << c.v;
-        EXPECT_TRUE(g->borderColor()->isEqual(kit::Color::black().get())) << c.v;
+        EXPECT_TRUE(g->borderColor()->isEqual((more ? kit::Color::blue() : kit::Color::black()).get())) << c.v;
+        EXPECT_EQ(g->rotation(), more ? 45 : 0) << c.v;
         EXPECT_EQ(g->htmlRecord() != nullptr, c.web) << c.v;
         EXPECT_EQ(g->note().has_value(), c.note) << c.v;
     }

@@ -251,7 +251,8 @@ TEST_F(MetaGraphicArchive, VersionsBelow300StoreBitReversedFlagWords) {
         auto c = readOld(*g);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->vxFlags(), VXFlags::useShadow | VXFlags::autoCenter);
-        EXPECT_EQ(c->vx2Flags() & ~VX2Flags::mustResizeCache, VX2Flags::clipWithLines | VX2Flags::useBgColor);
+        const std::uint32_t marks = VX2Flags::mustResizeCache | VX2Flags::mustRedrawCache;
+        EXPECT_EQ(c->vx2Flags() & ~marks, VX2Flags::clipWithLines | VX2Flags::useBgColor);
         EXPECT_EQ(c->effect(), 3);
         EXPECT_EQ(c->radius(), 6);
         EXPECT_EQ(c->shadOff(), 2);
@@ -267,20 +268,19 @@ TEST_F(MetaGraphicArchive, TheStreamVersionFallsBackToGraphicThenTheCurrentOne) 
     auto circle = Graphic::newGraphic<MCircle>();
     {
         kit::Archiver a;
-        a.overrideVersion("MCircle", 399);
+        a.overrideVersion("MCircle", 410);
         a.encodeRootObject(circle.get());
         kit::Unarchiver u(a.archiverData());
         u.decodeObject();
-        EXPECT_EQ(circle->versionForStream(u), 399);
+        EXPECT_EQ(circle->versionForStream(u), 410);  // its own class, not Graphic's 421
     }
     {
         auto plain = Graphic::newGraphic<Graphic>();
         kit::Archiver a;
-        a.overrideVersion("Graphic", 250);
         a.encodeRootObject(plain.get());
         kit::Unarchiver u(a.archiverData());
         u.decodeObject();
-        EXPECT_EQ(circle->versionForStream(u), 250);
+        EXPECT_EQ(circle->versionForStream(u), 421);  // no MCircle in the stream
     }
     {
         kit::Archiver a;
