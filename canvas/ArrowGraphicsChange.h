@@ -1,33 +1,21 @@
 // ArrowGraphicsChange: sets the lineArrow of the selection.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/AttributeChangeDetail.h"
 
 namespace pellum {
 
-class ArrowGraphicsChange : public SimpleGraphicsChange {
+class ArrowGraphicsChange : public ValueGraphicsChange<int> {
     KIT_CLASS(ArrowGraphicsChange)
 public:
-    ArrowGraphicsChange() = default;
-    ArrowGraphicsChange(GraphicView* view, int lineArrow) : SimpleGraphicsChange(view), lineArrow_(lineArrow) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Arrows"); }
     const kit::Class* changeDetailClass() const override;
-    int lineArrow() const { return lineArrow_; }
-
-private:
-    int lineArrow_ = 0;
+    int lineArrow() const { return value_; }
 };
 
-class ArrowChangeDetail : public ChangeDetail {
+class ArrowChangeDetail : public AttributeChangeDetail<int, &Graphic::lineArrow, &Graphic::setLineArrow> {
     KIT_CLASS(ArrowChangeDetail)
-public:
-    bool personalChangeExpected() const override;
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-
-private:
-    int oldLineArrow_ = 0;
 };
 
 }  // namespace pellum

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "canvas/OrderChangeDetail.h"
 
@@ -46,17 +45,9 @@ void DeleteGraphicsChange::undoDetails() {
 }
 
 void DeleteGraphicsChange::redoDetails() {
-    std::unordered_set<const Graphic*> gone;
-    for (auto& d : changeDetails_) gone.insert(d->graphic());
-    auto drop = [&](GraphicList& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const kit::Ref<Graphic>& g) { return gone.count(g.get()) > 0; }),
-                   list.end());
-    };
-    drop(graphicView_->mutableSlist());
-    drop(graphicView_->mutableGlist());
-    for (auto& d : changeDetails_) d->graphic()->wasRemovedFrom(graphicView_);
-    graphicView_->resetGroupInSlist();
+    GraphicList removed;
+    for (auto& d : changeDetails_) removed.push_back(d->graphic());
+    removeFromView(removed);
 }
 
 }  // namespace pellum

@@ -1,5 +1,8 @@
 #include "canvas/GraphicsChange.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "canvas/CanvasInspector.h"
 
 namespace pellum {
@@ -63,6 +66,20 @@ void GraphicsChange::redoChange() {
         CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
     }
     Change::redoChange();
+}
+
+void GraphicsChange::removeFromView(const GraphicList& graphics) {
+    std::unordered_set<const Graphic*> gone;
+    for (auto& g : graphics) gone.insert(g.get());
+    auto drop = [&](GraphicList& list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const kit::Ref<Graphic>& g) { return gone.count(g.get()) > 0; }),
+                   list.end());
+    };
+    drop(graphicView_->mutableSlist());
+    drop(graphicView_->mutableGlist());
+    for (auto& g : graphics) g->wasRemovedFrom(graphicView_);
+    graphicView_->resetGroupInSlist();
 }
 
 }  // namespace pellum

@@ -40,6 +40,9 @@ public:
     kit::Ref<ChangeDetail> newDetail(Graphic* graphic);
 
 protected:
+    // Takes the graphics out of the canvas's lists, selection included, without redrawing.
+    void removeFromView(const GraphicList& graphics);
+
     GraphicView* graphicView_ = nullptr;
     std::vector<kit::Ref<ChangeDetail>> changeDetails_;
     std::optional<GraphicList> graphicsToChange_;

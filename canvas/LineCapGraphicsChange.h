@@ -1,33 +1,21 @@
 // LineCapGraphicsChange: sets the lineCap of the selection.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/AttributeChangeDetail.h"
 
 namespace pellum {
 
-class LineCapGraphicsChange : public SimpleGraphicsChange {
+class LineCapGraphicsChange : public ValueGraphicsChange<int> {
     KIT_CLASS(LineCapGraphicsChange)
 public:
-    LineCapGraphicsChange() = default;
-    LineCapGraphicsChange(GraphicView* view, int lineCap) : SimpleGraphicsChange(view), lineCap_(lineCap) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Line Cap"); }
     const kit::Class* changeDetailClass() const override;
-    int lineCap() const { return lineCap_; }
-
-private:
-    int lineCap_ = 0;
+    int lineCap() const { return value_; }
 };
 
-class LineCapChangeDetail : public ChangeDetail {
+class LineCapChangeDetail : public AttributeChangeDetail<int, &Graphic::lineCap, &Graphic::setLineCap> {
     KIT_CLASS(LineCapChangeDetail)
-public:
-    bool personalChangeExpected() const override;
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-
-private:
-    int oldLineCap_ = 0;
 };
 
 }  // namespace pellum

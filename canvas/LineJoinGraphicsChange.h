@@ -1,33 +1,21 @@
 // LineJoinGraphicsChange: sets the lineJoin of the selection.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/AttributeChangeDetail.h"
 
 namespace pellum {
 
-class LineJoinGraphicsChange : public SimpleGraphicsChange {
+class LineJoinGraphicsChange : public ValueGraphicsChange<int> {
     KIT_CLASS(LineJoinGraphicsChange)
 public:
-    LineJoinGraphicsChange() = default;
-    LineJoinGraphicsChange(GraphicView* view, int lineJoin) : SimpleGraphicsChange(view), lineJoin_(lineJoin) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Line Join"); }
     const kit::Class* changeDetailClass() const override;
-    int lineJoin() const { return lineJoin_; }
-
-private:
-    int lineJoin_ = 0;
+    int lineJoin() const { return value_; }
 };
 
-class LineJoinChangeDetail : public ChangeDetail {
+class LineJoinChangeDetail : public AttributeChangeDetail<int, &Graphic::lineJoin, &Graphic::setLineJoin> {
     KIT_CLASS(LineJoinChangeDetail)
-public:
-    bool personalChangeExpected() const override;
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-
-private:
-    int oldLineJoin_ = 0;
 };
 
 }  // namespace pellum

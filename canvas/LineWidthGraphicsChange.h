@@ -2,34 +2,22 @@
 // the merged record taking the latest width.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/AttributeChangeDetail.h"
 
 namespace pellum {
 
-class LineWidthGraphicsChange : public SimpleGraphicsChange {
+class LineWidthGraphicsChange : public ValueGraphicsChange<float> {
     KIT_CLASS(LineWidthGraphicsChange)
 public:
-    LineWidthGraphicsChange() = default;
-    LineWidthGraphicsChange(GraphicView* view, float lineWidth) : SimpleGraphicsChange(view), lineWidth_(lineWidth) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Line Width"); }
     const kit::Class* changeDetailClass() const override;
     bool subsumeIdenticalChange(Change* change) override;
-    float lineWidth() const { return lineWidth_; }
-
-private:
-    float lineWidth_ = 0;
+    float lineWidth() const { return value_; }
 };
 
-class LineWidthChangeDetail : public ChangeDetail {
+class LineWidthChangeDetail : public AttributeChangeDetail<float, &Graphic::lineWidth, &Graphic::setLineWidth> {
     KIT_CLASS(LineWidthChangeDetail)
-public:
-    bool personalChangeExpected() const override;
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-
-private:
-    float oldLineWidth_ = 0;
 };
 
 }  // namespace pellum

@@ -1,35 +1,21 @@
 // MoveXGraphicsChange: Sets the selection's x. Undo puts every graphic back at its saved bounds.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/BoundsChangeDetail.h"
 
 namespace pellum {
 
-class MoveXGraphicsChange : public SimpleGraphicsChange {
+class MoveXGraphicsChange : public ValueGraphicsChange<float> {
     KIT_CLASS(MoveXGraphicsChange)
 public:
-    MoveXGraphicsChange() = default;
-    MoveXGraphicsChange(GraphicView* view, float xOrigin) : SimpleGraphicsChange(view), xOrigin_(xOrigin) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Horizontal Move"); }
     const kit::Class* changeDetailClass() const override;
-    float xOriginN() const { return xOrigin_; }
-
-private:
-    friend class MoveToXChangeDetail;
-    float xOrigin_ = 0;
+    float xOriginN() const { return value_; }
 };
 
-class MoveToXChangeDetail : public ChangeDetail {
+class MoveToXChangeDetail : public BoundsChangeDetail<float, &Graphic::setXTo> {
     KIT_CLASS(MoveToXChangeDetail)
-public:
-    bool useNestedDetails() const override { return false; }
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-    kit::Rect oldBounds() const { return oldBounds_; }
-
-private:
-    kit::Rect oldBounds_;
 };
 
 }  // namespace pellum

@@ -1,8 +1,5 @@
 #include "canvas/PasteGraphicsChange.h"
 
-#include <algorithm>
-#include <unordered_set>
-
 namespace pellum {
 
 KIT_DEFINE_CLASS(PasteGraphicsChange, GraphicsChange, 0)
@@ -12,17 +9,7 @@ PasteGraphicsChange::PasteGraphicsChange(GraphicView* view, const GraphicList& g
 }
 
 void PasteGraphicsChange::undoDetails() {
-    std::unordered_set<const Graphic*> gone;
-    for (auto& g : graphics_) gone.insert(g.get());
-    auto drop = [&](GraphicList& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const kit::Ref<Graphic>& g) { return gone.count(g.get()) > 0; }),
-                   list.end());
-    };
-    drop(graphicView_->mutableSlist());
-    drop(graphicView_->mutableGlist());
-    for (auto& g : graphics_) g->wasRemovedFrom(graphicView_);
-    graphicView_->resetGroupInSlist();
+    removeFromView(graphics_);
 }
 
 void PasteGraphicsChange::redoDetails() {

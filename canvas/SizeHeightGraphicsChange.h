@@ -1,35 +1,21 @@
 // SizeHeightGraphicsChange: Sets the selection's height. Undo puts every graphic back at its saved bounds.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/BoundsChangeDetail.h"
 
 namespace pellum {
 
-class SizeHeightGraphicsChange : public SimpleGraphicsChange {
+class SizeHeightGraphicsChange : public ValueGraphicsChange<float> {
     KIT_CLASS(SizeHeightGraphicsChange)
 public:
-    SizeHeightGraphicsChange() = default;
-    SizeHeightGraphicsChange(GraphicView* view, float height) : SimpleGraphicsChange(view), height_(height) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Change Height"); }
     const kit::Class* changeDetailClass() const override;
-    float heightN() const { return height_; }
-
-private:
-    friend class SizeHeightChangeDetail;
-    float height_ = 0;
+    float heightN() const { return value_; }
 };
 
-class SizeHeightChangeDetail : public ChangeDetail {
+class SizeHeightChangeDetail : public BoundsChangeDetail<float, &Graphic::setHeightTo> {
     KIT_CLASS(SizeHeightChangeDetail)
-public:
-    bool useNestedDetails() const override { return false; }
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-    kit::Rect oldBounds() const { return oldBounds_; }
-
-private:
-    kit::Rect oldBounds_;
 };
 
 }  // namespace pellum

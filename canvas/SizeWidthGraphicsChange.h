@@ -1,35 +1,21 @@
 // SizeWidthGraphicsChange: Sets the selection's width. Undo puts every graphic back at its saved bounds.
 #pragma once
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/BoundsChangeDetail.h"
 
 namespace pellum {
 
-class SizeWidthGraphicsChange : public SimpleGraphicsChange {
+class SizeWidthGraphicsChange : public ValueGraphicsChange<float> {
     KIT_CLASS(SizeWidthGraphicsChange)
 public:
-    SizeWidthGraphicsChange() = default;
-    SizeWidthGraphicsChange(GraphicView* view, float width) : SimpleGraphicsChange(view), width_(width) {}
+    using ValueGraphicsChange::ValueGraphicsChange;
     std::string changeName() const override { return operationTitle("Change Width"); }
     const kit::Class* changeDetailClass() const override;
-    float widthN() const { return width_; }
-
-private:
-    friend class SizeWidthChangeDetail;
-    float width_ = 0;
+    float widthN() const { return value_; }
 };
 
-class SizeWidthChangeDetail : public ChangeDetail {
+class SizeWidthChangeDetail : public BoundsChangeDetail<float, &Graphic::setWidthTo> {
     KIT_CLASS(SizeWidthChangeDetail)
-public:
-    bool useNestedDetails() const override { return false; }
-    void recordIt() override;
-    void undoIt() override;
-    void redoIt() override;
-    kit::Rect oldBounds() const { return oldBounds_; }
-
-private:
-    kit::Rect oldBounds_;
 };
 
 }  // namespace pellum

@@ -1,30 +1,19 @@
 // ViewColorChange: the page colour of a page before and after an edit.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "canvas/Change.h"
-#include "canvas/GraphicView.h"
+#include "canvas/ViewStateChange.h"
 
 namespace pellum {
 
-class ViewColorChange : public Change {
+class ViewColorChange : public ViewStateChange<kit::Ref<kit::Color>> {
     KIT_CLASS(ViewColorChange)
 public:
-    ViewColorChange() = default;
-    explicit ViewColorChange(GraphicView* view) : graphicView_(view) {}
-    GraphicView* editedView() const override { return graphicView_; }
+    using ViewStateChange::ViewStateChange;
     std::string changeName() const override { return operationTitle("Page Color"); }
-    void saveBeforeChange() override;
-    void saveAfterChange() override;
-    void undoChange() override;
-    void redoChange() override;
 
-private:
-    GraphicView* graphicView_ = nullptr;
-    kit::Ref<kit::Color> oldGray_{};
-    kit::Ref<kit::Color> newGray_{};
+protected:
+    kit::Ref<kit::Color> viewValue() const override;
+    void setViewValue(const kit::Ref<kit::Color>& color) override;
 };
 
 }  // namespace pellum

@@ -4,27 +4,19 @@
 #include <optional>
 #include <string>
 
-#include "canvas/Change.h"
-#include "canvas/GraphicView.h"
+#include "canvas/ViewStateChange.h"
 
 namespace pellum {
 
-class ViewNameChange : public Change {
+class ViewNameChange : public ViewStateChange<std::optional<std::string>> {
     KIT_CLASS(ViewNameChange)
 public:
-    ViewNameChange() = default;
-    explicit ViewNameChange(GraphicView* view) : graphicView_(view) {}
-    GraphicView* editedView() const override { return graphicView_; }
+    using ViewStateChange::ViewStateChange;
     std::string changeName() const override { return operationTitle("Page Name"); }
-    void saveBeforeChange() override;
-    void saveAfterChange() override;
-    void undoChange() override;
-    void redoChange() override;
 
-private:
-    GraphicView* graphicView_ = nullptr;
-    std::optional<std::string> oldTitle_{};
-    std::optional<std::string> newTitle_{};
+protected:
+    std::optional<std::string> viewValue() const override;
+    void setViewValue(const std::optional<std::string>& title) override;
 };
 
 }  // namespace pellum

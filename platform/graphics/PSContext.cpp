@@ -166,21 +166,19 @@ void PSContext::appendPath(const std::vector<PathElement>& elements) {
 
 // Painting --------------------------------------------------------------------------------
 
-void PSContext::rectfill(float x, float y, float w, float h) {
-    gsave();
-    newpath();
-    acsRect(w, h, x, y);
-    fill();
-    grestore();
+namespace {
+// The rectangle painted as a path of its own, leaving the current path alone.
+void paintRect(PSContext& ctx, float x, float y, float w, float h, void (PSContext::*paint)()) {
+    ctx.gsave();
+    ctx.newpath();
+    ctx.acsRect(w, h, x, y);
+    (ctx.*paint)();
+    ctx.grestore();
 }
+}  // namespace
 
-void PSContext::rectstroke(float x, float y, float w, float h) {
-    gsave();
-    newpath();
-    acsRect(w, h, x, y);
-    stroke();
-    grestore();
-}
+void PSContext::rectfill(float x, float y, float w, float h) { paintRect(*this, x, y, w, h, &PSContext::fill); }
+void PSContext::rectstroke(float x, float y, float w, float h) { paintRect(*this, x, y, w, h, &PSContext::stroke); }
 
 void PSContext::rectclip(float x, float y, float w, float h) {
     newpath();
