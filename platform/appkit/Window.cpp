@@ -517,7 +517,8 @@ void Window::sendEvent(const Event& e) {
     current_ = e;
     if (!current_.window) current_.window = this;
     hasCurrent_ = true;
-    const Event& ev = current_;
+    // A copy: tracking loops read further events, which replace current_, and keep their press.
+    const Event ev = current_;
     Ref<View> target;
     switch (ev.type) {
         case EventType::LeftMouseDown:
