@@ -45,7 +45,8 @@ void ToolStripWindowView::layOut() {
     float below = std::max(0.0f, s.height - barHeight_);
     if (scrollView_) scrollView_->setFrame(kit::Rect(0, 0, s.width, below));
     if (QWidget* container = toolBar_ ? toolBar_->toolsContainer() : nullptr)
-        container->setGeometry(0, 0, static_cast<int>(s.width), static_cast<int>(s.height - below));
+        container->setGeometry(0, window() ? window()->menuBarHeight() : 0, static_cast<int>(s.width),
+                               static_cast<int>(s.height - below));
 }
 
 }  // namespace pellum

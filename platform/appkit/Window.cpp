@@ -176,6 +176,8 @@ void Window::setMenuBar(QWidget* bar) {
     }
     // The content keeps its place on the screen; the widget grows above it.
     setFrame(f);
+    // Views that place widgets of their own lay them out below the bar.
+    if (contentView_) contentView_->setFrame(contentView_->frame());
 }
 
 // Frame ------------------------------------------------------------------------------------------

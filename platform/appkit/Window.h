@@ -63,6 +63,8 @@ public:
     // decoration: the content keeps its size and coordinates below it. Null removes it.
     void setMenuBar(QWidget* bar);
     QWidget* menuBar() const { return menuBar_; }
+    // Height of the menu bar above the content, in widget pixels; 0 without one.
+    int menuBarHeight() const { return menuBarHeight_; }
 
     // The frame on the screen (points, origin at the screen's lower left, y up); the
     // window manager's decorations are not counted.

@@ -98,7 +98,9 @@ TEST_F(DocumentTools, TheStripSitsAboveTheCanvasAndFollowsTheWindow) {
     QWidget* container = strip->toolBar()->toolsContainer();
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->parentWidget(), doc->window()->widget());
-    EXPECT_EQ(container->y(), 0);
+    // The strip sits right below the menu bar, never over it.
+    EXPECT_EQ(container->y(), doc->window()->menuBarHeight());
+    if (QWidget* bar = doc->window()->menuBar()) EXPECT_GE(container->y(), bar->geometry().bottom() + 1);
     EXPECT_EQ(doc->scrollView()->superview(), strip);
     kit::Size content = doc->window()->contentSize();
     EXPECT_FLOAT_EQ(doc->scrollView()->frame().size.height, content.height - ToolBar::height());
