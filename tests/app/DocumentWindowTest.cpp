@@ -1,63 +1,12 @@
 // The document window on the live event source: mouse events posted to its widget make
 // a rectangle with the current tool, and the window shows the edited state.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QWidget>
-
-#include "app/AppVellix.h"
-#include "app/DefaultsTB.h"
-#include "app/DocumentVellix.h"
-#include "canvas/GraphicViewTamberDesign.h"
+#include "DocumentWindowFixture.h"
 #include "model/Rectangle.h"
-#include "platform/appkit/Window.h"
 
 namespace pellum {
 namespace {
 
-struct DocumentWindow : testing::Test {
-    void SetUp() override {
-        DefaultsTB::sharedInstance();
-        if (!AppVellix::shared()) app = kit::make<AppVellix>();
-        GraphicViewTamberDesign::currentGraphicHook() = [] { return AppVellix::shared()->currentGraphic(); };
-        doc = DocumentVellix::newDocument();
-        ASSERT_TRUE(doc && doc->window() && doc->canvas());
-        doc->window()->orderFront();
-    }
-    void TearDown() override {
-        AppVellix::shared()->setCurrentGraphic(nullptr);
-        GraphicViewTamberDesign::currentGraphicHook() = nullptr;
-        if (doc) doc->closeWindowNow();
-    }
-    // Widget coordinates (y down) of a page point.
-    QPointF widgetPoint(float x, float y) const {
-        kit::Point w = doc->canvas()->hostView()->convertPointToView({x, y}, nullptr);
-        return {w.x, doc->window()->widget()->height() - w.y};
-    }
-    // The whole drag is posted before the loop runs: the press starts the canvas's tracking
-    // loop, which takes the drags and the release from its nested event loop.
-    void drag(kit::Point from, kit::Point to) {
-        QWidget* w = doc->window()->widget();
-        auto post = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-            QCoreApplication::postEvent(w, new QMouseEvent(type, p, w->mapToGlobal(p), button, buttons, Qt::NoModifier));
-        };
-        kit::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-        post(QEvent::MouseButtonPress, widgetPoint(from.x, from.y), Qt::LeftButton, Qt::LeftButton);
-        post(QEvent::MouseMove, widgetPoint(mid.x, mid.y), Qt::NoButton, Qt::LeftButton);
-        post(QEvent::MouseMove, widgetPoint(to.x, to.y), Qt::NoButton, Qt::LeftButton);
-        post(QEvent::MouseButtonRelease, widgetPoint(to.x, to.y), Qt::LeftButton, Qt::NoButton);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    std::string undoTitle() const {
-        std::string t;
-        doc->ChangeManager::validateMenuItem("undoChange:", t);
-        return t;
-    }
-    kit::Ref<AppVellix> app;
-    kit::Ref<DocumentVellix> doc;
-};
+struct DocumentWindow : testing_support::DocumentWindowFixture {};
 
 TEST_F(DocumentWindow, DragWithTheRectangleToolCreatesOneUndoableRectangle) {
     AppVellix::shared()->setCurrentGraphic(&Rectangle::classObject());
