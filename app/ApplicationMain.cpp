@@ -5,6 +5,7 @@
 #include "app/AppDelegatePellum.h"
 #include "app/AppVellix.h"
 #include "app/DefaultsTB.h"
+#include "app/DocumentTamberDesign.h"
 #include "app/DocumentVellix.h"
 #include "app/ZNError.h"
 #include "canvas/GraphicViewTamberDesign.h"
@@ -29,6 +30,8 @@ int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     AppDelegatePellum::shared().setArguments(std::vector<std::string>(argv, argv + argc));
     AppDelegatePellum::shared().applicationDidFinishLaunching();
     int status = kitApp.run();
+    // Documents, their windows and the panels go while the window system still stands.
+    DocumentTamberDesign::releaseAllDocuments();
     subsystems = nullptr;
     AppTamberDesign::removeTemporaryDirectory();
     return status;

@@ -345,6 +345,13 @@ void DocumentTamberDesign::closeWindowNow() {
     if (!closed_) closeDocument();
 }
 
+void DocumentTamberDesign::releaseAllDocuments() {
+    std::vector<kit::Ref<DocumentTamberDesign>> open = openDocuments();
+    for (auto& doc : open) doc->closeDocument();
+    open.clear();
+    closedDocuments().clear();
+}
+
 void DocumentTamberDesign::closeDocument() {
     if (closed_) return;
     closed_ = true;

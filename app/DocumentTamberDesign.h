@@ -24,6 +24,9 @@ public:
 
     // A new untitled document with its window.
     static kit::Ref<DocumentTamberDesign> newDocument();
+    // Closes every document without asking and frees them; the application calls it
+    // after its run ends, while the window system still stands.
+    static void releaseAllDocuments();
 
     // ---- Zones --------------------------------------------------------------------------------
     static kit::Ref<kit::Zone> newZone();

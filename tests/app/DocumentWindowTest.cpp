@@ -54,5 +54,18 @@ TEST_F(DocumentWindow, RubberBandWithThePointerSelectsWhatItTouches) {
     EXPECT_EQ(canvas->selectedGraphics().size(), 1u);
 }
 
+// At the end of a run every document is closed and freed while the window system stands,
+// so quitting never tears down windows after the application object is gone.
+TEST_F(DocumentWindow, ReleasingAllDocumentsClosesEveryOne) {
+    kit::Ref<DocumentVellix> other = DocumentVellix::newDocument();
+    ASSERT_TRUE(other && other->window());
+    doc->dirty();
+    DocumentTamberDesign::releaseAllDocuments();
+    EXPECT_TRUE(doc->isClosed());
+    EXPECT_TRUE(other->isClosed());
+    EXPECT_EQ(doc->retainCount(), 1);
+    EXPECT_EQ(other->retainCount(), 1);
+}
+
 }  // namespace
 }  // namespace pellum
