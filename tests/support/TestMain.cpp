@@ -8,9 +8,12 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Settings and library folders of a test run never touch the user's own.
+    // A death test's child process runs this program again: it keeps its parent's folder.
+    const bool child = getenv("PELLUM_TEST_HOME") != nullptr;
     char tmpl[] = "/tmp/pellum-test-XXXXXX";
-    const char* home = mkdtemp(tmpl);
+    const char* home = child ? nullptr : mkdtemp(tmpl);
     if (home) {
+        setenv("PELLUM_TEST_HOME", home, 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
     }
