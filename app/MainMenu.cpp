@@ -81,4 +81,9 @@ void MainMenu::installInWindow(kit::Window* window) {
     shared()->installInWindow(window);
 }
 
+void MainMenu::installShortcutsInPanel(kit::Window* panel) {
+    kit::Menu::setValidator(&MainMenu::validate);
+    shared()->installShortcutsInWindow(panel);
+}
+
 }  // namespace pellum

@@ -18,6 +18,8 @@ public:
     static kit::Menu* shared();
     // Puts the menu bar on the window (and installs the validation below).
     static void installInWindow(kit::Window* window);
+    // The menu's key equivalents in a panel (the inspector): Ctrl+Z undoes there too.
+    static void installShortcutsInPanel(kit::Window* panel);
     // Validation through the chain: the item's target answers validateMenuItem; a window
     // that holds a document leaves it to the document.
     static bool validate(kit::MenuItem* item);

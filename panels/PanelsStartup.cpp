@@ -1,9 +1,11 @@
 #include "panels/PanelsStartup.h"
 
 #include "app/AppTamberDesign.h"
+#include "app/MainMenu.h"
 #include "app/ToolStripProvider.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
+#include "platform/appkit/Panel.h"
 
 namespace pellum {
 
@@ -28,6 +30,8 @@ public:
     PanelsSession() {
         controller_ = kit::make<VellixController>();
         controller_->initInTimeMonitorDone(nullptr, nullptr);
+        // Key equivalents reach the main window's document from the inspector too.
+        MainMenu::installShortcutsInPanel(controller_->inspectorPanel());
         if (AppTamberDesign* app = AppTamberDesign::shared()) app->setInspector(controller_.get());
         ToolStripProvider::setShared(&strips_);
     }

@@ -163,13 +163,18 @@ QMenuBar* Menu::installInWindow(Window* window) {
     bar->setNativeMenuBar(false);
     for (const Entry& e : entries_)
         if (e.submenu) bar->addMenu(e.submenu->makeQMenu(bar));
-    // A bar put in again replaces the shortcuts of the one before (two of a key would
-    // cancel each other).
+    installShortcutsInWindow(window);
+    window->setMenuBar(bar);
+    return bar;
+}
+
+void Menu::installShortcutsInWindow(Window* window) {
+    if (!window || !window->widget()) return;
+    QWidget* w = window->widget();
+    // Shortcuts put in again replace the ones before (two of a key would cancel each other).
     for (QShortcut* old : w->findChildren<QShortcut*>(QLatin1String(shortcutName), Qt::FindDirectChildrenOnly))
         delete old;
     addShortcuts(w);
-    window->setMenuBar(bar);
-    return bar;
 }
 
 }  // namespace kit

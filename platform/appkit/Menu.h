@@ -70,6 +70,9 @@ public:
     // a shortcut in the window for every key equivalent of the items below it. Answers
     // the bar (owned by the window).
     QMenuBar* installInWindow(Window* window);
+    // Only the key equivalents, for panels that show no bar: their items act through the
+    // chain from the panel, as from any key window.
+    void installShortcutsInWindow(Window* window);
 
 private:
     void addShortcuts(QWidget* widget);

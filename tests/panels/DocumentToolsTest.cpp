@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "panels/PanelsStartup.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
+#include "platform/appkit/Panel.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
 
@@ -176,6 +178,19 @@ TEST_F(DocumentTools, ClearingTheToolShowsThePointerOnTheStrip) {
     EXPECT_EQ(doc->currentGraphic(), nullptr);
     EXPECT_EQ(tools()->selectedColumn(), 0);
     EXPECT_EQ(tools()->selectedRow(), 0);
+}
+
+// The inspector panel answers the menu's key equivalents too, so Ctrl+Z undoes while it is key.
+TEST_F(DocumentTools, TheInspectorPanelTakesTheMenuShortcuts) {
+    VellixController* c = controller();
+    ASSERT_TRUE(c && c->inspectorPanel() && c->inspectorPanel()->widget());
+    bool undo = false, quit = false;
+    for (QShortcut* s : c->inspectorPanel()->widget()->findChildren<QShortcut*>()) {
+        undo |= s->key() == QKeySequence(QStringLiteral("Ctrl+Z"));
+        quit |= s->key() == QKeySequence(QStringLiteral("Ctrl+Q"));
+    }
+    EXPECT_TRUE(undo);
+    EXPECT_TRUE(quit);
 }
 
 }  // namespace
