@@ -83,6 +83,9 @@ struct DamageCase {
     std::function<void(const Bytes&)> read = readAll;
 };
 
+// Test names and reports show the case by its name, not its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 Bytes deepNesting(int depth) {
     B b;
     b.header();
