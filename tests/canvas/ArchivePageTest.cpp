@@ -201,6 +201,8 @@ struct OldCase {
     bool titleStored;
 };
 
+void PrintTo(const OldCase& c, std::ostream* os) { *os << "version " << c.version; }
+
 class OldPageVersions : public ::testing::TestWithParam<OldCase> {
 protected:
     void SetUp() override { Pattern::registerLibrary(); }
@@ -410,6 +412,10 @@ struct DocPageCase {
     bool imagePath;   // the background image is named by its file
     bool record;      // the page web record is stored
 };
+
+void PrintTo(const DocPageCase& c, std::ostream* os) {
+    *os << "version " << c.version << (c.imagePath ? " image path" : "") << (c.record ? " web record" : "");
+}
 
 class OldDocPageVersions : public ::testing::TestWithParam<DocPageCase> {};
 
