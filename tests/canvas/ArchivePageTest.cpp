@@ -2,6 +2,8 @@
 // pages at the older class versions, read back through every branch of the reader.
 #include <gtest/gtest.h>
 
+#include "PatternTestGraphic.h"
+
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PageHtmlRecord.h"
@@ -13,21 +15,6 @@
 #include "platform/foundation/String.h"
 
 namespace pellum {
-
-// A graphic that may fill with a named pattern.
-class ArchivePatternGraphic : public Graphic {
-    KIT_CLASS(ArchivePatternGraphic)
-public:
-    bool usePattern() const override { return !pattern_.empty(); }
-    std::string patternName() const override { return pattern_; }
-    void setPatternName(const std::string& n) override { pattern_ = n; }
-    void encodeWithCoder(kit::Archiver& c) const override { Graphic::encodeWithCoder(c); c.encode("*", pattern_); }
-    void initWithCoder(kit::Unarchiver& c) override { Graphic::initWithCoder(c); c.decode("*", &pattern_); }
-
-private:
-    std::string pattern_;
-};
-KIT_DEFINE_ARCHIVABLE_CLASS(ArchivePatternGraphic, Graphic, 0)
 
 // Writes the page at the version given to overrideVersion("GraphicView", v), in the
 // layout of that version; it reads back through GraphicView's own reader.
@@ -89,7 +76,7 @@ KIT_DEFINE_ARCHIVABLE_CLASS(OldPageWriter, GraphicView, 0)
 namespace {
 
 kit::Ref<Graphic> makeGraphic(float x, int id, const std::string& pattern = {}) {
-    auto g = kit::make<ArchivePatternGraphic>();
+    auto g = kit::make<PatternTestGraphic>();
     g->init();
     g->setBounds({x, 20, 30, 40});
     if (!pattern.empty()) g->setPatternName(pattern);

@@ -1,6 +1,8 @@
 // Graphics-list data: [patterns, graphics] roots, the older list roots, and the files.
 #include <gtest/gtest.h>
 
+#include "PatternTestGraphic.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,27 +15,8 @@ namespace pellum {
 
 namespace {
 
-class ListPatternGraphic : public Graphic {
-    KIT_CLASS(ListPatternGraphic)
-public:
-    bool usePattern() const override { return !pattern_.empty(); }
-    std::string patternName() const override { return pattern_; }
-    void setPatternName(const std::string& n) override { pattern_ = n; }
-    void encodeWithCoder(kit::Archiver& c) const override { Graphic::encodeWithCoder(c); c.encode("*", pattern_); }
-    void initWithCoder(kit::Unarchiver& c) override { Graphic::initWithCoder(c); c.decode("*", &pattern_); }
-
-private:
-    std::string pattern_;
-};
-
-}  // namespace
-
-KIT_DEFINE_ARCHIVABLE_CLASS(ListPatternGraphic, Graphic, 0)
-
-namespace {
-
 kit::Ref<Graphic> graphicAt(float x, const std::string& pattern = {}) {
-    auto g = kit::make<ListPatternGraphic>();
+    auto g = kit::make<PatternTestGraphic>();
     g->init();
     g->setBounds({x, 0, 10, 10});
     g->setPatternName(pattern);

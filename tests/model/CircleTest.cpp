@@ -7,17 +7,7 @@
 namespace pellum::testing {
 namespace {
 
-kit::Ref<Circle> oval(kit::Rect r, int fill, bool framed) {
-    auto g = Graphic::newGraphic<Circle>();
-    g->setBounds(r);
-    float w = 3;
-    g->setLineWidth(&w);
-    g->setFill(fill);
-    g->setFramed(framed);
-    g->changeColor(kit::Color::colorWithCalibratedRGB(0, 0, 1).get());
-    g->changeBorderColor(kit::Color::red().get());
-    return g;
-}
+kit::Ref<Circle> oval(kit::Rect r, int fill, bool framed) { return styledShape<Circle>(r, fill, framed); }
 
 TEST(CircleDrawing, FlagsChooseOutlineFillOrBoth) {
     struct Case {

@@ -8,17 +8,7 @@
 namespace pellum::testing {
 namespace {
 
-kit::Ref<Rectangle> shape(kit::Rect r, int fill, bool framed) {
-    auto g = Graphic::newGraphic<Rectangle>();
-    g->setBounds(r);
-    float w = 3;
-    g->setLineWidth(&w);
-    g->setFill(fill);
-    g->setFramed(framed);
-    g->changeColor(kit::Color::colorWithCalibratedRGB(0, 0, 1).get());
-    g->changeBorderColor(kit::Color::red().get());
-    return g;
-}
+kit::Ref<Rectangle> shape(kit::Rect r, int fill, bool framed) { return styledShape<Rectangle>(r, fill, framed); }
 
 TEST(RectangleDrawing, FlagsChooseOutlineFillOrBoth) {
     struct Case {

@@ -117,4 +117,19 @@ kit::Ref<T> roundTrip(const T& g) {
     return kit::Ref<T>(kit::cast<T>(kit::Unarchiver::unarchiveObjectWithData(data)));
 }
 
+// A closed shape of class T with a 3-point line, blue fill and red outline, as the picture
+// tests draw them.
+template <class T>
+kit::Ref<T> styledShape(kit::Rect r, int fill, bool framed) {
+    auto g = Graphic::newGraphic<T>();
+    g->setBounds(r);
+    float w = 3;
+    g->setLineWidth(&w);
+    g->setFill(fill);
+    g->setFramed(framed);
+    g->changeColor(kit::Color::colorWithCalibratedRGB(0, 0, 1).get());
+    g->changeBorderColor(kit::Color::red().get());
+    return g;
+}
+
 }  // namespace pellum::testing
