@@ -445,29 +445,31 @@ void PSContext::flipV(float h) {
     scale(1, -1);
 }
 
-void PSContext::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
+namespace {
+
+// Gray bands from sg to eg over a length, one band a step; band(p) fills the band at p.
+template <class Band>
+void ditherBands(PSContext& ctx, float sg, float eg, float incr, float start, float length, Band band) {
     // A step that never reaches the end would loop for ever.
-    if (!(incr > 0) || !(hgt != 0) || !std::isfinite(hgt) || hgt / incr > 1e6f) return;
-    float delta = (eg - sg) / hgt * incr;
+    if (!(incr > 0) || !(length != 0) || !std::isfinite(length) || length / incr > 1e6f) return;
+    float delta = (eg - sg) / length * incr;
     float g = sg;
-    setgray(g);
-    for (float yy = y; yy <= y + hgt; yy += incr) {
+    ctx.setgray(g);
+    for (float p = start; p <= start + length; p += incr) {
         g = std::clamp(g + delta, 0.f, 1.f);
-        setgray(g);
-        rectfill(x, yy, wid, incr);
+        ctx.setgray(g);
+        band(p);
     }
 }
 
+}  // namespace
+
+void PSContext::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
+    ditherBands(*this, sg, eg, incr, y, hgt, [&](float yy) { rectfill(x, yy, wid, incr); });
+}
+
 void PSContext::hdither(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
-    if (!(incr > 0) || !(wid != 0) || !std::isfinite(wid) || wid / incr > 1e6f) return;
-    float delta = (eg - sg) / wid * incr;
-    float g = sg;
-    setgray(g);
-    for (float xx = x; xx <= x + wid; xx += incr) {
-        g = std::clamp(g + delta, 0.f, 1.f);
-        setgray(g);
-        rectfill(xx, y, incr, hgt);
-    }
+    ditherBands(*this, sg, eg, incr, x, wid, [&](float xx) { rectfill(xx, y, incr, hgt); });
 }
 
 // Text along a path ---------------------------------------------------------------------------
