@@ -163,6 +163,24 @@ kit::Bytes archiveDocument(const DocumentContents& doc) {
     return coder.archiverData();
 }
 
+void readVFive(kit::Unarchiver& coder, DocumentContents& doc) {
+    // The version-5 web block: failures inside are not fatal.
+    try {
+        bool isHTML = false;
+        coder.decode("C", &isHTML);
+        if (isHTML) {
+            ReadPages pages(doc);
+            PageHtmlManager manager;
+            manager.initForDoc(&pages);
+            manager.setMasterRecord(nullptr);
+            manager.readVars(coder);
+            doc.masterRecord = manager.masterRecord();
+        }
+    } catch (const kit::ArchiveError& e) {
+        std::fprintf(stderr, "ERROR, DOC: web settings not read: %s\n", e.what());
+    }
+}
+
 DocumentContents coreRead(kit::Unarchiver& coder) {
     DocumentContents doc;
     coder.decode("i", &doc.version);
@@ -183,23 +201,7 @@ DocumentContents coreRead(kit::Unarchiver& coder) {
         if (doc.pages.empty()) coder.fail("the document holds no page");
         if (doc.version >= 6) coder.decode("@", &doc.masterRecord);
         if (doc.version >= 7) coder.decode("i", &doc.identifierCounter);
-        if (doc.version == 5) {
-            // The version-5 web block: failures inside are not fatal.
-            try {
-                bool isHTML = false;
-                coder.decode("C", &isHTML);
-                if (isHTML) {
-                    ReadPages pages(doc);
-                    PageHtmlManager manager;
-                    manager.initForDoc(&pages);
-                    manager.setMasterRecord(nullptr);
-                    manager.readVars(coder);
-                    doc.masterRecord = manager.masterRecord();
-                }
-            } catch (const kit::ArchiveError& e) {
-                std::fprintf(stderr, "ERROR, DOC: web settings not read: %s\n", e.what());
-            }
-        }
+        if (doc.version == 5) readVFive(coder, doc);
     }
     if (doc.currentPage < 0 || doc.currentPage >= static_cast<int>(doc.pages.size())) doc.currentPage = 0;
     if (!doc.printInfo->hasPaperSize) {
@@ -256,21 +258,38 @@ std::string backupPathFor(const std::string& package) {
 
 // ---- Reading -------------------------------------------------------------------------------
 
-FileResult readDocumentFile(const std::string& path, DocumentContents& out) {
-    FileResult r;
-    r.paths = packagePathsForOpening(path);
-    QFile f(QString::fromStdString(r.paths.archive));
+std::string realNameFor(const std::string& path) {
+    const std::string p = stripSlashes(path);
+    const std::string base = baseOf(p);
+    auto dot = base.rfind('.');
+    std::string stem = dot != std::string::npos && dot > 0 ? p.substr(0, p.size() - (base.size() - dot)) : p;
+    return stem + "/vellix";
+}
+
+bool openStreamForFileIsOld(const std::string& given, bool isOld, kit::Bytes& out, std::string& error) {
+    std::string path = isOld ? realNameFor(given) : given;
+    if (isDirectory(path)) path += std::string("/") + kArchiveName;
+    QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
-        r.error = exists(r.paths.archive) ? f.errorString().toStdString() : std::string(std::strerror(ENOENT));
-        return r;
+        error = exists(path) ? f.errorString().toStdString() : std::string(std::strerror(ENOENT));
+        return false;
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        r.error = f.errorString().toStdString();
-        return r;
+        error = f.errorString().toStdString();
+        return false;
     }
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+FileResult readDocumentFile(const std::string& path, DocumentContents& out) {
+    FileResult r;
+    r.paths = packagePathsForOpening(path);
+    kit::Bytes bytes;
+    if (!openStreamForFileIsOld(r.paths.archive, false, bytes, r.error)) return r;
     try {
-        out = loadDocument(kit::Bytes(bytes.begin(), bytes.end()));
+        out = loadDocument(bytes);
         r.ok = true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ERROR, DOC: Error %s for reading in document: %s\n", e.what(), r.paths.archive.c_str());

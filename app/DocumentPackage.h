@@ -56,6 +56,8 @@ kit::Bytes archiveDocument(const DocumentContents& doc);
 // Reads an archive of any stored version; kit::ArchiveError with the reason when it is
 // damaged. Raises the class-wide identifier counter as the archive or its pages say.
 DocumentContents coreRead(kit::Unarchiver& coder);
+// The web block of a version-5 archive (the page list's flag and the web settings).
+void readVFive(kit::Unarchiver& coder, DocumentContents& doc);
 DocumentContents loadDocument(const kit::Bytes& data);
 
 // Where a path's archive lies: a package folder and its "document.pellum", the
@@ -78,6 +80,11 @@ struct FileResult {
     PackagePaths paths;
 };
 
+// Where an older document keeps its archive: the path without extension, then "vellix".
+std::string realNameFor(const std::string& path);
+// The bytes of the archive at the path (a folder: its "document.pellum"; isOld: the
+// archive at realNameFor). NO with the reason when it cannot be read.
+bool openStreamForFileIsOld(const std::string& path, bool isOld, kit::Bytes& out, std::string& error);
 // Reads the document at the path (package, its archive, or a plain file).
 FileResult readDocumentFile(const std::string& path, DocumentContents& out);
 // Writes the document at the path: into the package folder there (made when missing),

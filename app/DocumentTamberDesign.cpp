@@ -86,6 +86,13 @@ kit::Ref<DocumentTamberDesign> DocumentTamberDesign::newDocument() {
     return doc;
 }
 
+kit::Ref<DocumentTamberDesign> DocumentTamberDesign::newNoWindow() {
+    kit::Ref<DocumentTamberDesign> doc = kit::make<DocumentTamberDesign>();
+    doc->zone_ = newZone();
+    doc->getPI();
+    return doc;
+}
+
 void DocumentTamberDesign::getPI() {
     AppTamberDesign* app = AppTamberDesign::shared();
     printInfo_ = app ? app->defaultPrintInfo() : kit::make<PrintInfo>();
@@ -111,7 +118,7 @@ void DocumentTamberDesign::finishInitializing() {
     view_->displayAnyway();
 }
 
-kit::Size DocumentTamberDesign::getContentSizeForView(GraphicViewTamberDesign* view) {
+kit::Size DocumentTamberDesign::getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView*) {
     kit::Rect f = view->hostView()->frame();
     return TiledScrollView::frameSizeForContentSize({std::ceil(f.size.width), std::ceil(f.size.height)});
 }
@@ -122,7 +129,7 @@ kit::Window* DocumentTamberDesign::createWindowForViewRect(GraphicViewTamberDesi
     if (rect) {
         content = *rect;
     } else {
-        kit::Size size = getContentSizeForView(view);
+        kit::Size size = getContentSizeForViewScrollView(view);
         // The page fits the screen, or the window shows as much of it as fits.
         size.width = std::min(size.width, screen.size.width - 88);
         size.height = std::min(size.height, screen.size.height - 60);
@@ -233,7 +240,14 @@ void DocumentTamberDesign::resetCursor() {
 }
 
 void DocumentTamberDesign::resetScrollers() {
-    if (scrollView_) scrollView_->tile();
+    kit::Size size;
+    resetScrollersAndGetSize(&size);
+}
+
+void DocumentTamberDesign::resetScrollersAndGetSize(kit::Size* size) {
+    if (!window_ || !scrollView_) return;
+    scrollView_->tile();
+    if (size) *size = window_->contentSize();
 }
 
 void DocumentTamberDesign::updateInspector() {

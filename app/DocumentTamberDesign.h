@@ -24,6 +24,8 @@ public:
 
     // A new untitled document with its window.
     static kit::Ref<DocumentTamberDesign> newDocument();
+    // A document with its zone and print info, without a window (the loaders make it).
+    static kit::Ref<DocumentTamberDesign> newNoWindow();
     // Closes every document without asking and frees them; the application calls it
     // after its run ends, while the window system still stands.
     static void releaseAllDocuments();
@@ -37,10 +39,12 @@ public:
     void getPI();
     virtual void initThings();
     virtual void finishInitializing();
+    // What a document read from a file does once its window is made.
+    virtual void initThingForLoadingWithTitle(const std::string& title) { (void)title; }
     virtual kit::Ref<GraphicViewTamberDesign> makeView(const kit::Rect& frame);
     virtual bool releaseWhenClosed() const { return false; }
     kit::Window* createWindowForViewRect(GraphicViewTamberDesign* view, const kit::Rect* rect);
-    static kit::Size getContentSizeForView(GraphicViewTamberDesign* view);
+    static kit::Size getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView* scrollView = nullptr);
 
     // ---- Names ----------------------------------------------------------------------------------
     const std::string& name() const { return name_; }
@@ -70,6 +74,8 @@ public:
     void scrollToTop();
     void resetCursor();
     void resetScrollers();
+    // Lays the scroll view out around the page; the content size it needs into size.
+    void resetScrollersAndGetSize(kit::Size* size);
     virtual void updateInspector();
     // Whether the window shows the edited mark.
     bool isDocumentEdited() const;

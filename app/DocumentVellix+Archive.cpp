@@ -91,10 +91,22 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromFile(const std::string& path) {
     PackagePaths paths;
     // Decoded whole first: a file that cannot be read changes nothing.
     if (!openDocumentFileWithAlert(path, contents, &paths)) return nullptr;
+    return newFromStreamTitle(contents, paths.documentPath());
+}
+
+kit::Ref<DocumentVellix> DocumentVellix::newFromStreamTitle(DocumentContents& contents, const std::string& title) {
+    kit::Ref<DocumentVellix> doc = newNoWindow();
+    if (!doc->newFromStreamReplaceTitle(contents, false, title)) return nullptr;
+    return doc;
+}
+
+DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& contents, bool replace,
+                                                          const std::string& title) {
+    (void)replace;
     for (auto& p : contents.pages) {
         if (!kit::cast<GraphicViewVellix>(p)) {
             kit::runAlert(kit::localized("tamberLib", "Open"),
-                          kit::localized("tamberLib", "Can't open file.") + "\n" + paths.documentPath() + ": " +
+                          kit::localized("tamberLib", "Can't open file.") + "\n" + title + ": " +
                               "the page class " + p->className() + " is not a document page",
                           kit::localized("tamberLib", "OK"));
             return nullptr;
@@ -102,19 +114,27 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromFile(const std::string& path) {
     }
     AppTamberDesign* app = AppTamberDesign::shared();
     if (app) app->setIsLoadingDocument(true);
-    kit::Ref<DocumentVellix> doc = newDocument();
-    doc->takeContents(contents);
+    initThings();
+    finishInitializing();
+    placeNewWindow();
+    takeContents(contents);
     // The window goes where it was when the document was saved.
     const kit::Rect& r = contents.contentRect;
-    if (doc->window() && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f)
-        doc->window()->setFrame(r);
-    std::string name = paths.documentPath();
-    doc->setName(&name);
-    doc->setHaveSavedDocument(true);
-    doc->reset();
-    doc->cleanDocument();
+    if (window_ && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f)
+        window_->setFrame(r);
+    std::string name = title;
+    setName(&name);
+    setHaveSavedDocument(true);
+    reset();
+    cleanDocument();
+    initThingForLoadingWithTitle(title);
     if (app) app->setIsLoadingDocument(false);
-    return doc;
+    return this;
+}
+
+void DocumentVellix::initThingForLoadingWithTitle(const std::string& title) {
+    (void)title;
+    updateInspector();
 }
 
 bool DocumentVellix::saveDocument() {

@@ -20,7 +20,19 @@ kit::Ref<DocumentVellix> DocumentVellix::newDocument() {
     doc->getPI();
     doc->initThings();
     doc->finishInitializing();
-    kit::Window* w = doc->window();
+    doc->placeNewWindow();
+    return doc;
+}
+
+kit::Ref<DocumentVellix> DocumentVellix::newNoWindow() {
+    kit::Ref<DocumentVellix> doc = kit::make<DocumentVellix>();
+    doc->zone_ = newZone();
+    doc->getPI();
+    return doc;
+}
+
+void DocumentVellix::placeNewWindow() {
+    kit::Window* w = window();
     w->setFrameUsingName("Document");
     AppTamberDesign* app = AppTamberDesign::shared();
     if (!app || app->layoutCount() <= 1) cascadeCounter = 0;
@@ -31,9 +43,8 @@ kit::Ref<DocumentVellix> DocumentVellix::newDocument() {
     ++cascadeCounter;
     w->setFrameAutosaveName("Document");
     w->makeKeyAndOrderFront(nullptr);
-    doc->scrollToTop();
-    doc->updateInspector();
-    return doc;
+    scrollToTop();
+    updateInspector();
 }
 
 kit::Ref<GraphicViewTamberDesign> DocumentVellix::makeView(const kit::Rect& frame) {

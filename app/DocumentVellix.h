@@ -19,6 +19,8 @@ public:
     static kit::Ref<DocumentVellix> newDocument();
     // Restarts the cascade of new windows (tests).
     static void resetCascade();
+    // Places a new window, cascaded from the last, key and in front.
+    void placeNewWindow();
 
     kit::Ref<GraphicViewTamberDesign> makeView(const kit::Rect& frame) override;
     void initThings() override;
@@ -38,6 +40,14 @@ public:
     // The document of the file at the path (a package, its archive or a plain file), in a
     // window of its own; null after the alert that names the file and says why.
     static kit::Ref<DocumentVellix> newFromFile(const std::string& path);
+    // The document of archive contents read from the title's file, in a window of its
+    // own; null after the alert when the contents are not a document's.
+    static kit::Ref<DocumentVellix> newFromStreamTitle(DocumentContents& contents, const std::string& title);
+    static kit::Ref<DocumentVellix> newNoWindow();
+    // Takes the contents into this document (made by newNoWindow) and makes its window;
+    // null when refused.
+    DocumentVellix* newFromStreamReplaceTitle(DocumentContents& contents, bool replace, const std::string& title);
+    void initThingForLoadingWithTitle(const std::string& title) override;
     // Writes the document to filename(); the save handler of documents (installSaving).
     bool saveDocument();
     static void installSaving();
