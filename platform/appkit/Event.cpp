@@ -62,4 +62,13 @@ std::uint32_t modifierFlagsFromQt(int m) {
     return f;
 }
 
+int modifierFlagsToQt(std::uint32_t f) {
+    int m = 0;
+    if (f & ShiftKeyMask) m |= Qt::ShiftModifier;
+    if (f & CommandKeyMask) m |= Qt::ControlModifier;
+    if (f & AlternateKeyMask) m |= Qt::AltModifier;
+    if (f & ControlKeyMask) m |= Qt::MetaModifier;
+    return m;
+}
+
 }  // namespace kit

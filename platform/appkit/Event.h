@@ -99,5 +99,7 @@ double eventClock();
 
 // Modifier flags from Qt's keyboard modifiers (an int of Qt::KeyboardModifiers).
 std::uint32_t modifierFlagsFromQt(int qtModifiers);
+// Qt's keyboard modifiers of modifier flags.
+int modifierFlagsToQt(std::uint32_t flags);
 
 }  // namespace kit

@@ -7,6 +7,12 @@
 
 namespace kit {
 
+namespace {
+int allWaits = 0;
+}
+
+int LiveEventSource::waitsInProgress() { return allWaits; }
+
 LiveEventSource::LiveEventSource(Window* window) : window_(window) {}
 
 LiveEventSource::~LiveEventSource() { interrupt(); }
@@ -41,6 +47,7 @@ std::optional<Event> LiveEventSource::nextEvent(EventMask mask, double timeout, 
     const EventMask oldMask = waitMask_;
     QEventLoop* const oldLoop = loop_;
     ++waiting_;
+    ++allWaits;
     waitMask_ = mask;
     if (!(timeout > 0)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -59,6 +66,7 @@ std::optional<Event> LiveEventSource::nextEvent(EventMask mask, double timeout, 
     }
     index = findInQueue(mask);
     --waiting_;
+    --allWaits;
     waitMask_ = oldMask;
     loop_ = oldLoop;
     if (waiting_ == 0) interrupted_ = false;

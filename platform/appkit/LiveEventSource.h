@@ -30,6 +30,8 @@ public:
     void receive(Event event);
     // Whether a nextEvent call is waiting for events.
     bool isWaiting() const { return waiting_ > 0; }
+    // Waits in progress in every live source.
+    static int waitsInProgress();
     // Ends the waits in progress: they answer what the queue holds, or nothing.
     void interrupt();
     // The oldest queued event, removed; nothing when the queue is empty.

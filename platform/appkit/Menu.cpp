@@ -97,7 +97,15 @@ void Menu::update() {
 }
 
 bool Menu::performActionForItem(MenuItem* item) {
-    if (!item || item->action().empty() || !validate(item)) return false;
+    if (!item || item->action().empty()) return false;
+    if (Window::isHandlingEvent()) {
+        // Nothing runs inside a tracking loop but the loop.
+        Window::afterEventHandling([self = Ref<Menu>(this), item = Ref<MenuItem>(item)] {
+            self->performActionForItem(item.get());
+        });
+        return true;
+    }
+    if (!validate(item)) return false;
     return Application::shared().sendAction(item->action(), nullptr, item);
 }
 

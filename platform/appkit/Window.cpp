@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,10 @@ protected:
         // The title bar's close button asks the delegate like the menu's Close.
         if (window_ && !closing_) {
             e->ignore();
-            window_->performClose(nullptr);
+            QPointer<WindowWidget> self(this);
+            Window::afterEventHandling([self] {
+                if (self && self->window_) self->window_->performClose(nullptr);
+            });
         } else {
             e->accept();
         }
@@ -110,6 +114,51 @@ private:
 };
 
 namespace {
+
+int handlingDepth = 0;
+
+std::vector<std::function<void()>>& heldWork() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+bool tracking() { return handlingDepth > 0 || LiveEventSource::waitsInProgress() > 0; }
+
+void runHeldWork() {
+    if (tracking()) return;
+    std::vector<std::function<void()>> work;
+    work.swap(heldWork());
+    for (auto& w : work) w();
+}
+
+void checkHeldWorkLater() {
+    QTimer::singleShot(50, [] {
+        if (!tracking()) runHeldWork();
+        else if (handlingDepth == 0) checkHeldWorkLater();
+    });
+}
+
+// A loop waiting for events overrides every shortcut: the key reaches the widget as a key
+// event, which the loop queues; the shortcut acts after the loop, when the key is sent again.
+class ShortcutGate : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && LiveEventSource::waitsInProgress() > 0) {
+            e->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+void installShortcutGate() {
+    static QPointer<ShortcutGate> gate;
+    if (gate || !QCoreApplication::instance()) return;
+    gate = new ShortcutGate(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(gate);
+}
+
 // Height of the screen the frames are measured on.
 double screenHeight() {
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().height();
@@ -125,6 +174,7 @@ Window::Window(const Rect& contentRect, std::string title, int flags) : title_(s
 
 void Window::init(const Rect& contentRect, int flags) {
     Application& app = Application::shared();
+    installShortcutGate();
     number_ = app.nextWindowNumber();
     Qt::WindowFlags f = flags ? Qt::WindowFlags(flags) : Qt::WindowFlags(Qt::Window);
     widget_ = std::make_unique<WindowWidget>(this, f);
@@ -454,7 +504,16 @@ void Window::displayIfNeeded() {
 void Window::scheduleDisplay() {
     if (displayPosted_) return;
     displayPosted_ = true;
-    QMetaObject::invokeMethod(widget_.get(), [this] { displayIfNeeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        widget_.get(),
+        [this] {
+            // Not inside a tracking loop: the loop draws its own steps.
+            QPointer<QWidget> w = widget_.get();
+            afterEventHandling([this, w] {
+                if (w) displayIfNeeded();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void Window::setViewsNeedDisplayIn(const Rect& windowRect) {
@@ -497,6 +556,18 @@ void Window::setAcceptsMouseMovedEvents(bool flag) {
     widget_->setMouseTracking(flag);
 }
 
+bool Window::isHandlingEvent() { return tracking(); }
+
+void Window::afterEventHandling(std::function<void()> work) {
+    if (!tracking()) {
+        work();
+        return;
+    }
+    heldWork().push_back(std::move(work));
+    // A loop started outside any handled event: look again while it may run.
+    if (handlingDepth == 0) checkHeldWorkLater();
+}
+
 void Window::receiveEvent(Event e) {
     auto* live = dynamic_cast<LiveEventSource*>(source_.get());
     if (live && live->isWaiting()) {
@@ -504,15 +575,32 @@ void Window::receiveEvent(Event e) {
         return;
     }
     source_->countClicks(e);
+    ++handlingDepth;
     sendEvent(e);
-    // What came in during the tracking loops of that event and was not taken.
+    // What came in during the tracking loops of that event and was not taken: keys go
+    // through Qt again, so that their shortcuts act now.
     if (live) {
         while (!live->isWaiting()) {
             std::optional<Event> next = live->takeFirst();
             if (!next) break;
-            if (next->type != EventType::Periodic) sendEvent(*next);
+            if (next->type == EventType::KeyDown || next->type == EventType::KeyUp ||
+                next->type == EventType::FlagsChanged)
+                deliverHeldKey(*next);
+            else if (next->type != EventType::Periodic)
+                sendEvent(*next);
         }
     }
+    --handlingDepth;
+    runHeldWork();
+}
+
+void Window::deliverHeldKey(const Event& e) {
+    QEvent::Type type = e.type == EventType::KeyUp ? QEvent::KeyRelease
+                        : e.type == EventType::KeyDown ? QEvent::KeyPress
+                        : (e.modifierFlags ? QEvent::KeyPress : QEvent::KeyRelease);
+    QKeyEvent qe(type, e.keyCode, Qt::KeyboardModifiers(modifierFlagsToQt(e.modifierFlags)),
+                 QString::fromStdString(e.characters), e.isRepeat);
+    QCoreApplication::sendEvent(widget_.get(), &qe);
 }
 
 void Window::sendEvent(const Event& e) {

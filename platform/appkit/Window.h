@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,6 +158,12 @@ public:
     // An event from the widget: queued while a tracking loop waits, else sent.
     void receiveEvent(Event event);
 
+    // Whether an event is being handled (a tracking loop may run inside it): then menu
+    // key equivalents are held back as key events and actions wait for its end.
+    static bool isHandlingEvent();
+    // Runs the work at once, or when the event being handled is done.
+    static void afterEventHandling(std::function<void()> work);
+
 protected:
     Window(const Rect& contentRect, std::string title, int qtWindowFlags);
 
@@ -171,6 +178,8 @@ private:
     void widgetResized(Size size);
     void widgetMoved();
     void paintWidget(QPainter& painter, const QRect& region);
+    // A key held back during an event: sent again through Qt, its shortcut included.
+    void deliverHeldKey(const Event& event);
 
     std::unique_ptr<WindowWidget> widget_;
     QPointer<QWidget> menuBar_;

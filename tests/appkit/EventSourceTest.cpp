@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <vector>
 
+#include "platform/appkit/Menu.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
@@ -101,6 +103,7 @@ class TrackingView : public View {
 public:
     using View::View;
     std::vector<Event> seen;
+    bool inLoop = false;
     bool usePeriodic = false;
     int periodicLimit = 0;
     void mouseDown(const Event& e) override {
@@ -108,6 +111,7 @@ public:
         int periodic = 0;
         if (usePeriodic) window()->startPeriodicEvents(0.1, 0.1);
         const EventMask mask = TrackingMask | (usePeriodic ? PeriodicMask : 0);
+        inLoop = true;
         for (;;) {
             auto next = window()->nextEvent(mask, 5.0);
             if (!next) break;
@@ -116,7 +120,10 @@ public:
             if (next->type == EventType::Periodic && ++periodic == periodicLimit) break;
         }
         if (usePeriodic) window()->stopPeriodicEvents();
+        inLoop = false;
     }
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const Event& e) override { seen.push_back(e); }
 };
 
 TEST(WindowEvents, ScriptedTrackingLoopThroughTheWindow) {
@@ -193,6 +200,53 @@ TEST(WindowEvents, LiveSourceSendsPeriodicEventsAndTimesOut) {
     t0 = eventClock();
     EXPECT_FALSE(window->nextEvent(TrackingMask, 0.05));
     EXPECT_GE(eventClock() - t0, 0.04);
+    window->orderOut();
+}
+
+void postKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+}
+
+TEST(WindowEvents, KeysDuringATrackingLoopWaitForItsEnd) {
+    auto window = make<Window>(Rect(0, 0, 200, 100));
+    auto view = make<TrackingView>(Rect(0, 0, 200, 100));
+    window->contentView()->addSubview(view.get());
+    window->makeFirstResponder(view.get());
+    // A key equivalent of the window's menu records whether the loop was running.
+    std::vector<bool> undoneInLoop;
+    window->registerAction("undoIt", [&](Object*) { undoneInLoop.push_back(view->inLoop); });
+    auto menu = make<Menu>("Main");
+    auto edit = make<Menu>("Edit");
+    edit->addItem("Undo", "undoIt", "Ctrl+Z");
+    menu->addSubmenu(edit);
+    menu->installInWindow(window.get());
+    window->makeKeyAndOrderFront();
+    QWidget* w = window->widget();
+    // Shortcuts act in the active window only.
+    for (int i = 0; i < 100 && !w->isActiveWindow(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(w->isActiveWindow());
+    QPointF top(0, window->menuBarHeight());
+    post(w, QEvent::MouseButtonPress, top + QPointF(10, 90), Qt::LeftButton, Qt::LeftButton);
+    post(w, QEvent::MouseMove, top + QPointF(20, 80), Qt::NoButton, Qt::LeftButton);
+    postKey(w, Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    postKey(w, Qt::Key_X, Qt::NoModifier, "x");
+    post(w, QEvent::MouseMove, top + QPointF(30, 70), Qt::NoButton, Qt::LeftButton);
+    post(w, QEvent::MouseButtonRelease, top + QPointF(30, 70), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // The loop took its drags and release only; the shortcut acted once, after it, and
+    // the plain key reached the first responder after the release.
+    std::vector<EventType> types;
+    for (auto& e : view->seen) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<EventType>{EventType::LeftMouseDown, EventType::LeftMouseDragged,
+                                             EventType::LeftMouseDragged, EventType::LeftMouseUp, EventType::KeyDown}));
+    EXPECT_EQ(view->seen.back().characters, "x");
+    EXPECT_EQ(undoneInLoop, std::vector<bool>{false});
+    // Outside a loop the key equivalent acts at once.
+    postKey(w, Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(undoneInLoop.size(), 2u);
     window->orderOut();
 }
 
