@@ -149,6 +149,11 @@ int Graphic::trackKnobDrag(const kit::Event& event, int code, bool constrain, bo
         draw(kit::Rect());
         if (view) view->updateRulers(&bounds_);
         if (nudger) nudger->loadBounds(bounds_);
+        // Focus stays on the canvas for the whole loop: each step names what it changed.
+        if (kit::View* v = view ? view->canvasView() : nullptr) {
+            kit::Rect changed = scrolling ? v->visibleRect() : kit::insetRect(kit::unionRect(eOld, e), -2, -2);
+            window->addFlushRect(v->convertRectToView(changed, nullptr));
+        }
         window->enableFlushWindow();
         window->flushWindow();
         last = p;
