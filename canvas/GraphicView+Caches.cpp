@@ -72,7 +72,7 @@ void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList&
         image = preparedImage(w, h);
     }
     if (transparent) image.fill(Qt::transparent);
-    kit::PainterContext ctx(&image, zoom_);
+    kit::PainterContext ctx(&image, 1.0, false, zoom_);
     {
         CurrentContext focus(&ctx);
         ctx.setgray(1);
@@ -95,7 +95,7 @@ void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList&
 void GraphicView::cacheGraphic(Graphic* graphic) {
     if (!graphic) return;
     if (!cacheImage_.isNull()) {
-        kit::PainterContext ctx(&cacheImage_, zoom_, true);  // the page cache is screen output
+        kit::PainterContext ctx(&cacheImage_, 1.0, true, zoom_);  // the page cache is screen output
         {
             CurrentContext focus(&ctx);
             graphic->draw(kit::Rect());

@@ -206,12 +206,21 @@ void copyFromCache(kit::PSContext* ctx, const QImage& cache, const kit::Rect& r,
 
 void GraphicViewTamberDesign::drawRect(const kit::Rect& r) {
     if (dontCache()) {
+        // The view's matrix holds the zoom; the default matrix that outlines are stroked
+        // in leaves it out, as the page cache's does.
+        auto* window = dynamic_cast<kit::PainterContext*>(kit::PSContext::current());
+        kit::Matrix saved;
+        if (window && zoom_ > 0) {
+            saved = window->defaultmatrix();
+            window->setDefaultMatrix(kit::Matrix::scaling(1 / zoom_, 1 / zoom_).then(saved));
+        }
         drawPageInto(kit::PSContext::current(), kit::intersectionRect(r, bounds()), true);
+        if (window && zoom_ > 0) window->setDefaultMatrix(saved);
         return;
     }
     if (cacheing_) {
         if (cacheImage_.isNull()) cacheImage_ = createCacheWithSize(bounds().size);
-        kit::PainterContext ctx(&cacheImage_, zoom_, true);  // the page cache is screen output
+        kit::PainterContext ctx(&cacheImage_, 1.0, true, zoom_);  // the page cache is screen output
         drawPageInto(&ctx, kit::intersectionRect(r, bounds()), true);
         ctx.end();
         return;

@@ -91,6 +91,7 @@ void arcSegment(PSContext& ctx, double cx, double cy, double r, double a0, doubl
 }
 
 void appendArc(PSContext& ctx, float x, float y, float r, double a1, double a2, bool clockwise) {
+    if (!std::isfinite(a1) || !std::isfinite(a2)) return;
     const double rad = M_PI / 180.0;
     double sx = x + r * std::cos(a1 * rad), sy = y + r * std::sin(a1 * rad);
     float cx, cy;
@@ -98,11 +99,7 @@ void appendArc(PSContext& ctx, float x, float y, float r, double a1, double a2, 
         ctx.lineto(float(sx), float(sy));
     else
         ctx.moveto(float(sx), float(sy));
-    if (!clockwise) {
-        while (a2 < a1) a2 += 360;
-    } else {
-        while (a2 > a1) a2 -= 360;
-    }
+    a2 = PSContext::arcEnd(a1, a2, clockwise);
     double sweep = a2 - a1;
     if (sweep == 0 || r == 0) return;
     int n = int(std::ceil(std::fabs(sweep) / 90.0 - 1e-9));
@@ -115,6 +112,15 @@ void appendArc(PSContext& ctx, float x, float y, float r, double a1, double a2, 
     }
 }
 }  // namespace
+
+double PSContext::arcEnd(double a1, double a2, bool clockwise) {
+    // Whole turns come off in one step: adding 360 to a large angle would not change it.
+    double sweep = std::fmod(a2 - a1, 360.0);
+    if (!clockwise && sweep < 0) sweep += 360;
+    if (clockwise && sweep > 0) sweep -= 360;
+    if (sweep == 0 && a2 != a1) sweep = clockwise ? -360 : 360;
+    return a1 + sweep;
+}
 
 void PSContext::arc(float x, float y, float r, float ang1, float ang2) {
     appendArc(*this, x, y, r, ang1, ang2, false);
@@ -200,6 +206,17 @@ void PSContext::setColor(const Color* color) {
     else
         setrgbcolor(r, g, b);
     setalpha(a);
+}
+
+// Patterns -------------------------------------------------------------------------------
+
+void PSContext::definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) {
+    if (!tile || tile->isNull()) return;
+    PatternCell cell;
+    cell.box = step;
+    cell.step = step;
+    cell.paint = [tile, step] { currentContext().drawImage(*tile, Rect(0, 0, step.width, step.height)); };
+    definePattern(name, cell);
 }
 
 // Fonts ----------------------------------------------------------------------------------
@@ -450,19 +467,26 @@ namespace {
 // Gray bands from sg to eg over a length, one band a step; band(p) fills the band at p.
 template <class Band>
 void ditherBands(PSContext& ctx, float sg, float eg, float incr, float start, float length, Band band) {
-    // A step that never reaches the end would loop for ever.
-    if (!(incr > 0) || !(length != 0) || !std::isfinite(length) || length / incr > 1e6f) return;
+    if (!(incr > 0) || !(length != 0) || !std::isfinite(length) || !std::isfinite(start)) return;
     float delta = (eg - sg) / length * incr;
     float g = sg;
     ctx.setgray(g);
-    for (float p = start; p <= start + length; p += incr) {
+    // Counted, not stepped: a step too small to change a large start would never end.
+    long n = PSContext::loopCount(start, double(start) + length, incr);
+    for (long i = 0; i < n; ++i) {
         g = std::clamp(g + delta, 0.f, 1.f);
         ctx.setgray(g);
-        band(p);
+        band(float(start + double(i) * incr));
     }
 }
 
 }  // namespace
+
+long PSContext::loopCount(double from, double to, double step) {
+    if (!(step > 0) || !std::isfinite(from) || !std::isfinite(to) || to < from) return 0;
+    double n = std::floor((to - from) / step) + 1;
+    return n > kMaxLoopCount ? kMaxLoopCount : long(n);
+}
 
 void PSContext::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
     ditherBands(*this, sg, eg, incr, y, hgt, [&](float yy) { rectfill(x, yy, wid, incr); });

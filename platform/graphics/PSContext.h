@@ -2,6 +2,7 @@
 // virtual members built from them, and the current context that drawing code uses.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,15 @@ struct PathTextState {
     Point setPos;           // setting position (device space)
     float angle = 0;        // angle of the segment, degrees
     bool done = false;
+};
+
+// One cell of a tiling pattern: paint() draws the tile, whose box runs from (0, 0) to box,
+// into the current context; cells repeat every step.
+struct PatternCell {
+    Size box;
+    Size step;
+    int tilingType = 1;
+    std::function<void()> paint;
 };
 
 class PSContext : public Object {
@@ -81,6 +91,11 @@ public:
     virtual void curveto(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3);
     virtual void arc(float x, float y, float r, float ang1, float ang2);
+    // The end angle of an arc as drawn: within one turn of a1, on the side the arc turns.
+    static double arcEnd(double a1, double a2, bool clockwise);
+    // Passes of a loop from `from` to `to` by `step`, bounded by kMaxLoopCount.
+    static long loopCount(double from, double to, double step);
+    static constexpr long kMaxLoopCount = 10000;
     virtual void arcn(float x, float y, float r, float ang1, float ang2);
     virtual void closepath() = 0;
     // The current point in user space; false when there is none.
@@ -146,9 +161,14 @@ public:
     virtual void composite(const Bitmap& bitmap, Point at) = 0;
 
     // Patterns and halftones ----------------------------------------------------------------
-    // A tiling pattern: the tile image covers (0, 0, step) in user space at definition.
-    virtual void definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) = 0;
-    // Makes the named pattern the current colour (its name is executed, then setpattern).
+    // Defines a tiling pattern under the name: its dictionary is made here, once, in the
+    // matrix now in force, so later scaling leaves its tiles as they are. A name defined
+    // again replaces the old pattern (states that hold it keep it until they are left).
+    virtual void definePattern(const std::string& name, const PatternCell& cell) = 0;
+    // A pattern whose tile is an image covering (0, 0, step).
+    void definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step);
+    virtual bool hasPattern(const std::string& name) const = 0;
+    // Makes the named pattern the current colour; an unknown name changes nothing.
     virtual void setpattern(const std::string& name) = 0;
     virtual void sethalftonephase(int x, int y) { (void)x; (void)y; }
     virtual void setscreen(float frequency, float angle, ScreenSpot spot) {
@@ -246,7 +266,7 @@ public:
     }
 
 protected:
-    // Rounded box path of Part-style corners: cubic curves into the corner.
+    // Rounded box path whose corners are cubic curves bending into the box's corner.
     void roundBoxPathAt(float x, float y, float w, float h, float r);
     void appendOvalPath(float w, float h, float x, float y);
 

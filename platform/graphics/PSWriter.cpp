@@ -16,31 +16,80 @@ KIT_DEFINE_CLASS(PSWriter, PSContext, 0)
 namespace {
 constexpr size_t kMaxLine = 200;
 
-// UTF-8 to the single bytes of the font's encoding (Latin-1); other characters become '?'.
-std::string toLatin1(std::string_view utf8) {
+// The code point at s[i]; *len gets the bytes it takes (a broken sequence is one byte).
+unsigned decodeUtf8(std::string_view s, size_t i, size_t* len) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        *len = 1;
+        return c;
+    }
+    size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    unsigned cp = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : n == 4 ? (c & 0x07) : 0xFFFD;
+    size_t k = 1;
+    for (; k < n && i + k < s.size(); ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) break;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (k < n) cp = 0xFFFD;
+    *len = k;
+    return cp;
+}
+
+// The text fonts' encoding: ISO Latin-1, with the punctuation of Windows-1252 in 128-159.
+struct EncodedGlyph {
+    unsigned code;     // byte in the encoding
+    unsigned unicode;  // the character it shows
+    const char* name;  // glyph name
+};
+constexpr EncodedGlyph kUpperHalf[] = {
+    {128, 0x20AC, "Euro"}, {130, 0x201A, "quotesinglbase"}, {131, 0x0192, "florin"},
+    {132, 0x201E, "quotedblbase"}, {133, 0x2026, "ellipsis"}, {134, 0x2020, "dagger"},
+    {135, 0x2021, "daggerdbl"}, {136, 0x02C6, "circumflex"}, {137, 0x2030, "perthousand"},
+    {138, 0x0160, "Scaron"}, {139, 0x2039, "guilsinglleft"}, {140, 0x0152, "OE"}, {142, 0x017D, "Zcaron"},
+    {145, 0x2018, "quoteleft"}, {146, 0x2019, "quoteright"}, {147, 0x201C, "quotedblleft"},
+    {148, 0x201D, "quotedblright"}, {149, 0x2022, "bullet"}, {150, 0x2013, "endash"}, {151, 0x2014, "emdash"},
+    {152, 0x02DC, "tilde"}, {153, 0x2122, "trademark"}, {154, 0x0161, "scaron"}, {155, 0x203A, "guilsinglright"},
+    {156, 0x0153, "oe"}, {158, 0x017E, "zcaron"}, {159, 0x0178, "Ydieresis"},
+};
+constexpr const char* kLatin1Names[96] = {
+    "space", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section", "dieresis",
+    "copyright", "ordfeminine", "guillemotleft", "logicalnot", "hyphen", "registered", "macron", "degree",
+    "plusminus", "twosuperior", "threesuperior", "acute", "mu", "paragraph", "periodcentered", "cedilla",
+    "onesuperior", "ordmasculine", "guillemotright", "onequarter", "onehalf", "threequarters", "questiondown",
+    "Agrave", "Aacute", "Acircumflex", "Atilde", "Adieresis", "Aring", "AE", "Ccedilla", "Egrave", "Eacute",
+    "Ecircumflex", "Edieresis", "Igrave", "Iacute", "Icircumflex", "Idieresis", "Eth", "Ntilde", "Ograve",
+    "Oacute", "Ocircumflex", "Otilde", "Odieresis", "multiply", "Oslash", "Ugrave", "Uacute", "Ucircumflex",
+    "Udieresis", "Yacute", "Thorn", "germandbls", "agrave", "aacute", "acircumflex", "atilde", "adieresis",
+    "aring", "ae", "ccedilla", "egrave", "eacute", "ecircumflex", "edieresis", "igrave", "iacute",
+    "icircumflex", "idieresis", "eth", "ntilde", "ograve", "oacute", "ocircumflex", "otilde", "odieresis",
+    "divide", "oslash", "ugrave", "uacute", "ucircumflex", "udieresis", "yacute", "thorn", "ydieresis",
+};
+
+// The byte of the character in the text fonts' encoding; -1 when it has none. Without
+// the re-encoded fonts only printable ASCII is sure to be where it is.
+int encodedByte(unsigned cp, bool reencoded) {
+    if (cp >= 0x20 && cp < 0x7F) return int(cp);
+    if (!reencoded) return -1;
+    if (cp >= 0xA0 && cp <= 0xFF) return int(cp);
+    for (const EncodedGlyph& g : kUpperHalf)
+        if (g.unicode == cp) return int(g.code);
+    return -1;
+}
+
+// The text as bytes of the encoding; characters it lacks become '?'.
+std::string encodedBytes(std::string_view utf8, bool reencoded) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(char(c));
-            ++i;
-            continue;
-        }
-        size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        unsigned cp = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : n == 4 ? (c & 0x07) : 0xFFFD;
-        size_t k = 1;
-        for (; k < n && i + k < utf8.size(); ++k) {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (k < n) cp = 0xFFFD;
-        out.push_back(cp <= 0xFF ? char(cp) : '?');
-        i += k;
+    for (size_t i = 0, n = 0; i < utf8.size(); i += n) {
+        int b = encodedByte(decodeUtf8(utf8, i, &n), reencoded);
+        out.push_back(b < 0 ? '?' : char(b));
     }
     return out;
 }
+
+constexpr const char* kEncodedFontSuffix = "-PellumLatin";
+constexpr const char* kPatternPrefix = "PellumPattern.";
 
 std::string sanitizeCommentText(std::string_view text) {
     std::string s(text);
@@ -162,7 +211,7 @@ void PSWriter::call(std::initializer_list<double> args, const char* name) {
     word(name);
 }
 
-void PSWriter::writeString(std::string_view utf8) { word(escapeString(toLatin1(utf8))); }
+void PSWriter::writeString(std::string_view utf8) { word(escapeString(encodedBytes(utf8, gs_.fontEncoded))); }
 
 void PSWriter::writeMatrix(const Matrix& m) {
     word("[");
@@ -170,8 +219,35 @@ void PSWriter::writeMatrix(const Matrix& m) {
     word("]");
 }
 
+const std::string& PSWriter::encodingProlog() {
+    static const std::string text = [] {
+        std::string t = "/PellumEncoding StandardEncoding 256 array copy def\nmark 39 /quotesingle 96 /grave\n";
+        for (const EncodedGlyph& g : kUpperHalf) t += std::to_string(g.code) + " /" + g.name + "\n";
+        for (int i = 0; i < 96; ++i) t += std::to_string(160 + i) + " /" + kLatin1Names[i] + "\n";
+        t += "counttomark 2 idiv { PellumEncoding 3 1 roll put } repeat pop\n"
+             "% newname basename PellumReencode: the base font under the new name, in PellumEncoding\n"
+             "/PellumReencode { findfont dup length dict begin\n"
+             "  { 1 index /FID ne {def} {pop pop} ifelse } forall\n"
+             "  /Encoding PellumEncoding def currentdict end definefont pop } def\n";
+        return t;
+    }();
+    return text;
+}
+
 void PSWriter::writeFontName(std::string_view name) {
     std::string n = isValidName(name) ? std::string(name) : std::string("Helvetica");
+    gs_.fontEncoded = false;
+    gs_.fontWritten = true;
+    // With the prolog written the text fonts are re-encoded, each once in the job.
+    std::string encoded = n + kEncodedFontSuffix;
+    if (procsetWritten_ && isValidName(encoded)) {
+        if (!isDefined(encoded)) {
+            word("/" + encoded), word("/" + n), word("PellumReencode");
+            define(encoded);
+        }
+        n = encoded;
+        gs_.fontEncoded = true;
+    }
     word("/" + n);
 }
 
@@ -281,17 +357,18 @@ void PSWriter::moveto(float x, float y) {
 }
 
 void PSWriter::rmoveto(float dx, float dy) {
-    if (writing()) num(dx), num(dy), op("rmoveto", nullptr);
     float x, y;
-    if (currentpoint(&x, &y)) {
+    if (!currentpoint(&x, &y)) return;  // the interpreter would stop with nocurrentpoint
+    if (writing()) num(dx), num(dy), op("rmoveto", nullptr);
+    {
         Quiet q(this);
         moveto(x + dx, y + dy);
     }
 }
 
 void PSWriter::lineto(float x, float y) {
+    if (!gs_.hasPoint) return;  // skipped, as on screen
     if (writing()) num(x), num(y), op("lineto", "l");
-    if (!gs_.hasPoint) return;
     if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
         gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
     Point p = dev(x, y);
@@ -300,17 +377,18 @@ void PSWriter::lineto(float x, float y) {
 }
 
 void PSWriter::rlineto(float dx, float dy) {
-    if (writing()) num(dx), num(dy), op("rlineto", nullptr);
     float x, y;
-    if (currentpoint(&x, &y)) {
+    if (!currentpoint(&x, &y)) return;
+    if (writing()) num(dx), num(dy), op("rlineto", nullptr);
+    {
         Quiet q(this);
         lineto(x + dx, y + dy);
     }
 }
 
 void PSWriter::curveto(float x1, float y1, float x2, float y2, float x3, float y3) {
-    if (writing()) num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), op("curveto", "c");
     if (!gs_.hasPoint) return;
+    if (writing()) num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), op("curveto", "c");
     if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
         gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
     Point p3 = dev(x3, y3);
@@ -319,22 +397,27 @@ void PSWriter::curveto(float x1, float y1, float x2, float y2, float x3, float y
 }
 
 void PSWriter::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
-    if (writing()) num(dx1), num(dy1), num(dx2), num(dy2), num(dx3), num(dy3), op("rcurveto", nullptr);
     float x, y;
-    if (currentpoint(&x, &y)) {
+    if (!currentpoint(&x, &y)) return;
+    if (writing()) num(dx1), num(dy1), num(dx2), num(dy2), num(dx3), num(dy3), op("rcurveto", nullptr);
+    {
         Quiet q(this);
         curveto(x + dx1, y + dy1, x + dx2, y + dy2, x + dx3, y + dy3);
     }
 }
 
+// The end angle goes out within one turn of the start, as the shadow path has it: the
+// interpreter would step a far one by 360 degrees for ever.
 void PSWriter::arc(float x, float y, float r, float a1, float a2) {
-    if (writing()) num(x), num(y), num(r), num(a1), num(a2), op("arc", nullptr);
+    if (!std::isfinite(a1) || !std::isfinite(a2)) return;
+    if (writing()) num(x), num(y), num(r), num(a1), num(arcEnd(a1, a2, false)), op("arc", nullptr);
     Quiet q(this);
     PSContext::arc(x, y, r, a1, a2);
 }
 
 void PSWriter::arcn(float x, float y, float r, float a1, float a2) {
-    if (writing()) num(x), num(y), num(r), num(a1), num(a2), op("arcn", nullptr);
+    if (!std::isfinite(a1) || !std::isfinite(a2)) return;
+    if (writing()) num(x), num(y), num(r), num(a1), num(arcEnd(a1, a2, true)), op("arcn", nullptr);
     Quiet q(this);
     PSContext::arcn(x, y, r, a1, a2);
 }
@@ -488,14 +571,14 @@ void PSWriter::setdash(const float* pattern, int count, float phase) {
 // Fonts and text ----------------------------------------------------------------------------------------------
 
 void PSWriter::selectfont(std::string_view name, float size) {
-    if (writing()) writeFontName(name), num(size), word("selectfont");
     gs_.font = Font::fontWithName(name, size);
+    if (writing()) writeFontName(name), num(size), word("selectfont");
 }
 
 void PSWriter::setfont(const Ref<Font>& font) {
     if (!font) return;
-    if (writing()) writeFontName(font->name()), word("findfont"), writeMatrix(font->matrix()), word("makefont setfont");
     gs_.font = font;
+    if (writing()) writeFontName(font->name()), word("findfont"), writeMatrix(font->matrix()), word("makefont setfont");
 }
 
 void PSWriter::makefont(const Matrix& m) {
@@ -503,9 +586,73 @@ void PSWriter::makefont(const Matrix& m) {
     if (gs_.font) gs_.font = gs_.font->transformed(m);
 }
 
+void PSWriter::writeText(std::string_view utf8, const char* showOp, bool fillOutlines) {
+    if (!gs_.fontWritten) setfont(gs_.font);
+    // Runs of characters the font's encoding holds are shown; the others go out as the
+    // outlines of their glyphs in the same font.
+    for (size_t i = 0; i < utf8.size();) {
+        size_t j = i, n = 0;
+        while (j < utf8.size() && encodedByte(decodeUtf8(utf8, j, &n), gs_.fontEncoded) >= 0) j += n;
+        if (j > i) {
+            word(escapeString(encodedBytes(utf8.substr(i, j - i), gs_.fontEncoded)));
+            word(showOp);
+            i = j;
+            continue;
+        }
+        decodeUtf8(utf8, i, &n);
+        writeGlyphOutline(utf8.substr(i, n), fillOutlines);
+        i += n;
+    }
+}
+
+// The outline relative to the current point, which ends advanced by the glyph's width:
+// filled inside a saved state for show, appended to the path for charpath.
+void PSWriter::writeGlyphOutline(std::string_view ch, bool fill) {
+    std::vector<OutlineElement> els;
+    gs_.font->outline(ch, els);
+    Point adv = gs_.font->advance(ch);
+    if (fill && !els.empty()) word("gsave currentpoint translate"), op("newpath", "N");
+    Point at{0, 0}, start{0, 0};
+    auto rel = [&](Point p) { num(p.x - at.x), num(p.y - at.y); };
+    for (const OutlineElement& e : els) {
+        switch (e.op) {
+        case OutlineElement::MoveTo:
+            if (fill) num(e.pts[0].x), num(e.pts[0].y), op("moveto", "m");
+            else rel(e.pts[0]), word("rmoveto");
+            at = start = e.pts[0];
+            break;
+        case OutlineElement::LineTo:
+            if (fill) num(e.pts[0].x), num(e.pts[0].y), op("lineto", "l");
+            else rel(e.pts[0]), word("rlineto");
+            at = e.pts[0];
+            break;
+        case OutlineElement::CurveTo:
+            if (fill) {
+                for (const Point& p : e.pts) num(p.x), num(p.y);
+                op("curveto", "c");
+            } else {
+                for (const Point& p : e.pts) rel(p);
+                word("rcurveto");
+            }
+            at = e.pts[2];
+            break;
+        case OutlineElement::ClosePath:
+            op("closepath", "C");
+            at = start;
+            break;
+        }
+    }
+    if (fill) {
+        if (!els.empty()) op("fill", "f"), word("grestore");
+        at = {0, 0};
+    }
+    num(adv.x - at.x), num(adv.y - at.y), word("rmoveto");
+}
+
 void PSWriter::show(std::string_view utf8) {
-    if (writing()) writeString(utf8), word("show");
-    if (!gs_.hasPoint || !gs_.font) return;
+    // Without a current point the interpreter would stop the job: skipped, as on screen.
+    if (!gs_.hasPoint || !gs_.font || utf8.empty()) return;
+    if (writing()) writeText(utf8, "show", true);
     float x, y;
     currentpoint(&x, &y);
     Point adv = gs_.font->advance(utf8);
@@ -514,7 +661,8 @@ void PSWriter::show(std::string_view utf8) {
 }
 
 void PSWriter::charpath(std::string_view utf8, bool strokePath) {
-    if (writing()) writeString(utf8), word(strokePath ? "true charpath" : "false charpath");
+    if (!gs_.hasPoint || !gs_.font || utf8.empty()) return;
+    if (writing()) writeText(utf8, strokePath ? "true charpath" : "false charpath", false);
     Quiet q(this);
     PSContext::charpath(utf8, strokePath);
 }
@@ -555,13 +703,25 @@ void PSWriter::writeImageData(const QImage& src) {
 
 void PSWriter::drawImage(const Bitmap& bitmap, const Rect& dst) {
     if (!writing() || bitmap.isNull()) return;
-    int W = bitmap.pixelsWide(), H = bitmap.pixelsHigh();
+    QImage im = bitmap.image();
+    // Inside a procedure the data is a string, which the string limit bounds.
+    if (inProcedure_)
+        while (qint64(im.width()) * im.height() * 3 > 65535)
+            im = im.scaled(std::max(1, im.width() / 2), std::max(1, im.height() / 2), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    int W = im.width(), H = im.height();
     word("gsave");
     num(dst.origin.x), num(dst.origin.y), word("translate");
     num(dst.size.width), num(dst.size.height), word("scale");
     num(W), num(H), word("8 ["), num(W), word("0 0"), num(-H), word("0"), num(H);
-    word("] currentfile /ASCIIHexDecode filter false 3 colorimage");
-    writeImageData(bitmap.image());
+    if (inProcedure_) {
+        word("] <");
+        writeImageData(im);  // ends with ">"
+        word("false 3 colorimage");
+    } else {
+        word("] currentfile /ASCIIHexDecode filter false 3 colorimage");
+        writeImageData(im);
+    }
     word("grestore");
 }
 
@@ -578,27 +738,51 @@ void PSWriter::composite(const Bitmap& bitmap, Point at) {
 
 // Patterns and halftones ---------------------------------------------------------------------------------------
 
-void PSWriter::definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) {
-    if (!writing() || !isValidName(name) || !tile || tile->isNull() || !(step.width > 0) || !(step.height > 0)) return;
-    QImage im = tile->image();
-    // The tile's data is one string: keep it within the string limit.
-    while (qint64(im.width()) * im.height() * 3 > 65535)
-        im = im.scaled(std::max(1, im.width() / 2), std::max(1, im.height() / 2), Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
-    int W = im.width(), H = im.height();
-    word("/" + name);
-    word("{ << /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0");
-    num(step.width), num(step.height), word("] /XStep"), num(step.width), word("/YStep"), num(step.height);
-    word("/PaintProc { pop"), num(step.width), num(step.height), word("scale");
-    num(W), num(H), word("8 ["), num(W), word("0 0"), num(-H), word("0"), num(H), word("] <");
-    writeImageData(im);  // ends with ">\n"
-    word("false 3 colorimage } >> matrix makepattern } def");
+std::string PSWriter::patternKey(std::string_view name) { return kPatternPrefix + std::string(name); }
+
+// The pattern's dictionary is made here, once, under a name of its own prefix (so no
+// pattern name can redefine an operator or a procedure), and selected by that name.
+void PSWriter::definePattern(const std::string& name, const PatternCell& cell) {
+    const std::string key = patternKey(name);
+    const Size box = cell.box, step = cell.step;
+    auto positive = [](float v) { return v > 0 && std::isfinite(v); };
+    if (!writing() || !isValidName(name) || !isValidName(key) || !cell.paint || !positive(step.width) ||
+        !positive(step.height) || !positive(box.width) || !positive(box.height))
+        return;
+    PSWriter tile;
+    tile.inProcedure_ = true;
+    tile.procsetWritten_ = procsetWritten_;
+    tile.defs_ = defs_;
+    {
+        ScopedContext focus(&tile);
+        cell.paint();
+        while (!tile.stack_.empty()) tile.grestore();  // the cell leaves no state open
+    }
+    const int tiling = cell.tilingType >= 1 && cell.tilingType <= 3 ? cell.tilingType : 1;
+    word("/" + key);
+    word("<< /PatternType 1 /PaintType 1 /TilingType"), num(tiling);
+    word("/BBox [0 0"), num(box.width), num(box.height), word("] /XStep"), num(step.width), word("/YStep"),
+        num(step.height);
+    word("/PaintProc { pop");
+    writeTrustedCode(tile.text());
+    word("} >> matrix makepattern def");
+    define(key);
 }
 
+bool PSWriter::hasPattern(const std::string& name) const { return isDefined(patternKey(name)); }
+
 void PSWriter::setpattern(const std::string& name) {
-    if (!writing() || !isValidName(name)) return;
-    word(name);
+    if (!writing() || !isValidName(name) || !hasPattern(name)) return;
+    word(patternKey(name));
     word("setpattern");
+}
+
+bool PSWriter::isDefined(const std::string& name) const {
+    return std::find(defs_.begin(), defs_.end(), name) != defs_.end();
+}
+
+void PSWriter::define(const std::string& name) {
+    if (!isDefined(name)) defs_.push_back(name);
 }
 
 void PSWriter::sethalftonephase(int x, int y) {
@@ -660,16 +844,18 @@ void PSWriter::setantialias(bool on) {
 void PSWriter::vmsave(const std::string& name) {
     if (!isValidName(name)) return;
     if (writing()) word("/" + name), word("save def");
-    vmSaves_.emplace_back(name, stack_.size());
+    vmSaves_.push_back({name, stack_.size(), defs_.size()});
     stack_.push_back(gs_);
 }
 
 void PSWriter::vmrestore(const std::string& name) {
     if (!isValidName(name)) return;
-    auto it = std::find_if(vmSaves_.rbegin(), vmSaves_.rend(), [&](const auto& s) { return s.first == name; });
+    auto it = std::find_if(vmSaves_.rbegin(), vmSaves_.rend(), [&](const auto& s) { return s.name == name; });
     if (it == vmSaves_.rend()) return;
     if (writing()) word(name), word("restore");
-    size_t depth = it->second;
+    size_t depth = it->depth;
+    // Definitions made since the save are gone with it.
+    defs_.resize(std::min(defs_.size(), it->defs));
     vmSaves_.erase(std::next(it).base(), vmSaves_.end());
     if (depth < stack_.size()) {
         gs_ = std::move(stack_[depth]);
@@ -693,6 +879,7 @@ void PSWriter::PSInit() {
     const std::string& set = procedureSet();
     if (set.empty()) return;
     writeTrustedCode(set);
+    writeTrustedCode(encodingProlog());
     procsetWritten_ = true;
 }
 
@@ -784,7 +971,7 @@ void PSWriter::strokeInDefaultMatrix() {
 }
 
 void PSWriter::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
-    if (!dithers_.count("ditherV")) {
+    if (!isDefined("ditherV")) {
         PSContext::ditherV(sg, eg, incr, x, y, wid, hgt);
         return;
     }
@@ -792,7 +979,7 @@ void PSWriter::ditherV(float sg, float eg, float incr, float x, float y, float w
 }
 
 void PSWriter::dither(float sg, float eg, float incr, float x, float y, float wid, float hgt) {
-    if (!dithers_.count("dither")) {
+    if (!isDefined("dither")) {
         PSContext::ditherV(sg, eg, incr, x, y, wid, hgt);
         return;
     }
@@ -802,11 +989,14 @@ void PSWriter::dither(float sg, float eg, float incr, float x, float y, float wi
 void PSWriter::defineDitherProcedure(const char* name) {
     std::string n = name;
     if (!writing() || (n != "ditherV" && n != "dither")) return;
+    // The bands are counted with integers (at most kMaxLoopCount): a real loop variable
+    // stops growing when the step is small against it.
     word("/" + n);
     word("{ /hgt exch def /wid exch def /yy exch def /xx exch def /incr exch def /eg exch def /sg exch def");
-    word("incr 0 gt hgt 0 ne and { /deltaG eg sg sub hgt div incr mul def sg setgray");
-    word("yy incr yy hgt add { currentgray deltaG add setgray xx exch wid incr rectfill } for } if } def");
-    dithers_.insert(n);
+    word("incr 0 gt hgt 0 gt and { /deltaG eg sg sub hgt div incr mul def sg setgray");
+    word("0 1 hgt incr div floor dup"), num(double(kMaxLoopCount - 1)), word("gt {pop"), num(double(kMaxLoopCount - 1));
+    word("} if cvi { incr mul yy add currentgray deltaG add setgray xx exch wid incr rectfill } for } if } def");
+    define(n);
 }
 
 void PSWriter::compositeWindow(int window, float x, float y, float w, float h) {

@@ -6,7 +6,7 @@
 // current point, font), so currentpoint and the path readback answer as on screen.
 #pragma once
 
-#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,9 @@ public:
 
     // The procedure set as PostScript text (resources/procset.ps); empty when missing.
     static const std::string& procedureSet();
+    // What PSInit writes after it: the text fonts' encoding and the procedure that
+    // re-encodes a font with it.
+    static const std::string& encodingProlog();
     // True when a name may be written as a PostScript name.
     static bool isValidName(std::string_view name);
     // The text as a PostScript string literal, parentheses included.
@@ -102,8 +105,12 @@ public:
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
 
-    void definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) override;
+    using PSContext::definePattern;
+    void definePattern(const std::string& name, const PatternCell& cell) override;
+    bool hasPattern(const std::string& name) const override;
     void setpattern(const std::string& name) override;
+    // The PostScript name a pattern is defined under.
+    static std::string patternKey(std::string_view name);
     void sethalftonephase(int x, int y) override;
     void setscreen(float frequency, float angle, ScreenSpot spot) override;
     void settransfer(Transfer t, const float* values, int n) override;
@@ -175,8 +182,15 @@ private:
         bool hasPoint = false;
         Point cur, start;
         Ref<Font> font;
+        bool fontWritten = false;  // the interpreter has the font too
+        bool fontEncoded = false;  // it is a re-encoded text font
         float lineWidth = 1;
         float alpha = 1;
+    };
+    struct VMSave {
+        std::string name;
+        size_t depth;  // saved states below it
+        size_t defs;   // definitions made before it
     };
     // Inside a procedure call the operators only follow the state; nothing is written.
     struct Quiet {
@@ -192,6 +206,10 @@ private:
     void op(const char* full, const char* abbrev);
     void call(std::initializer_list<double> args, const char* name);
     void writeString(std::string_view utf8);
+    void writeText(std::string_view utf8, const char* showOp, bool fillOutlines);
+    void writeGlyphOutline(std::string_view ch, bool fill);
+    bool isDefined(const std::string& name) const;
+    void define(const std::string& name);
     void writeMatrix(const Matrix& m);
     void writeFontName(std::string_view name);
     void writeImageData(const QImage& rgb);
@@ -204,8 +222,10 @@ private:
     bool procsetWritten_ = false;
     GState gs_;
     std::vector<GState> stack_;
-    std::vector<std::pair<std::string, size_t>> vmSaves_;
-    std::set<std::string> dithers_;
+    std::vector<VMSave> vmSaves_;
+    // Names this job has defined so far (fonts, patterns, procedures), in order.
+    std::vector<std::string> defs_;
+    bool inProcedure_ = false;  // writing a procedure's body: no inline data from the file
 };
 
 }  // namespace kit

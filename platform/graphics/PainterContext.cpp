@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainterPathStroker>
 #include <QRawFont>
 #include <cmath>
 
@@ -25,13 +26,15 @@ inline bool isSimilarity(const Matrix& m, double* scale) {
 
 PainterContext::PainterContext() { init(); }
 
-PainterContext::PainterContext(QImage* image, double scale, bool drawsToScreen) : toScreen_(drawsToScreen) {
+PainterContext::PainterContext(QImage* image, double scale, bool drawsToScreen, double zoom)
+    : toScreen_(drawsToScreen) {
     if (image && !image->isNull()) {
         ownPainter_ = std::make_unique<QPainter>(image);
         painter_ = ownPainter_.get();
         default_ = Matrix(scale, 0, 0, -scale, 0, image->height());
     }
     init();
+    if (zoom != 1 && std::isfinite(zoom) && zoom > 0) gs_.ctm = Matrix::scaling(zoom, zoom).then(default_);
 }
 
 PainterContext::PainterContext(QPainter* painter, const Matrix& defaultMatrix, bool drawsToScreen)
@@ -327,7 +330,19 @@ QPen PainterContext::currentPen(double deviceScale) const {
 void PainterContext::stroke() {
     if (canPaint() && !gs_.path.empty()) {
         double s = 1;
-        if (isSimilarity(gs_.ctm, &s)) {
+        const Matrix& m = gs_.ctm;
+        // Lines thinner than a device pixel are drawn a pixel wide in their colour, as the
+        // interpreter draws them (the painter would lighten them instead).
+        double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
+        double widest = std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+        if (gs_.lineWidth * widest < 1) {
+            buildPath(scratch_, Qt::WindingFill);
+            painter_->setTransform(QTransform());
+            QPen pen = currentPen(1);
+            pen.setWidth(0);
+            pen.setCosmetic(true);
+            painter_->strokePath(scratch_, pen);
+        } else if (isSimilarity(gs_.ctm, &s)) {
             buildPath(scratch_, Qt::WindingFill);
             painter_->setTransform(QTransform());
             painter_->strokePath(scratch_, currentPen(s));
@@ -348,9 +363,14 @@ void PainterContext::stroke() {
                 case PathElement::ClosePath: scratch_.closeSubpath(); break;
                 }
             }
-            painter_->setTransform(toQ(gs_.ctm));
-            painter_->strokePath(scratch_, currentPen(1));
+            // The outline of the stroke is made in user space and filled on the device, by
+            // the rule fills follow.
+            QPen pen = currentPen(1);
+            QPainterPathStroker stroker(pen);
+            QPainterPath outline = toQ(gs_.ctm).map(stroker.createStroke(scratch_));
+            outline.setFillRule(Qt::WindingFill);
             painter_->setTransform(QTransform());
+            painter_->fillPath(outline, pen.brush());
         }
     }
     newpath();
@@ -547,18 +567,55 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
 
 // Patterns -------------------------------------------------------------------------------------------------
 
-void PainterContext::definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) {
-    auto p = std::make_unique<Pattern>();
-    p->tile = tile;
-    p->step = step;
-    p->ctm = gs_.ctm;
-    patterns_[name] = std::move(p);
+void PainterContext::definePattern(const std::string& name, const PatternCell& cell) {
+    Size step = cell.step;
+    const Size box = cell.box;
+    if (!(step.width > 0) || !(step.height > 0) || !std::isfinite(step.width) || !std::isfinite(step.height) ||
+        !cell.paint)
+        return;
+    // The cell is drawn once, now, at the resolution of the matrix in force along each axis.
+    const Matrix& m = gs_.ctm;
+    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    if (!(sx > 0) || !(sy > 0)) return;
+    auto side = [](double pixels) { return std::clamp(int(std::lround(pixels)), 1, kMaxPatternTile); };
+    const int w = side(step.width * sx), h = side(step.height * sy);
+    // Upright cells that fill their step repeat every whole pixel, as the interpreter
+    // places them; others keep their exact step.
+    if (m.b == 0 && m.c == 0 && box == step && step.width * sx <= kMaxPatternTile &&
+        step.height * sy <= kMaxPatternTile)
+        step = Size{float(w / sx), float(h / sy)};
+    auto tile = make<Bitmap>(w, h, true);
+    tile->image().fill(Qt::transparent);
+    {
+        QPainter p(&tile->image());
+        PainterContext sub(&p, Matrix(w / step.width, 0, 0, -h / step.height, 0, h), toScreen_);
+        sub.setAntialiasing(antialias_);
+        ScopedContext focus(&sub);
+        // Tiles larger than the step reach into this cell from the cells below and left.
+        auto reach = [](float b, float st) { return std::clamp(int(std::ceil(b / st)) - 1, 0, 3); };
+        const int nx = box.width > step.width ? reach(box.width, step.width) : 0;
+        const int ny = box.height > step.height ? reach(box.height, step.height) : 0;
+        for (int i = 0; i <= nx; ++i)
+            for (int j = 0; j <= ny; ++j) {
+                sub.gsave();
+                sub.translate(-i * step.width, -j * step.height);
+                sub.rectclip(0, 0, box.width, box.height);
+                cell.paint();
+                sub.grestoreall();
+            }
+        sub.end();
+    }
+    auto pat = std::make_shared<Pattern>();
+    pat->tile = tile;
+    pat->step = step;
+    pat->ctm = gs_.ctm;
+    patterns_[name] = std::move(pat);
 }
 
 void PainterContext::setpattern(const std::string& name) {
     auto it = patterns_.find(name);
     // An unknown pattern leaves the colour as it is.
-    if (it != patterns_.end()) gs_.pattern = it->second.get();
+    if (it != patterns_.end()) gs_.pattern = it->second;
 }
 
 // Virtual memory and devices ---------------------------------------------------------------------------

@@ -23,8 +23,9 @@ class PainterContext : public PSContext {
     KIT_CLASS(PainterContext)
 public:
     // Draws into the image as a page: user space is points, origin lower left, y up, at
-    // scale device pixels per point.
-    explicit PainterContext(QImage* image, double scale = 1.0, bool drawsToScreen = false);
+    // scale device pixels per point, enlarged by zoom. The default matrix leaves the zoom
+    // out: what is stroked in it keeps its width at every zoom.
+    explicit PainterContext(QImage* image, double scale = 1.0, bool drawsToScreen = false, double zoom = 1.0);
     // Draws with an active painter; defaultMatrix maps user space to the painter's device.
     PainterContext(QPainter* painter, const Matrix& defaultMatrix, bool drawsToScreen);
     PainterContext();  // a context with no destination: everything goes nowhere
@@ -50,6 +51,8 @@ public:
     Matrix currentmatrix() const override { return gs_.ctm; }
     void setmatrix(const Matrix& m) override;
     Matrix defaultmatrix() const override { return default_; }
+    // Replaces the default matrix (the initial matrix stays as it is).
+    void setDefaultMatrix(const Matrix& m) { default_ = m; }
 
     void newpath() override;
     void moveto(float x, float y) override;
@@ -93,7 +96,9 @@ public:
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
 
-    void definePattern(const std::string& name, const Ref<Bitmap>& tile, Size step) override;
+    using PSContext::definePattern;
+    void definePattern(const std::string& name, const PatternCell& cell) override;
+    bool hasPattern(const std::string& name) const override { return patterns_.count(name) != 0; }
     void setpattern(const std::string& name) override;
 
     void vmsave(const std::string& name) override;
@@ -116,7 +121,7 @@ private:
         bool hasPoint = false;
         QPointF cur, start;  // device space
         QColor color{Qt::black};
-        const Pattern* pattern = nullptr;
+        std::shared_ptr<const Pattern> pattern;  // kept while any state uses it
         float lineWidth = 1;
         int cap = 0, join = 0;
         float miter = 10, flat = 1;
@@ -126,6 +131,8 @@ private:
         bool nullDevice = false;
         bool painterSaved = false;  // the painter's state (its clip) was saved for this level
     };
+
+    static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
 
     void init();
     QPointF dev(float x, float y) const;
@@ -148,7 +155,7 @@ private:
     std::vector<GState> stack_;  // saved states; those below depth_ are live
     size_t depth_ = 0;
     std::map<std::string, size_t> vmSaves_;
-    std::map<std::string, std::unique_ptr<Pattern>> patterns_;
+    std::map<std::string, std::shared_ptr<const Pattern>> patterns_;
     mutable QPainterPath scratch_;
     std::vector<unsigned> glyphScratch_;
     std::vector<float> emScratch_;

@@ -611,11 +611,13 @@ void PSskewbox(float dx, float dy, float w, float, float s) {
 
 void spirodef(float angle, float incr, float start, float limit) {
     CTX;
-    // A step that never reaches the limit would loop for ever.
-    if (!(incr > 0) || !std::isfinite(limit) || (limit - start) / incr > 100000) return;
+    // Counted, not stepped: a step too small to change a large length would never end.
+    long n = PSContext::loopCount(start, limit, incr);
+    if (n == 0) return;
     ctx->N();
     ctx->m(0, 0);
-    for (float len = start; len <= limit; len += incr) {
+    for (long i = 0; i < n; ++i) {
+        float len = float(start + double(i) * incr);
         ctx->rlineto(len, 0);
         float x = 0, y = 0;
         ctx->currentpoint(&x, &y);

@@ -10,6 +10,7 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
+#include "model/Circle.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Window.h"
 #include "platform/graphics/Color.h"
@@ -109,6 +110,34 @@ TEST_F(PageCache, GivenUpAboveFastZoomAboveAndTheScreenIsDrawnStraight) {
     EXPECT_FALSE(canvas->dontCache());
     EXPECT_EQ(canvas->cacheImage().size(), QSize(400, 200));
     EXPECT_EQ(cacheAt(10, 10), QColor(0, 255, 0));
+}
+
+// A framed oval's outline is stroked in the default matrix: as many pixels thick in the
+// cache (zoom 1 to 4) and in the window (above FastZoomAbove) at every zoom.
+TEST_F(PageCache, FramedOvalOutlineKeepsItsWidthAtEveryZoom) {
+    kit::Ref<Graphic> oval = kit::make<Circle>();
+    oval->init();
+    oval->setFill(0);
+    const float width = 3;
+    oval->setLineWidth(&width);
+    oval->setBounds({90, 40, 20, 20});
+    oval->deselect();
+    canvas->insertGraphic(oval.get());
+    for (float zoom : {1.0f, 2.0f, 4.0f, 8.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const bool straight = canvas->dontCache();
+        EXPECT_EQ(straight, zoom > 6);
+        ASSERT_TRUE(pointInRect({85, 50}, canvas->visibleRect()));
+        // Device pixels across the outline at the oval's left edge.
+        int thick = 0;
+        for (int k = 0; k < int(10 * zoom); ++k) {
+            float x = 85 + (k + 0.5f) / zoom;
+            thick += (straight ? windowAt(x, 50) : cacheAt(x, 50)).lightness() < 128;
+        }
+        EXPECT_GE(thick, 2) << "zoom " << zoom;
+        EXPECT_LE(thick, 4) << "zoom " << zoom;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -37,7 +38,7 @@ std::string postScriptFor(const Drawing& d) {
     PSWriter w;
     w.writeTrustedCode("%!PS-Adobe-3.0");
     // Pixel centres decide coverage, as in the painter (Ghostscript widens by default).
-    w.writeTrustedCode("/.setfilladjust2 where {pop 0 0 .setfilladjust2} if");
+    w.writeTrustedCode("/.setfilladjust2 where {pop 0 0 .setfilladjust2} if false setstrokeadjust");
     w.PSInit();
     {
         ScopedContext scope(&w);
@@ -77,29 +78,53 @@ QImage renderGhostscript(const std::string& ps, QString* error) {
 }
 
 struct Diff {
-    int differing = 0;  // pixels with no close match within one pixel on the other side
+    int differing = 0;  // pixels with no match (see compare)
     int inked = 0;      // pixels that are not white on either side
+    double inkA = 0, inkB = 0;  // total darkness of each side, in grey levels
 };
 
-// A pixel matches when the other picture has a pixel within 80 gray levels at most one
-// pixel away: edges placed by different pixel rules do not count, missing or extra ink does.
+// Grey levels two matched pixels may differ by.
+constexpr int kGreyTolerance = 8;
+
+// A pixel matches when the other picture's pixel at the same place is within a few grey
+// levels. Only on an edge (a pixel whose neighbourhood holds both light and dark, in
+// either picture) may the match lie one pixel away: edges placed by different pixel rules
+// do not count; a wrong grey, missing or extra ink does. The total ink of both sides is
+// kept too, which a line drawn a pixel wider changes.
 Diff compare(const QImage& a, const QImage& b) {
     QImage ga = a.convertToFormat(QImage::Format_Grayscale8), gb = b.convertToFormat(QImage::Format_Grayscale8);
-    auto unmatched = [](const QImage& p, const QImage& q, int x, int y) {
-        int v = p.constScanLine(y)[x];
+    auto at = [](const QImage& p, int x, int y) { return int(p.constScanLine(y)[x]); };
+    auto onEdge = [&](const QImage& p, int x, int y) {
+        int lo = 255, hi = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= p.width() || yy >= p.height()) continue;
+                lo = std::min(lo, at(p, xx, yy));
+                hi = std::max(hi, at(p, xx, yy));
+            }
+        return hi - lo > 64;
+    };
+    auto nearby = [&](const QImage& p, const QImage& q, int x, int y) {
+        int v = at(p, x, y);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 int xx = x + dx, yy = y + dy;
                 if (xx < 0 || yy < 0 || xx >= q.width() || yy >= q.height()) continue;
-                if (std::abs(q.constScanLine(yy)[xx] - v) <= 80) return false;
+                if (std::abs(at(q, xx, yy) - v) <= kGreyTolerance) return true;
             }
-        return true;
+        return false;
     };
     Diff d;
     for (int y = 0; y < ga.height(); ++y)
         for (int x = 0; x < ga.width(); ++x) {
-            if (ga.constScanLine(y)[x] < 250 || gb.constScanLine(y)[x] < 250) ++d.inked;
-            if (unmatched(ga, gb, x, y) || unmatched(gb, ga, x, y)) ++d.differing;
+            int va = at(ga, x, y), vb = at(gb, x, y);
+            d.inkA += 255 - va;
+            d.inkB += 255 - vb;
+            if (va < 250 || vb < 250) ++d.inked;
+            if (std::abs(va - vb) <= kGreyTolerance) continue;
+            bool edge = onEdge(ga, x, y) || onEdge(gb, x, y);
+            if (!edge || !nearby(ga, gb, x, y) || !nearby(gb, ga, x, y)) ++d.differing;
         }
     return d;
 }
@@ -107,6 +132,7 @@ Diff compare(const QImage& a, const QImage& b) {
 struct Case {
     const char* name;
     Drawing draw;
+    int slack = 1;  // percent of the ink that may lack a match (patterns: tiles resampled when turned)
 };
 
 // How each drawing is placed: as it stands, and under the usual transformations.
@@ -135,8 +161,55 @@ const std::vector<Placement>& placements() {
     return p;
 }
 
+// A two-colour tile of 12 points; with a step larger than the tile the cells have gaps.
+void defineChecks(const std::string& name, float step) {
+    PatternCell cell;
+    cell.box = {12, 12};
+    cell.step = {step, step};
+    cell.paint = [] {
+        PSsetrgbcolor(0.1f, 0.3f, 0.8f);
+        PSrectfill(0, 0, 6, 6);
+        PSsetgray(0.3f);
+        PSnewpath();
+        PSarc(9, 9, 3, 0, 360);
+        PSfill();
+    };
+    currentContext().definePattern(name, cell);
+}
+
+Ref<Bitmap> smallImage() {
+    auto b = make<Bitmap>(4, 3, false);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::black, Qt::gray, Qt::yellow};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) b->image().setPixelColor(x, y, colours[(x + 2 * y) % 6]);
+    return b;
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> c = {
+        {"pattern", [] { defineChecks("checks", 12); PSSetPattern("checks"); PSrectfill(30, 30, 140, 140); }, 2},
+        {"patternWithGaps", [] { defineChecks("gaps", 16); PSSetPattern("gaps"); PSovalpath(20, 30, 160, 120); PSfill(); }, 2},
+        // The tiles stay as defined whatever the matrix is when the pattern is used.
+        {"patternThenScale", [] { defineChecks("fixed", 12); PSgsave(); PSscale(3, 3); PSSetPattern("fixed");
+                                  PSrectfill(10, 10, 50, 50); PSgrestore(); }, 2},
+        // Patterns named like operators and procedures leave those alone.
+        {"patternNamedFill", [] { defineChecks("fill", 12); defineChecks("acsRect", 12); PSSetPattern("fill");
+                                  PSrectfill(20, 110, 160, 60); PSsetgray(0.5f); PSFilledRoundBox(10, 20, 20, 160, 80);
+                                  PSnewpath(); PSrectpath(30, 40, 30, 30); PSSetPattern("acsRect"); PSfill(); }, 2},
+        {"image", [] { Ref<Bitmap> b = smallImage(); currentContext().drawImage(*b, Rect(30, 40, 140, 105)); }},
+        {"accentedText", [] { PSselectfont("Times-Roman", 30); PSmoveto(10, 120); PSshow("caf\u00e9 na\u00efve");
+                              PSmoveto(10, 70); PSshow("\u00c5ngstr\u00f6m \u00df\u00e7"); }},
+        {"punctuatedText", [] { PSselectfont("Helvetica", 26); PSmoveto(10, 120);
+                                PSshow("\u201cAh\u201d \u2013 5 \u20ac\u2026"); PSmoveto(10, 70);
+                                PSshow("\u2018t\u2019 \u2014 \u2022 \u2122"); }},
+        // Characters no encoding holds are drawn as their outlines.
+        {"outlinedText", [] { PSselectfont("Helvetica", 30); PSmoveto(10, 100); PSshow("\u03a9\u03bc\u03b3 \u0416 \u0142"); }},
+        // Without a current point lineto and show are skipped on both sides.
+        {"noCurrentPoint", [] { PSnewpath(); PSlineto(50, 50); PSshow("x"); PSrlineto(5, 5); PScurveto(1, 2, 3, 4, 5, 6);
+                                PSrectfill(40, 40, 60, 60); }},
+        // An end angle far away draws within one turn.
+        {"arcFarEnd", [] { PSsetlinewidth(3); PSnewpath(); PSarc(100, 100, 50, 0, -1e30f); PSstroke();
+                           PSnewpath(); PSarcn(100, 100, 30, 0, 1e30f); PSstroke(); }},
         {"FramedOval", [] { PSsetlinewidth(3); PSFramedOval(40, 60, 120, 70); }},
         {"FilledOval", [] { PSsetrgbcolor(0.8f, 0.1f, 0.1f); PSFilledOval(40, 60, 120, 70); }},
         {"Oval2", [] { PSsetgray(0.6f); PSsetlinewidth(4); PSOval2(0, 40, 50, 110, 90); }},
@@ -252,18 +325,29 @@ TEST(DrawingCompare, PainterAndGhostscriptAgree) {
             };
             QImage painted = renderPainter(d);
             QString error;
-            QImage printed = renderGhostscript(postScriptFor(d), &error);
-            ASSERT_FALSE(printed.isNull()) << error.toStdString();
+            std::string ps = postScriptFor(d);
+            QImage printed = renderGhostscript(ps, &error);
+            if (printed.isNull()) {
+                outDir.mkpath(".");
+                QFile f(outDir.filePath(QString("%1-%2.ps").arg(c.name, p.name)));
+                if (f.open(QIODevice::WriteOnly)) f.write(ps.data(), qint64(ps.size()));
+            }
+            ASSERT_FALSE(printed.isNull()) << c.name << " / " << p.name << ": " << error.toStdString();
             ASSERT_EQ(printed.size(), painted.size());
             Diff diff = compare(painted, printed);
             ++checked;
             // Both sides paint without anti-aliasing: at most 1% of the ink (plus 20 pixels) may
-            // lack a match within one pixel.
-            int allowed = 20 + diff.inked / 100;
+            // lack a match.
+            int allowed = 20 + diff.inked * c.slack / 100;
             EXPECT_LE(diff.differing, allowed) << c.name << " / " << p.name << ": " << diff.differing
                                                << " pixels differ of " << diff.inked << " inked";
             EXPECT_GT(diff.inked, 0) << c.name << " / " << p.name << " drew nothing";
-            if (diff.differing > allowed) {
+            // About the same ink on both sides: pixel rules differ on thin strokes and curves,
+            // a missing, doubled or much wider line does not pass.
+            double inkAllowed = 255 * 30 + 0.25 * std::max(diff.inkA, diff.inkB);
+            EXPECT_LE(std::fabs(diff.inkA - diff.inkB), inkAllowed)
+                << c.name << " / " << p.name << ": ink " << diff.inkA / 255 << " against " << diff.inkB / 255;
+            if (diff.differing > allowed || std::fabs(diff.inkA - diff.inkB) > inkAllowed) {
                 outDir.mkpath(".");
                 QString base = outDir.filePath(QString("%1-%2").arg(c.name, p.name));
                 painted.save(base + "-painter.png");
