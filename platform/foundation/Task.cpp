@@ -16,6 +16,7 @@ struct Task::Impl {
     std::string input;
     bool hasInput = false;
     std::string folder;
+    std::vector<std::pair<std::string, std::string>> environment;
     std::string path;
     std::string out, err, error;
     bool started = false, finished = false, normal = false, timedOut = false;
@@ -59,6 +60,10 @@ void Task::setStandardInput(std::string text) {
 
 void Task::setCurrentDirectoryPath(std::string folder) { d->folder = std::move(folder); }
 
+void Task::setEnvironmentValue(const std::string& name, const std::string& value) {
+    d->environment.emplace_back(name, value);
+}
+
 std::string Task::findProgram(std::string_view name) {
     if (name.empty()) return {};
     std::string n(name);
@@ -90,6 +95,11 @@ bool Task::launch() {
     QStringList args;
     for (const std::string& a : d->arguments) args << qs(a);
     if (!d->folder.empty()) d->process.setWorkingDirectory(qs(d->folder));
+    if (!d->environment.empty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : d->environment) env.insert(qs(name), qs(value));
+        d->process.setProcessEnvironment(env);
+    }
     d->process.setProgram(qs(d->path));
     d->process.setArguments(args);
     d->process.start(QIODevice::ReadWrite);

@@ -20,6 +20,8 @@ public:
     // program reads end of file at once.
     void setStandardInput(std::string text);
     void setCurrentDirectoryPath(std::string folder);
+    // Sets one variable of the program's environment (the rest is inherited).
+    void setEnvironmentValue(const std::string& name, const std::string& value);
 
     // Starts the program: a name with a slash as it stands, a bare name looked up
     // in PATH. NO, with error(), when it is missing ("program not found: NAME") or

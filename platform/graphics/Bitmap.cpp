@@ -1,13 +1,6 @@
 #include "platform/graphics/Bitmap.h"
 
-#include <QImageReader>
-#include <cstdarg>
-#include <cstdio>
-#include <fstream>
-#include <algorithm>
-#include <vector>
-
-#include <tiffio.h>
+#include "platform/graphics/BitmapImageRep.h"
 
 namespace kit {
 
@@ -23,77 +16,19 @@ Bitmap::Bitmap(QImage image) : image_(std::move(image)) {}
 
 Ref<Bitmap> Bitmap::bitmapWithImage(QImage image) { return make<Bitmap>(std::move(image)); }
 
-namespace {
-
-bool looksLikeTIFF(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    if (!in.read(magic, 4)) return false;
-    return (magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
-           (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43));
-}
-
-// Keeps libtiff's first complaint for the caller instead of printing it.
-int keepTIFFMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* message = static_cast<std::string*>(user);
-    if (!message->empty()) return 1;
-    char text[512];
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    *message = module ? std::string(module) + ": " + text : std::string(text);
-    return 1;
-}
-
-int ignoreTIFFMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-}  // namespace
-
 Ref<Bitmap> Bitmap::bitmapWithTIFFFile(const std::string& path, std::string* error) {
-    std::string message;
-    auto fail = [&](const std::string& why) -> Ref<Bitmap> {
-        if (error) *error = message.empty() ? why : why + " (" + message + ")";
+    std::optional<Bytes> data = readImageFile(path, error);
+    if (!data) return nullptr;
+    if (!BitmapImageRep::isTIFF(*data)) {
+        if (error) *error = "not a TIFF file: " + path;
         return nullptr;
-    };
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, keepTIFFMessage, &message);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreTIFFMessage, nullptr);
-    TIFF* tif = TIFFOpenExt(path.c_str(), "r", options);
-    TIFFOpenOptionsFree(options);
-    if (!tif) return fail("Cannot open TIFF file " + path);
-    std::uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    constexpr std::uint64_t maxPixels = 1ull << 28;  // 256 megapixels
-    if (w == 0 || h == 0 || w > 65535 || h > 65535 || std::uint64_t(w) * h > maxPixels) {
-        TIFFClose(tif);
-        return fail("Unsupported TIFF image size in " + path);
     }
-    std::vector<std::uint32_t> raster(std::size_t(w) * h);
-    int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
-    TIFFClose(tif);
-    if (!ok) return fail("Cannot decode TIFF file " + path);
-    // libtiff answers premultiplied RGBA, as the premultiplied QImage format holds it.
-    QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
-        const std::uint32_t* src = raster.data() + std::size_t(y) * w;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint32_t p = src[x];
-            int a = int(TIFFGetA(p));
-            row[x] = qRgba(std::min(int(TIFFGetR(p)), a), std::min(int(TIFFGetG(p)), a), std::min(int(TIFFGetB(p)), a), a);
-        }
-    }
-    return make<Bitmap>(std::move(img));
+    return BitmapImageRep::decodeTIFF(*data, error);
 }
 
 Ref<Bitmap> Bitmap::bitmapWithContentsOfFile(const std::string& path, std::string* error) {
-    if (looksLikeTIFF(path)) return bitmapWithTIFFFile(path, error);
-    QImageReader reader(QString::fromStdString(path));
-    QImage img = reader.read();
-    if (img.isNull()) {
-        if (error) *error = reader.errorString().toStdString();
-        return nullptr;
-    }
-    return make<Bitmap>(std::move(img));
+    Ref<BitmapImageRep> rep = BitmapImageRep::imageRepWithContentsOfFile(path, error);
+    return rep ? Ref<Bitmap>(rep->bitmap()) : nullptr;
 }
 
 bool Bitmap::isOpaque() const {

@@ -17,8 +17,8 @@ public:
     explicit Bitmap(QImage image);
 
     static Ref<Bitmap> bitmapWithImage(QImage image);
-    // Reads a picture file; null with *error set when it cannot be read.
-    // TIFF files are read through libtiff.
+    // Reads a picture file (as BitmapImageRep does); null with *error set when it cannot
+    // be read.
     static Ref<Bitmap> bitmapWithContentsOfFile(const std::string& path, std::string* error = nullptr);
     // Reads the first image of a TIFF file (any layout libtiff decodes to RGBA); null with
     // *error set when the file is not a readable TIFF.

@@ -280,6 +280,25 @@ void PSWriter::writeTrustedCode(std::string_view code) {
     lineStart_ = out_.size();
 }
 
+void PSWriter::embedEPS(std::string_view ps, const Rect& box, const Rect& dst) {
+    if (!writing() || !(box.size.width > 0) || !(box.size.height > 0)) return;
+    nl();
+    out_ += "/pellumEPSSave save def\n/pellumDictCount countdictstack def /pellumOpCount count 1 sub def\n"
+            "userdict begin /showpage {} def\n"
+            "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%.6g %.6g translate %.6g %.6g scale %.6g %.6g translate\n", dst.origin.x,
+                  dst.origin.y, dst.size.width / box.size.width, dst.size.height / box.size.height, -box.origin.x,
+                  -box.origin.y);
+    out_ += buf;
+    out_ += "%%BeginDocument: picture.eps\n";
+    out_.append(ps);
+    if (!out_.empty() && out_.back() != '\n') out_.push_back('\n');
+    out_ += "%%EndDocument\ncount pellumOpCount sub {pop} repeat\n"
+            "countdictstack pellumDictCount sub {end} repeat\npellumEPSSave restore\n";
+    lineStart_ = out_.size();
+}
+
 // Graphics state ---------------------------------------------------------------------------------------
 
 void PSWriter::gsave() {

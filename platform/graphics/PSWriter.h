@@ -40,6 +40,9 @@ public:
     void dscComment(std::string_view key, std::string_view value = {});
     // Program-built PostScript written as it stands. Never pass document text here.
     void writeTrustedCode(std::string_view code);
+    // Embeds an EPS picture: its box (llx, lly, width, height) mapped onto dst, inside
+    // save/restore, with showpage disabled and the stacks it leaves cleaned up.
+    void embedEPS(std::string_view ps, const Rect& box, const Rect& dst);
 
     bool isWritingPostScript() const override { return true; }
     bool procedureSetWritten() const { return procsetWritten_; }

@@ -1,0 +1,151 @@
+// Picture readers on files written by other programs, and on damaged or impossible input.
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Image.h"
+#include "tests/graphics/PictureCompare.h"
+
+namespace kit {
+namespace {
+
+std::string corpus(const std::string& name) { return std::string(PELLUM_SOURCE_DIR) + "/../shared/corpus/" + name; }
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+
+QImage readOurs(const std::string& path) {
+    std::string error;
+    Ref<BitmapImageRep> rep = BitmapImageRep::imageRepWithContentsOfFile(path, &error);
+    EXPECT_TRUE(rep) << path << ": " << error;
+    return rep ? rep->bitmap()->image() : QImage();
+}
+
+TEST(ImageReaders, TIFFVariantsShowTheSamePicture) {
+    const QImage reference = readOurs(corpus("tiff/rgb8-none.tif"));
+    ASSERT_EQ(reference.size(), QSize(160, 120));
+    struct Case { const char* file; double tolerance; };
+    const Case cases[] = {
+        {"rgb8-lzw.tif", 0.01}, {"bigendian-lzw.tif", 0.01}, {"tiled-lzw.tif", 0.01}, {"rgb16-lzw.tif", 1},
+        {"two-pages.tif", 0.01}, {"jpeg-in-tiff.tif", 6}, {"cmyk8-lzw.tif", 12}, {"palette8-lzw.tif", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QImage ours = readOurs(corpus(std::string("tiff/") + c.file));
+        EXPECT_LT(meanDifference(ours, reference), c.tolerance);
+    }
+    // Grey, bilevel and alpha variants: the size, and some of every kind of pixel.
+    struct Plain { const char* file; QSize size; };
+    const Plain plain[] = {{"gray8-packbits.tif", {160, 120}}, {"gray16-none.tif", {120, 160}},
+                           {"bilevel-g4.tif", {160, 120}}, {"rgba8-deflate.tif", {160, 120}}};
+    for (const Plain& c : plain) {
+        SCOPED_TRACE(c.file);
+        QImage ours = readOurs(corpus(std::string("tiff/") + c.file));
+        ASSERT_EQ(ours.size(), c.size);
+        QImage grey = ours.convertToFormat(QImage::Format_Grayscale8);
+        int lo = 255, hi = 0;
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x) lo = std::min(lo, qGray(grey.pixel(x, y))), hi = std::max(hi, qGray(grey.pixel(x, y)));
+        EXPECT_GT(hi - lo, 100);
+    }
+    QImage alpha = readOurs(corpus("tiff/rgba8-deflate.tif"));
+    int clear = 0;
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x) clear += qAlpha(alpha.pixel(x, y)) < 255;
+    EXPECT_GT(clear, 0);
+}
+
+TEST(ImageReaders, JPEGAndGIFAgreeWithQtsDecoders) {
+    for (const char* file : {"jpeg/baseline.jpg", "jpeg/progressive.jpg", "jpeg/gray.jpg", "jpeg/444.jpg",
+                             "jpeg/cmyk.jpg", "gif/plain.gif", "gif/interlaced.gif", "gif/transparent.gif",
+                             "gif/animated.gif"}) {
+        SCOPED_TRACE(file);
+        QImage ours = readOurs(corpus(file));
+        QImage qt = QImageReader(QString::fromStdString(corpus(file))).read();
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(ours.size(), qt.size());
+        EXPECT_LT(meanDifference(ours, qt), std::string(file).find("cmyk") != std::string::npos ? 3.0 : 1.0);
+    }
+    QImage transparent = readOurs(corpus("gif/transparent.gif"));
+    EXPECT_TRUE(transparent.hasAlphaChannel());
+}
+
+// A copy of a corpus file with bytes replaced.
+std::string patched(const std::string& source, std::size_t at, const Bytes& bytes, const char* name) {
+    Bytes data = fileBytes(source);
+    for (std::size_t i = 0; i < bytes.size(); ++i) data[at + i] = bytes[i];
+    std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return path;
+}
+
+std::size_t findMarker(const Bytes& d, std::uint8_t marker) {
+    for (std::size_t i = 2; i + 1 < d.size(); ++i)
+        if (d[i] == 0xFF && d[i + 1] == marker) return i;
+    return 0;
+}
+
+TEST(ImageReaders, BadInputGivesAReasonAndNoPicture) {
+    // Impossible sizes, refused before any pixel memory is taken.
+    Bytes jpeg = fileBytes(corpus("jpeg/baseline.jpg"));
+    std::size_t sof = findMarker(jpeg, 0xC0);
+    ASSERT_GT(sof, 0u);
+    Bytes gif = fileBytes(corpus("gif/plain.gif"));
+    // A truncated TIFF, half of its strips gone.
+    Bytes tiff = fileBytes(corpus("tiff/rgb8-none.tif"));
+    std::string cut = ::testing::TempDir() + "cut.tif";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), 200);
+    std::string fifo = ::testing::TempDir() + "picture-fifo.tif";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { std::string path; const char* why; };
+    const Case cases[] = {
+        {patched(corpus("jpeg/baseline.jpg"), sof + 5, {0xFF, 0x00, 0xFF, 0x00}, "huge.jpg"), "impossible picture size"},
+        {patched(corpus("gif/plain.gif"), 6, {0xFF, 0xFF, 0xFF, 0xFF}, "huge.gif"), "impossible picture size"},
+        {cut, "TIFF"},
+        {::testing::TempDir(), "not a regular file"},
+        {fifo, "not a regular file"},
+        {corpus("rtf/styled.rtf"), "not a picture"},
+        {corpus("nothing-here.png"), "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        Ref<Image> image = make<Image>();
+        EXPECT_FALSE(image->initWithContentsOfFile(c.path, &error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_TRUE(image->representations().empty());
+    }
+    ::unlink(fifo.c_str());
+}
+
+TEST(ImageReaders, ATIFFOfImpossibleSizeIsRefused) {
+    // A little-endian TIFF whose one IFD claims 100000 x 100000 pixels.
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0};
+    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        t.insert(t.end(), {std::uint8_t(tag), std::uint8_t(tag >> 8), std::uint8_t(type), 0, 1, 0, 0, 0,
+                           std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+                           std::uint8_t(value >> 24)});
+    };
+    entry(256, 4, 100000);
+    entry(257, 4, 100000);
+    entry(258, 3, 8);
+    entry(273, 4, 8);
+    entry(279, 4, 16);
+    t.insert(t.end(), {0, 0, 0, 0});
+    std::string error;
+    EXPECT_FALSE(BitmapImageRep::imageRepWithData(t, &error));
+    EXPECT_NE(error.find("100000 x 100000"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kit
