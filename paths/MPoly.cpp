@@ -642,6 +642,7 @@ void MPoly::waitForMouseUp(kit::Window* window) {
 }
 
 bool MPoly::finishCreation(GraphicCanvas* view) {
+    getDrawRect();
     const bool valid = isValid();
     if (!valid) {
         if (view) view->cacheAndUpdateLinks({translate2_.x - 8, translate2_.y - 8, 16, 16}, true);
