@@ -199,6 +199,10 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
             finish();
             return;
         }
+        // What a creation drag made stands for the graphic: a free-hand line its curve.
+        if (!command) {
+            if (kit::Ref<Graphic> kept = graphic->smoothAndReplace()) graphic = kept;
+        }
         kit::Ref<CreateGraphicsChange> change = CreateGraphicsChange::make(this, graphic.get());
         {
             ChangeBracket bracket(change.get());

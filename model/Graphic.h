@@ -304,6 +304,17 @@ public:
     }
     virtual void setLengthPointsOps(int /*length*/, const std::vector<float>& /*points*/,
                                     const std::vector<std::uint8_t>& /*ops*/) {}
+    // Point commands of paths; other graphics ignore them.
+    virtual void addPoint() {}
+    virtual void deletePoint() {}
+    virtual bool canDeletePoint() const { return false; }
+    virtual bool canBeSplit() const { return false; }
+    virtual void reversePath() {}
+    // The graphic the canvas keeps after a creation drag: a free-hand line answers its
+    // smoothed curve, every other graphic itself.
+    virtual kit::Ref<Graphic> smoothAndReplace() { return kit::Ref<Graphic>(this); }
+    // The name of the cursor of the graphic's tool; empty for the canvas's own.
+    virtual std::string cursor() const { return {}; }
 
     // ---- Drawing cycle ------------------------------------------------------------------
     // Draws the graphic when it meets r (an empty r draws it wherever it lies).

@@ -13,7 +13,8 @@ KIT_DEFINE_CLASS(ToolBar, kit::Object, 0)
 const std::vector<ToolBar::Tool>& ToolBar::builtInTools() {
     static const std::vector<Tool> tools = {
         {"pointer", 0},   {"Rectangle", 1}, {"Circle", 2},       {"RoundBox", 3}, {"Line", 4},
-        {"Scribble", 5},  {"Arc", 6},       {"Star", 7},         {"TextGraphic", 10}, {"VXGraphic", 11},
+        {"MScribble", 5}, {"Arc", 6},       {"Star", 7},         {"TextGraphic", 10}, {"VXGraphic", 11},
+        {"MBezier", 12},  {"MPolyBez", 13}, {"MPolyLine", 14},
     };
     return tools;
 }

@@ -7,6 +7,7 @@
 
 #include "app/DefaultsPL.h"
 #include "model/AppServices.h"
+#include "model/BitSwap.h"
 #include "model/PatternServices.h"
 #include "paths/MetaGraphic.h"
 #include "platform/graphics/PainterContext.h"
@@ -95,5 +96,50 @@ inline Rendering render(MetaGraphic& g, const kit::Rect& area, bool toScreen, fl
     }
     return out;
 }
+
+// Writes the effect block of a Base the way older versions stored it: below 300 the flag
+// words as two bit-reversed shorts, below 400 colours in the older colour record and
+// deltaY with the other sign. It archives under Base's name; writeTail adds what Base
+// writes after the block.
+template <class Base>
+struct OldEffects : Base {
+    int version = 399;
+    float storedDeltaY = 3;
+    bool zeroMiter = false;
+    virtual void writeTail(kit::Archiver& coder) const { (void)coder; }
+    void encodeWithCoder(kit::Archiver& coder) const override {
+        auto* self = const_cast<OldEffects*>(this);
+        self->setG2Flags((this->g2Flags() & ~(G2Flags::hasMiter | G2Flags::hasFlat)) |
+                         (zeroMiter ? G2Flags::hasMiter : 0));
+        Graphic::encodeWithCoder(coder);
+        if (version < 300) {
+            coder.encode("ssi", short(TBSwapShortBitFields(std::uint16_t(this->vxFlags_))),
+                         short(TBSwapShortBitFields(std::uint16_t(this->vx2Flags_))), this->effect_);
+        } else {
+            this->writeMevxFlags(coder);
+        }
+        coder.encodeRect(this->drawRect_);
+        kit::encodeNXColor(coder, this->textColor_.get());
+        kit::encodeNXColor(coder, this->bgColor_.get());
+        coder.encode("ffffffffff", this->xscale_, this->yscale_, this->deltaX_, storedDeltaY, this->shadX_,
+                     this->shadY_, this->xShear_, this->yShear_, this->translate_.x, this->translate_.y);
+        coder.encode("iiii", this->numCopies_, this->outlineNeonNumber_, this->numFillSteps_, this->numRoseCopies_);
+        if (zeroMiter) coder.encode("f", 0.0f);
+        if (this->useOutline()) {
+            coder.encode("ffii", this->outWidth_, this->outEndWidth_, this->outStepMethod_,
+                         this->outlineNeonStepMethod_);
+            kit::encodeNXColor(coder, this->outColor_.get());
+            kit::encodeNXColor(coder, this->outEndColor_.get());
+        }
+        if (this->useShadow()) {
+            coder.encode("f", this->shadOff_);
+            kit::encodeNXColor(coder, this->shadColor_.get());
+        }
+        if (this->isRadialEffect()) coder.encode("f", this->radius_);
+        coder.encode("cc", 0, 0);
+        coder.encode("c", 0);
+        writeTail(coder);
+    }
+};
 
 }  // namespace pellum::test

@@ -1,7 +1,6 @@
 // The effect block of the archive: round trips over flag combinations, the branches of
 // older versions, and damaged values refused.
 #include "EffectTestSupport.h"
-#include "model/BitSwap.h"
 #include "model/DefaultsAccess.h"
 #include "paths/MCircle.h"
 #include "paths/MRoundBox.h"
@@ -23,44 +22,9 @@ kit::Ref<MetaGraphic> roundTrip(const MetaGraphic* g, const char* cls = nullptr,
 
 bool sameColor(const kit::Ref<kit::Color>& a, const kit::Ref<kit::Color>& b) { return a && b && a->isEqual(b.get()); }
 
-// Writes the effect block the way older versions stored it: below 300 the flag words as
-// two bit-reversed shorts, below 400 colours in the older colour record and deltaY with
-// the other sign. It archives as an MCircle, which reads it back.
-struct OldMCircle : MCircle {
-    int version = 399;
-    float storedDeltaY = 3;
-    bool zeroMiter = false;
-    void encodeWithCoder(kit::Archiver& coder) const override {
-        auto* self = const_cast<OldMCircle*>(this);
-        self->setG2Flags((g2Flags() & ~(G2Flags::hasMiter | G2Flags::hasFlat)) | (zeroMiter ? G2Flags::hasMiter : 0));
-        Graphic::encodeWithCoder(coder);
-        if (version < 300) {
-            coder.encode("ssi", short(TBSwapShortBitFields(std::uint16_t(vxFlags_))),
-                         short(TBSwapShortBitFields(std::uint16_t(vx2Flags_))), effect_);
-        } else {
-            writeMevxFlags(coder);
-        }
-        coder.encodeRect(drawRect_);
-        kit::encodeNXColor(coder, textColor_.get());
-        kit::encodeNXColor(coder, bgColor_.get());
-        coder.encode("ffffffffff", xscale_, yscale_, deltaX_, storedDeltaY, shadX_, shadY_, xShear_, yShear_,
-                     translate_.x, translate_.y);
-        coder.encode("iiii", numCopies_, outlineNeonNumber_, numFillSteps_, numRoseCopies_);
-        if (zeroMiter) coder.encode("f", 0.0f);
-        if (useOutline()) {
-            coder.encode("ffii", outWidth_, outEndWidth_, outStepMethod_, outlineNeonStepMethod_);
-            kit::encodeNXColor(coder, outColor_.get());
-            kit::encodeNXColor(coder, outEndColor_.get());
-        }
-        if (useShadow()) {
-            coder.encode("f", shadOff_);
-            kit::encodeNXColor(coder, shadColor_.get());
-        }
-        if (isRadialEffect()) coder.encode("f", radius_);
-        coder.encode("cc", 0, 0);
-        coder.encode("c", 0);
-    }
-};
+// The effect block the way older versions stored it, archived as an MCircle, which
+// reads it back.
+using OldMCircle = OldEffects<MCircle>;
 
 kit::Ref<MetaGraphic> readOld(const OldMCircle& g) {
     kit::Archiver a;
