@@ -63,7 +63,7 @@ public:
             if (c == '{') {
                 ++i_;
                 flush(st);
-                skip_ = st.uc;
+                skip_ = 0;
                 if (depth >= static_cast<size_t>(RTFReader::maxDepth))
                     throw RTFError("The RTF groups are nested too deeply.");
                 stack.push_back(st);
@@ -72,7 +72,7 @@ public:
             } else if (c == '}') {
                 ++i_;
                 flush(st);
-                skip_ = st.uc;
+                skip_ = 0;
                 if (st.dest == Dest::FontTable) endFontEntry();
                 if (depth == 1) endParagraph(st, false);
                 if (stack.empty()) break;
