@@ -177,6 +177,12 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
     };
 
     if (!control && tool) {
+        // The text tool on a text edits it.
+        if (const kit::Class* text = kit::Class::named("TextGraphic");
+            text && tool->isSubclassOf(*text) && tryToEditTextWith(&p, event)) {
+            finish();
+            return;
+        }
         // Create a graphic of the tool's class.
         kit::Ref<kit::Object> made = tool->create();
         auto* probe = kit::cast<Graphic>(made);
@@ -210,6 +216,7 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
             graphic->select();
             insertGraphic(graphic.get());
             if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->graphicComplete(graphic.get());
+            if (graphic->isEditable()) graphic->editIn(this);
             bracket.end();
         }
         finish();

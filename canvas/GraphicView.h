@@ -120,6 +120,17 @@ public:
                                                 void (GraphicsChange::*performs)());
 
     void updateInspector();
+
+    // ---- In-place editing (GraphicView+Editing.cpp) ------------------------------------------
+    void insertGraphicOnCanvas(Graphic* g) override;
+    void removeGraphicFromCanvas(Graphic* g) override;
+    void removeFromSelection(Graphic* g) override;
+    void disableChanges() override;
+    void enableChanges() override;
+    kit::Ref<kit::Object> startEditingChange(Graphic* g, short type) override;
+    kit::Ref<kit::Object> endEditingChange(Graphic* g, short type) override;
+    void endChange(kit::Object* change) override;
+
     // Shows the window's changed area; a no-op without a window.
     virtual void flushWindow() {}
 

@@ -92,6 +92,20 @@ public:
     virtual void scrollPointToVisible(kit::Point p) { (void)p; }
     // The part of the page that is visible.
     virtual kit::Rect visibleRect() const { return bounds(); }
+
+    // In-place editing: the view that holds field editors (the canvas's own view), the
+    // list changes an edit makes, and its undo records.
+    virtual kit::View* editView() const { return canvasView(); }
+    virtual void insertGraphicOnCanvas(Graphic* g) { (void)g; }
+    virtual void removeGraphicFromCanvas(Graphic* g) { (void)g; }
+    virtual void removeFromSelection(Graphic* g) { (void)g; }
+    virtual void disableChanges() {}
+    virtual void enableChanges() {}
+    // The Begin Editing and End Editing records of the graphic, made and started; null
+    // when the canvas records no changes.
+    virtual kit::Ref<kit::Object> startEditingChange(Graphic* g, short type) { (void)g; (void)type; return nullptr; }
+    virtual kit::Ref<kit::Object> endEditingChange(Graphic* g, short type) { (void)g; (void)type; return nullptr; }
+    virtual void endChange(kit::Object* change) { (void)change; }
 };
 
 // Class-wide services of the canvas class.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/appkit/RTFReader.h"
+#include "platform/appkit/TextLayout.h"
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
 #include "platform/graphics/Wraps.h"
@@ -303,6 +305,16 @@ const std::vector<Case>& cases() {
         // On straight segments: a curve's placement depends on how each side flattens it.
         {"pathtextOpen", [] { PSselectfont("Helvetica", 16); PSnewpath(); PSmoveto(20, 40);
                               PSlineto(70, 150); PSlineto(180, 120); PSpathtext("Along the polyline, longer than it", 5); }},
+        // Styled text as text graphics draw it: two faces, bold and italic, colours, centred and
+        // justified paragraphs, super- and subscript.
+        {"richText", [] {
+             static const TextLayout layout = TextLayout::layout(RTFReader::read(
+                 "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;\\f1 Times;}{\\colortbl;\\red200\\green0\\blue0;}"
+                 "\\pard\\qc\\f1\\fs32 Centred {\\b bold} {\\i italic}\\par"
+                 "\\pard\\qj\\f0\\fs20 Justified words {\\cf1 in red} wrap onto a second line here x{\\super 2} "
+                 "H{\\sub 2}O and more\\par}"), 180);
+             layout.draw(currentContext(), 10, 180);
+         }},
         {"pathtextClosed", [] { PSselectfont("Helvetica", 14); PSnewpath(); PSrectpath(40, 40, 120, 120);
                                 PSpathtext("A closed square path of text", 0); }},
     };

@@ -1,0 +1,92 @@
+// The undo records of in-place text editing.
+#include "canvas/EndEditingGraphicsChange.h"
+#include "canvas/PerformTextGraphicsChange.h"
+#include "canvas/StartEditingGraphicsChange.h"
+#include "model/AppServices.h"
+#include "model/TextGraphic.h"
+#include "platform/appkit/TextView.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(StartEditingGraphicsChange, Change, 0)
+KIT_DEFINE_CLASS(EndEditingGraphicsChange, Change, 0)
+KIT_DEFINE_CLASS(PerformTextGraphicsChange, Change, 0)
+
+namespace {
+TextGraphic* text(Graphic* g) { return g ? kit::cast<TextGraphic>(g) : nullptr; }
+}  // namespace
+
+void StartEditingGraphicsChange::undoChange() {
+    if (TextGraphic* t = text(graphic_.get())) t->resignFieldEditor();
+    AppServices::shared().endEditMode();
+    Change::undoChange();
+}
+
+void StartEditingGraphicsChange::redoChange() {
+    if (TextGraphic* t = text(graphic_.get())) t->prepareFieldEditor();
+    AppServices::shared().startEditMode(typeOfGraphic_);
+    Change::redoChange();
+}
+
+void EndEditingGraphicsChange::undoChange() {
+    TextGraphic* t = text(graphic_.get());
+    if (t && t->isEmpty() && graphicView_) graphicView_->insertGraphic(t);
+    if (t) t->prepareFieldEditor();
+    AppServices::shared().startEditMode(typeOfGraphic_);
+    Change::undoChange();
+}
+
+void EndEditingGraphicsChange::redoChange() {
+    TextGraphic* t = text(graphic_.get());
+    if (t) t->resignFieldEditor();
+    AppServices::shared().endEditMode();
+    if (t && t->isEmpty() && graphicView_) graphicView_->removeGraphic(t);
+    Change::redoChange();
+}
+
+PerformTextGraphicsChange::PerformTextGraphicsChange(TextGraphic* graphic, GraphicView* view, std::string title)
+    : graphic_(graphic), graphicView_(view), title_(std::move(title)) {}
+
+kit::TextView* PerformTextGraphicsChange::editText() {
+    static kit::Ref<kit::TextView> view = [] {
+        kit::Ref<kit::TextView> v = kit::make<kit::TextView>(kit::Rect());
+        v->richText = true;
+        return v;
+    }();
+    return view.get();
+}
+
+void PerformTextGraphicsChange::loadGraphic() {
+    kit::TextView* t = editText();
+    if (!before_) before_ = graphic_->richTextData();
+    t->replaceWithRTF(graphic_->richTextData() ? *graphic_->richTextData() : std::string());
+    t->setFrame(graphic_->bounds());
+    t->selectAll();
+}
+
+void PerformTextGraphicsChange::unloadGraphic() {
+    kit::TextView* t = editText();
+    t->setSelectedRange({0, 0});
+    graphic_->setFont(t->font().get());
+    if (t->textStorage().length()) graphic_->setRichTextData(t->RTF());
+    else graphic_->setRichTextData(std::nullopt);
+    after_ = graphic_->richTextData();
+}
+
+void PerformTextGraphicsChange::restore(const std::optional<std::string>& rtf) {
+    graphic_->setRichTextData(rtf);
+    graphic_->setFont(nullptr);
+    if (graphicView_) graphicView_->cacheAndFlush(graphic_->extendedBounds());
+}
+
+void PerformTextGraphicsChange::undoChange() {
+    restore(before_);
+    Change::undoChange();
+}
+
+void PerformTextGraphicsChange::redoChange() {
+    restore(after_);
+    Change::redoChange();
+}
+
+}  // namespace pellum

@@ -1,0 +1,44 @@
+// GraphicView: what in-place text editing asks of the canvas.
+#include "canvas/EndEditingGraphicsChange.h"
+#include "canvas/GraphicView.h"
+#include "canvas/StartEditingGraphicsChange.h"
+#include "canvas/ChangeManager.h"
+
+#include <algorithm>
+
+namespace pellum {
+
+void GraphicView::insertGraphicOnCanvas(Graphic* g) { insertGraphic(g); }
+
+void GraphicView::removeGraphicFromCanvas(Graphic* g) { removeGraphic(g); }
+
+void GraphicView::removeFromSelection(Graphic* g) {
+    slist_.erase(std::remove_if(slist_.begin(), slist_.end(), [g](const kit::Ref<Graphic>& s) { return s.get() == g; }),
+                 slist_.end());
+}
+
+void GraphicView::disableChanges() {
+    if (ChangeManager* m = changeManager()) m->disableChanges();
+}
+
+void GraphicView::enableChanges() {
+    if (ChangeManager* m = changeManager()) m->enableChanges();
+}
+
+kit::Ref<kit::Object> GraphicView::startEditingChange(Graphic* g, short type) {
+    kit::Ref<Change> c = kit::make<StartEditingGraphicsChange>(g, type);
+    c->startChangeIn(this);
+    return c;
+}
+
+kit::Ref<kit::Object> GraphicView::endEditingChange(Graphic* g, short type) {
+    kit::Ref<Change> c = kit::make<EndEditingGraphicsChange>(this, g, type);
+    c->startChangeIn(this);
+    return c;
+}
+
+void GraphicView::endChange(kit::Object* change) {
+    if (auto* c = change ? kit::cast<Change>(change) : nullptr) c->endChange();
+}
+
+}  // namespace pellum

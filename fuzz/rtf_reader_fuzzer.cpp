@@ -1,0 +1,21 @@
+// Reads arbitrary bytes as RTF; what reads must write and read back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/appkit/RTFReader.h"
+#include "platform/appkit/RTFWriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    kit::TextStorage t;
+    try {
+        t = kit::RTFReader::read(in);
+    } catch (const kit::RTFError&) {
+        return 0;
+    }
+    kit::TextStorage back = kit::RTFReader::read(kit::RTFWriter::write(t));
+    if (back.string() != t.string()) abort();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// TextGraphic: editing in place. The window's field editor is laid over the graphic in
+// the canvas's edit view, takes the text and the keyboard, grows with the text, and at
+// the end hands the text back as RTF with the links of its character ranges.
+#include <cmath>
+
+#include "model/AppServices.h"
+#include "model/CanvasServices.h"
+#include "model/TextGraphic.h"
+#include "platform/appkit/Event.h"
+#include "platform/appkit/FontManager.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Assertion.h"
+
+namespace pellum {
+
+namespace {
+
+kit::Window* windowOf(GraphicCanvas* view) {
+    kit::View* v = view ? view->canvasView() : nullptr;
+    return v ? v->window() : nullptr;
+}
+
+// Rectangles between the canvas and the edit view (the same coordinates when the edit
+// view is the canvas's own view).
+kit::Rect canvasToEditView(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
+    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
+    return cv && edit && cv != edit ? edit->convertRectFromView(r, cv) : r;
+}
+
+kit::Rect editViewToCanvas(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
+    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
+    return cv && edit && cv != edit ? edit->convertRectToView(r, cv) : r;
+}
+
+}  // namespace
+
+kit::Ref<kit::Font> TextGraphic::selectedFont() {
+    const kit::Ref<kit::Font>& f = kit::FontManager::sharedFontManager().selectedFont();
+    return f ? f : kit::Font::fontWithName("Helvetica", 14);
+}
+
+bool TextGraphic::canBeEditedBy(const kit::Class* tool) const { return tool && tool->name() == "VXGraphic"; }
+
+bool TextGraphic::handleEventAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view) {
+    (void)event;
+    (void)p;
+    (void)view;
+    return false;
+}
+
+bool TextGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
+    kit::Event up = event;
+    if (kit::Window* w = windowOf(view)) {
+        while (std::optional<kit::Event> next = w->nextEvent(kit::LeftMouseUpMask)) {
+            if (next->type == kit::EventType::LeftMouseUp) {
+                up = *next;
+                break;
+            }
+        }
+    }
+    kit::View* cv = view ? view->canvasView() : nullptr;
+    kit::Point p = cv ? cv->convertPointFromView(up.location, nullptr) : up.location;
+    bounds_ = {p.x, p.y, 0, 0};
+    recalcOuterBounds();
+    deselect();
+    return view && kit::pointInRect(p, view->bounds());
+}
+
+bool TextGraphic::editIn(const kit::Event* event, GraphicCanvas* view) {
+    if (link_ || !view) return false;
+    editView_ = view->editView();
+    graphicView_ = view;
+    kit::Ref<kit::Object> change = view->startEditingChange(this, 0);
+    prepareFieldEditor();
+    if (event && fe_) {
+        fe_->setSelectedRange({0, 0});
+        fe_->mouseDown(*event);
+    }
+    view->endChange(change.get());
+    return true;
+}
+
+void TextGraphic::prepareFieldEditor() {
+    if (fe_ || !graphicView_ || !editView_) return;
+    kit::Window* window = editView_->window();
+    kit::Ref<kit::Font> f = selectedFont();
+    graphicView_->disableChanges();
+    kit::TextView::endEditingFor(window, this);
+    kit::TextView* fe = kit::TextView::fieldEditorForObject(window, true, this);
+    if (!fe) {
+        graphicView_->enableChanges();
+        return;
+    }
+    fe_ = fe;
+    if (isSelected()) {
+        deselect();
+        graphicView_->cacheAndUpdateLinks(extendedBounds(), false);
+        graphicView_->removeFromSelection(this);
+    }
+    fe->setFont(f.get());
+    fe->fieldEditor = false;
+    fe->usesFontPanel = true;
+    fe->richText = !isMonoFont();
+    fe->drawsBackground = false;
+    fe->editable = fe->selectable = true;
+
+    kit::Rect E = editView_->bounds();
+    kit::Rect B = bounds_;
+    kit::Size maxSize{E.origin.x + E.size.width - B.origin.x, B.origin.y + B.size.height - E.origin.y};
+    if (B.size.width == 0 && B.size.height == 0) {
+        B.origin.y -= std::floor(f->pointSize() / 2);
+        B.size.height = f->pointSize();
+        B.size.width = 5;
+        maxSize.height = B.origin.y + B.size.height - E.origin.y;
+    }
+    fe->onFrameChange = nullptr;
+    fe->minSize = B.size;
+    fe->maxSize = maxSize;
+    fe->verticallyResizable = true;
+    if (!richTextData_) {
+        fe->horizontallyResizable = true;
+        fe->widthTracksView = false;
+        fe->setFrame(canvasToEditView(graphicView_, editView_, B));
+        fe->setContainerSize({E.origin.x + E.size.width - B.origin.x, fe->containerSize().height});
+        kit::TextAttributes& typing = fe->typingAttributes();
+        typing.paragraph.alignment = kit::LeftTextAlignment;
+        typing.underline = false;
+        typing.color = {};
+        typing.superscript = 0;
+        typing.baselineOffset = 0;
+        typing.named.clear();
+        fe->setString("");
+        fe->setFont(f.get());
+    } else {
+        fe->horizontallyResizable = false;
+        fe->widthTracksView = true;
+        fe->setFrame(canvasToEditView(graphicView_, editView_, B));
+        fe->setContainerSize({B.size.width, fe->containerSize().height});
+        fe->replaceWithRTF(*richTextData_);
+        insertLinksIntoEditingText(fe);
+    }
+    lastEditingFrame_ = {};
+    fe->onFrameChange = [this](kit::TextView* v) { editorFrameChanged(v); };
+    initializeFieldEditor(fe);
+    fe->setDelegate(this);
+    editView_->addSubview(fe);
+    if (window) window->makeFirstResponder(fe);
+    fe->tryToPerform("showTextRuler:", fe);
+    fe->setSelectedRange({0, 0});
+    fe->sizeToFit();
+    bounds_ = B;
+    graphicView_->cacheAndUpdateLinks(B, true);
+    graphicView_->enableChanges();
+}
+
+void TextGraphic::editorFrameChanged(kit::TextView* editor) {
+    if (!editor) return;
+    kit::Rect N = editor->frame();
+    kit::Rect L = lastEditingFrame_;
+    if (!(L == kit::Rect())) {
+        if (L.size.width > N.size.width)
+            updateEditingViewRect({N.origin.x + N.size.width, L.origin.y, L.size.width, L.size.height});
+        if (L.size.height > N.size.height)
+            updateEditingViewRect({L.origin.x, L.origin.y, L.size.width, N.origin.y - L.origin.y});
+    }
+    lastEditingFrame_ = N;
+}
+
+void TextGraphic::updateEditingViewRect(const kit::Rect& r) {
+    if (!graphicView_) return;
+    kit::Rect c = editViewToCanvas(graphicView_, editView_, r);
+    if (kit::View* v = graphicView_->canvasView()) {
+        if (v->window()) v->displayRect(c);
+    }
+}
+
+void TextGraphic::textDidEndEditing(kit::TextView* sender) {
+    kit::assertion(sender == fe_, "Fault in Text Graphic: Code 1");
+    GraphicCanvas* view = graphicView_;
+    kit::Ref<TextGraphic> keep(this);
+    kit::Ref<kit::Object> change = view ? view->endEditingChange(this, 0) : nullptr;
+    resignFieldEditor();
+    if (isEmpty() && view) view->removeGraphicFromCanvas(this);
+    if (view) view->endChange(change.get());
+}
+
+void TextGraphic::resignFieldEditor() {
+    if (!fe_) return;
+    kit::TextView* fe = fe_;
+    if (graphicView_) graphicView_->disableChanges();
+    richTextData_.reset();
+    kit::assertion(fe->superview() == editView_, "Fault in Text Graphic: Code 2");
+    kit::assertion(!graphicView_ || graphicView_->editView() == editView_, "Fault in Text Graphic: Code 3");
+    kit::Rect O = bounds_;
+    kit::Rect area = O;
+    if (fe->textStorage().length()) {
+        richTextData_ = fe->RTF();
+        retrieveLinksListFromText(fe);
+        bounds_ = editViewToCanvas(graphicView_, editView_, fe->frame());
+        area = kit::unionRect(bounds_, O);
+    }
+    kit::Window* window = fe->window();
+    if (window) window->disableFlushWindow();
+    fe->tryToPerform("hideRuler:", nullptr);
+    fe->setDelegate(nullptr);
+    fe->onFrameChange = nullptr;
+    if (window && window->firstResponder() == fe) window->makeFirstResponder(window);
+    kit::Ref<kit::TextView> keepEditor(fe);
+    fe->removeFromSuperview();
+    fe->setSelectedRange({0, 0});
+    font_ = fe->font();
+    fe_ = nullptr;
+    recalcOuterBounds();
+    if (graphicView_) graphicView_->cacheAndUpdateLinks(area, true);
+    if (window) {
+        window->enableFlushWindow();
+        window->flushWindow();
+    }
+    if (graphicView_) graphicView_->enableChanges();
+}
+
+}  // namespace pellum

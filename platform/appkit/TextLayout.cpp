@@ -1,0 +1,277 @@
+#include "platform/appkit/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/PSContext.h"
+
+namespace kit {
+
+namespace {
+
+struct Faces {
+    std::map<std::pair<std::string, float>, Ref<Font>> fonts;
+    const Font& get(const std::string& name, float size) {
+        auto& f = fonts[{name, size}];
+        if (!f) f = Font::fontWithName(name, size);
+        return *f;
+    }
+};
+
+bool isSpace(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x3000; }
+bool isBreakAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == 0x2014 || c == 0x2013 || c >= 0x2E80; }
+
+// One measured piece of a line: a character range of one run.
+struct Piece {
+    size_t start, length;
+    float width;
+    bool tab;
+};
+
+}  // namespace
+
+TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAttributes* emptyAttributes) {
+    TextLayout out;
+    Faces faces;
+    const std::u16string& s = text.string();
+    const size_t n = s.size();
+    float y = 0;
+    size_t para = 0;
+    bool firstPara = true;
+    float maxWidth = 0;
+    while (para <= n) {
+        size_t paraEnd = para;
+        while (paraEnd < n && s[paraEnd] != u'\n') ++paraEnd;
+        const TextAttributes& pa = text.attributesAt(std::min(para, n ? n - 1 : 0));
+        const ParagraphStyle& ps = pa.paragraph;
+        if (!firstPara) y += ps.spaceBefore;
+        firstPara = false;
+
+        // Break the paragraph into lines.
+        size_t i = para;
+        bool paraDone = false;
+        while (!paraDone) {
+            TextLine line;
+            line.start = i;
+            float x = 0;
+            size_t lastBreak = std::string::npos;
+            float ascent = 0, descent = 0;
+            size_t k = i;
+            // Measure character by character within runs, by words.
+            std::vector<std::pair<size_t, float>> xs;  // char index -> x after it
+            bool forced = false;
+            while (k < paraEnd) {
+                char16_t c = s[k];
+                if (c == 0x2028) { forced = true; break; }
+                size_t rs, rl;
+                const TextAttributes& a = text.attributesAt(k, &rs, &rl);
+                const Font& f = faces.get(a.fontName, a.fontSize);
+                ascent = std::max(ascent, f.ascender() + std::max(0.f, a.baselineOffset));
+                descent = std::max(descent, -f.descender() - std::min(0.f, a.baselineOffset));
+                float adv;
+                size_t len = 1;
+                if (c == u'\t') {
+                    float next = 0;
+                    for (float t : ps.tabStops)
+                        if (t > x + 0.01f) { next = t; break; }
+                    if (next == 0) next = (std::floor(x / defaultTabInterval) + 1) * defaultTabInterval;
+                    adv = next - x;
+                } else {
+                    if (c >= 0xD800 && c < 0xDC00 && k + 1 < paraEnd) len = 2;
+                    adv = f.advance(utf16ToUtf8(std::u16string_view(s).substr(k, len))).x;
+                }
+                if (width > 0 && x + adv > width && k > i && !isSpace(c)) {
+                    // Wrap: at the last break opportunity, else before this character.
+                    if (lastBreak != std::string::npos) k = lastBreak + 1;
+                    break;
+                }
+                x += adv;
+                if (isBreakAfter(c)) lastBreak = k + len - 1;
+                k += len;
+            }
+            if (ascent == 0 && descent == 0) {
+                static const TextAttributes defaults;
+                const TextAttributes& a = n ? text.attributesAt(std::min(i, n - 1))
+                                            : (emptyAttributes ? *emptyAttributes : defaults);
+                const Font& f = faces.get(a.fontName, a.fontSize);
+                ascent = f.ascender();
+                descent = -f.descender();
+            }
+            line.length = k - i;
+            float h = ascent + descent;
+            if (ps.lineHeightMultiple > 0) h *= ps.lineHeightMultiple;
+            else if (ps.lineSpacing < 0) h = -ps.lineSpacing;
+            else if (ps.lineSpacing > h) h = ps.lineSpacing;
+            line.top = y;
+            line.height = h;
+            line.baseline = y + ascent;
+            y += h;
+            out.lines_.push_back(std::move(line));
+            if (forced) k += 1;
+            i = k;
+            if (i >= paraEnd && !forced) paraDone = true;
+        }
+        y += ps.spaceAfter;
+        para = paraEnd + 1;
+        if (paraEnd >= n) break;
+    }
+
+    // Place fragments: pieces of runs, words when justified.
+    for (size_t li = 0; li < out.lines_.size(); ++li) {
+        TextLine& line = out.lines_[li];
+        const ParagraphStyle& ps = text.attributesAt(std::min(line.start, n ? n - 1 : 0)).paragraph;
+        size_t end = line.start + line.length;
+        size_t trimmed = end;
+        while (trimmed > line.start && (isSpace(s[trimmed - 1]) || s[trimmed - 1] == u'\n')) --trimmed;
+        bool lastOfPara = end >= n || s[end] == u'\n' || s[end] == 0x2028;
+        bool justify = ps.alignment == JustifiedTextAlignment && !lastOfPara && width > 0;
+        float x = 0;
+        std::vector<TextFragment> frags;
+        int spaces = 0;
+        size_t k = line.start;
+        while (k < trimmed) {
+            size_t rs, rl;
+            const TextAttributes& a = text.attributesAt(k, &rs, &rl);
+            size_t runEnd = std::min(trimmed, rs + rl);
+            const Font& f = faces.get(a.fontName, a.fontSize);
+            size_t j = k;
+            while (j < runEnd) {
+                if (s[j] == u'\t') {
+                    float next = 0;
+                    for (float t : ps.tabStops)
+                        if (t > x + 0.01f) { next = t; break; }
+                    if (next == 0) next = (std::floor(x / defaultTabInterval) + 1) * defaultTabInterval;
+                    x = next;
+                    ++j;
+                    continue;
+                }
+                size_t e = j;
+                if (justify) {
+                    while (e < runEnd && s[e] != u'\t' && !isSpace(s[e])) ++e;
+                    if (e == j) {
+                        ++e;
+                        ++spaces;
+                    }
+                } else {
+                    while (e < runEnd && s[e] != u'\t') ++e;
+                }
+                TextFragment fr;
+                fr.start = j;
+                fr.length = e - j;
+                fr.utf8 = utf16ToUtf8(std::u16string_view(s).substr(j, e - j));
+                fr.x = x;
+                fr.width = f.advance(fr.utf8).x;
+                fr.fontName = a.fontName;
+                fr.fontSize = a.fontSize;
+                fr.color = a.color;
+                fr.underline = a.underline;
+                fr.shift = a.baselineOffset + (a.superscript > 0 ? a.fontSize * 0.33f : a.superscript < 0 ? -a.fontSize * 0.2f : 0);
+                x += fr.width;
+                bool space = justify && e == j + 1 && isSpace(s[j]);
+                if (!space || !justify) frags.push_back(std::move(fr));
+                else frags.push_back(std::move(fr)), frags.back().utf8.clear();
+                j = e;
+            }
+            k = runEnd;
+        }
+        line.width = x;
+        float offset = 0;
+        if (width > 0) {
+            if (ps.alignment == RightTextAlignment) offset = width - x;
+            else if (ps.alignment == CenterTextAlignment) offset = (width - x) / 2;
+        }
+        if (justify && spaces > 0 && width > x) {
+            float extra = (width - x) / spaces, add = 0;
+            for (auto& fr : frags) {
+                fr.x += add;
+                if (fr.utf8.empty()) add += extra;
+            }
+            line.width = width;
+        }
+        for (auto& fr : frags) {
+            fr.x += offset;
+            if (!fr.utf8.empty()) line.fragments.push_back(std::move(fr));
+        }
+        maxWidth = std::max(maxWidth, x);
+    }
+    out.used_ = {std::ceil(maxWidth), std::ceil(y)};
+    return out;
+}
+
+Point TextLayout::caretPosition(const TextStorage& text, size_t i) const {
+    if (lines_.empty()) return {0, 0};
+    const TextLine* line = &lines_.back();
+    for (const auto& l : lines_)
+        if (i >= l.start && i <= l.start + l.length) {
+            line = &l;
+            if (i < l.start + l.length) break;
+        }
+    float x = line->fragments.empty() ? 0 : line->fragments.back().x + line->fragments.back().width;
+    if (line->fragments.empty()) {
+        // An empty line sits at the paragraph's alignment edge: left for the caret.
+        x = 0;
+    }
+    for (const auto& fr : line->fragments) {
+        if (i < fr.start) {
+            x = fr.x;
+            break;
+        }
+        if (i <= fr.start + fr.length) {
+            std::u16string prefix = text.string().substr(fr.start, i - fr.start);
+            x = fr.x + Font::fontWithName(fr.fontName, fr.fontSize)->advance(utf16ToUtf8(prefix)).x;
+            break;
+        }
+    }
+    return {x, line->baseline};
+}
+
+size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
+    if (lines_.empty()) return 0;
+    const TextLine* line = &lines_.back();
+    for (const auto& l : lines_)
+        if (p.y < l.top + l.height) {
+            line = &l;
+            break;
+        }
+    size_t best = line->start;
+    float bestDist = 1e9f;
+    size_t end = line->start + line->length;
+    if (end > line->start && end <= text.length() && (text.string()[end - 1] == u'\n')) --end;
+    for (size_t i = line->start; i <= end; ++i) {
+        float d = std::fabs(caretPosition(text, i).x - p.x);
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void TextLayout::draw(PSContext& ctx, float x, float top) const {
+    std::string font;
+    float size = 0;
+    RGBColor color{1, 2, 3};
+    bool colorSet = false;
+    for (const auto& line : lines_) {
+        for (const auto& fr : line.fragments) {
+            if (!colorSet || !(fr.color == color)) {
+                ctx.setrgbcolor(fr.color.r / 255.f, fr.color.g / 255.f, fr.color.b / 255.f);
+                color = fr.color;
+                colorSet = true;
+            }
+            if (fr.fontName != font || fr.fontSize != size) {
+                ctx.selectfont(fr.fontName, fr.fontSize);
+                font = fr.fontName;
+                size = fr.fontSize;
+            }
+            float bx = x + fr.x, by = top - line.baseline + fr.shift;
+            ctx.moveto(bx, by);
+            ctx.show(fr.utf8);
+            if (fr.underline) ctx.rectfill(bx, by - fr.fontSize * 0.12f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
+        }
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+// Lines of styled text broken to a width, measured with the faces of kit::Font, and drawn
+// with selectfont/show so that screen and PostScript set the same glyphs at the same places.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/appkit/TextStorage.h"
+#include "platform/foundation/Geometry.h"
+
+namespace kit {
+
+class PSContext;
+
+struct TextFragment {
+    float x = 0;            // from the line's left edge
+    float width = 0;
+    float shift = 0;        // baseline offset, up positive
+    size_t start = 0;       // characters
+    size_t length = 0;
+    std::string utf8;
+    std::string fontName;
+    float fontSize = 12;
+    RGBColor color;
+    bool underline = false;
+};
+
+struct TextLine {
+    float top = 0;          // distance of the line's top below the text's top
+    float baseline = 0;     // distance of the baseline below the text's top
+    float height = 0;
+    float width = 0;        // used width, trailing spaces left out
+    size_t start = 0;       // first character
+    size_t length = 0;
+    std::vector<TextFragment> fragments;
+};
+
+class TextLayout {
+public:
+    static constexpr float defaultTabInterval = 36;
+    // Lines of the text broken to the width (a width of 0 or less breaks at paragraph and
+    // line separators only).
+    // An empty text has one line in the attributes given (the defaults without).
+    static TextLayout layout(const TextStorage& text, float width, const TextAttributes* emptyAttributes = nullptr);
+
+    // The point on the baseline before character i (from the text's top left, y down).
+    Point caretPosition(const TextStorage& text, size_t i) const;
+    // The character nearest to the point (from the text's top left, y down).
+    size_t characterIndexAt(const TextStorage& text, Point p) const;
+
+    const std::vector<TextLine>& lines() const { return lines_; }
+    // The rectangle the text takes: widest line by total height, from the top left.
+    Size usedSize() const { return used_; }
+    // Draws the lines with the top left of the text at (x, top), y growing upwards.
+    void draw(PSContext& ctx, float x, float top) const;
+
+private:
+    std::vector<TextLine> lines_;
+    Size used_;
+};
+
+}  // namespace kit

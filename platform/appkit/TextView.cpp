@@ -1,0 +1,327 @@
+#include "platform/appkit/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/appkit/FontManager.h"
+#include "platform/appkit/RTFReader.h"
+#include "platform/appkit/RTFWriter.h"
+#include "platform/appkit/Window.h"
+#include "platform/graphics/PSContext.h"
+
+#include <Qt>
+#include <map>
+
+namespace kit {
+
+RGBColor rgbOf(const Color* c) {
+    if (!c) return {};
+    float r, g, b;
+    c->getRGB(&r, &g, &b);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return {byte(r), byte(g), byte(b)};
+}
+
+TextView::TextView(const Rect& frame) : View(frame) {}
+TextView::~TextView() = default;
+
+void TextView::changed() {
+    invalidate();
+}
+
+
+bool TextView::replaceWithRTF(std::string_view rtf) {
+    bool ok = true;
+    try {
+        storage_ = RTFReader::read(rtf);
+    } catch (const RTFError&) {
+        storage_.clear();
+        ok = false;
+    }
+    selection_ = {0, 0};
+    if (storage_.length()) typing_ = storage_.attributesAt(0);
+    changed();
+    return ok;
+}
+
+std::string TextView::RTF() const { return RTFWriter::write(storage_); }
+
+void TextView::setString(std::string_view utf8) {
+    storage_.clear();
+    storage_.appendUtf8(utf8, typing_);
+    selection_ = {storage_.length(), 0};
+    changed();
+}
+
+void TextView::insertText(std::string_view utf8) {
+    std::u16string s = utf8ToUtf16(utf8);
+    size_t at = std::min(selection_.location, storage_.length());
+    size_t len = std::min(selection_.length, storage_.length() - at);
+    storage_.replace(at, len, s);
+    storage_.modify(at, s.size(), [&](TextAttributes& a) { a = typing_; });
+    selection_ = {at + s.size(), 0};
+    changed();
+}
+
+void TextView::setSelectedRange(TextRange r) {
+    r.location = std::min(r.location, storage_.length());
+    r.length = std::min(r.length, storage_.length() - r.location);
+    selection_ = r;
+    if (storage_.length()) {
+        size_t i = r.location;
+        if (r.length == 0 && i > 0) --i;
+        typing_ = storage_.attributesAt(i);
+        typing_.named.clear();
+    }
+}
+
+Ref<Font> TextView::font() const {
+    const TextAttributes& a = storage_.length() ? storage_.attributesAt(selection_.location) : typing_;
+    return Font::fontWithName(a.fontName, a.fontSize);
+}
+
+void TextView::setFont(const Font* f) {
+    if (!f) return;
+    auto apply = [&](TextAttributes& a) {
+        a.fontName = f->name();
+        a.fontSize = f->pointSize();
+    };
+    storage_.modify(0, storage_.length(), apply);
+    apply(typing_);
+    changed();
+}
+
+void TextView::setTextColor(const Color* c) {
+    RGBColor rgb = rgbOf(c);
+    storage_.modify(0, storage_.length(), [&](TextAttributes& a) { a.color = rgb; });
+    typing_.color = rgb;
+    changed();
+}
+
+void TextView::setAlignment(int alignment) {
+    storage_.modify(0, storage_.length(), [&](TextAttributes& a) { a.paragraph.alignment = alignment; });
+    typing_.paragraph.alignment = alignment;
+    changed();
+}
+
+int TextView::alignment() const {
+    return storage_.length() ? storage_.attributesAt(selection_.location).paragraph.alignment
+                             : typing_.paragraph.alignment;
+}
+
+template <class F> void TextView::modifySelection(F f) {
+    if (selection_.length) storage_.modify(selection_.location, selection_.length, f);
+    f(typing_);
+    changed();
+}
+
+void TextView::changeFont(const FontManager& m) {
+    modifySelection([&](TextAttributes& a) {
+        a.fontName = m.convertFontName(a.fontName);
+        a.fontSize = m.convertFontSize(a.fontSize);
+    });
+}
+
+void TextView::setSelectionColor(const Color* c) {
+    RGBColor rgb = rgbOf(c);
+    modifySelection([&](TextAttributes& a) { a.color = rgb; });
+}
+
+void TextView::underline() {
+    bool on = !(selection_.length ? storage_.attributesAt(selection_.location) : typing_).underline;
+    modifySelection([&](TextAttributes& a) { a.underline = on; });
+}
+
+void TextView::superscript() { modifySelection([](TextAttributes& a) { a.superscript = std::min(1, a.superscript + 1); }); }
+void TextView::subscript() { modifySelection([](TextAttributes& a) { a.superscript = std::max(-1, a.superscript - 1); }); }
+void TextView::unscript() {
+    modifySelection([](TextAttributes& a) {
+        a.superscript = 0;
+        a.baselineOffset = 0;
+    });
+}
+
+void TextView::setSelectionAlignment(int alignment) {
+    size_t len = std::max<size_t>(selection_.length, 1);
+    ParagraphStyle p = (storage_.length() ? storage_.attributesAt(selection_.location) : typing_).paragraph;
+    p.alignment = alignment;
+    storage_.setParagraph(selection_.location, len, p);
+    typing_.paragraph.alignment = alignment;
+    changed();
+}
+
+void TextView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    Size c = container_;
+    if (widthTracksView) c.width = frame.size.width;
+    if (heightTracksView) c.height = frame.size.height;
+    if (!(c == container_)) setContainerSize(c);
+    if (onFrameChange) onFrameChange(this);
+}
+
+void TextView::setFrameSize(Size size) {
+    setFrame(Rect(frame().origin.x, frame().origin.y, size.width, size.height));
+}
+
+float TextView::layoutWidth() const {
+    return container_.width >= 1e6f ? 0 : container_.width;
+}
+
+const TextLayout& TextView::layout() const {
+    if (!layout_) layout_ = std::make_unique<TextLayout>(TextLayout::layout(storage_, layoutWidth(), &typing_));
+    return *layout_;
+}
+
+void TextView::sizeToFit() {
+    Size used = usedSize();
+    Rect f = frame();
+    Size s = f.size;
+    if (horizontallyResizable) s.width = std::max(minSize.width, std::min(used.width + 1, maxSize.width));
+    if (verticallyResizable) s.height = std::max(minSize.height, std::min(used.height, maxSize.height));
+    if (s == f.size) return;
+    // The top stays where it is: the text grows downwards.
+    setFrame(Rect(f.origin.x, f.origin.y + f.size.height - s.height, s.width, s.height));
+}
+
+void TextView::drawRect(const Rect& rect) {
+    (void)rect;
+    PSContext* ctx = PSContext::current();
+    if (!ctx) return;
+    Rect b = bounds();
+    if (drawsBackground) {
+        ctx->setgray(1);
+        ctx->rectfill(b.origin.x, b.origin.y, b.size.width, b.size.height);
+    }
+    const float top = b.origin.y + b.size.height;
+    layout().draw(*ctx, b.origin.x, top);
+    if (window() && window()->firstResponder() == this && selection_.length == 0) {
+        Point c = layout().caretPosition(storage_, selection_.location);
+        const TextAttributes& a = storage_.length() ? storage_.attributesAt(selection_.location ? selection_.location - 1 : 0) : typing_;
+        Ref<Font> f = Font::fontWithName(a.fontName, a.fontSize);
+        ctx->setgray(0);
+        ctx->rectfill(b.origin.x + c.x, top - c.y + f->descender(), 1, f->ascender() - f->descender());
+    }
+}
+
+void TextView::edited() {
+    Rect old = frame();
+    sizeToFit();
+    if (View* sup = superview()) sup->displayRect(unionRect(old, frame()));
+    else if (window()) display();
+}
+
+bool TextView::resignFirstResponder() {
+    if (delegate_ && !resigning_) {
+        resigning_ = true;
+        Ref<View> keep(this);
+        delegate_->textDidEndEditing(this);
+        resigning_ = false;
+    }
+    return true;
+}
+
+void TextView::deleteBackward() {
+    if (selection_.length == 0) {
+        if (selection_.location == 0) return;
+        size_t n = 1;
+        const std::u16string& s = storage_.string();
+        if (selection_.location >= 2 && s[selection_.location - 1] >= 0xDC00 && s[selection_.location - 1] < 0xE000) n = 2;
+        selection_ = {selection_.location - n, n};
+    }
+    storage_.replace(selection_.location, selection_.length, u"");
+    selection_.length = 0;
+    changed();
+}
+
+void TextView::deleteForward() {
+    if (selection_.length == 0) {
+        if (selection_.location >= storage_.length()) return;
+        selection_.length = 1;
+    }
+    storage_.replace(selection_.location, selection_.length, u"");
+    selection_.length = 0;
+    changed();
+}
+
+void TextView::keyDown(const Event& e) {
+    if (!editable) return;
+    if (e.modifierFlags & CommandKeyMask) return;
+    const int k = e.keyCode;
+    const std::string& c = e.characters;
+    auto ends = [&]() {
+        if (Window* w = window()) w->makeFirstResponder(w);
+    };
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || c == "\r" || c == "\n") {
+        if (fieldEditor) return ends();
+        insertText("\n");
+    } else if (k == Qt::Key_Tab || c == "\t") {
+        if (fieldEditor) return ends();
+        insertText("\t");
+    } else if (k == Qt::Key_Backspace || c == "\b" || c == "\x7f") {
+        deleteBackward();
+    } else if (k == Qt::Key_Delete) {
+        deleteForward();
+    } else if (k == Qt::Key_Left) {
+        size_t at = selection_.length ? selection_.location : (selection_.location ? selection_.location - 1 : 0);
+        selection_ = {at, 0};
+    } else if (k == Qt::Key_Right) {
+        size_t at = selection_.location + (selection_.length ? selection_.length : 1);
+        selection_ = {std::min(at, storage_.length()), 0};
+    } else if (k == Qt::Key_Home) {
+        selection_ = {0, 0};
+    } else if (k == Qt::Key_End) {
+        selection_ = {storage_.length(), 0};
+    } else if (!c.empty() && static_cast<unsigned char>(c[0]) >= 0x20 && c != "\x7f") {
+        insertText(c);
+    } else {
+        return;
+    }
+    edited();
+}
+
+void TextView::mouseDown(const Event& e) {
+    if (!selectable && !editable) return;
+    Point p = convertPointFromView(e.location, nullptr);
+    Rect b = bounds();
+    size_t i = layout().characterIndexAt(storage_, {p.x - b.origin.x, b.origin.y + b.size.height - p.y});
+    setSelectedRange({i, 0});
+    if (Window* w = window()) {
+        if (w->firstResponder() != this) w->makeFirstResponder(this);
+    }
+    if (window()) display();
+}
+
+namespace {
+std::map<Window*, Ref<TextView>>& windowEditors() {
+    static std::map<Window*, Ref<TextView>> editors;
+    return editors;
+}
+}  // namespace
+
+TextView* TextView::fieldEditorForObject(Window* window, bool create, Object* client) {
+    if (!window) return nullptr;
+    if (auto* s = dynamic_cast<FieldEditorSupplier*>(window->delegate()))
+        if (TextView* fe = s->windowWillReturnFieldEditorToObject(window, client)) return fe;
+    auto& editors = windowEditors();
+    auto it = editors.find(window);
+    if (it != editors.end()) return it->second.get();
+    if (!create) return nullptr;
+    Ref<TextView> fe = make<TextView>(Rect());
+    fe->fieldEditor = true;
+    fe->editable = fe->selectable = true;
+    editors[window] = fe;
+    return fe.get();
+}
+
+void TextView::endEditingFor(Window* window, Object* client) {
+    (void)client;
+    if (!window) return;
+    if (dynamic_cast<TextView*>(window->firstResponder())) window->makeFirstResponder(window);
+}
+
+void TextView::drawInto(PSContext& ctx) const {
+    Rect f = frame();
+    layout().draw(ctx, f.origin.x, f.origin.y + f.size.height);
+}
+
+}  // namespace kit

@@ -1,0 +1,216 @@
+// The rich-text graphic: loading, sizing, content, links and archives of every version.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/CanvasServices.h"
+#include "model/HTMLRecord.h"
+#include "model/TextGraphic.h"
+#include "model/TextLinkRecord.h"
+#include "platform/appkit/RTFReader.h"
+#include "platform/foundation/Archiver.h"
+#include "platform/foundation/Array.h"
+
+namespace pellum::testing {
+
+// Writes the text tail the test gives it after the Graphic head; reads as a TextGraphic.
+class OldText : public TextGraphic {
+    KIT_CLASS(OldText)
+public:
+    static std::function<void(kit::Archiver&)> tail;
+    void encodeWithCoder(kit::Archiver& coder) const override {
+        Graphic::encodeWithCoder(coder);
+        tail(coder);
+    }
+};
+std::function<void(kit::Archiver&)> OldText::tail;
+KIT_DEFINE_ARCHIVABLE_CLASS(OldText, TextGraphic, 0)
+
+namespace {
+
+const std::string kRTF = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Hello}";
+
+// A canvas of a given page size and nothing else.
+struct PageCanvas : GraphicCanvas {
+    kit::Rect page;
+    explicit PageCanvas(kit::Rect r) : page(r) {}
+    kit::Rect bounds() const override { return page; }
+    void seekPageAnchor(int, const std::string&) override {}
+    bool openTheURL(const std::string&) override { return false; }
+};
+
+kit::Ref<TextGraphic> readOld(int version, std::function<void(kit::Archiver&)> tail, bool framed = true) {
+    OldText::tail = std::move(tail);
+    kit::Ref<OldText> g = kit::make<OldText>();
+    g->init();
+    g->setFramed(framed);
+    kit::Archiver coder;
+    coder.overrideVersion("TextGraphic", version);
+    coder.encodeRootObject(g.get());
+    return kit::Ref<TextGraphic>(kit::cast<TextGraphic>(kit::Unarchiver::unarchiveObjectWithData(coder.archiverData())));
+}
+
+void writeBytes(kit::Archiver& c, const std::string& s) { c.encode("[" + std::to_string(s.size()) + "c]", s.data()); }
+
+}  // namespace
+
+TEST(TextGraphic, LoadsRTFOrPlainTextAndSizesToIt) {
+    auto t = kit::make<TextGraphic>();
+    t->initFromDataIn(&kRTF, nullptr);
+    EXPECT_EQ(t->richTextData(), kRTF);
+    EXPECT_EQ(t->string(), "Hello");
+    EXPECT_EQ(t->font()->name(), "Helvetica");
+    EXPECT_GT(t->bounds().size.width, 20);
+    EXPECT_LT(t->bounds().size.width, 40);
+    EXPECT_EQ(t->bounds().origin, kit::Point(0, 0));  // no view: the origin stays
+
+    // Not exactly "{\rtf" at the start: plain text in the user font, kept as RTF.
+    const std::string plain = " {\\rtf1 caf\xe9}";
+    auto p = kit::make<TextGraphic>();
+    p->initFromDataIn(&plain, nullptr);
+    EXPECT_EQ(p->string(), " {\\rtf1 caf\u00e9}");
+    ASSERT_TRUE(p->richTextData());
+    EXPECT_TRUE(kit::RTFReader::isRTF(*p->richTextData()));
+
+    auto none = kit::make<TextGraphic>();
+    none->initFromDataIn(nullptr, nullptr);
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_EQ(none->bounds(), kit::Rect());
+}
+
+TEST(TextGraphic, SizingTable) {
+    struct Case { const char* data; std::optional<kit::Rect> page; kit::Rect expected; };
+    PageCanvas wide(kit::Rect(0, 0, 612, 792));
+    const Case cases[] = {
+        // Nothing laid out: page width - 36 by half the page, 576 by 792 without a view.
+        {"", std::nullopt, {0, 0, 540, 396}},
+        {"", kit::Rect(0, 0, 612, 792), {18, 198, 576, 396}},
+    };
+    for (const auto& c : cases) {
+        std::string data = c.data;
+        PageCanvas canvas(c.page.value_or(kit::Rect()));
+        auto t = kit::make<TextGraphic>();
+        t->initFromDataIn(&data, c.page ? &canvas : nullptr);
+        EXPECT_EQ(t->bounds(), c.expected) << c.data;
+    }
+    // A new text of zero size: string width + 16 by 1.5 x point size, before any view.
+    auto t = kit::make<TextGraphic>();
+    t->init();
+    kit::Ref<kit::Font> f = kit::Font::fontWithName("Times-Roman", 20);
+    t->setTextFontAlignmentView("Wide words", f.get(), 2, nullptr);
+    EXPECT_FLOAT_EQ(t->bounds().size.width, f->advance("Wide words").x + 16);
+    EXPECT_FLOAT_EQ(t->bounds().size.height, 30);
+    EXPECT_EQ(t->string(), "Wide words");
+    EXPECT_EQ(t->textAlignment(), 2);
+    EXPECT_EQ(t->font()->name(), "Times-Roman");
+    // Long text in a view wraps to the page and is centred on it.
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "word ";
+    auto l = kit::make<TextGraphic>();
+    l->initFromDataIn(&words, &wide);
+    EXPECT_LE(l->bounds().size.width, 576);
+    EXPECT_GT(l->bounds().size.height, 30);
+    EXPECT_FLOAT_EQ(l->bounds().origin.x + l->bounds().size.width / 2, 306);
+}
+
+TEST(TextGraphic, ChangesOfTheWholeTextKeepTheRest) {
+    auto t = kit::make<TextGraphic>();
+    t->initFromDataIn(&kRTF, nullptr);
+    t->setTextAlignment(3);
+    EXPECT_EQ(t->textAlignment(), 3);
+    t->setTextColor(kit::Color::red().get());
+    kit::TextStorage s = kit::RTFReader::read(*t->richTextData());
+    EXPECT_EQ(s.attributesAt(0).color, (kit::RGBColor{255, 0, 0}));
+    t->changeFont(kit::Font::fontWithName("Courier-Bold", 30).get());
+    s = kit::RTFReader::read(*t->richTextData());
+    EXPECT_EQ(s.attributesAt(0).fontName, "Courier-Bold");
+    EXPECT_EQ(s.attributesAt(0).fontSize, 30);
+    EXPECT_EQ(t->font()->name(), "Courier-Bold");
+    EXPECT_EQ(s.utf8(), "Hello");
+    std::string ascii;
+    t->writeASCIIToData(ascii);
+    EXPECT_EQ(ascii, "Hello\n");
+
+    t->setRotation(45);
+    EXPECT_EQ(t->rotation(), 0);
+    EXPECT_FALSE(t->isFramed());  // a new text has no border
+    EXPECT_TRUE(t->isValid());
+}
+
+TEST(TextGraphic, LinksAreCollectedFromTheirCharacterRanges) {
+    kit::TextStorage s;
+    s.appendUtf8("0123456789ab", {});
+    std::string value = TextLinkRecord::HREFLinksToDocPageNumberSourceAnchorDestAnchor(
+        std::string("https://example.org"), false, 0, std::nullopt, std::nullopt);
+    s.setNamed("TBTextLink", value, 3, 5);  // characters 3 to 7
+    kit::Ref<kit::Array> links = TextGraphic::linkListInRangeInStorage({2, 8}, s);
+    ASSERT_TRUE(links);
+    ASSERT_EQ(links->count(), 1u);
+    auto* r = kit::cast<TextLinkRecord>(links->objectAt(0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->start(), 1);
+    EXPECT_EQ(r->length(), 5u);
+    EXPECT_EQ(r->HREF(), "https://example.org");
+
+    // Back into other text at an offset.
+    kit::TextStorage other;
+    other.appendUtf8("..0123456789ab", {});
+    TextGraphic::insertLinksIntoOffset(links.get(), other, 2);
+    size_t start = 0, length = 0;
+    EXPECT_EQ(other.namedAt("TBTextLink", 3, 0, other.length(), &start, &length), value);
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(length, 5u);
+
+    kit::TextStorage empty;
+    empty.appendUtf8("abc", {});
+    empty.modify(0, 3, [](kit::TextAttributes& a) { a.named["TBTextLink"] = ""; });
+    EXPECT_FALSE(TextGraphic::linkListInRangeInStorage({0, 3}, empty));
+}
+
+TEST(TextGraphicArchive, EveryVersionReadsAndEmptyStaysEmpty) {
+    auto t = kit::make<TextGraphic>();
+    t->initFromDataIn(&kRTF, nullptr);
+    t->setFramed(true);
+    kit::Ref<kit::Object> o = kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(t.get()));
+    auto* back = kit::cast<TextGraphic>(o);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->richTextData(), kRTF);
+    EXPECT_TRUE(back->isFramed());
+
+    auto empty = kit::make<TextGraphic>();
+    empty->init();
+    kit::Ref<kit::Object> e = kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(empty.get()));
+    auto* emptyBack = kit::cast<TextGraphic>(e);
+    ASSERT_TRUE(emptyBack);
+    EXPECT_TRUE(emptyBack->isEmpty());
+
+    struct Case { int version; bool linkedByteAfter; bool framedKept; };
+    const Case cases[] = {{1, false, false}, {300, false, false}, {301, true, false}, {319, true, false},
+                          {320, true, true}, {399, true, true}};
+    for (const auto& c : cases) {
+        auto g = readOld(c.version, [&](kit::Archiver& a) {
+            a.encode("i", int(kRTF.size()));
+            writeBytes(a, kRTF);
+            if (c.linkedByteAfter) a.encode("c", char(1));
+        });
+        ASSERT_TRUE(g) << c.version;
+        EXPECT_EQ(g->string(), "Hello") << c.version;
+        EXPECT_EQ(g->mightBeLinked(), c.linkedByteAfter) << c.version;
+        EXPECT_EQ(g->isFramed(), c.framedKept) << c.version;
+    }
+    auto v400 = readOld(400, [&](kit::Archiver& a) {
+        a.encode("ic", int(kRTF.size()), char(1));
+        writeBytes(a, kRTF);
+    });
+    EXPECT_TRUE(v400->mightBeLinked());
+    EXPECT_EQ(v400->string(), "Hello");
+}
+
+TEST(TextGraphicArchive, DamagedTailsAreClearErrors) {
+    EXPECT_THROW(readOld(0, [](kit::Archiver& a) { a.encodeObject(static_cast<const kit::Object*>(nullptr)); }),
+                 kit::ArchiveError);
+    EXPECT_THROW(readOld(420, [](kit::Archiver& a) { a.encode("ic", 100000, char(0)); }), kit::ArchiveError);
+    EXPECT_THROW(readOld(420, [](kit::Archiver& a) { a.encode("ic", -4, char(0)); }), kit::ArchiveError);
+}
+
+}  // namespace pellum::testing
