@@ -111,7 +111,7 @@ public:
     void insertGraphicNoDraw(Graphic* graphic);
     void insertGraphicAndDeselect(Graphic* graphic);
     void insertGraphicAtBottom(Graphic* graphic);
-    bool eitherRulerIsVisible() const;
+    virtual bool eitherRulerIsVisible() const;
     void tryToSynch();
     void setFrameSize(kit::Size size) override;
 
