@@ -9,6 +9,7 @@
 #include "canvas/CommandGraphics.h"
 #include "canvas/GraphicView.h"
 #include "model/Graphic.h"
+#include "paths/MetaGraphic.h"
 
 namespace pellum::test {
 
@@ -34,7 +35,7 @@ public:
 class TestPath : public Graphic {
 public:
     kit::Class* isa() const override {
-        static kit::Class* c = kindClass("MPoly", "TestPath", &Graphic::classObject());
+        static kit::Class* c = kindClass("MPoly", "TestPath", &MetaGraphic::classObject());
         return c;
     }
     bool canBeSplit() const override { return splits; }
