@@ -776,6 +776,12 @@ void GraphicViewTamberDesign::registerCommands() {
         auto command = e.command;
         host_->registerAction(e.action, [this, command](kit::Object* sender) { (this->*command)(sender); });
     }
+    auto tagOf = [](kit::Object* sender) {
+        auto* item = dynamic_cast<kit::MenuItem*>(sender);
+        return item ? item->tag() : 0;
+    };
+    host_->registerAction("setTextAlignment:", [this, tagOf](kit::Object* s) { setTextAlignment(tagOf(s)); });
+    host_->registerAction("setTextBorder:", [this, tagOf](kit::Object* s) { setTextBorder(tagOf(s)); });
     host_->registerAction("makeOutline:", [this](kit::Object*) {
         if (!oneSelectedOf(slist_, "VXGraphic")) return;
         kit::Ref<Graphic> g = slist_[0];
