@@ -15,27 +15,41 @@ namespace pellum::test {
 
 // A class kind of the named one: under the registered class of that name, or, while the
 // program has none, the class of that name itself.
-inline kit::Class* kindClass(const char* name, const char* own, kit::Class* fallbackSuper) {
+template <class T>
+kit::Class* kindClass(const char* name, const char* own, kit::Class* fallbackSuper) {
     if (kit::Class* c = kit::Class::named(own)) return c;
+    kit::Class::Factory make = [] { return static_cast<kit::Object*>(new T()); };
     kit::Class* real = kit::Class::named(name);
-    if (real) return new kit::Class(own, real, 0, nullptr, false);
-    return new kit::Class(name, fallbackSuper, 0, nullptr, false);
+    if (real) return new kit::Class(own, real, 0, make, true);
+    return new kit::Class(name, fallbackSuper, 0, make, true);
 }
 
 class TestGroup : public Graphic {
 public:
     kit::Class* isa() const override {
-        static kit::Class* c = kindClass("Group", "TestGroup", &Graphic::classObject());
+        static kit::Class* c = kindClass<TestGroup>("Group", "TestGroup", &Graphic::classObject());
         return c;
     }
     std::vector<kit::Ref<Graphic>> subGraphics() const override { return {members.begin(), members.end()}; }
+    void encodeWithCoder(kit::Archiver& coder) const override {
+        Graphic::encodeWithCoder(coder);
+        int n = static_cast<int>(members.size());
+        coder.encode("i", n);
+        for (auto& m : members) coder.encodeObject(m.get());
+    }
+    void initWithCoder(kit::Unarchiver& coder) override {
+        Graphic::initWithCoder(coder);
+        int n = 0;
+        coder.decode("i", &n);
+        for (int i = 0; i < n; ++i) members.push_back(coder.decodeObjectOfClass<Graphic>());
+    }
     GraphicList members;
 };
 
 class TestPath : public Graphic {
 public:
     kit::Class* isa() const override {
-        static kit::Class* c = kindClass("MPoly", "TestPath", &MetaGraphic::classObject());
+        static kit::Class* c = kindClass<TestPath>("MPoly", "TestPath", &MetaGraphic::classObject());
         return c;
     }
     bool canBeSplit() const override { return splits; }
@@ -58,7 +72,7 @@ public:
 class TestBezier : public TestPath {
 public:
     kit::Class* isa() const override {
-        static kit::Class* c = kindClass("MBezier", "TestBezier", TestPath().isa());
+        static kit::Class* c = kindClass<TestBezier>("MBezier", "TestBezier", TestPath().isa());
         return c;
     }
 };
