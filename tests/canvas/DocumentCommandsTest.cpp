@@ -9,6 +9,8 @@
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/GraphicViewVellix.h"
+#include "paths/MetaGraphic.h"
 #include "canvas/TiledScrollView.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/ScriptedEventSource.h"
@@ -411,6 +413,45 @@ TEST_F(DocumentCommands, MenuItemsAreRetitledAndEndEnabled) {
     EXPECT_EQ(item.title(), "Hide Grid");
     EXPECT_EQ(item.tag(), 0);
     EXPECT_FALSE(canvas->hostView()->validateMenuItem(&item));  // 2 points at 100 %
+}
+
+TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {
+    ChangeManager manager;
+    auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+    canvas->setChangeManager(&manager);
+    canvas->selectNext(nullptr);  // an empty page beeps
+    EXPECT_TRUE(canvas->hasEmptySelection());
+    auto a = test::box(0, 0), b = test::box(30, 0);
+    canvas->mutableGlist().push_back(a);
+    canvas->mutableGlist().push_back(b);
+    canvas->selectAll(canvas.get());
+    canvas->selectNext(nullptr);
+    EXPECT_TRUE(canvas->hasEmptySelection());
+    canvas->selectNext(nullptr);
+    EXPECT_EQ(canvas->selectedGraphic(), a.get());
+    canvas->selectPrev(nullptr);
+    EXPECT_EQ(canvas->selectedGraphic(), b.get());
+}
+
+TEST(DocumentCanvas, UnscaleResetsScaledPathGraphicsWithoutARecord) {
+    ChangeManager manager;
+    auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+    canvas->setChangeManager(&manager);
+    auto m = Graphic::newGraphic<MetaGraphic>();
+    m->setBounds({10, 10, 40, 40});
+    canvas->mutableGlist().push_back(m);
+    canvas->selectAll(canvas.get());
+    std::string t;
+    int tag;
+    EXPECT_FALSE(canvas->validateCommand("unscaleObjects:", t, tag));
+    float two = 2;
+    m->changeXscale(&two);
+    EXPECT_TRUE(canvas->validateCommand("unscaleObjects:", t, tag));
+    canvas->unscaleObjects(nullptr);
+    EXPECT_EQ(m->xscale(), 1);
+    EXPECT_FALSE(canvas->validateCommand("unscaleObjects:", t, tag));
+    EXPECT_TRUE(manager.isDirty());
+    EXPECT_EQ(manager.numberOfDoneChanges(), 0);
 }
 
 }  // namespace
