@@ -2,9 +2,13 @@
 // the menus run them: page order, selection, the undo list and its titles.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "CanvasFixture.h"
 #include "CommandTestGraphics.h"
 #include "canvas/changes/MultipleChange.h"
+#include "canvas/changes/PasteEffectsChange.h"
+#include "paths/MetaGraphic.h"
 #include "canvas/changes/UngroupGraphicsChange.h"
 #include "canvas/MoveGraphicsChange.h"
 #include "model/AppServices.h"
@@ -407,6 +411,50 @@ TEST_F(Commands, MultipleChangeUndoesInReverseAndRedoesInOrder) {
     }
     EXPECT_EQ(done(), 2);
     EXPECT_EQ(page.undoTitle(), "Undo ");
+}
+
+std::string effectsOf(const Graphic& g) {
+    auto e = PasteEffectsDetail::read(g);
+    std::ostringstream out;
+    out << e.gFlags << ' ' << e.g2Flags << ' ' << e.vxFlags << ' ' << e.vx2Flags << ' ' << e.lineWidth << ' '
+        << e.number << ' ' << e.deltaX << ' ' << e.shadX << ' ' << e.radius << ' ' << e.roseAngle << ' '
+        << e.patternName << ' ' << (e.color ? e.color->description() : "-") << ' '
+        << (e.shadColor ? e.shadColor->description() : "-");
+    return out.str();
+}
+
+TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
+    auto source = Graphic::newGraphic<MetaGraphic>();
+    auto target = Graphic::newGraphic<MetaGraphic>();
+    auto plain = box(0, 0);
+    float w = 3.5f, dx = 7, shad = 4;
+    source->setLineWidth(&w);
+    source->changeNumber(5);
+    source->changeDeltaX(&dx);
+    source->changeUseShadow(true);
+    source->changeShadX(&shad);
+    source->changeColor(kit::Color::colorWithCalibratedRGB(1, 0, 0).get());
+    source->setPatternName("Stripes");
+    for (auto& x : {kit::Ref<Graphic>(target), plain}) {
+        view().mutableGlist().push_back(x);
+        x->select();
+    }
+    view().getSelection();
+    std::string before = effectsOf(*target), plainBefore = effectsOf(*plain);
+    {
+        auto change = kit::make<PasteEffectsChange>(&view());
+        ChangeBracket bracket(change.get());
+        view().graphicsPerform([&](Graphic& g) { g.takeEffectsFrom(source.get()); });
+    }
+    std::string after = effectsOf(*target), plainAfter = effectsOf(*plain);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(page.undoTitle(), "Undo Paste Effects");
+    undo();
+    EXPECT_EQ(effectsOf(*target), before);
+    EXPECT_EQ(effectsOf(*plain), plainBefore);
+    redo();
+    EXPECT_EQ(effectsOf(*target), after);
+    EXPECT_EQ(effectsOf(*plain), plainAfter);
 }
 
 }  // namespace
