@@ -25,6 +25,8 @@ public:
         (void)view;
     }
     virtual void loadGraphic(Graphic* graphic) { (void)graphic; }
+    // The grid pane follows the canvas's grid settings.
+    virtual void updateGridInspectorForView(GraphicView* view) { (void)view; }
 };
 
 }  // namespace pellum

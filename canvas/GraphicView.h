@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/CanvasServices.h"
@@ -209,6 +210,50 @@ public:
     // ---- GraphicCanvas -------------------------------------------------------------------------
     void seekPageAnchor(int page, const std::string& anchor) override { (void)page; (void)anchor; }
     bool openTheURL(const std::string& url) override { (void)url; return false; }
+
+    // ---- Commands (GraphicView+Commands.cpp) ---------------------------------------------
+    // Each takes its sender; the group commands do not flush when the sender is the canvas.
+    void delete_(const void* sender = nullptr);
+    void bringToFront(const void* sender = nullptr);
+    void sendToBack(const void* sender = nullptr);
+    void bringCloser(const void* sender = nullptr);
+    void sendFurther(const void* sender = nullptr);
+    void group(const void* sender = nullptr);
+    void ungroup(const void* sender = nullptr);
+    void joinPaths(const void* sender = nullptr);
+    void lock(const void* sender = nullptr);
+    void unlock(const void* sender = nullptr);
+    void changeAspectRatio(const void* sender = nullptr);
+    void alignToGrid(const void* sender = nullptr);
+    void sizeToGrid(const void* sender = nullptr);
+    void alignLeftEdges(const void* sender = nullptr);
+    void alignRightEdges(const void* sender = nullptr);
+    void alignBottomEdges(const void* sender = nullptr);
+    void alignTopEdges(const void* sender = nullptr);
+    void alignVerticalCenters(const void* sender = nullptr);
+    void alignHorizontalCenters(const void* sender = nullptr);
+    void enableGrid(const void* sender = nullptr);
+    void hideGrid(const void* sender = nullptr);
+    void takeRadiusValueFrom(float value);
+    void takeRotationValueFrom(float value);
+    void tighten(const void* sender = nullptr);
+    void loosen(const void* sender = nullptr);
+    void collapse(const void* sender = nullptr);
+    bool canGroupSelection() const;
+    // The nudge step: the grid, 1 or 0.25 with "Extra_Precise", 4 grids with Alternate.
+    float nudgeStep(bool alternate) const;
+    virtual bool firstChanceInNudge() { return true; }
+    virtual void lastChanceInNudge() {}
+    // Validation of a menu item by its action: answers whether it is enabled; a retitled
+    // item gets its title and tag (0 the first title of its pair, 1 the second).
+    virtual bool validateCommand(std::string_view action, std::string& title, int& tag) const;
+    // Reordering without record or redraw: the graphics end front-most (back-most) in the
+    // order given.
+    void bringGraphicsToFront(const GraphicList& graphics);
+    void sendGraphicsToBack(const GraphicList& graphics);
+    // Takes the graphics out of the list, keeping the order of the others.
+    static void removeFromList(GraphicList& list, const GraphicList& graphics);
+    static bool graphicIsKindNamed(const Graphic* graphic, const char* className);
 
     // The subclass hook: a canvas whose creations are not recorded.
     virtual bool disallowUndo() const { return false; }

@@ -49,10 +49,20 @@ void CanvasHostView::mouseMoved(const kit::Event& e) {
 
 bool CanvasHostView::validateMenuItem(kit::MenuItem* item) {
     if (!canvas_ || !item) return false;
-    const std::string& a = item->action();
-    if (a == "selectAll:") return !canvas_->isEmpty();
-    if (a == "deselectAll:") return !canvas_->hasEmptySelection();
+    std::string title = item->title();
+    int tag = item->tag();
+    bool enabled = canvas_->validateCommand(item->action(), title, tag);
+    if (title == item->title() && tag == item->tag()) return enabled;
+    // A retitled item shows its new title and ends enabled.
+    item->setTitle(title);
+    item->setTag(tag);
+    item->setEnabled(false);
     return true;
+}
+
+void CanvasHostView::keyDown(const kit::Event& e) {
+    if (canvas_ && window() && window()->firstResponder() == this) canvas_->keyDown(e);
+    else kit::View::keyDown(e);
 }
 
 // ---- Life cycle --------------------------------------------------------------------------------
@@ -81,6 +91,7 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     });
     host_->registerAction("selectAll:", [this](kit::Object*) { selectAll(this); });
     host_->registerAction("deselectAll:", [this](kit::Object*) { deselectAll(this); });
+    registerCommands();
     cacheAndUpdateLinks(bounds(), false);
 }
 
@@ -383,8 +394,8 @@ void GraphicViewTamberDesign::removeGuide(Guide* guide) {
 }
 
 Guide* GraphicViewTamberDesign::guideHit(kit::Point p) const {
-    for (auto& g : guideList_)
-        if (g->hitGuideInView(p)) return g.get();
+    for (auto it = guideList_.rbegin(); it != guideList_.rend(); ++it)
+        if ((*it)->hitGuideInView(p)) return it->get();
     return nullptr;
 }
 
@@ -507,9 +518,11 @@ void GraphicViewTamberDesign::mouseDown(const kit::Event& event) {
         updateInspector();
         return;
     }
-    if (hasGuides() && eitherRulerIsVisible() && guideHit(convertFromWindow(event.location))) {
-        // Dragging guides comes with the guide commands.
-        return;
+    if (hasGuides() && eitherRulerIsVisible()) {
+        if (Guide* guide = guideHit(convertFromWindow(event.location))) {
+            moveGuide(event, guide);
+            return;
+        }
     }
     trackMouseDown(event);
     updateInspector();

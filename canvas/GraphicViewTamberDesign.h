@@ -38,6 +38,7 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     bool isOpaque() const override { return true; }
     bool validateMenuItem(kit::MenuItem* item) override;
+    void keyDown(const kit::Event& e) override;
 
 private:
     friend class GraphicViewTamberDesign;
@@ -110,7 +111,7 @@ public:
     void insertGraphicNoDraw(Graphic* graphic);
     void insertGraphicAndDeselect(Graphic* graphic);
     void insertGraphicAtBottom(Graphic* graphic);
-    bool eitherRulerIsVisible() const;
+    virtual bool eitherRulerIsVisible() const;
     void tryToSynch();
     void setFrameSize(kit::Size size) override;
 
@@ -126,6 +127,60 @@ public:
     void insertGuide(Guide* guide);
     void removeGuide(Guide* guide);
     Guide* guideHit(kit::Point p) const;
+
+    Guide* verticalGuideNear(kit::Point p) const;
+    Guide* horizontalGuideNear(kit::Point p) const;
+    // Commands and keyboard (GraphicViewTamberDesign+Commands.cpp).
+    void guideInsertedAtIsVertical(float location, bool isVertical);
+    // Drags a guide until the mouse goes up; off the page the guide is removed.
+    void moveGuide(const kit::Event& event, Guide* guide);
+    kit::Point gridOrGuide(kit::Point p) const override;
+
+    // ---- Keyboard and commands (GraphicViewTamberDesign+Commands.cpp) ----------------------
+    void keyDown(const kit::Event& event);
+    void moveLeft() { pendingNudge().x -= 1; }
+    void moveRight() { pendingNudge().x += 1; }
+    void moveUp() { pendingNudge().y += 1; }
+    void moveDown() { pendingNudge().y -= 1; }
+    static kit::Point& pendingNudge();
+    void animate(const void* sender = nullptr);
+    void align(const void* sender = nullptr);
+    void gridAlignVertHorz(int topBottom, int leftRight);
+    void distribute(const void* sender = nullptr);
+    void sortXList(GraphicList& list) const;
+    void sortYList(GraphicList& list) const;
+    void getDxDyOfLeftRightBottomTopCount(float* dx, float* dy, const kit::Rect* left, const kit::Rect* right,
+                                          const kit::Rect* bottom, const kit::Rect* top, int n) const;
+    virtual void selectNext(const void* sender = nullptr);
+    virtual void selectPrev(const void* sender = nullptr);
+    void selectGraphicAtNext(int index, bool forward);
+    Graphic* nextGraphicFromNext(int index, bool forward) const;
+    void selectAllOfType(const void* sender = nullptr);
+    void selectAllOfClass(const kit::Class* cls);
+    void boxGroup(const void* sender = nullptr);
+    void clipGroup(const void* sender = nullptr);
+    void bindText(const void* sender = nullptr);
+    void makeSpline(const void* sender = nullptr);
+    GraphicViewTamberDesign* makeOutline(Graphic* graphic);
+    void processAddList(GraphicList& list);
+    static void putBiggestLast(GraphicList& list);
+    void splitPath(const void* sender = nullptr);
+    void addPoint(const void* sender = nullptr);
+    void deletePoint(const void* sender = nullptr);
+    void reversePath(const void* sender = nullptr);
+    bool canMakeSpline() const;
+    void flipH(const void* sender = nullptr);
+    void flipV(const void* sender = nullptr);
+    void setTextAlignment(int alignment);
+    void setTextBorder(int border);
+    void setTextColor(const kit::Color* color);
+    int textAlignment() const;
+    int textBorder() const;
+    kit::Ref<kit::Color> textColor() const;
+    kit::Ref<kit::Color> textBgColor() const;
+    bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
+    // Registers the commands as actions of the host view.
+    void registerCommands();
 
     // ---- Zoom -----------------------------------------------------------------------------
     void setZoomAndScrollToSelectedNoCacheAbove(float z, bool scroll, float limit);
@@ -165,7 +220,7 @@ public:
     virtual bool graphicIsUBXAt(Graphic* g, kit::Point p) { (void)g; (void)p; return false; }
     virtual bool firstChanceInMove() { return true; }
     virtual void lastChanceInMove() {}
-    virtual void validateOffset(float* dx, float* dy, float ox, float oy) { (void)dx; (void)dy; (void)ox; (void)oy; }
+    virtual void validateOffset(float* dx, float* dy, float ox, float oy);
     virtual void beforeResize() {}
     virtual void afterResize() {}
 

@@ -1,5 +1,6 @@
-// GraphicViewVellix: the page canvas that documents make; its own operations come with
-// the text-effects canvas.
+// GraphicViewVellix: the page canvas that documents make. It steps the selection with a
+// beep on an empty page and resets scaled text-effects graphics; its other operations
+// come with the text-effects canvas.
 #pragma once
 
 #include "canvas/GraphicViewTamberDesign.h"
@@ -9,12 +10,23 @@ namespace pellum {
 class GraphicViewVellix : public GraphicViewTamberDesign {
     KIT_CLASS(GraphicViewVellix)
 public:
-    GraphicViewVellix() = default;
-    explicit GraphicViewVellix(const kit::Rect& frame) : GraphicViewTamberDesign(frame) {}
+    GraphicViewVellix();
+    explicit GraphicViewVellix(const kit::Rect& frame);
 
     float savedZoom() const { return savedZoom_; }
 
+    // Beeps on an empty page and deselects when everything is selected.
+    void selectNext(const void* sender = nullptr) override;
+    void selectPrev(const void* sender = nullptr) override;
+    // Every selected path graphic gets scale 1; no undo record.
+    void unscaleObjects(const void* sender = nullptr);
+    bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
+
 private:
+    void registerVellixCommands();
+    template <class Step>
+    void stepSelection(Step step);
+
     float savedZoom_ = 1.0f;
 };
 

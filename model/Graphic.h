@@ -495,6 +495,18 @@ public:
     virtual void groupRotated(float angle) { (void)angle; }
     virtual void groupWillRotate(float angle) { (void)angle; }
     virtual std::vector<kit::Ref<Graphic>> subGraphics() const { return {}; }
+    // Path commands; paths answer them, every other graphic refuses.
+    virtual bool canBeSplit() const { return false; }
+    virtual bool splitIntoList(std::vector<kit::Ref<Graphic>>& list) { (void)list; return false; }
+    virtual bool canDeletePoint() const { return false; }
+    virtual void addPoint() {}
+    virtual void deletePoint() {}
+    virtual void reversePath() {}
+    virtual bool canClipGroup() const { return false; }
+    // Puts the outlines of the text's characters on the page, selected.
+    virtual void makeOutlineInView(GraphicCanvas* view) { (void)view; }
+    // The rectangle of a path's end points; the bounds for other graphics.
+    virtual kit::Rect getEndPointsRect() const { return bounds_; }
     virtual void tighten() {}
     virtual void loosen() {}
     virtual void collapse() {}

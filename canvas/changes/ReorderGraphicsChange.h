@@ -1,0 +1,36 @@
+// ReorderGraphicsChange: the record of the commands that move the selection to the front
+// or to the back of the graphics list. One detail per selected graphic keeps its index
+// before the edit; undo puts every graphic back at its index, the selection untouched.
+#pragma once
+
+#include "canvas/GraphicsChange.h"
+
+namespace pellum {
+
+class ReorderGraphicsChange : public GraphicsChange {
+    KIT_CLASS(ReorderGraphicsChange)
+public:
+    ReorderGraphicsChange() = default;
+    explicit ReorderGraphicsChange(GraphicView* view) : GraphicsChange(view) {}
+    const kit::Class* changeDetailClass() const override;
+    void saveBeforeChange() override;
+    void undoDetails() override;
+};
+
+class BringToFrontGraphicsChange : public ReorderGraphicsChange {
+    KIT_CLASS(BringToFrontGraphicsChange)
+public:
+    using ReorderGraphicsChange::ReorderGraphicsChange;
+    std::string changeName() const override { return operationTitle("Bring to Front"); }
+    void redoDetails() override;
+};
+
+class SendToBackGraphicsChange : public ReorderGraphicsChange {
+    KIT_CLASS(SendToBackGraphicsChange)
+public:
+    using ReorderGraphicsChange::ReorderGraphicsChange;
+    std::string changeName() const override { return operationTitle("Send To Back"); }
+    void redoDetails() override;
+};
+
+}  // namespace pellum

@@ -1,0 +1,116 @@
+#include "canvas/changes/UngroupGraphicsChange.h"
+
+#include <algorithm>
+
+#include "canvas/CanvasInspector.h"
+#include "canvas/CommandGraphics.h"
+#include "canvas/OrderChangeDetail.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(UngroupGraphicsChange, Change, 0)
+
+UngroupGraphicsChange::~UngroupGraphicsChange() = default;
+
+std::string UngroupGraphicsChange::changeName() const { return kit::localized("Operations", "Ungroup"); }
+
+void UngroupGraphicsChange::saveBeforeChange() {
+    groups_.clear();
+    changeDetails_.clear();
+    members_.clear();
+    released_.clear();
+    if (!graphicView_) {
+        disable();
+        return;
+    }
+    for (auto& g : graphicView_->selectedGraphics()) {
+        if (!GraphicView::graphicIsKindNamed(g.get(), "Group")) continue;
+        groups_.push_back(g);
+        auto d = kit::make<OrderChangeDetail>();
+        d->initGraphicChange(g.get(), nullptr);
+        changeDetails_.push_back(d);
+        GraphicList members;
+        for (auto& m : g->subGraphics()) members.push_back(m);
+        members_.push_back(std::move(members));
+        released_.emplace_back();
+    }
+    if (groups_.empty()) {
+        disable();
+        return;
+    }
+    OrderChangeDetail::recordPositions(changeDetails_, graphicView_->glist());
+}
+
+GraphicList UngroupGraphicsChange::ungroupAt(std::size_t index) {
+    GraphicList& list = graphicView_->mutableGlist();
+    if (index >= list.size()) return {};
+    kit::Ref<Graphic> group = list[index];
+    const CommandGraphics& ops = CommandGraphics::shared();
+    std::size_t recorded = groups_.size();
+    for (std::size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i].get() == group.get()) recorded = i;
+    if (recorded < groups_.size() && ops.setSubGraphics) {
+        // The group keeps its own members; copies of them go onto the page.
+        GraphicList copies;
+        for (auto& m : members_[recorded]) copies.push_back(m->deepCopy());
+        ops.setSubGraphicsOf(group.get(), copies);
+    }
+    std::size_t before = list.size();
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    group->wasRemovedFrom(graphicView_);
+    ops.transferSubGraphicsToAt(group.get(), list, index);
+    std::size_t count = list.size() + 1 - before;
+    GraphicList released(list.begin() + static_cast<std::ptrdiff_t>(index),
+                         list.begin() + static_cast<std::ptrdiff_t>(index + count));
+    for (auto& g : released) g->wasAddedTo(graphicView_);
+    if (recorded < groups_.size()) {
+        released_[recorded] = released;
+        if (ops.setSubGraphics) ops.setSubGraphicsOf(group.get(), members_[recorded]);
+    }
+    return released;
+}
+
+void UngroupGraphicsChange::finish(const kit::Rect& box) {
+    graphicView_->cache(box);
+    graphicView_->flushWindow();
+    CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
+}
+
+void UngroupGraphicsChange::redoChange() {
+    if (graphicView_) {
+        kit::Rect box = graphicView_->getBBoxOfArray(groups_);
+        GraphicList& list = graphicView_->mutableGlist();
+        for (std::size_t i = 0; i < groups_.size(); ++i) {
+            auto at = std::find_if(list.begin(), list.end(),
+                                   [&](const kit::Ref<Graphic>& g) { return g.get() == groups_[i].get(); });
+            if (at == list.end()) continue;
+            GraphicView::removeFromList(graphicView_->mutableSlist(), {groups_[i]});
+            at = list.erase(at);
+            list.insert(at, released_[i].begin(), released_[i].end());
+        }
+        graphicView_->getSelection();
+        graphicView_->resetGroupInSlist();
+        finish(box);
+    }
+    Change::redoChange();
+}
+
+void UngroupGraphicsChange::undoChange() {
+    if (graphicView_) {
+        GraphicList& list = graphicView_->mutableGlist();
+        for (std::size_t i = 0; i < groups_.size(); ++i) {
+            for (auto& g : released_[i]) g->setCacheable(false);
+            GraphicView::removeFromList(graphicView_->mutableSlist(), released_[i]);
+            GraphicView::removeFromList(list, released_[i]);
+            groups_[i]->select();
+        }
+        OrderChangeDetail::insertInPageOrder(changeDetails_, list);
+        graphicView_->getSelection();
+        graphicView_->setGroupInSlist(true);
+        finish(graphicView_->getBBoxOfArray(groups_));
+    }
+    Change::undoChange();
+}
+
+}  // namespace pellum

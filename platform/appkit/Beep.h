@@ -1,0 +1,8 @@
+// The system's short warning sound.
+#pragma once
+
+namespace kit {
+
+void beep();
+
+}  // namespace kit
