@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include "app/AppTamberDesign.h"
 #include "canvas/MoveToGraphicsChange.h"
@@ -140,6 +141,15 @@ void SizeLocInspector::showBoundsOnPage(const kit::Rect& b, float h) {
     showFloat(originY_, (h - b.origin.y - b.size.height) / c);
 }
 
+bool SizeLocInspector::differsFromShown(QLineEdit* field, float points) {
+    // The field shows rounded units: compare with the text the value would show.
+    QLineEdit shown;
+    setFieldFormat(&shown, field->property("pellumAutoRange").toBool(), 4, field->property("pellumRight").toInt());
+    showFloat(&shown, points / AppTamberDesign::conversion());
+    return shown.text() != field->text().trimmed() &&
+           floatForString(field->text()) != points;
+}
+
 float SizeLocInspector::floatForString(const QString& s) {
     bool ok = false;
     float v = s.trimmed().toFloat(&ok);
@@ -208,7 +218,7 @@ void SizeLocInspector::setHeightDimension() {
     if (!v || !first) return;
     float h = floatForString(sizeH_->text());
     float w = floatForString(sizeW_->text());
-    if (isValid(w) && w != first->bounds().size.width) {
+    if (isValid(w) && differsFromShown(sizeW_, first->bounds().size.width)) {
         setDimension();
         return;
     }
@@ -231,7 +241,7 @@ void SizeLocInspector::setYOrigin() {
     if (!v || !first) return;
     float y = floatForString(originY_->text());
     float x = floatForString(originX_->text());
-    if (isValid(x) && x != first->bounds().origin.x) {
+    if (isValid(x) && differsFromShown(originX_, first->bounds().origin.x)) {
         setOrigin();
         return;
     }

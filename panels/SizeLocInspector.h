@@ -51,6 +51,8 @@ protected:
     // The four fields, for this pane and the scale pane.
     void addBoundsFields(QWidget* view, QBoxLayout* column);
     float pageHeight() const;
+    // Whether the field holds another value than the one it would show for points.
+    static bool differsFromShown(QLineEdit* field, float points);
     // Width, height, x and the distance from the top of a page of height h, in units.
     void showBoundsOnPage(const kit::Rect& b, float h);
     Graphic* firstSelected() const;
