@@ -175,6 +175,10 @@ TEST_F(Panes, LineAndFillRefusesNonNumbersShowsOneGraphicAndSeedsOnlyOnceShown) 
 TEST_F(Panes, SizeFieldsAndNudges) {
     auto* p = pane<SizeLocInspector>(c->sizeLocInspector());
     ASSERT_TRUE(p);
+    // Plain graphics: their bounds are exactly what is set.
+    for (auto& x : g) x->deselect();
+    a = put(test::box(10, 20, 100, 50));
+    b = put(test::box(200, 300, 40, 30));
     kit::UserDefaults::standardUserDefaults().removeObjectForKey("RulerUnits");
     float conv = AppTamberDesign::conversion();
     c->loadNudgeInspectorIn(&view());
