@@ -18,6 +18,30 @@
 #include "platform/foundation/Archiver.h"
 
 namespace pellum {
+
+// The rendering compared with a reference picture, within a tolerance per channel.
+void expectPicture(QWidget& w, const char* name) {
+    QImage actual(w.size(), QImage::Format_ARGB32);
+    actual.fill(Qt::transparent);
+    w.render(&actual);
+    QImage expected(QString(PELLUM_TEST_DATA "/panels/") + name);
+    if (expected.isNull()) actual.save(QString(PELLUM_BINARY_DIR "/") + name);
+    ASSERT_FALSE(expected.isNull()) << name;
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(actual.size(), expected.size()) << name;
+    int bad = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(e)) > 40 || std::abs(qGreen(a) - qGreen(e)) > 40 ||
+                std::abs(qBlue(a) - qBlue(e)) > 40 || std::abs(qAlpha(a) - qAlpha(e)) > 40)
+                ++bad;
+        }
+    if (bad > actual.width() * actual.height() / 100)
+        actual.save(QString(PELLUM_BINARY_DIR "/") + name);
+    EXPECT_LE(bad, actual.width() * actual.height() / 100) << name << ": " << bad << " pixels differ";
+}
+
 namespace {
 
 struct Cell : ::testing::Test {
@@ -182,29 +206,6 @@ TEST(RotSlider, StepsWrapAndAnglesFollowTheQuadrants) {
     for (const A& a : angles) EXPECT_NEAR(RotSliderView::angleOf(a.dx, a.dy), a.deg, 1e-3) << a.dx << "," << a.dy;
     EXPECT_FALSE(dial.dialImage().isNull());
     EXPECT_FALSE(dial.ballImage().isNull());
-}
-
-// The rendering compared with a reference picture, within a tolerance per channel.
-void expectPicture(QWidget& w, const char* name) {
-    QImage actual(w.size(), QImage::Format_ARGB32);
-    actual.fill(Qt::transparent);
-    w.render(&actual);
-    QImage expected(QString(PELLUM_TEST_DATA "/panels/") + name);
-    if (expected.isNull()) actual.save(QString(PELLUM_BINARY_DIR "/") + name);
-    ASSERT_FALSE(expected.isNull()) << name;
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(actual.size(), expected.size()) << name;
-    int bad = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(e)) > 40 || std::abs(qGreen(a) - qGreen(e)) > 40 ||
-                std::abs(qBlue(a) - qBlue(e)) > 40 || std::abs(qAlpha(a) - qAlpha(e)) > 40)
-                ++bad;
-        }
-    if (bad > actual.width() * actual.height() / 100)
-        actual.save(QString(PELLUM_BINARY_DIR "/") + name);
-    EXPECT_LE(bad, actual.width() * actual.height() / 100) << name << ": " << bad << " pixels differ";
 }
 
 TEST(RotSlider, DialPicture) {
