@@ -2,6 +2,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QSlider>
+#include <QWidget>
+
+#include "platform/appkit/Panel.h"
 
 #include "InspectorFixture.h"
 #include "model/BoxGraphic.h"
@@ -157,6 +160,33 @@ TEST_F(Small, DateEditsAreUnrecordedButMarkTheDocument) {
     p->loadValuesIntoVXG(fresh.get());
     EXPECT_EQ(fresh->format, -2);
     EXPECT_TRUE(fresh->update);
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// Every pane is made by name with its class and fits the bay at the panel's default size.
+TEST_F(Small, PanesAreMadeByNameAndFitTheBay) {
+    struct Row { const char* name; const char* cls; } rows[] = {
+        {"Graphic", "GraphicInspector"}, {"SizeLoc", "SizeLocInspector"}, {"ScaleRot", "ScaleRotInspector"},
+        {"View", "ViewInspector"}, {"Align", "AlignInspector"}, {"BoxGraphic", "BoxGraphicInspector"},
+        {"TextGraphic", "TextGraphicInspector"}, {"DateText", "DateTextInspector"}};
+    c->inspectorPanel()->widget()->show();
+    QSize bay = c->bayOne()->size();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        kit::Ref<InspectorGV> pane = c->allocInspectorChildBay(r.name, 1);
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->className(), r.cls);
+        QWidget* v = pane->view();
+        ASSERT_TRUE(v);
+        EXPECT_LE(v->sizeHint().width(), bay.width()) << v->sizeHint().width() << " > " << bay.width();
+        EXPECT_LE(v->sizeHint().height(), bay.height()) << v->sizeHint().height() << " > " << bay.height();
+    }
+    c->inspectorPanel()->widget()->hide();
 }
 
 }  // namespace
