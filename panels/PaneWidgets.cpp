@@ -18,6 +18,11 @@ namespace pellum {
 
 QString paneText(const char* key) { return QString::fromStdString(kit::localized("Pellum", key)); }
 
+namespace {
+// Titles of buttons and boxes show "&" as itself, not as a mnemonic.
+QString plainTitle(const char* key) { return paneText(key).replace('&', "&&"); }
+}  // namespace
+
 QButtonGroup* makeMatrix(QWidget* owner, QBoxLayout* into, const std::vector<int>& codes,
                          const std::vector<const char*>& titles, const CellPicture& picture) {
     auto* group = new QButtonGroup(owner);
@@ -78,13 +83,13 @@ QLineEdit* makeNumberField(QBoxLayout* into, const char* title, const QString& u
 }
 
 QCheckBox* makeSwitch(QBoxLayout* into, const char* title) {
-    auto* s = new QCheckBox(paneText(title));
+    auto* s = new QCheckBox(plainTitle(title));
     into->addWidget(s);
     return s;
 }
 
 QGroupBox* makeGroup(QBoxLayout* into, const char* title, QBoxLayout** inner) {
-    auto* box = new QGroupBox(paneText(title));
+    auto* box = new QGroupBox(plainTitle(title));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(3);

@@ -122,7 +122,8 @@ QWidget* ViewInspector::makeLayout() {
 
 void ViewInspector::finalInit() {
     bgGrayMatrix_->setExclusive(true);
-    setFieldFormat(gridSizeField_, true, 3, 1);
+    // Three decimals: one would round a spacing in inches to the same text at every step.
+    setFieldFormat(gridSizeField_, true, 3, 3);
     bgColorWell_->setAction([this](kit::ColorWell*) { changeBgColor(); });
     gridColorWell_->setAction([this](kit::ColorWell*) { changeGridColor(); });
     // No background image on the page: the opacity slider stays off.

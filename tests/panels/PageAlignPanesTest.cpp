@@ -97,6 +97,14 @@ TEST_F(PagePane, GridStepsFollowTheTable) {
         EXPECT_FLOAT_EQ(view().gridSpacingRegardless(), static_cast<float>(r.to)) << r.from << (r.up ? " up" : " down");
         EXPECT_EQ(p->gridSizeField()->text().toFloat(), r.to);
     }
+    // In inches the field keeps enough digits for each step to move on.
+    kit::UserDefaults::standardUserDefaults().setIntegerForKey(0, "RulerUnits");
+    view().setGridSpacing(10);
+    p->loadInspectorIn({}, &view());
+    for (int to : {11, 12, 14}) {
+        p->increaseButton()->click();
+        EXPECT_FLOAT_EQ(view().gridSpacingRegardless(), static_cast<float>(to));
+    }
 }
 
 TEST_F(PagePane, GreyDragChangesTheWellReleaseMakesOneChange) {
