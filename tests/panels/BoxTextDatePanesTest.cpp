@@ -173,7 +173,8 @@ TEST_F(Small, PanesAreMadeByNameAndFitTheBay) {
     struct Row { const char* name; const char* cls; } rows[] = {
         {"Graphic", "GraphicInspector"}, {"SizeLoc", "SizeLocInspector"}, {"ScaleRot", "ScaleRotInspector"},
         {"View", "ViewInspector"}, {"Align", "AlignInspector"}, {"BoxGraphic", "BoxGraphicInspector"},
-        {"TextGraphic", "TextGraphicInspector"}, {"DateText", "DateTextInspector"}};
+        {"TextGraphic", "TextGraphicInspector"}, {"DateText", "DateTextInspector"},
+        {"EPSImage", "EPSImageInspector"}, {"TIFFImage", "TIFFImageInspector"}};
     c->inspectorPanel()->widget()->show();
     QSize bay = c->bayOne()->size();
     for (const Row& r : rows) {
