@@ -6,14 +6,20 @@
 #include <cmath>
 #include <limits>
 
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include "canvas/SelectorChange.h"
+#include "panels/InspectorGV.h"
 #include "panels/LineView.h"
 #include "panels/RotSliderView.h"
 #include "panels/SliderDualActing.h"
+#include "paths/MRectangle.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/ColorWell.h"
 #include "platform/appkit/Panel.h"
 #include "platform/foundation/Archiver.h"
 
@@ -269,6 +275,91 @@ TEST(LineWidth, CustomPanelCancelOkNegativeAndReturn) {
         EXPECT_EQ(sent, r.sent);
     }
     app.setModalTestHook({});
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+TEST(ColorWells, ThePanelServesOneWellAndPanesDeactivateTheirs) {
+    QWidget pane;
+    auto* layout = new QVBoxLayout(&pane);
+    auto* box = new QWidget;
+    auto* inner = new QVBoxLayout(box);
+    auto* a = new kit::ColorWell;
+    auto* b = new kit::ColorWell;
+    inner->addWidget(a);
+    layout->addWidget(box);
+    layout->addWidget(b);
+    int sentA = 0, sentB = 0;
+    a->setAction([&](kit::ColorWell*) { ++sentA; });
+    b->setAction([&](kit::ColorWell*) { ++sentB; });
+    a->activate();
+    kit::ColorPanel::shared().colorChosen(kit::Color::red().get());
+    EXPECT_EQ(sentA, 1);
+    b->activate();
+    EXPECT_FALSE(a->isActive());
+    kit::ColorPanel::shared().colorChosen(kit::Color::blue().get());
+    EXPECT_EQ(sentA, 1);
+    EXPECT_EQ(sentB, 1);
+    a->activate();
+    deactivateAllWells(&pane);
+    EXPECT_FALSE(a->isActive());
+    EXPECT_FALSE(b->isActive());
+    kit::ColorPanel::shared().colorChosen(kit::Color::yellow().get());
+    EXPECT_EQ(sentA + sentB, 2);  // no well is connected
+    kit::ColorPanel::shared().dialog()->hide();
+}
+
+// A pane that counts what its line view tells it.
+class LineProbe : public InspectorGV {
+public:
+    void loadValueOf(kit::Object*) override { ++told; }
+    int told = 0;
+};
+
+TEST(LineViews, TheSliderDrivesThePreviewAndTellsThePane) {
+    QLineEdit field;
+    SliderDualActing slider;
+    slider.setTextPal(&field);
+    slider.finalInit();
+    LineView line;
+    line.setSlider(&slider);
+    auto pane = kit::make<LineProbe>();
+    line.setUndoTargPositionAutoChange(pane.get(), 2, false);
+    line.finalInit();
+    EXPECT_FLOAT_EQ(line.lineWidth(), 0.15f);
+    field.setText("30");  // past the soft maximum of 12
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(line.lineWidth(), 30);
+    EXPECT_EQ(pane->told, 1);
+    field.setText("-1");  // the lower side is closed
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(line.lineWidth(), 30);
+    EXPECT_TRUE(controlImage("NoSuchControl.tiff").isNull());
+}
+
+// Every getter/setter pair that the panes record resolves for a graphic that has it.
+TEST(PanePairs, ResolveInSelectorChange) {
+    auto g = Graphic::newGraphic<MRectangle>();
+    struct Row { const char* get; const char* set; int type; } rows[] = {
+        {"color", "changeColor:", 4},          {"fill", "setFill:", 1},
+        {"lineCap", "setLineCap:", 1},         {"lineArrow", "setLineArrow:", 1},
+        {"lineJoin", "setLineJoin:", 1},       {"closePath", "changeClosePath:", 3},
+        {"miterLimitPtr", "changeMiterLimit:", 2}, {"flatPtr", "changeFlat:", 2},
+        {"dash", "setDash:", 1},               {"overSample", "changeOverSample:", 3},
+        {"rotationPtr", "changeRotation:", 2}, {"xscalePtr", "changeXscale:", 2},
+        {"yscalePtr", "changeYscale:", 2},     {"borderColor", "changeBorderColor:", 4},
+        {"graphicType", "setGraphicType:", 1}, {"graphicStyle", "setGraphicStyle:", 1},
+        {"textColor", "changeTextColor:", 4},  {"textAlignment", "setTextAlignment:", 1},
+    };
+    for (const Row& r : rows) {
+        SelectorChange change(nullptr, r.get, r.set, r.type, "x");
+        EXPECT_TRUE(change.access()->answersGetter(*g)) << r.get;
+        EXPECT_TRUE(change.access()->answersSetter(*g)) << r.set;
+    }
 }
 
 }  // namespace
