@@ -12,6 +12,7 @@
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"
 #include "model/SplashTimeMonitor.h"
+#include "platform/appkit/ColorWell.h"
 #include "platform/foundation/Localized.h"
 
 namespace pellum {
@@ -67,7 +68,10 @@ void AppDelegatePellum::runSplashSequence() {
         monitor->beginTiming(nullptr);
     }
     progress += 0.1f;
-    if (TBGetDefaultBoolValue("StartWithColorPanel")) skipped_.push_back("Loading Color Panel...");
+    if (TBGetDefaultBoolValue("StartWithColorPanel")) {
+        step(progress, "Loading Color Panel...");
+        kit::ColorPanel::shared().orderFront();
+    }
     step(progress, "Loading Useful Art...");
     // The art and effect menus come with their panels; the folders are found now.
     FileOpening::imageDirectory();

@@ -109,6 +109,7 @@ Tables& tables() {
             {"color", "changeColor", T::Color, ColorAccessor{&G::color, &G::changeColor}},
             {"borderColor", "changeBorderColor", T::Color, ColorAccessor{&G::borderColor, &G::changeBorderColor}},
             {"textColor", "setTextColor", T::Color, RefColorAccessor{&G::textColor, &G::setTextColor}},
+            {"textColor", "changeTextColor", T::Color, RefColorAccessor{&G::textColor, &G::changeTextColor}},
             {"outColor", "changeOutColor", T::Color, RefColorAccessor{&G::outColor, &G::changeOutColor}},
             {"outEndColor", "changeOutEndColor", T::Color, RefColorAccessor{&G::outEndColor, &G::changeOutEndColor}},
             {"fillStartColor", "changeFillStartColor", T::Color,
@@ -145,13 +146,18 @@ std::string_view bare(std::string_view name) {
 
 const GraphicAccessor* accessorForGetter(std::string_view getter) {
     auto& t = tables();
-    auto it = t.byGetter.find(bare(getter));
+    getter = bare(getter);
+    auto it = t.byGetter.find(getter);
+    // "miterLimitPtr" is the getter by address of the pair "miterLimit".
+    if (it == t.byGetter.end() && getter.size() > 3 && getter.substr(getter.size() - 3) == "Ptr")
+        it = t.byGetter.find(getter.substr(0, getter.size() - 3));
     return it == t.byGetter.end() ? nullptr : &it->second;
 }
 
 const GraphicAccessor* accessorForSetter(std::string_view setter) {
     auto& t = tables();
-    auto it = t.setterToGetter.find(bare(setter));
+    setter = bare(setter);
+    auto it = t.setterToGetter.find(setter);
     return it == t.setterToGetter.end() ? nullptr : accessorForGetter(it->second);
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "panels/InspectorController.h"
+#include "platform/appkit/ColorWell.h"
 
 namespace pellum {
 
@@ -89,6 +90,10 @@ void Inspector::setIntValueInField(int value, QLineEdit* field) {
 void deactivateAllWells(QWidget* view) {
     if (!view) return;
     if (auto* well = dynamic_cast<WellControl*>(view)) {
+        well->deactivate();
+        return;
+    }
+    if (auto* well = dynamic_cast<kit::ColorWell*>(view)) {
         well->deactivate();
         return;
     }

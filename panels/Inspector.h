@@ -68,7 +68,7 @@ public:
     static void finalInitSliders(QWidget* view);
 
     // Seeds a new graphic when the pane's view has been loaded; answers the pane or null.
-    Inspector* initializeGraphic(Graphic* graphic);
+    virtual Inspector* initializeGraphic(Graphic* graphic);
     virtual void loadValuesIntoVXG(Graphic* graphic) { (void)graphic; }
     virtual void takeValuesFromVXG(Graphic* graphic) { (void)graphic; }
 

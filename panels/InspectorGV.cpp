@@ -31,11 +31,37 @@ void InspectorGV::loadViewSlist(GraphicView* view, const GraphicList& slist) {
 }
 
 void InspectorGV::changeUseOfOverSample(bool state) {
-    if (!controller_) return;
-    auto change = kit::make<SelectorChange>(controller_->graphicView(), "overSample", "changeOverSample:", 3,
-                                            "Anti-Alias");
-    ChangeBracket bracket(change.get());
-    controller_->graphicsPerformWith(&Graphic::changeOverSample, state);
+    recordSelectorEdit("overSample", "changeOverSample:", 3, "Anti-Alias",
+                       [state](Graphic& g) { g.changeOverSample(state); });
+}
+
+void InspectorGV::recordEdit(Change* change, const std::function<void(Graphic&)>& op) {
+    if (!controller_ || !controller_->graphicView() || !change) return;
+    ChangeBracket bracket(change);
+    controller_->graphicsPerform(op);
+}
+
+void InspectorGV::sliderEdit(kit::Ref<Change>& open, const std::function<kit::Ref<Change>()>& make,
+                             const std::function<void(Graphic&)>& op, bool last) {
+    if (!controller_ || !controller_->graphicView()) return;
+    if (!open) {
+        open = make();
+        if (!open) return;
+        open->startChange();
+    }
+    controller_->graphicsPerform(op);
+    if (last) {
+        kit::Ref<Change> done = std::move(open);
+        open = nullptr;
+        done->endChange();
+    }
+}
+
+void InspectorGV::recordSelectorEdit(std::string_view getter, std::string_view setter, int type,
+                                     std::string_view title, const std::function<void(Graphic&)>& op) {
+    if (!controller_ || !controller_->graphicView()) return;
+    auto change = kit::make<SelectorChange>(controller_->graphicView(), getter, setter, type, title);
+    recordEdit(change.get(), op);
 }
 
 }  // namespace pellum

@@ -3,6 +3,10 @@
 // edit goes to the canvas through the controller as one undoable change.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
+#include "canvas/Change.h"
 #include "canvas/GraphicView.h"
 #include "panels/Inspector.h"
 
@@ -24,6 +28,18 @@ public:
 
     // The anti-alias switch of any pane: one "Anti-Alias" change over the selection.
     void changeUseOfOverSample(bool state);
+
+protected:
+    // One undoable change around an edit of the selection (nothing without a canvas).
+    void recordEdit(Change* change, const std::function<void(Graphic&)>& op);
+    // The same with a SelectorChange over a named getter/setter pair.
+    void recordSelectorEdit(std::string_view getter, std::string_view setter, int type, std::string_view title,
+                            const std::function<void(Graphic&)>& op);
+    // An edit from a control with an up action: the first step opens one change, every
+    // step performs, and the up action (last) ends it, so a drag is one change; a value
+    // typed or stepped arrives only as the up action and is one change too.
+    void sliderEdit(kit::Ref<Change>& open, const std::function<kit::Ref<Change>()>& make,
+                    const std::function<void(Graphic&)>& op, bool last);
 };
 
 }  // namespace pellum

@@ -120,6 +120,26 @@ int Application::runModalSession(ModalSession* session) {
     return session->result;
 }
 
+int Application::runModalForWindow(Window* window) {
+    ModalSession* session = beginModalSession(window);
+    while (session->result == RunContinues) {
+        if (modalHook_) modalHook_(window);
+        if (session->result != RunContinues) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    int result = session->result;
+    endModalSession(session);
+    return result;
+}
+
+void Application::stopModal() {
+    if (ModalSession* s = modalSession()) s->result = RunStopped;
+}
+
+void Application::abortModal() {
+    if (ModalSession* s = modalSession()) s->result = RunAborted;
+}
+
 void Application::endModalSession(ModalSession* session) {
     auto it = std::find_if(sessions_.begin(), sessions_.end(), [session](auto& s) { return s.get() == session; });
     if (it == sessions_.end()) return;

@@ -2,6 +2,7 @@
 // windows, actions sent through the responder chain, and modal sessions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,15 @@ public:
     int runModalSession(ModalSession* session);
     void endModalSession(ModalSession* session);
     ModalSession* modalSession() const { return sessions_.empty() ? nullptr : sessions_.back().get(); }
+    // Runs a modal session over the window until stopModal or abortModal; answers
+    // RunStopped or RunAborted.
+    static constexpr int RunStopped = -1000;
+    static constexpr int RunAborted = -1001;
+    int runModalForWindow(Window* window);
+    void stopModal();
+    void abortModal();
+    // Tests: called once per turn of a modal run, to end it.
+    void setModalTestHook(std::function<void(Window*)> hook) { modalHook_ = std::move(hook); }
 
     // Bookkeeping of the windows.
     void windowMade(Window* window);
@@ -100,6 +110,7 @@ private:
     bool running_ = false;
     int lastNumber_ = 0;
     std::vector<std::unique_ptr<ModalSession>> sessions_;
+    std::function<void(Window*)> modalHook_;
 };
 
 }  // namespace kit
