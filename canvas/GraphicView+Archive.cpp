@@ -148,12 +148,17 @@ std::vector<kit::Ref<kit::Object>>& deferredPatterns() {
 void GraphicView::beginDeferringPatternLoads() { ++deferralDepth; }
 
 void GraphicView::endDeferringPatternLoads(bool load) {
-    if (deferralDepth > 0) --deferralDepth;
-    if (deferralDepth > 0) return;
+    auto pending = endDeferringPatternLoadsKeeping();
+    if (load && pending->count()) checkAndLoadPatterns(*pending);
+}
+
+kit::Ref<kit::Array> GraphicView::endDeferringPatternLoadsKeeping() {
     auto pending = kit::Array::array();
+    if (deferralDepth > 0) --deferralDepth;
+    if (deferralDepth > 0) return pending;
     for (auto& p : deferredPatterns()) pending->addObject(p);
     deferredPatterns().clear();
-    if (load) checkAndLoadPatterns(*pending);
+    return pending;
 }
 
 void GraphicView::checkAndLoadPatterns(kit::Array& patterns) {
