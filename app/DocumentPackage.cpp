@@ -214,6 +214,10 @@ DocumentContents coreRead(kit::Unarchiver& coder) {
 
 DocumentContents decodeDocument(const kit::Bytes& data) {
     kit::Unarchiver coder(data);
+    return decodeDocument(coder);
+}
+
+DocumentContents decodeDocument(kit::Unarchiver& coder) {
     GraphicView::beginDeferringPatternLoads();
     try {
         DocumentContents doc = coreRead(coder);

@@ -62,6 +62,7 @@ DocumentContents coreRead(kit::Unarchiver& coder);
 // Reads an archive whole and changes nothing outside it: its patterns wait in the
 // contents until the document is accepted.
 DocumentContents decodeDocument(const kit::Bytes& data);
+DocumentContents decodeDocument(kit::Unarchiver& coder);
 // Accepts a read document: raises the class-wide identifier counter as the archive or
 // its pages say and enters its patterns into the library (once).
 void commitDocument(DocumentContents& doc);
