@@ -350,7 +350,7 @@ kit::Ref<Graphic> GraphicView::loadPellumListFromData(const kit::Bytes& data) {
     try {
         kit::Unarchiver coder(data);
         return graphicFromList(coreRead(coder));
-    } catch (const kit::ArchiveError& e) {
+    } catch (const std::exception& e) {  // damaged data, or more than memory holds
         std::fprintf(stderr, "Graphics data could not be read: %s\n", e.what());
         return nullptr;
     }

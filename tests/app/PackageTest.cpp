@@ -376,7 +376,7 @@ TEST_F(Package, RefusedDocumentCommitsNeitherCounterNorPatterns) {
 }
 
 // Files that are no regular files are refused at once with the reason; nothing waits.
-TEST_F(Package, FifoAndDeviceAlertWithoutWaiting) {
+TEST_F(Package, FifoAndDeviceAreRefusedWithoutWaiting) {
     const QString fifo = path("Pipe.pellum");
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     for (const std::string& p : {fifo.toStdString(), std::string("/dev/zero")}) {
@@ -385,6 +385,9 @@ TEST_F(Package, FifoAndDeviceAlertWithoutWaiting) {
         EXPECT_FALSE(openDocumentFileWithAlert(p, out));
         ASSERT_EQ(alerts.size(), 1u) << p;
         EXPECT_NE(alerts[0].message.find(p + ": is not a regular file"), std::string::npos) << alerts[0].message;
+        // Pattern files and graphics-list files alike.
+        EXPECT_FALSE(Pattern::readPatternFromFile(p)) << p;
+        EXPECT_FALSE(GraphicView::graphicFromFile(p)) << p;
     }
 }
 
