@@ -25,6 +25,7 @@
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/Panel.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Resources.h"
 #include "platform/graphics/Bitmap.h"
@@ -299,64 +300,50 @@ bool AppTamberDesign::createWritableDirectory(const std::string& path) {
 
 std::string AppTamberDesign::temporaryDirectory() const {
     TemporaryFolder& t = temporaryFolder();
-    const std::string system = systemTemporaryFolder();
+    // A private folder that went away (or is no longer ours) is made anew, once.
+    if (t.made && !t.path.empty() && !isPrivateFolder(t.privateParent)) {
+        std::fprintf(stderr, "%s is no longer a private folder; making a new one\n", t.privateParent.c_str());
+        t = TemporaryFolder{};
+    }
     if (!t.made) {
         t.made = true;
-        std::string component = processName() + "-" + userName() + "-" + std::to_string(today());
+        const std::string system = systemTemporaryFolder();
+        const std::string component = processName() + "-" + userName() + "-" + std::to_string(today());
         std::string templ = system + "/" + processName() + "-" + userName() + "-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back(0);
-        if (::mkdtemp(buf.data()) && isPrivateFolder(buf.data())) {
-            t.privateParent = buf.data();
-            t.path = t.privateParent + "/" + component;
-        } else {
-            t.path = system + "/" + component;
-            std::fprintf(stderr, "Couldn't create %s, using %s\n", t.path.c_str(), system.c_str());
-            t.path = system;
+        // Without a private folder there is none: the shared folder is never used instead.
+        if (!::mkdtemp(buf.data())) {
+            std::fprintf(stderr, "Couldn't create a private temporary folder in %s: %s\n", system.c_str(),
+                         std::strerror(errno));
+            return {};
         }
-    }
-    if (t.path == system) return system;
-    if (!isPrivateFolder(t.privateParent)) {
-        std::fprintf(stderr, "Couldn't create %s, using %s\n", t.path.c_str(), system.c_str());
-        t.path = system;
-        t.privateParent.clear();
-        return system;
-    }
-    struct stat st;
-    if (::lstat(t.path.c_str(), &st) != 0) ::mkdir(t.path.c_str(), 0700);
-    if (::lstat(t.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        std::fprintf(stderr, "Couldn't create %s, using %s\n", t.path.c_str(), system.c_str());
-        t.path = system;
-        t.privateParent.clear();
-        return system;
+        if (!isPrivateFolder(buf.data())) {
+            std::fprintf(stderr, "Couldn't create a private temporary folder: %s is not private\n", buf.data());
+            return {};
+        }
+        t.privateParent = buf.data();
+        const std::string path = t.privateParent + "/" + component;
+        struct stat st;
+        if ((::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) || ::lstat(path.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+            std::fprintf(stderr, "Couldn't create %s: %s\n", path.c_str(), std::strerror(errno));
+            return {};
+        }
+        t.path = path;
     }
     return t.path;
 }
 
-namespace {
-
-// Removes what lies at the path when it is ours; links are removed, never followed.
-void removeOwn(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::getuid()) return;
-    if (S_ISDIR(st.st_mode)) {
-        std::error_code ec;
-        std::vector<std::string> entries;
-        for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(it->path().string());
-        for (const auto& e : entries) removeOwn(e);
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
-
-}  // namespace
-
 void AppTamberDesign::removeTemporaryDirectory() {
     TemporaryFolder& t = temporaryFolder();
-    if (!t.made || t.privateParent.empty()) return;
-    if (isPrivateFolder(t.privateParent)) removeOwn(t.privateParent);
+    if (t.made && !t.privateParent.empty() && isPrivateFolder(t.privateParent)) {
+        try {
+            kit::removePath(t.privateParent, true);
+        } catch (const kit::FileError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
     // A new run of the folder would be a new private folder.
     t = TemporaryFolder{};
 }

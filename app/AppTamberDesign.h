@@ -110,7 +110,8 @@ public:
     // ---- Folders -----------------------------------------------------------------------------
     static bool createWritableDirectory(const std::string& path);
     // The per-run temporary folder: "<process>-<user>-<day>" inside a folder private to
-    // the user (0700, made with mkdtemp, owner checked), made once per run.
+    // the user (0700, made with mkdtemp, owner checked), made once per run. Empty, with
+    // the reason logged, when no private folder can be made.
     std::string temporaryDirectory() const override;
     // Removes the per-run temporary folder and its private parent: only files of this
     // user, never following links.

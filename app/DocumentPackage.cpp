@@ -2,13 +2,12 @@
 // temporary file with the backup rotated only once the new archive is complete.
 #include "app/DocumentPackage.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -16,8 +15,9 @@
 #include "canvas/PRecord.h"
 #include "canvas/PageHtmlManager.h"
 #include "platform/appkit/Alert.h"
-#include "platform/foundation/List.h"
 #include "model/DefaultsAccess.h"
+#include "platform/foundation/FileAccess.h"
+#include "platform/foundation/List.h"
 #include "platform/foundation/Localized.h"
 
 namespace pellum {
@@ -211,23 +211,38 @@ DocumentContents coreRead(kit::Unarchiver& coder) {
         doc.printInfo->hasPaperSize = true;
         doc.printInfoRepaired = true;
     }
-    // Only a document read whole raises the class-wide counter.
-    Graphic::updateCurrentGraphicIdentifier(doc.identifierCounter ? doc.identifierCounter
-                                                                  : highestIdentifier(doc.pages));
     return doc;
 }
 
-DocumentContents loadDocument(const kit::Bytes& data) {
+DocumentContents decodeDocument(const kit::Bytes& data) {
     kit::Unarchiver coder(data);
+    return decodeDocument(coder);
+}
+
+DocumentContents decodeDocument(kit::Unarchiver& coder) {
     GraphicView::beginDeferringPatternLoads();
     try {
         DocumentContents doc = coreRead(coder);
-        GraphicView::endDeferringPatternLoads(true);
+        doc.patterns = GraphicView::endDeferringPatternLoadsKeeping();
         return doc;
     } catch (...) {
         GraphicView::endDeferringPatternLoads(false);
         throw;
     }
+}
+
+void commitDocument(DocumentContents& doc) {
+    if (doc.committed) return;
+    doc.committed = true;
+    Graphic::updateCurrentGraphicIdentifier(doc.identifierCounter ? doc.identifierCounter
+                                                                  : highestIdentifier(doc.pages));
+    if (doc.patterns && doc.patterns->count()) GraphicView::checkAndLoadPatterns(*doc.patterns);
+}
+
+DocumentContents loadDocument(const kit::Bytes& data) {
+    DocumentContents doc = decodeDocument(data);
+    commitDocument(doc);
+    return doc;
 }
 
 // ---- Paths ---------------------------------------------------------------------------------
@@ -269,28 +284,26 @@ std::string realNameFor(const std::string& path) {
 bool openStreamForFileIsOld(const std::string& given, bool isOld, kit::Bytes& out, std::string& error) {
     std::string path = isOld ? realNameFor(given) : given;
     if (isDirectory(path)) path += std::string("/") + kArchiveName;
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = exists(path) ? f.errorString().toStdString() : std::string(std::strerror(ENOENT));
+    try {
+        out = kit::readFile(path);
+    } catch (const kit::FileError& e) {
+        error = e.reason();
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = f.errorString().toStdString();
-        return false;
-    }
-    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
-FileResult readDocumentFile(const std::string& path, DocumentContents& out) {
+FileResult readDocumentFile(const std::string& path, DocumentContents& out, bool commit) {
     FileResult r;
     r.paths = packagePathsForOpening(path);
     kit::Bytes bytes;
     if (!openStreamForFileIsOld(r.paths.archive, false, bytes, r.error)) return r;
     try {
-        out = loadDocument(bytes);
+        out = decodeDocument(bytes);
+        if (commit) commitDocument(out);
         r.ok = true;
+    } catch (const kit::FileError& e) {
+        r.error = e.reason();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ERROR, DOC: Error %s for reading in document: %s\n", e.what(), r.paths.archive.c_str());
         r.error = e.what();
@@ -302,131 +315,126 @@ FileResult readDocumentFile(const std::string& path, DocumentContents& out) {
 
 namespace {
 
-// Writes the bytes to a new temporary file in the folder; its path, or "" with errno set.
-std::string writeTemporary(const std::string& folder, const std::string& name, const kit::Bytes& data) {
-    std::string tmpl = folder + "/." + name + ".saving-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) return "";
-    std::string tmp(buf.data());
-    const std::uint8_t* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = errno ? errno : EIO;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = e;
-            return "";
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+// Removes a leftover of ours; a link is removed, never followed.
+void removeQuietly(const std::string& path) {
+    try {
+        kit::removePath(path);
+    } catch (const kit::FileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
     }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return "";
-    }
-    return tmp;
 }
 
-bool removeAll(const std::string& path) {
-    if (isDirectory(path)) return QDir(QString::fromStdString(path)).removeRecursively();
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+// The place a link at the path names (the package or file the user linked), else the path.
+std::string resolvedLink(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 }  // namespace
 
 FileResult saveDocumentPackage(const std::string& given, const DocumentContents& doc, bool backup) {
     FileResult r;
-    const std::string path = stripSlashes(given);
+    const std::string named = stripSlashes(given);
+    // A linked package or file is saved where the link points; the link stays.
+    const std::string path = resolvedLink(named);
     kit::Bytes data;
     try {
         data = archiveDocument(doc);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: the document could not be archived: %s\n", path.c_str(), e.what());
+        std::fprintf(stderr, "%s: the document could not be archived: %s\n", named.c_str(), e.what());
         r.error = e.what();
-        r.paths.archive = path;
+        r.paths.archive = named;
         return r;
     }
 
     const bool packageExisted = isDirectory(path);
     bool madePackage = false;
+    std::string archive;
     if (packageExisted) {
-        r.paths.package = path;
-        r.paths.archive = path + "/" + kArchiveName;
+        archive = path + "/" + kArchiveName;
     } else if (!exists(path) && ::mkdir(path.c_str(), 0777) == 0) {
         madePackage = true;
-        r.paths.package = path;
-        r.paths.archive = path + "/" + kArchiveName;
+        archive = path + "/" + kArchiveName;
     } else {
-        r.paths.archive = path;  // the plain-file form stays a plain file
+        archive = path;  // the plain-file form stays a plain file
     }
-    auto fail = [&](int error) {
-        r.error = std::strerror(error ? error : EIO);
+    if (archive == path) {
+        r.paths.archive = named;
+    } else {
+        r.paths.package = named;
+        r.paths.archive = named + "/" + kArchiveName;
+    }
+    auto fail = [&](int error, const std::string& reason = {}) {
+        r.error = reason.empty() ? std::strerror(error ? error : EIO) : reason;
         if (madePackage) ::rmdir(path.c_str());
         return r;
     };
 
-    const std::string folder = folderOf(r.paths.archive);
-    std::string tmp = writeTemporary(folder, baseOf(r.paths.archive), data);
-    if (tmp.empty()) return fail(errno);
+    // The new archive is complete beside its place, with the previous archive's mode.
+    std::string tmp;
+    try {
+        tmp = kit::writeTemporaryFile(folderOf(archive), baseOf(archive), data, kit::modeForReplacing(archive));
+    } catch (const kit::FileError& e) {
+        return fail(e.code(), e.reason());
+    }
 
-    // The new archive is complete: now the previous package may become the backup.
+    // Now the previous package may become the backup.
     std::string backupPath, oldBackup;
     if (backup && packageExisted) {
         const std::string b = backupPathFor(path);
         // The previous backup steps aside until the new archive is in place.
         if (exists(b)) {
             oldBackup = b + ".old-" + std::to_string(::getpid());
-            removeAll(oldBackup);
-            if (::rename(b.c_str(), oldBackup.c_str()) != 0) {
+            removeQuietly(oldBackup);
+            if (kit::renameFile(b, oldBackup) != 0) {
                 oldBackup.clear();
                 r.backupError = b;
             }
         }
         if (r.backupError.empty()) {
-            if (::rename(path.c_str(), b.c_str()) != 0) {
+            const mode_t mode = kit::modeForReplacing(path, true);
+            if (kit::renameFile(path, b) != 0) {
                 r.backupError = b;
-            } else if (::mkdir(path.c_str(), 0777) != 0) {
-                ::rename(b.c_str(), path.c_str());
+            } else if (::mkdir(path.c_str(), 0700) != 0 || ::chmod(path.c_str(), mode) != 0) {
+                ::rmdir(path.c_str());
+                kit::renameFile(b, path);
                 r.backupError = b;
             } else {
                 backupPath = b;
                 tmp = b + "/" + baseOf(tmp);  // the temporary file moved along with the folder
             }
             if (backupPath.empty() && !oldBackup.empty()) {
-                ::rename(oldBackup.c_str(), b.c_str());
+                kit::renameFile(oldBackup, b);
                 oldBackup.clear();
             }
         }
     }
-    if (::rename(tmp.c_str(), r.paths.archive.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
+    try {
+        kit::commitTemporaryFile(tmp, archive);
+    } catch (const kit::FileError& e) {
         if (!backupPath.empty()) {
             // Put the previous package and backup back where they were.
             ::rmdir(path.c_str());
-            ::rename(backupPath.c_str(), path.c_str());
-            if (!oldBackup.empty()) ::rename(oldBackup.c_str(), backupPath.c_str());
+            kit::renameFile(backupPath, path);
+            if (!oldBackup.empty()) kit::renameFile(oldBackup, backupPath);
         }
-        return fail(e);
+        return fail(e.code(), e.reason());
     }
-    if (!oldBackup.empty()) removeAll(oldBackup);
-    if (!r.paths.package.empty()) ::utime(r.paths.package.c_str(), nullptr);
+    if (!oldBackup.empty()) removeQuietly(oldBackup);
+    if (archive != path) {
+        ::utime(path.c_str(), nullptr);
+        kit::syncFolder(folderOf(path));
+    }
     r.ok = true;
     return r;
 }
 
 // ---- With alerts ---------------------------------------------------------------------------
 
-bool openDocumentFileWithAlert(const std::string& path, DocumentContents& out, PackagePaths* paths) {
-    FileResult r = readDocumentFile(path, out);
+bool openDocumentFileWithAlert(const std::string& path, DocumentContents& out, PackagePaths* paths, bool commit) {
+    FileResult r = readDocumentFile(path, out, commit);
     if (paths) *paths = r.paths;
     if (r.ok) return true;
     std::string message = kit::localized("tamberLib", "Can't open file.") + "\n" + r.paths.documentPath() + ": " + r.error;

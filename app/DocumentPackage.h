@@ -43,6 +43,9 @@ struct DocumentContents {
     int identifierCounter = 0;  // 0 when the archive stores none
     int version = 6;
     bool printInfoRepaired = false;
+    // The patterns the pages brought, entered into the library by commitDocument.
+    kit::Ref<kit::Array> patterns;
+    bool committed = false;
 };
 
 constexpr int kDocumentFormatVersion = 6;
@@ -54,10 +57,18 @@ int highestIdentifier(const std::vector<kit::Ref<GraphicView>>& pages);
 void coreSave(kit::Archiver& coder, const DocumentContents& doc);
 kit::Bytes archiveDocument(const DocumentContents& doc);
 // Reads an archive of any stored version; kit::ArchiveError with the reason when it is
-// damaged. Raises the class-wide identifier counter as the archive or its pages say.
+// damaged.
 DocumentContents coreRead(kit::Unarchiver& coder);
 // The web block of a version-5 archive (the page list's flag and the web settings).
 void readVFive(kit::Unarchiver& coder, DocumentContents& doc);
+// Reads an archive whole and changes nothing outside it: its patterns wait in the
+// contents until the document is accepted.
+DocumentContents decodeDocument(const kit::Bytes& data);
+DocumentContents decodeDocument(kit::Unarchiver& coder);
+// Accepts a read document: raises the class-wide identifier counter as the archive or
+// its pages say and enters its patterns into the library (once).
+void commitDocument(DocumentContents& doc);
+// Both.
 DocumentContents loadDocument(const kit::Bytes& data);
 
 // Where a path's archive lies: a package folder and its "document.pellum", the
@@ -85,17 +96,21 @@ std::string realNameFor(const std::string& path);
 // The bytes of the archive at the path (a folder: its "document.pellum"; isOld: the
 // archive at realNameFor). NO with the reason when it cannot be read.
 bool openStreamForFileIsOld(const std::string& path, bool isOld, kit::Bytes& out, std::string& error);
-// Reads the document at the path (package, its archive, or a plain file).
-FileResult readDocumentFile(const std::string& path, DocumentContents& out);
+// Reads the document at the path (package, its archive, or a plain file); commits it
+// (commitDocument) unless the caller will after checking it.
+FileResult readDocumentFile(const std::string& path, DocumentContents& out, bool commit = true);
 // Writes the document at the path: into the package folder there (made when missing),
-// or into the plain file that stands there. The new archive is complete in a temporary
-// file beside its place before the backup ("X~.pellum", when backup is set) is rotated
-// and the file renamed into place; a failure leaves the previous files as they were.
+// or into the plain file that stands there (a link is followed; it stays a link). The
+// new archive is complete in a temporary file beside its place before the backup
+// ("X~.pellum", when backup is set) is rotated and the file renamed into place; the
+// previous permission modes are kept and the folders synced. A failure leaves the
+// previous files as they were.
 FileResult saveDocumentPackage(const std::string& path, const DocumentContents& doc, bool backup);
 
 // The same with the alerts of the application: "Open" / "Can't open file." naming the
 // file and the reason; "Save" / "Cannot save %@: %@"; "Save" / "Can't save backup file: %@".
-bool openDocumentFileWithAlert(const std::string& path, DocumentContents& out, PackagePaths* paths = nullptr);
+bool openDocumentFileWithAlert(const std::string& path, DocumentContents& out, PackagePaths* paths = nullptr,
+                               bool commit = true);
 bool saveDocumentPackageWithAlerts(const std::string& path, const DocumentContents& doc, PackagePaths* paths = nullptr);
 
 }  // namespace pellum

@@ -89,8 +89,8 @@ void DocumentVellix::takeContents(DocumentContents& contents) {
 kit::Ref<DocumentVellix> DocumentVellix::newFromFile(const std::string& path) {
     DocumentContents contents;
     PackagePaths paths;
-    // Decoded whole first: a file that cannot be read changes nothing.
-    if (!openDocumentFileWithAlert(path, contents, &paths)) return nullptr;
+    // Decoded whole first: a file that cannot be read, or is refused, changes nothing.
+    if (!openDocumentFileWithAlert(path, contents, &paths, false)) return nullptr;
     return newFromStreamTitle(contents, paths.documentPath());
 }
 
@@ -112,6 +112,7 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
             return nullptr;
         }
     }
+    commitDocument(contents);
     AppTamberDesign* app = AppTamberDesign::shared();
     if (app) app->setIsLoadingDocument(true);
     initThings();
@@ -186,10 +187,11 @@ void DocumentVellix::revertToSaved(kit::Object* sender) {
         kit::AlertDefaultReturn)
         return;
     DocumentContents contents;
-    if (!readDocumentFile(filename(), contents).ok) return;  // the document stays as it was
+    if (!readDocumentFile(filename(), contents, false).ok) return;  // the document stays as it was
     bool pagesFit = !contents.pages.empty();
     for (auto& p : contents.pages) pagesFit = pagesFit && kit::cast<GraphicViewVellix>(p);
     if (!pagesFit) return;
+    commitDocument(contents);
     kit::Rect visible = view_ ? view_->visibleRect() : kit::Rect();
     reset();
     takeContents(contents);

@@ -12,6 +12,7 @@
 #include "app/AppVellix.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 
 namespace pellum {
@@ -125,12 +126,10 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
     }
     if (ext == "pattern") {
         PatternLibrary* library = PatternLibrary::shared();
-        QFile f(QString::fromStdString(path));
-        if (!library || !f.open(QIODevice::ReadOnly)) return nullptr;
-        QByteArray bytes = f.readAll();
+        if (!library) return nullptr;
         kit::Ref<kit::Object> p;
         try {
-            p = kit::Unarchiver::unarchiveObjectWithData(kit::Bytes(bytes.begin(), bytes.end()));
+            p = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         }

@@ -1,12 +1,11 @@
 // GraphicView: the canvas archive of every stored version and the graphics-list data,
 // the program's own exchange format of graphics with the patterns they use.
-#include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "canvas/GraphicView.h"
 #include "canvas/PatternLibrary.h"
 #include "model/BitSwap.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/String.h"
 
@@ -52,15 +51,6 @@ kit::Ref<kit::Array> arrayOf(const GraphicList& list) {
     auto a = kit::Array::array();
     for (const auto& g : list) a->addObject(g);
     return a;
-}
-
-bool writeFileAtomically(const std::string& path, const kit::Bytes& data) {
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
-        static_cast<qint64>(data.size()))
-        return false;
-    return f.commit();
 }
 
 }  // namespace
@@ -148,12 +138,17 @@ std::vector<kit::Ref<kit::Object>>& deferredPatterns() {
 void GraphicView::beginDeferringPatternLoads() { ++deferralDepth; }
 
 void GraphicView::endDeferringPatternLoads(bool load) {
-    if (deferralDepth > 0) --deferralDepth;
-    if (deferralDepth > 0) return;
+    auto pending = endDeferringPatternLoadsKeeping();
+    if (load && pending->count()) checkAndLoadPatterns(*pending);
+}
+
+kit::Ref<kit::Array> GraphicView::endDeferringPatternLoadsKeeping() {
     auto pending = kit::Array::array();
+    if (deferralDepth > 0) --deferralDepth;
+    if (deferralDepth > 0) return pending;
     for (auto& p : deferredPatterns()) pending->addObject(p);
     deferredPatterns().clear();
-    if (load) checkAndLoadPatterns(*pending);
+    return pending;
 }
 
 void GraphicView::checkAndLoadPatterns(kit::Array& patterns) {
@@ -355,18 +350,15 @@ kit::Ref<Graphic> GraphicView::loadPellumListFromData(const kit::Bytes& data) {
     try {
         kit::Unarchiver coder(data);
         return graphicFromList(coreRead(coder));
-    } catch (const kit::ArchiveError& e) {
+    } catch (const std::exception& e) {  // damaged data, or more than memory holds
         std::fprintf(stderr, "Graphics data could not be read: %s\n", e.what());
         return nullptr;
     }
 }
 
 kit::Ref<Graphic> GraphicView::graphicFromFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    QByteArray bytes = f.readAll();
     try {
-        return loadPellumListFromData(kit::Bytes(bytes.begin(), bytes.end()));
+        return loadPellumListFromData(kit::readFile(path));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return nullptr;
@@ -394,7 +386,13 @@ bool GraphicView::writePellumListToFileForView(const GraphicList& list, const st
     kit::Bytes data;
     if (!writePellumListToDataForView(list, data, view)) return false;
     // The write itself is reported: a file that could not be written is a failure.
-    return writeFileAtomically(path, data);
+    try {
+        kit::writeFileAtomically(path, data);
+        return true;
+    } catch (const kit::FileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
 }
 
 }  // namespace pellum

@@ -274,6 +274,8 @@ public:
     // library; ending the deferral loads them (load set) or drops them.
     static void beginDeferringPatternLoads();
     static void endDeferringPatternLoads(bool load);
+    // Ends the deferral and answers the waiting patterns without loading them.
+    static kit::Ref<kit::Array> endDeferringPatternLoadsKeeping();
     static void coreWriteListView(kit::Archiver& coder, const GraphicList& list, const GraphicView* view);
     // The graphics of one graphics-list root; throws kit::ArchiveError on damaged data.
     static GraphicList coreRead(kit::Unarchiver& coder);

@@ -2,9 +2,7 @@
 #include "panels/Pattern.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,9 +10,11 @@
 #include "model/BitSwap.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Resources.h"
+#include "platform/foundation/SafeNames.h"
 #include "platform/foundation/String.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/PSWriter.h"
@@ -36,6 +36,14 @@ std::string userLibraryDirectory() {
 bool isDirectory(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
 
 std::string tl(const char* key) { return kit::localized("tamberLib", key); }
+
+// A name for a message: control characters shown as "?", at most 64 bytes.
+std::string printable(const std::string& name) {
+    std::string out = name.substr(0, 64);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return out;
+}
 
 class Library : public PatternLibrary {
 public:
@@ -148,8 +156,24 @@ void Pattern::createProcedure() {
     hasPaintProc_ = true;
 }
 
+bool Pattern::isUsableName(const std::string& name) { return kit::isSafeFileName(name) && kit::isPostScriptName(name); }
+
 void Pattern::initProcInServer() {
-    if (auto* writer = dynamic_cast<kit::PSWriter*>(kit::PSContext::current())) writer->writeTrustedCode(paintProc_);
+    auto* writer = dynamic_cast<kit::PSWriter*>(kit::PSContext::current());
+    if (!writer) return;
+    // Only well-formed procedure text of a usable name reaches a job; other text is
+    // built afresh from the graphics.
+    std::string why;
+    if (!kit::isSafePostScript(paintProc_, &why)) {
+        std::fprintf(stderr, "PATTERN: %s: procedure rebuilt (%s)\n", name_.c_str(), why.c_str());
+        createProcedure();
+    }
+    if (!isUsableName(name_) || !kit::isSafePostScript(paintProc_, &why)) {
+        std::fprintf(stderr, "PATTERN: %s: not written (%s)\n", name_.c_str(),
+                     isUsableName(name_) ? why.c_str() : "an unusable name");
+        return;
+    }
+    writer->writeTrustedCode(paintProc_);
 }
 
 void Pattern::set() {
@@ -160,7 +184,8 @@ void Pattern::set() {
         initialized_ = true;
         initProcInServer();
     }
-    if (auto* writer = dynamic_cast<kit::PSWriter*>(ctx)) writer->writeTrustedCode("/" + name_ + " setpattern\n");
+    auto* writer = dynamic_cast<kit::PSWriter*>(ctx);
+    if (writer && isUsableName(name_)) writer->writeTrustedCode("/" + name_ + " setpattern\n");
 }
 
 bool Pattern::isEqual(const kit::Object* other) const {
@@ -222,6 +247,15 @@ void Pattern::initWithCoder(kit::Unarchiver& coder) {
     }
     for (const auto& o : graphics_->objects())
         if (o && !kit::cast<Graphic>(o)) coder.fail("pattern graphics: unexpected " + o->className());
+    // The name becomes a file name and a PostScript name.
+    if (!isUsableName(name_)) coder.fail("a pattern name that cannot be used: \"" + printable(name_) + "\"");
+    std::string why;
+    if (hasPaintProc_ && !kit::isSafePostScript(paintProc_, &why)) {
+        // Built afresh from the graphics at first use.
+        std::fprintf(stderr, "PATTERN: %s: stored procedure dropped (%s)\n", name_.c_str(), why.c_str());
+        paintProc_.clear();
+        hasPaintProc_ = false;
+    }
     if (TBGetDefaultBoolValue("CrossPlatformCompatibility")) {
         paintProc_.clear();
         hasPaintProc_ = false;
@@ -287,6 +321,7 @@ std::string Pattern::pathForPattern(const Pattern* pattern) {
         std::fprintf(stderr, "Unknown path: %d for pattern %s\n", pattern->whereStored(), pattern->patternName().c_str());
         return "";
     }
+    if (!isUsableName(pattern->patternName())) return "";
     return folder + "/" + pattern->patternName() + ".pattern";
 }
 
@@ -310,18 +345,18 @@ void Pattern::loadDirEntriesIntoFromDirectory(const std::string& folder, Table& 
 kit::Bytes Pattern::dataForPattern(const Pattern* pattern) { return kit::Archiver::archivedDataWithRootObject(pattern); }
 
 bool Pattern::writePatternToFile(const Pattern* pattern, const std::string& path) {
-    kit::Bytes data = dataForPattern(pattern);
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
-        static_cast<qint64>(data.size()))
+    try {
+        kit::writeFileAtomically(path, dataForPattern(pattern));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return false;
-    return f.commit();
+    }
 }
 
 void Pattern::writePatternToOwnFile(const Pattern* pattern) {
     std::string dir = getPatternDir();
-    if (dir.empty()) return;
+    if (dir.empty() || !isUsableName(pattern->patternName())) return;
     writePatternToFile(pattern, dir + "/" + pattern->patternName() + ".pattern");
 }
 
@@ -331,14 +366,17 @@ kit::Ref<Pattern> Pattern::readPatternFromData(const kit::Bytes& data) {
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    QByteArray bytes = f.readAll();
-    kit::Bytes data(bytes.begin(), bytes.end());
-    kit::Ref<Pattern> p = readPatternFromData(data);
+    kit::Ref<Pattern> p;
+    try {
+        p = readPatternFromData(kit::readFile(path));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+        return nullptr;
+    }
     if (!p) return p;
     std::string fileName = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-    if (p->patternName() != fileName) {
+    // Only a file name that is a usable pattern name may become the pattern's name.
+    if (p->patternName() != fileName && isUsableName(fileName)) {
         std::string text = kit::localized("tamberLib",
                                           "Pattern %@'s name was changed externally to %@. Update this change? This "
                                           "will be more consistent, but some documents might have trouble finding "

@@ -35,6 +35,8 @@ public:
     static Pattern* patternForName(const std::string& name);
     static bool patternExists(const std::string& name);
     static bool isPatternFile(const std::string& extension) { return extension == "pattern"; }
+    // A name that may become the pattern's file name and PostScript name.
+    static bool isUsableName(const std::string& name);
     // False when its name is known; else enters it and writes its file.
     static bool addPattern(Pattern* pattern);
     static std::string pathForPattern(const Pattern* pattern);
@@ -48,6 +50,7 @@ public:
     static void writePatternToOwnFile(const Pattern* pattern);
     // Null when the data holds no pattern (a damaged archive is reported as ArchiveError).
     static kit::Ref<Pattern> readPatternFromData(const kit::Bytes& data);
+    // Nil when the file cannot be read or holds no pattern (the reason is logged).
     static kit::Ref<Pattern> readPatternFromFile(const std::string& path);
 
     // Registers the library with the canvas and the graphics.

@@ -64,8 +64,7 @@ void ToolManager::loadClasses() {
         auto bundle = kit::make<kit::Bundle>(folder + "/" + name);
         kit::Class* cls = bundle->principalClass();
         if (!cls) {
-            if (bundle->lastError().find("interface version") != std::string::npos)
-                std::fprintf(stderr, "Pellum: skipping tool %s: %s\n", name.c_str(), bundle->lastError().c_str());
+            std::fprintf(stderr, "Pellum: skipping tool %s: %s\n", name.c_str(), bundle->lastError().c_str());
             continue;
         }
         classList_.push_back(cls);

@@ -173,6 +173,10 @@ void MetaGraphic::readCrucial(kit::Unarchiver& coder, int v) {
     checkCount(outlineNeonNumber_, "neon strokes");
     checkCount(numFillSteps_, "fill steps");
     checkCount(numRoseCopies_, "rose copies");
+    if (effectWork(numCopies_, numFillSteps_, outlineNeonNumber_) > kMaxEffectWork)
+        coder.fail("effect counts too large together (" + std::to_string(numCopies_) + " copies x " +
+                   std::to_string(numFillSteps_) + " fill steps x " + std::to_string(outlineNeonNumber_) +
+                   " neon strokes, at most " + std::to_string(kMaxEffectWork) + ")");
     const float values[] = {drawRect_.origin.x, drawRect_.origin.y, drawRect_.size.width, drawRect_.size.height,
                             xscale_, yscale_, deltaX_, deltaY_, shadX_, shadY_, xShear_, yShear_,
                             translate_.x, translate_.y, flat_, miterLimit_};

@@ -448,8 +448,23 @@ void MetaGraphic::changeOverSample(bool flag) {
     markFor(Setter::changeOverSample);
 }
 
+namespace {
+std::int64_t atLeastOne(int n) { return std::max<std::int64_t>(1, n < 0 ? -std::int64_t(n) : std::int64_t(n)); }
+
+// The count itself when the work stays within the bound with the two other counts.
+int boundedCount(int n, int other1, int other2) {
+    const std::int64_t most = std::max<std::int64_t>(1, MetaGraphic::kMaxEffectWork / (atLeastOne(other1) * atLeastOne(other2)));
+    if (atLeastOne(n) <= most) return n;
+    return n < 0 ? int(-most) : int(most);
+}
+}  // namespace
+
+std::int64_t MetaGraphic::effectWork(int copies, int fillSteps, int neonStrokes) {
+    return atLeastOne(copies) * atLeastOne(fillSteps) * atLeastOne(neonStrokes);
+}
+
 void MetaGraphic::changeNumber(int n) {
-    numCopies_ = n;
+    numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_);
     markFor(Setter::changeNumber);
 }
 
@@ -509,7 +524,7 @@ void MetaGraphic::changeOutEndWidth(const float* w) {
 }
 
 void MetaGraphic::changeOutlineNeonNumber(int n) {
-    outlineNeonNumber_ = n;
+    outlineNeonNumber_ = boundedCount(n, numCopies_, numFillSteps_);
     markFor(Setter::changeOutlineNeonNumber);
 }
 
@@ -547,7 +562,7 @@ void MetaGraphic::changeFillDirection(int d) {
 }
 
 void MetaGraphic::changeNumFillSteps(int n) {
-    numFillSteps_ = n;
+    numFillSteps_ = boundedCount(n, numCopies_, outlineNeonNumber_);
     markFor(Setter::changeNumFillSteps);
 }
 

@@ -272,6 +272,10 @@ public:
     void flipH() override;
     void flipV() override;
     void changeOverSample(bool flag) override;
+    // Copies x fill steps x neon strokes (each at least 1) is the drawing work of one
+    // graphic; reading refuses more and the count setters keep within it.
+    static constexpr std::int64_t kMaxEffectWork = 1000000;
+    static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes);
     void changeNumber(int n) override;
     void changeDeltaX(const float* v) override;
     void changeDeltaY(const float* v) override;

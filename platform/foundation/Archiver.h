@@ -209,6 +209,9 @@ public:
 
     // Where reading stands, for messages.
     std::size_t position() const;
+    // Every object read so far, in reading order (also after a failure), so that a
+    // caller can break cycles of owning references among them.
+    const std::vector<Ref<Object>>& decodedObjects() const;
     [[noreturn]] void fail(const std::string& what) const;
 
 private:

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace kit {
 
@@ -27,31 +29,35 @@ bool Bundle::load() {
         error_ = "no shared object " + exe;
         return false;
     }
+    const std::vector<Class*> before = Class::allClasses();
     void* h = dlopen(exe.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* e = dlerror();
         error_ = e ? e : "dlopen failed";
         return false;
     }
+    // Its classes registered themselves while it loaded. A bundle that is not used stays
+    // open (closing it would run its destructors and unmap code the process may still
+    // reach), and its classes leave the registry, so that no lookup finds them.
+    auto skip = [&](std::string reason) {
+        error_ = std::move(reason);
+        for (Class* c : Class::allClasses())
+            if (std::find(before.begin(), before.end(), c) == before.end()) Class::unregisterClass(c);
+        return false;
+    };
     using VersionFn = int (*)();
     using ClassFn = Class* (*)();
     auto version = reinterpret_cast<VersionFn>(dlsym(h, "kitBundleInterfaceVersion"));
     auto principal = reinterpret_cast<ClassFn>(dlsym(h, "kitBundlePrincipalClass"));
-    if (!version || !principal) {
-        error_ = "no registration function in " + exe;
-        dlclose(h);
-        return false;
-    }
+    if (!version || !principal) return skip("no registration function in " + exe);
     int v = version();
-    if (v != BundleInterfaceVersion) {
-        error_ = "interface version " + std::to_string(v) + " of " + exe + " is not " +
-                 std::to_string(BundleInterfaceVersion);
-        // Its classes registered themselves while it loaded; it stays open so that the
-        // registry keeps no dangling entries.
-        return false;
-    }
+    if (v != BundleInterfaceVersion)
+        return skip("interface version " + std::to_string(v) + " of " + exe + " is not " +
+                    std::to_string(BundleInterfaceVersion));
+    Class* cls = principal();
+    if (!cls) return skip("no principal class in " + exe);
     handle_ = h;
-    principal_ = principal();
+    principal_ = cls;
     return true;
 }
 

@@ -23,8 +23,9 @@ public:
     const std::string& bundlePath() const { return path_; }
     // "<path>/<Name>.so" for "<path>" = ".../<Name>.bundle".
     std::string executablePath() const;
-    // Opens the shared object and checks its interface version; NO (with the reason in
-    // lastError) when it cannot be used.
+    // Opens the shared object and checks its interface version and principal class; NO
+    // (with the reason in lastError) when it cannot be used. A bundle that was opened but
+    // is not used stays open, and the classes it registered leave the registry.
     bool load();
     bool isLoaded() const { return handle_ != nullptr; }
     // The class the bundle registers; loads the bundle first; null when it has none.

@@ -1,9 +1,8 @@
 #include "platform/foundation/Localized.h"
 
 #include <QtGlobal>
-#include <fstream>
-#include <sstream>
 
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Resources.h"
 
 namespace kit {
@@ -126,11 +125,12 @@ StringTable parseStringTable(std::string_view text, std::string_view source) {
 }
 
 StringTable loadStringTable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream data;
-    data << in.rdbuf();
-    return parseStringTable(data.str(), path);
+    try {
+        kit::Bytes bytes = readFile(path, std::size_t(16) << 20);
+        return parseStringTable(std::string(bytes.begin(), bytes.end()), path);
+    } catch (const FileError&) {
+        return {};
+    }
 }
 
 std::string localized(std::string_view table, std::string_view key) {

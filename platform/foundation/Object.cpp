@@ -29,7 +29,19 @@ std::string Object::description() const { return "<" + className() + ">"; }
 Class::Class(std::string name, Class* superclass, int version, Factory factory, bool archivable)
     : name_(std::move(name)), super_(superclass), version_(version), factory_(factory),
       archivable_(archivable) {
-    registry()[name_] = this;
+    Class*& slot = registry()[name_];
+    shadowed_ = slot;
+    slot = this;
+}
+
+Class::~Class() { unregisterClass(this); }
+
+void Class::unregisterClass(Class* c) {
+    auto& r = registry();
+    auto it = r.find(c->name_);
+    if (it == r.end() || it->second != c) return;
+    if (c->shadowed_) it->second = c->shadowed_;
+    else r.erase(it);
 }
 
 Class* Class::named(std::string_view name) {

@@ -92,11 +92,14 @@ public:
     using Factory = Object* (*)();
 
     Class(std::string name, Class* superclass, int version, Factory factory, bool archivable);
+    ~Class();  // leaves the registry
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
 
     static Class* named(std::string_view name);
     static std::vector<Class*> allClasses();
+    // Takes the class out of the registry (a class it hid by its name comes back).
+    static void unregisterClass(Class* c);
 
     const std::string& name() const { return name_; }
     Class* superclass() const { return super_; }
@@ -115,6 +118,7 @@ private:
     int version_;
     Factory factory_;
     bool archivable_;
+    Class* shadowed_ = nullptr;  // the class registered under the same name before
 };
 
 namespace detail {

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/FileAccess.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -371,25 +373,15 @@ std::map<std::string, UserDefaults::Value, std::less<>> UserDefaults::parse(std:
 
 void UserDefaults::load() {
     std::string file = path();
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            int err = errno;
-            logLine(file, std::string("cannot be read (") + std::strerror(err) +
-                              "); using the registered values");
+    std::string text;
+    try {
+        kit::Bytes bytes = readFile(file, std::size_t(16) << 20);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const FileError& e) {
+        if (e.code() != ENOENT && e.code() != ENOTDIR) {
+            logLine(file, "cannot be read (" + e.reason() + "); using the registered values");
             unreadable_ = true;
         }
-        return;
-    }
-    std::string text;
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool readError = std::ferror(f);
-    std::fclose(f);
-    if (readError) {
-        logLine(file, "cannot be read; using the registered values");
-        unreadable_ = true;
         return;
     }
     try {
@@ -427,49 +419,12 @@ bool UserDefaults::synchronize() {
     }
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    std::string tmpl = folder_ + "/." + std::string(kFileName) + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        int err = errno;
-        logLine(file, std::string("cannot be written (") + std::strerror(err) + ")");
+    const std::string text = serialize(user_);
+    try {
+        writeFileAtomically(file, Bytes(text.begin(), text.end()));
+    } catch (const FileError& e) {
+        logLine(file, "cannot be written (" + e.reason() + ")");
         return false;
-    }
-    std::string text = serialize(user_);
-    const char* p = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    int err = 0;
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            err = errno;
-            break;
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        logLine(file, std::string("cannot be written (") + std::strerror(err) + ")");
-        return false;
-    }
-    if (int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

@@ -59,10 +59,41 @@ TEST_F(AppFixture, TemporaryFolderIsPrivateAndRemovedAtQuit) {
     std::string outside = p.parent_path().parent_path().string() + "/h10-keep-" + std::to_string(::getpid());
     std::ofstream(outside) << "keep";
     std::filesystem::create_symlink(outside, p / "link");
+    // And links to a folder, beside the folder and inside a folder of ours.
+    const std::string outsideFolder = outside + "-folder";
+    std::filesystem::create_directories(outsideFolder + "/inner");
+    std::ofstream(outsideFolder + "/inner/file") << "keep";
+    std::filesystem::create_symlink(outsideFolder, p / "folder-link");
+    std::filesystem::create_directories(p / "ours");
+    std::filesystem::create_directory_symlink(outsideFolder, p / "ours" / "folder-link");
     EXPECT_TRUE(AppVellix::shared()->cleanUpWorld());
     EXPECT_FALSE(std::filesystem::exists(p.parent_path()));
     EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(outsideFolder + "/inner/file"));
     std::filesystem::remove(outside);
+    std::filesystem::remove_all(outsideFolder);
+}
+
+// Without a private folder the program has no temporary folder: the shared one is
+// never used in its place.
+TEST_F(AppFixture, NoPrivateTemporaryFolderMeansNone) {
+    AppTamberDesign::removeTemporaryDirectory();
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    const std::string file = std::filesystem::temp_directory_path().string() + "/h13-not-a-folder-" +
+                             std::to_string(::getpid());
+    std::ofstream(file) << "x";
+    for (const std::string& tmp : {file, std::string("/no/such/folder")}) {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        EXPECT_EQ(AppVellix::shared()->temporaryDirectory(), "") << tmp;
+        AppTamberDesign::removeTemporaryDirectory();
+    }
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    std::filesystem::remove(file);
+    // Made again once the folder can be made.
+    EXPECT_NE(AppVellix::shared()->temporaryDirectory(), "");
+    AppTamberDesign::removeTemporaryDirectory();
 }
 
 TEST_F(AppFixture, LibraryFolderIgnoresAFileAsSavePath) {

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "app/DocumentPackage.h"
+#include "app/DocumentVellix.h"
 #include "canvas/PRecord.h"
 #include "canvas/PatternLibrary.h"
 #include "canvas/PageHtmlManager.h"
@@ -165,7 +167,7 @@ TEST_F(Package, PlainFileStaysPlain) {
 namespace {
 
 // Writes the document in the layout of an older format version.
-kit::Bytes olderArchive(const DocumentContents& doc, int version, bool webBlock = false) {
+kit::Bytes olderArchive(const DocumentContents& doc, int version, bool webBlock = false, int counter = 900000) {
     kit::Archiver c;
     auto pages = kit::make<kit::List>();
     for (const auto& p : doc.pages) pages->addObject(p);
@@ -191,7 +193,7 @@ kit::Bytes olderArchive(const DocumentContents& doc, int version, bool webBlock 
         }
     }
     if (version >= 6) c.encode("@", doc.masterRecord);
-    if (version >= 7) c.encode("i", 900000);
+    if (version >= 7) c.encode("i", counter);
     return c.archiverData();
 }
 
@@ -299,11 +301,17 @@ class PackagePatternGraphic : public Graphic {
     KIT_CLASS(PackagePatternGraphic)
 public:
     bool usePattern() const override { return true; }
-    std::string patternName() const override { return "PackageOnlyInDamagedDoc"; }
+    std::string patternName() const override { return usedName; }
+    static inline std::string usedName = "PackageOnlyInDamagedDoc";
 };
 
 class WriterLibrary : public PatternLibrary {
 public:
+    explicit WriterLibrary(const std::string& name) {
+        float box[4] = {0, 0, 10, 10};
+        pattern = kit::make<Pattern>();
+        pattern->initPatternNameBboxTilingTypeXStepYStepAndGraphics(name, box, 1, 5, 5, kit::Array::array());
+    }
     kit::Ref<Pattern> pattern;
     kit::Ref<kit::Object> patternForName(const std::string& n) override {
         return n == pattern->patternName() ? kit::Ref<kit::Object>(pattern) : nullptr;
@@ -322,11 +330,7 @@ public:
 KIT_DEFINE_ARCHIVABLE_CLASS(PackagePatternGraphic, Graphic, 0)
 
 TEST_F(Package, FailedReadLoadsNoPatterns) {
-    float box[4] = {0, 0, 10, 10};
-    WriterLibrary writer;
-    writer.pattern = kit::make<Pattern>();
-    writer.pattern->initPatternNameBboxTilingTypeXStepYStepAndGraphics("PackageOnlyInDamagedDoc", box, 1, 5, 5,
-                                                                       kit::Array::array());
+    WriterLibrary writer("PackageOnlyInDamagedDoc");
     DocumentContents doc = threePageDocument();
     doc.pages.front()->mutableGlist().push_back(kit::make<PackagePatternGraphic>());
     PatternLibrary::setShared(&writer);
@@ -339,6 +343,52 @@ TEST_F(Package, FailedReadLoadsNoPatterns) {
     EXPECT_FALSE(Pattern::patternExists("PackageOnlyInDamagedDoc"));
     loadDocument(data);
     EXPECT_TRUE(Pattern::patternExists("PackageOnlyInDamagedDoc"));
+}
+
+}  // namespace pellum
+
+namespace pellum {
+
+// A document read whole but refused (its pages are no document pages) leaves the
+// identifier counter and the pattern library as they were.
+TEST_F(Package, RefusedDocumentCommitsNeitherCounterNorPatterns) {
+    WriterLibrary writer("PackageOnlyInRefusedDoc");
+    PackagePatternGraphic::usedName = "PackageOnlyInRefusedDoc";
+    DocumentContents doc = threePageDocument();
+    doc.pages.front()->mutableGlist().push_back(kit::make<PackagePatternGraphic>());
+    const int counter = Graphic::currentGraphicIdentifier();
+    PatternLibrary::setShared(&writer);
+    const kit::Bytes data = olderArchive(doc, 7, false, counter + 100000);
+    Pattern::registerLibrary();
+    PackagePatternGraphic::usedName = "PackageOnlyInDamagedDoc";
+    const QString file = path("Foreign.pellum");
+    putFile(file, data);
+
+    EXPECT_FALSE(DocumentVellix::newFromFile(file.toStdString()));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("is not a document page"), std::string::npos);
+    EXPECT_EQ(Graphic::currentGraphicIdentifier(), counter);
+    EXPECT_FALSE(Pattern::patternExists("PackageOnlyInRefusedDoc"));
+    // Accepted, the same contents commit both.
+    DocumentContents accepted = loadDocument(data);
+    EXPECT_EQ(Graphic::currentGraphicIdentifier(), counter + 100000);
+    EXPECT_TRUE(Pattern::patternExists("PackageOnlyInRefusedDoc"));
+}
+
+// Files that are no regular files are refused at once with the reason; nothing waits.
+TEST_F(Package, FifoAndDeviceAreRefusedWithoutWaiting) {
+    const QString fifo = path("Pipe.pellum");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const std::string& p : {fifo.toStdString(), std::string("/dev/zero")}) {
+        alerts.clear();
+        DocumentContents out;
+        EXPECT_FALSE(openDocumentFileWithAlert(p, out));
+        ASSERT_EQ(alerts.size(), 1u) << p;
+        EXPECT_NE(alerts[0].message.find(p + ": is not a regular file"), std::string::npos) << alerts[0].message;
+        // Pattern files and graphics-list files alike.
+        EXPECT_FALSE(Pattern::readPatternFromFile(p)) << p;
+        EXPECT_FALSE(GraphicView::graphicFromFile(p)) << p;
+    }
 }
 
 }  // namespace pellum

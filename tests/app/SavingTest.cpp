@@ -11,6 +11,7 @@
 #include "model/DefaultsAccess.h"
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
+#include "platform/foundation/FileAccess.h"
 
 namespace pellum {
 
@@ -106,6 +107,82 @@ TEST_F(Saving, FailedSaveAlertsAndLosesNothing) {
     EXPECT_EQ(QDir(QString::fromStdString(letter)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"document.pellum"});
     EXPECT_EQ(bytesOf(QString::fromStdString(at("saved-archive"))), before);
+}
+
+// A package reached through a link: saving with backups updates the package the link
+// names, keeps the link, and never empties a folder through a link.
+TEST_F(Saving, LinkedPackageWithBackupsKeepsEveryVersion) {
+    TBWriteDefaultBoolValue("SaveBackUpFile", true);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("store")));
+    const std::string real = at("store/Real.pellum"), link = at("Linked.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(real, documentOf(1)));
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    for (int n = 2; n <= 4; ++n) ASSERT_TRUE(saveDocumentPackageWithAlerts(link, documentOf(n))) << n;
+    EXPECT_TRUE(alerts.empty());
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(graphicsIn(link), 4u);
+    EXPECT_EQ(graphicsIn(real), 4u);
+    EXPECT_EQ(graphicsIn(at("store/Real~.pellum")), 3u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Linked.pellum", "store"}));
+}
+
+// The backup has been rotated when the new archive cannot be renamed into place: the
+// package and the backup go back as they were.
+TEST_F(Saving, RenameFailureAfterTheBackupRotatedPutsEverythingBack) {
+    TBWriteDefaultBoolValue("SaveBackUpFile", true);
+    const std::string letter = at("Turn.pellum"), backup = at("Turn~.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(1)));
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(letter, documentOf(2)));
+    const QByteArray archive = bytesOf(QString::fromStdString(letter + "/document.pellum"));
+    const QByteArray previous = bytesOf(QString::fromStdString(backup + "/document.pellum"));
+    std::vector<std::string> renames;
+    kit::renameFunctionForTesting() = [&](const char* from, const char* to) {
+        renames.push_back(std::string(from) + " -> " + to);
+        if (std::string(from).find(".saving-") != std::string::npos) {
+            errno = EIO;
+            return -1;
+        }
+        return ::rename(from, to);
+    };
+    const bool saved = saveDocumentPackageWithAlerts(letter, documentOf(3));
+    kit::renameFunctionForTesting() = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_GE(renames.size(), 3u);  // old backup aside, package to backup, archive into place
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("Cannot save " + letter), std::string::npos);
+    EXPECT_EQ(bytesOf(QString::fromStdString(letter + "/document.pellum")), archive);
+    EXPECT_EQ(bytesOf(QString::fromStdString(backup + "/document.pellum")), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Turn.pellum", "Turn~.pellum"}));
+    for (const std::string& p : {letter, backup})
+        EXPECT_EQ(QDir(QString::fromStdString(p)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"document.pellum"});
+}
+
+TEST_F(Saving, PermissionModesStayAsTheyWere) {
+    auto modeOf = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const std::string plain = at("plain.pellum");
+    kit::writeFileAtomically(plain, archiveDocument(documentOf(1)));
+    ASSERT_EQ(::chmod(plain.c_str(), 0600), 0);
+    const std::string package = at("Private.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(package, documentOf(1)));
+    ASSERT_EQ(::chmod(package.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((package + "/document.pellum").c_str(), 0600), 0);
+    for (bool backup : {false, true}) {
+        SCOPED_TRACE(backup ? "with backup" : "without backup");
+        TBWriteDefaultBoolValue("SaveBackUpFile", backup);
+        ASSERT_TRUE(saveDocumentPackageWithAlerts(plain, documentOf(2)));
+        ASSERT_TRUE(saveDocumentPackageWithAlerts(package, documentOf(2)));
+        EXPECT_EQ(modeOf(plain), 0600u);
+        EXPECT_EQ(modeOf(package), 0700u);
+        EXPECT_EQ(modeOf(package + "/document.pellum"), 0600u);
+    }
 }
 
 TEST_F(Saving, ReadOnlyFolderFails) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "model/Graphic.h"
 #include "panels/ToolBar.h"
@@ -85,6 +86,38 @@ TEST(ToolPlugIns, ABundleAddsAButtonAndAWrongVersionIsSkipped) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "skipping tool OldTool.bundle");
+    fs::remove_all(tools);
+}
+
+// Bundles that cannot be used: each is skipped with one log line, and the classes a
+// skipped bundle registered while it loaded are not reachable (nor dangling).
+TEST(ToolPlugIns, SkippedBundlesLeaveNoClassesAndEachLogsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path tools = fs::temp_directory_path() / ("pellum-skipped-tools-" + std::to_string(::getpid()));
+    fs::remove_all(tools);
+    install(tools, "NoExportTool", "NoExportTool.bundle");
+    install(tools, "OldTool", "OldTool.bundle");
+    fs::create_directories(tools / "Empty.bundle");
+    fs::create_directories(tools / "Broken.bundle");
+    { std::ofstream(tools / "Broken.bundle" / "Broken.so") << "not a shared object"; }
+    EXPECT_EXIT(
+        {
+            ToolManager::setToolsFolderForTesting(tools.string());
+            ::testing::internal::CaptureStderr();
+            ToolBar strip;
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            bool ok = ToolManager::sharedInstance().classList().empty() && !kit::Class::named("NoExportTool") &&
+                      !kit::Class::named("OldTool");
+            for (kit::Class* c : kit::Class::allClasses()) ok = ok && !c->name().empty();
+            int lines = 0;
+            for (char ch : log) lines += ch == '\n';
+            ok = ok && lines == 4;
+            for (const char* name : {"NoExportTool", "OldTool", "Empty", "Broken"})
+                ok = ok && log.find(std::string("skipping tool ") + name + ".bundle: ") != std::string::npos;
+            std::fputs(log.c_str(), stderr);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "skipping tool NoExportTool.bundle: no registration function");
     fs::remove_all(tools);
 }
 

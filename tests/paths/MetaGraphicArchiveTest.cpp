@@ -26,6 +26,16 @@ bool sameColor(const kit::Ref<kit::Color>& a, const kit::Ref<kit::Color>& b) { r
 // reads it back.
 using OldMCircle = OldEffects<MCircle>;
 
+// Stores counts as a damaged or crafted file would, past the setters' bounds; it
+// archives as an MCircle.
+struct RawCountCircle : MCircle {
+    void setCounts(int copies, int fillSteps, int neon) {
+        numCopies_ = copies;
+        numFillSteps_ = fillSteps;
+        outlineNeonNumber_ = neon;
+    }
+};
+
 kit::Ref<MetaGraphic> readOld(const OldMCircle& g) {
     kit::Archiver a;
     a.overrideVersion("MCircle", g.version);
@@ -145,9 +155,10 @@ TEST_F(MetaGraphicArchive, DamagedCountsAndSizesAreRefused) {
     auto g = Graphic::newGraphic<MCircle>();
     const float huge = 3e30f;
     for (int which = 0; which < 3; ++which) {
-        auto d = Graphic::newGraphic<MCircle>();
-        if (which == 0) d->changeNumber(2000000000);
-        if (which == 1) d->changeNumFillSteps(-2000000000);
+        auto d = kit::make<RawCountCircle>();
+        d->init();
+        if (which == 0) d->setCounts(2000000000, 1, 1);
+        if (which == 1) d->setCounts(1, -2000000000, 1);
         if (which == 2) d->setDrawRect({0, 0, huge, 10});
         kit::Bytes bytes = kit::Archiver::archivedDataWithRootObject(d.get());
         EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(bytes), kit::ArchiveError) << which;
@@ -158,6 +169,54 @@ TEST_F(MetaGraphicArchive, DamagedCountsAndSizesAreRefused) {
         kit::Bytes cut(bytes.begin(), bytes.begin() + long(n));
         EXPECT_ANY_THROW(kit::Unarchiver::unarchiveObjectWithData(cut));
     }
+}
+
+// Each count within its own bound, their product past the work one graphic may cost:
+// refused when read, kept within it by the setters.
+TEST_F(MetaGraphicArchive, EffectWorkIsBoundedAsAProduct) {
+    struct Case {
+        int copies, fillSteps, neon;
+        bool read;
+    } cases[] = {
+        {100000, 100000, 100000, false},
+        {1000, 1000, 2, false},
+        {-1000, 1000, 2, false},
+        {1000, 1000, 1, true},
+        {100, 100, 100, true},
+        {0, -5, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.copies) + " x " + std::to_string(c.fillSteps) + " x " + std::to_string(c.neon));
+        auto d = kit::make<RawCountCircle>();
+        d->init();
+        d->setCounts(c.copies, c.fillSteps, c.neon);
+        kit::Bytes bytes = kit::Archiver::archivedDataWithRootObject(d.get());
+        if (c.read) {
+            kit::Ref<kit::Object> o = kit::Unarchiver::unarchiveObjectWithData(bytes);
+            auto* back = kit::cast<MetaGraphic>(o);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->number(), c.copies);
+        } else {
+            try {
+                kit::Unarchiver::unarchiveObjectWithData(bytes);
+                ADD_FAILURE() << "read";
+            } catch (const kit::ArchiveError& e) {
+                EXPECT_NE(std::string(e.what()).find("effect counts too large together"), std::string::npos) << e.what();
+            }
+        }
+    }
+    auto g = Graphic::newGraphic<MCircle>();
+    g->changeNumFillSteps(1000);
+    g->changeOutlineNeonNumber(100);
+    g->changeNumber(100000);
+    EXPECT_EQ(g->number(), 10);
+    g->changeNumber(-100000);
+    EXPECT_EQ(g->number(), -10);
+    g->changeOutlineNeonNumber(100000);
+    EXPECT_EQ(MetaGraphic::effectWork(g->number(), g->numFillSteps(), g->outlineNeonNumber()), 1000000);
+    EXPECT_EQ(g->outlineNeonNumber(), 100);
+    g->changeNumFillSteps(40);
+    EXPECT_EQ(g->numFillSteps(), 40);
 }
 
 TEST_F(MetaGraphicArchive, RoundBoxKeepsItsRadiusAndDeepCopyKeepsAPatternName) {
