@@ -496,12 +496,7 @@ public:
     virtual void groupWillRotate(float angle) { (void)angle; }
     virtual std::vector<kit::Ref<Graphic>> subGraphics() const { return {}; }
     // Path commands; paths answer them, every other graphic refuses.
-    virtual bool canBeSplit() const { return false; }
     virtual bool splitIntoList(std::vector<kit::Ref<Graphic>>& list) { (void)list; return false; }
-    virtual bool canDeletePoint() const { return false; }
-    virtual void addPoint() {}
-    virtual void deletePoint() {}
-    virtual void reversePath() {}
     virtual bool canClipGroup() const { return false; }
     // Puts the outlines of the text's characters on the page, selected.
     virtual void makeOutlineInView(GraphicCanvas* view) { (void)view; }
