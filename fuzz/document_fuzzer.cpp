@@ -9,6 +9,7 @@
 #include "app/DocumentPackage.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 
 namespace {
@@ -33,6 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (mkdtemp(home)) {
         setenv("XDG_DATA_HOME", home, 1);
         setenv("XDG_CONFIG_HOME", home, 1);
+        std::atexit([] {
+            try {
+                kit::removePath(home);
+            } catch (const kit::FileError&) {
+            }
+        });
     }
     static QApplication app(*argc, *argv);
     return 0;

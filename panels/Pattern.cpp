@@ -165,11 +165,11 @@ void Pattern::initProcInServer() {
     // built afresh from the graphics.
     std::string why;
     if (!kit::isSafePostScript(paintProc_, &why)) {
-        std::fprintf(stderr, "PATTERN: %s: procedure rebuilt (%s)\n", name_.c_str(), why.c_str());
+        std::fprintf(stderr, "PATTERN: %s: procedure rebuilt (%s)\n", printable(name_).c_str(), why.c_str());
         createProcedure();
     }
     if (!isUsableName(name_) || !kit::isSafePostScript(paintProc_, &why)) {
-        std::fprintf(stderr, "PATTERN: %s: not written (%s)\n", name_.c_str(),
+        std::fprintf(stderr, "PATTERN: %s: not written (%s)\n", printable(name_).c_str(),
                      isUsableName(name_) ? why.c_str() : "an unusable name");
         return;
     }

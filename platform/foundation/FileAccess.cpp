@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,7 +144,7 @@ Bytes readFile(const std::string& path, std::size_t limit) {
             // The file may have grown since fstat: read until its end, within the limit.
             if (have == data.size()) {
                 if (data.size() > limit) throw FileError(path, "is too large (at most " + std::to_string(limit) + " bytes)", EFBIG);
-                data.resize(std::min(limit + 1, std::max<std::size_t>(data.size() * 2, 4096)));
+                data.resize(std::min(limit < SIZE_MAX ? limit + 1 : limit, std::max<std::size_t>(data.size() * 2, 4096)));
             }
             ssize_t n = ::read(d.fd, data.data() + have, data.size() - have);
             if (n < 0) {
