@@ -366,6 +366,12 @@ void GraphicView::tighten(const void*) { pointsCommand<TightenPointsChange>(this
 void GraphicView::loosen(const void*) { pointsCommand<LoosenPointsChange>(this, &Graphic::loosen); }
 void GraphicView::collapse(const void*) { pointsCommand<CollapsePointsChange>(this, &Graphic::collapse); }
 
+void GraphicView::defaultInspector(const void* sender) {
+    (void)sender;
+    if (Graphic* g = selectedGraphic()) CanvasInspector::shared().loadInspector(g->defaultInspector());
+    else CanvasInspector::shared().loadViewInspectorForView(this);
+}
+
 // ---- Validation ----------------------------------------------------------------------------------
 
 bool GraphicView::validateCommand(std::string_view a, std::string& title, int& tag) const {

@@ -415,6 +415,120 @@ TEST_F(DocumentCommands, MenuItemsAreRetitledAndEndEnabled) {
     EXPECT_FALSE(canvas->hostView()->validateMenuItem(&item));  // 2 points at 100 %
 }
 
+TEST_F(DocumentCommands, BoxAndMaskGroups) {
+    place({{0, 0, 10, 10}, {50, 50, 100, 100}, {200, 0, 10, 10}});
+    std::string t;
+    int tag;
+    select({1});
+    EXPECT_TRUE(canvas->validateCommand("boxGroup:", t, tag));
+    EXPECT_FALSE(canvas->validateCommand("clipGroup:", t, tag));
+    canvas->boxGroup(nullptr);  // a box group of one
+    EXPECT_EQ(undoTitle(), "Undo Box Group");
+    EXPECT_EQ(canvas->glist().size(), 3u);
+    manager.undoChange();
+
+    // The mask is the first selected graphic: the group has its bounds, not the union.
+    select({1, 0});
+    canvas->clipGroup(nullptr);
+    ASSERT_EQ(canvas->glist().size(), 2u);
+    EXPECT_EQ(canvas->glist().front()->bounds(), (kit::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(undoTitle(), "Undo Mask Group");
+    manager.undoChange();
+    EXPECT_EQ(pageOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DocumentCommands, BindTextTakesTextAndPathInEitherOrder) {
+    place({{0, 0, 10, 10}});
+    kit::Class* vx = kit::Class::named("VXGraphic");
+    if (!vx) vx = new kit::Class("VXGraphic", &MetaGraphic::classObject(), 0, nullptr, false);
+    class Text : public Graphic {
+    public:
+        explicit Text(kit::Class* c) : cls(c) {}
+        kit::Class* isa() const override { return cls; }
+        kit::Class* cls;
+    };
+    auto text = kit::make<Text>(vx);
+    text->setBounds({20, 20, 30, 10});
+    auto path = kit::make<test::TestBezier>();
+    path->setBounds({0, 40, 100, 50});
+    for (bool pathFirst : {true, false}) {
+        canvas->forgetGlist();
+        canvas->mutableSlist().clear();
+        canvas->mutableGlist().push_back(pathFirst ? kit::Ref<Graphic>(path) : kit::Ref<Graphic>(text));
+        canvas->mutableGlist().push_back(pathFirst ? kit::Ref<Graphic>(text) : kit::Ref<Graphic>(path));
+        text->select();
+        path->select();
+        canvas->getSelection();
+        std::string t;
+        int tag;
+        EXPECT_TRUE(canvas->validateCommand("bindText:", t, tag));
+        canvas->bindText(nullptr);
+        ASSERT_EQ(canvas->glist().size(), 1u);
+        EXPECT_EQ(undoTitle(), "Undo Bind Text");
+        manager.undoChange();
+        EXPECT_EQ(canvas->glist().size(), 2u);
+        // Bound text keeps its members where they stand.
+        EXPECT_EQ(text->origin(), (kit::Point{20, 20}));
+    }
+}
+
+TEST_F(DocumentCommands, SelectAllOfTypeTakesTheExactClass) {
+    place({{0, 0, 10, 10}, {20, 0, 10, 10}});
+    auto path = kit::make<test::TestPath>();
+    auto bezier = kit::make<test::TestBezier>();
+    canvas->mutableGlist().push_back(path);
+    canvas->mutableGlist().push_back(bezier);
+    g[1]->lockGraphic();  // locked graphics are included
+    select({0});
+    canvas->selectAllOfType(nullptr);
+    EXPECT_EQ(canvas->selectedGraphics().size(), 2u);
+    canvas->deselectAll(canvas.get());
+    path->select();
+    canvas->getSelection();
+    canvas->selectAllOfType(nullptr);
+    EXPECT_EQ(canvas->selectedGraphic(), path.get());
+}
+
+TEST_F(DocumentCommands, OutlineListsFillTheHolesWhite) {
+    GraphicList one{test::box(0, 0, 5, 40)};
+    canvas->processAddList(one);  // the letter "l": unchanged
+    EXPECT_EQ(one.size(), 1u);
+    auto hole = test::box(10, 10, 20, 20), outer = test::box(0, 0, 40, 40), apart = test::box(100, 0, 5, 5);
+    hole->changeUseFill(true);
+    GraphicList letter{outer, hole, apart};
+    canvas->processAddList(letter);
+    EXPECT_EQ(letter.back().get(), outer.get());
+    EXPECT_FALSE(hole->useFill());
+    EXPECT_TRUE(hole->color()->isEqual(kit::Color::white().get()));
+    EXPECT_FALSE(apart->color() && apart->color()->isEqual(kit::Color::white().get()));
+}
+
+TEST_F(DocumentCommands, FontChangesOnlyWhileTheCanvasIsFirstResponder) {
+    class Typed : public Graphic {
+    public:
+        kit::Ref<kit::Font> font() const override { return f; }
+        void setFont(const kit::Font* x) override { f = x ? kit::Ref<kit::Font>(const_cast<kit::Font*>(x)) : nullptr; }
+        void changeFont(const kit::Font* x) override { setFont(x); }
+        kit::Ref<kit::Font> f;
+    };
+    auto t = kit::make<Typed>();
+    auto before = kit::make<kit::Font>();
+    t->f = before;
+    canvas->mutableGlist().push_back(t);
+    t->select();
+    canvas->getSelection();
+    auto other = kit::make<kit::Font>();
+    window->makeFirstResponder(nullptr);
+    canvas->changeFont(other.get());
+    EXPECT_EQ(t->f.get(), before.get());
+    window->makeFirstResponder(canvas->hostView());
+    canvas->changeFont(other.get());
+    EXPECT_EQ(t->f.get(), other.get());
+    EXPECT_EQ(undoTitle(), "Undo Font Change");
+    manager.undoChange();
+    EXPECT_EQ(t->f.get(), before.get());
+}
+
 TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {
     ChangeManager manager;
     auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
