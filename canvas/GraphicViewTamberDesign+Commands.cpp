@@ -434,14 +434,12 @@ static void groupSelection(GraphicViewTamberDesign* view, const void* sender, Ma
         return;
     }
     GraphicView::removeFromList(view->mutableGlist(), members);
-    for (auto& g : members) g->wasRemovedFrom(view);
     change->noteGroup(made.get());
     made->select();
     view->mutableGlist().push_front(made);
     view->mutableSlist().clear();
     view->mutableSlist().push_back(made);
     view->setGroupInSlist(true);
-    made->wasAddedTo(view);
     kit::Rect area = which == GroupArea::OldSelection ? box : made->extendedBounds();
     if (which == GroupArea::Both) area = kit::unionRect(area, box);
     view->cache(area);
@@ -575,7 +573,6 @@ void GraphicViewTamberDesign::splitPath(const void* sender) {
     glist_.insert(glist_.begin() + static_cast<std::ptrdiff_t>(at), pieces.begin(), pieces.end());
     for (auto& p : pieces) {
         p->deselect();
-        p->wasAddedTo(this);
         area = kit::unionRect(area, p->extendedBounds());
     }
     pieces[1]->select();

@@ -254,6 +254,17 @@ TEST_F(Commands, GroupRoundTripsExactlyAtEveryZoom) {
     AppServices::setShared(nullptr);
 }
 
+TEST_F(Commands, AGroupMadeWithoutADocumentKeepsItsMembers) {
+    fill(3);
+    view().setChangeManager(nullptr);
+    select({0, 1});
+    view().group(nullptr);
+    auto* grp = dynamic_cast<test::TestGroup*>(view().glist().front().get());
+    ASSERT_TRUE(grp);
+    EXPECT_EQ(grp->members.size(), 2u);
+    view().setChangeManager(&page.manager);
+}
+
 TEST_F(Commands, GroupOfOneNeedsAPath) {
     fill(2);
     select({0});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "CanvasFixture.h"
 #include "CommandTestGraphics.h"
@@ -222,6 +223,37 @@ TEST_F(DocumentCommands, DraggedGuidesMoveOrLeaveThePage) {
             canvas->removeGuide(guide);
         }
     }
+}
+
+TEST_F(DocumentCommands, DraggedGuidesSnapToTheGridUnlessCommandIsHeld) {
+    canvas->setGridSpacing(10);
+    canvas->setGridEnabled(true);
+    for (std::uint32_t flags : {0u, kit::CommandKeyMask}) {
+        canvas->guideInsertedAtIsVertical(100, true);
+        Guide* guide = canvas->guideList().back().get();
+        source->append(mouse(EventType::LeftMouseDragged, 150, 150, flags));
+        source->append(mouse(EventType::LeftMouseUp, 203, 300, flags));
+        canvas->moveGuide(mouse(EventType::LeftMouseDown, 100, 12, flags), guide);
+        EXPECT_EQ(guide->location(), flags ? 203 : 200);
+        canvas->removeGuide(guide);
+    }
+}
+
+TEST_F(DocumentCommands, AFailingEditLeavesNoRecordBehind) {
+    class Refusing : public test::TestPath {
+    public:
+        void reversePath() override { throw std::runtime_error("no path"); }
+    };
+    auto bad = kit::make<Refusing>();
+    bad->setBounds({0, 0, 10, 10});
+    canvas->mutableGlist().push_back(bad);
+    bad->select();
+    canvas->getSelection();
+    EXPECT_THROW(canvas->reversePath(nullptr), std::runtime_error);
+    EXPECT_EQ(manager.numberOfDoneChanges(), 0);
+    EXPECT_EQ(manager.currentChange(), nullptr);
+    canvas->flipH(nullptr);  // the next edit is recorded as usual
+    EXPECT_EQ(undoTitle(), "Undo Flip Horizontal");
 }
 
 TEST_F(DocumentCommands, AlignToTheFirstSelectedGraphic) {
