@@ -11,6 +11,7 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
+#include "canvas/CommandGraphics.h"
 #include "paths/MetaGraphic.h"
 #include "canvas/TiledScrollView.h"
 #include "platform/appkit/MenuItem.h"
@@ -577,6 +578,58 @@ TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {
     EXPECT_EQ(canvas->selectedGraphic(), a.get());
     canvas->selectPrev(nullptr);
     EXPECT_EQ(canvas->selectedGraphic(), b.get());
+}
+
+// A text graphic of either kind, by the class it names.
+class Lettering : public Graphic {
+public:
+    Lettering(const char* kind, std::string text, kit::Ref<kit::Font> font)
+        : cls(kit::Class::named(kind) ? kit::Class::named(kind) : new kit::Class(kind, &Graphic::classObject(), 0, nullptr, false)),
+          text(std::move(text)), typeface(std::move(font)) {}
+    kit::Class* isa() const override { return cls; }
+    std::string string() const override { return text; }
+    kit::Ref<kit::Font> font() const override { return typeface; }
+    kit::Class* cls;
+    std::string text;
+    kit::Ref<kit::Font> typeface;
+};
+
+TEST(DocumentCanvas, TextTypeConversionBothWays) {
+    ChangeManager manager;
+    auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+    canvas->setChangeManager(&manager);
+    CommandGraphics saved = CommandGraphics::shared();
+    CommandGraphics::shared().textGraphic = [](const std::string& s, const kit::Font* f, GraphicView*) {
+        return kit::Ref<Graphic>(kit::make<Lettering>("TextGraphic", s, kit::Ref<kit::Font>(const_cast<kit::Font*>(f))));
+    };
+    CommandGraphics::shared().effectsGraphic = [](const std::string& s, const kit::Font* f) {
+        auto g = kit::make<Lettering>("VXGraphic", s, kit::Ref<kit::Font>(const_cast<kit::Font*>(f)));
+        g->setBounds({0, 0, 50, 20});
+        return kit::Ref<Graphic>(g);
+    };
+    auto vx = kit::make<Lettering>("VXGraphic", "Hello", kit::Font::fontWithName("Helvetica", 20));
+    vx->setBounds({100, 200, 80, 30});
+    auto plain = test::box(0, 0);
+    canvas->mutableGlist().push_back(vx);
+    canvas->mutableGlist().push_back(plain);
+    canvas->selectAll(canvas.get());
+    canvas->convertTextType(nullptr);
+    ASSERT_EQ(canvas->glist().size(), 2u);
+    Graphic* text = canvas->glist().front().get();
+    EXPECT_TRUE(GraphicView::graphicIsKindNamed(text, "TextGraphic"));
+    EXPECT_EQ(text->bounds(), (kit::Rect{100, 188, 92, 42}));
+    EXPECT_EQ(text->string(), "Hello");
+    EXPECT_TRUE(manager.isDirty());
+    EXPECT_EQ(manager.numberOfDoneChanges(), 0);
+
+    canvas->deselectAll(canvas.get());
+    text->select();
+    canvas->getSelection();
+    canvas->convertTextType(nullptr);
+    Graphic* back = canvas->glist().front().get();
+    EXPECT_TRUE(GraphicView::graphicIsKindNamed(back, "VXGraphic"));
+    EXPECT_EQ(back->bounds(), (kit::Rect{100, 210, 50, 20}));  // upper left kept
+    CommandGraphics::shared() = saved;
 }
 
 TEST(DocumentCanvas, UnscaleResetsScaledPathGraphicsWithoutARecord) {
