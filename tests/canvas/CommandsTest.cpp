@@ -2,6 +2,7 @@
 // the menus run them: page order, selection, the undo list and its titles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "CanvasFixture.h"
@@ -394,6 +395,36 @@ TEST_F(Commands, EdgeAlignsStartFromTheFirstGraphic) {
         EXPECT_TRUE(page.manager.isDirty());
         EXPECT_EQ(done(), 0);
     }
+}
+
+TEST_F(Commands, UnrecordedEditsMarkTheDocumentEdited) {
+    fill(3);
+    select({0, 1});
+    view().setGridSpacing(10);
+    view().setGridEnabled(true);
+    std::string t;
+    int tag;
+    EXPECT_TRUE(view().validateCommand("alignToGrid:", t, tag));
+    page.manager.reset();
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"rotation", [&] { view().takeRotationValueFrom(30); }},
+        {"radius", [&] { view().takeRadiusValueFrom(5); }},
+        {"align to grid", [&] { view().alignToGrid(nullptr); }},
+        {"size to grid", [&] { view().sizeToGrid(nullptr); }},
+        {"aspect ratio", [&] { view().changeAspectRatio(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.manager.clean();
+        c.run();
+        EXPECT_TRUE(page.manager.isDirty());
+        EXPECT_EQ(done(), 0);
+    }
+    EXPECT_EQ(g[0]->rotation(), 30);
 }
 
 TEST_F(Commands, MultipleChangeUndoesInReverseAndRedoesInOrder) {
