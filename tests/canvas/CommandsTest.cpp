@@ -266,6 +266,18 @@ TEST_F(Commands, AGroupMadeWithoutADocumentKeepsItsMembers) {
     view().setChangeManager(&page.manager);
 }
 
+TEST_F(Commands, UndoOfAMovedGroupLeavesTheMembersWhereTheGroupTookThem) {
+    fill(3);
+    select({0, 1});
+    kit::Point a = g[0]->origin(), b = g[1]->origin();
+    view().group(nullptr);
+    kit::Point by{10, 10};
+    view().glist().front()->moveBy(&by);  // moved outside the undo list
+    undo();
+    EXPECT_EQ(g[0]->origin(), (kit::Point{a.x + 10, a.y + 10}));
+    EXPECT_EQ(g[1]->origin(), (kit::Point{b.x + 10, b.y + 10}));
+}
+
 TEST_F(Commands, GroupOfOneNeedsAPath) {
     fill(2);
     select({0});
