@@ -59,10 +59,10 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Actual Size", "zoomFromTag:", "Ctrl+0", 100},
                                          }));
     main->addSubmenu(makeSubmenu("Arrange", {
-                                                {"Bring to Front", "bringToFront:", "Ctrl+F", 0},
-                                                {"Send To Back", "sendToBack:", "Ctrl+B", 0},
-                                                {"Bring Closer", "bringCloser:", "Ctrl+Shift+F", 0},
-                                                {"Send Further", "sendFurther:", "Ctrl+Shift+B", 0},
+                                                {"Bring to Front", "bringToFront:", "Ctrl+Shift+F", 0},
+                                                {"Send To Back", "sendToBack:", "Ctrl+Shift+B", 0},
+                                                {"Bring Closer", "bringCloser:", "", 0},
+                                                {"Send Further", "sendFurther:", "", 0},
                                                 separator,
                                                 {"Group", "group:", "Ctrl+G", 0},
                                                 {"Ungroup", "ungroup:", "Ctrl+Shift+G", 0},

@@ -12,6 +12,7 @@ namespace pellum {
 
 class Graphic;
 class GraphicView;
+class InspectorPane;
 
 class CanvasInspector {
 public:
@@ -25,6 +26,9 @@ public:
         (void)view;
     }
     virtual void loadGraphic(Graphic* graphic) { (void)graphic; }
+    // Shows one pane (a graphic's default inspector), or the page's own pane.
+    virtual void loadInspector(InspectorPane* pane) { (void)pane; }
+    virtual void loadViewInspectorForView(GraphicView* view) { (void)view; }
     // The grid pane follows the canvas's grid settings.
     virtual void updateGridInspectorForView(GraphicView* view) { (void)view; }
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "canvas/GraphicView.h"
 
@@ -21,6 +22,10 @@ struct CommandGraphics {
     std::function<kit::Ref<Graphic>(Graphic*, Graphic*)> joinPaths;
     // initFromGraphic: of MBezier; nil when no path can be made of the graphic.
     std::function<kit::Ref<Graphic>(Graphic*)> spline;
+    // A TextGraphic set with setText:font:alignment:view: (alignment -23 keeps its own).
+    std::function<kit::Ref<Graphic>(const std::string&, const kit::Font*, GraphicView*)> textGraphic;
+    // A VXGraphic given the string and font, its drawing rectangle made from scratch.
+    std::function<kit::Ref<Graphic>(const std::string&, const kit::Font*)> effectsGraphic;
     // The group's members leave it and are inserted into the list at the index, rewritten
     // into page coordinates. Unset: the members are inserted as they stand.
     std::function<void(Graphic* group, GraphicList& list, std::size_t index)> transferSubGraphics;

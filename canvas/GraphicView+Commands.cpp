@@ -179,7 +179,6 @@ void GraphicView::group(const void* sender) {
     slist_.clear();
     slist_.push_back(made);
     groupInSlist_ = true;
-    made->wasAddedTo(this);
     cache(made->extendedBounds());
     if (sender != this) flushWindow();
 }
@@ -220,10 +219,8 @@ void GraphicView::joinPaths(const void* sender) {
     GraphicList both = slist_;
     for (auto& g : both) area = kit::unionRect(area, g->extendedBounds());
     removeFromList(glist_, both);
-    for (auto& g : both) g->wasRemovedFrom(this);
     glist_.push_front(path);
     path->select();
-    path->wasAddedTo(this);
     slist_.clear();
     slist_.push_back(path);
     groupInSlist_ = false;
@@ -365,6 +362,12 @@ static void pointsCommand(GraphicView* view, void (Graphic::*op)()) {
 void GraphicView::tighten(const void*) { pointsCommand<TightenPointsChange>(this, &Graphic::tighten); }
 void GraphicView::loosen(const void*) { pointsCommand<LoosenPointsChange>(this, &Graphic::loosen); }
 void GraphicView::collapse(const void*) { pointsCommand<CollapsePointsChange>(this, &Graphic::collapse); }
+
+void GraphicView::defaultInspector(const void* sender) {
+    (void)sender;
+    if (Graphic* g = selectedGraphic()) CanvasInspector::shared().loadInspector(g->defaultInspector());
+    else CanvasInspector::shared().loadViewInspectorForView(this);
+}
 
 // ---- Validation ----------------------------------------------------------------------------------
 

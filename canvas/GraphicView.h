@@ -239,6 +239,7 @@ public:
     void tighten(const void* sender = nullptr);
     void loosen(const void* sender = nullptr);
     void collapse(const void* sender = nullptr);
+    void defaultInspector(const void* sender = nullptr);
     bool canGroupSelection() const;
     // The nudge step: the grid, 1 or 0.25 with "Extra_Precise", 4 grids with Alternate.
     float nudgeStep(bool alternate) const;

@@ -22,6 +22,7 @@
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/Localized.h"
 #include "platform/graphics/PainterContext.h"
 
 namespace pellum {
@@ -433,14 +434,12 @@ static void groupSelection(GraphicViewTamberDesign* view, const void* sender, Ma
         return;
     }
     GraphicView::removeFromList(view->mutableGlist(), members);
-    for (auto& g : members) g->wasRemovedFrom(view);
     change->noteGroup(made.get());
     made->select();
     view->mutableGlist().push_front(made);
     view->mutableSlist().clear();
     view->mutableSlist().push_back(made);
     view->setGroupInSlist(true);
-    made->wasAddedTo(view);
     kit::Rect area = which == GroupArea::OldSelection ? box : made->extendedBounds();
     if (which == GroupArea::Both) area = kit::unionRect(area, box);
     view->cache(area);
@@ -574,7 +573,6 @@ void GraphicViewTamberDesign::splitPath(const void* sender) {
     glist_.insert(glist_.begin() + static_cast<std::ptrdiff_t>(at), pieces.begin(), pieces.end());
     for (auto& p : pieces) {
         p->deselect();
-        p->wasAddedTo(this);
         area = kit::unionRect(area, p->extendedBounds());
     }
     pieces[1]->select();
@@ -656,6 +654,15 @@ void GraphicViewTamberDesign::setTextColor(const kit::Color* color) {
     flushWindow();
 }
 
+void GraphicViewTamberDesign::changeFont(const kit::Font* font) {
+    kit::Window* w = window();
+    if (!w || w->firstResponder() != host_.get() || !font) return;
+    auto change = SelectorChange::initGraphicViewGetSetTypeName(this, "font", "setFont:", 10, "Font Change");
+    ChangeBracket bracket(change.get());
+    graphicsPerformAndDraw([font](Graphic& g) { g.changeFont(font); }, true);
+    flushWindow();
+}
+
 int GraphicViewTamberDesign::textAlignment() const {
     if (slist_.empty()) return -1;
     int v = slist_.front()->textAlignment();
@@ -719,6 +726,12 @@ bool GraphicViewTamberDesign::validateCommand(std::string_view a, std::string& t
     if (a == "bindText:") return isTextAndPathPair(slist_);
     if (a == "reversePath:") return all("MPoly");
     if (a == "tighten:" || a == "loosen:" || a == "animate:" || a == "collapse:") return all("MBezier");
+    if (a == "hideShowBgImage:") {
+        if (!hasImage_) return false;
+        title = kit::localized("tamberLib", imageVisible_ ? "Hide Image" : "Show Image");
+        return true;
+    }
+    if (a == "removeTemplateImage:") return hasImage_;
     return GraphicView::validateCommand(a, title, tag);
 }
 
@@ -771,6 +784,7 @@ void GraphicViewTamberDesign::registerCommands() {
         {"reversePath:", &T::reversePath},
         {"flipH:", &T::flipH},
         {"flipV:", &T::flipV},
+        {"defaultInspector:", &T::defaultInspector},
     };
     for (const Entry& e : entries) {
         auto command = e.command;

@@ -174,6 +174,9 @@ public:
     void setTextAlignment(int alignment);
     void setTextBorder(int border);
     void setTextColor(const kit::Color* color);
+    // The font panel's change, applied to the selection while the canvas is its window's
+    // first responder (a text being edited takes it otherwise).
+    void changeFont(const kit::Font* font);
     int textAlignment() const;
     int textBorder() const;
     kit::Ref<kit::Color> textColor() const;

@@ -1,5 +1,8 @@
 #include "canvas/GraphicViewVellix.h"
 
+#include <cmath>
+
+#include "canvas/CommandGraphics.h"
 #include "paths/MetaGraphic.h"
 #include "platform/appkit/Beep.h"
 
@@ -18,6 +21,7 @@ void GraphicViewVellix::registerVellixCommands() {
     host_->registerAction("selectNext:", [this](kit::Object* s) { selectNext(s); });
     host_->registerAction("selectPrev:", [this](kit::Object* s) { selectPrev(s); });
     host_->registerAction("unscaleObjects:", [this](kit::Object* s) { unscaleObjects(s); });
+    host_->registerAction("convertTextType:", [this](kit::Object* s) { convertTextType(s); });
 }
 
 template <class Step>
@@ -46,6 +50,37 @@ void GraphicViewVellix::unscaleObjects(const void* sender) {
     flushWindow();
     updateInspector();
     dirty();
+}
+
+void GraphicViewVellix::convertTextType(const void* sender) {
+    (void)sender;
+    const CommandGraphics& make = CommandGraphics::shared();
+    GraphicList remove, add;
+    for (auto it = slist_.rbegin(); it != slist_.rend(); ++it) {
+        Graphic* g = it->get();
+        kit::Ref<Graphic> t;
+        if (graphicIsKindNamed(g, "VXGraphic") && make.textGraphic) {
+            t = make.textGraphic(g->string(), g->font().get(), this);
+            if (t) {
+                float p = std::ceil(0.6f * g->fontSize());
+                kit::Rect b = g->bounds();
+                t->setBounds({b.origin.x, b.origin.y - p, b.size.width + p, b.size.height + p});
+            }
+        } else if (graphicIsKindNamed(g, "TextGraphic") && make.effectsGraphic) {
+            t = make.effectsGraphic(g->string(), g->font().get());
+            if (t) {
+                kit::Point upperLeft{g->bounds().origin.x, g->bounds().maxY()};
+                t->moveUpperLeftTo(&upperLeft);
+            }
+        }
+        if (!t) continue;
+        remove.push_back(*it);
+        add.push_back(t);
+    }
+    if (!remove.empty()) removeGraphics(remove);
+    if (!add.empty()) addGraphics(add);
+    updateInspector();
+    if (!remove.empty()) dirty();
 }
 
 bool GraphicViewVellix::validateCommand(std::string_view action, std::string& title, int& tag) const {

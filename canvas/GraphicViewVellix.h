@@ -18,6 +18,9 @@ public:
     // Beeps on an empty page and deselects when everything is selected.
     void selectNext(const void* sender = nullptr) override;
     void selectPrev(const void* sender = nullptr) override;
+    // Plain text graphics become text-effects graphics and the other way round; no undo
+    // record of its own.
+    void convertTextType(const void* sender = nullptr);
     // Every selected path graphic gets scale 1; no undo record.
     void unscaleObjects(const void* sender = nullptr);
     bool validateCommand(std::string_view action, std::string& title, int& tag) const override;

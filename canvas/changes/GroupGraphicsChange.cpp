@@ -14,7 +14,7 @@ KIT_DEFINE_CLASS(JoinPathsChange, ManyToOneChange, 0)
 
 GroupGraphicsChange::~GroupGraphicsChange() {
     // Discarded while undone: the members belong to the page again, not to the group.
-    if (group_ && !hasBeenDone() && releasesMembers_)
+    if (group_ && undone_ && releasesMembers_)
         CommandGraphics::shared().setSubGraphicsOf(group_.get(), {});
 }
 
@@ -37,6 +37,7 @@ void GroupGraphicsChange::noteGroup(Graphic* group) {
 
 void GroupGraphicsChange::undoDetails() {
     if (!group_) return;
+    undone_ = true;
     kit::Point moved{group_->origin().x - groupOrigin_.x, group_->origin().y - groupOrigin_.y};
     GraphicView::removeFromList(graphicView_->mutableSlist(), {group_});
     GraphicView::removeFromList(graphicView_->mutableGlist(), {group_});
@@ -54,6 +55,7 @@ void GroupGraphicsChange::undoDetails() {
 
 void GroupGraphicsChange::redoDetails() {
     if (!group_) return;
+    undone_ = false;
     for (std::size_t i = 0; i < graphics_.size(); ++i) {
         Graphic* g = graphics_[i].get();
         g->setCacheable(false);

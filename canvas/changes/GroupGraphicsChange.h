@@ -39,6 +39,8 @@ protected:
     kit::Point groupOrigin_;
     // A group lets go of its members when the record is dropped while undone.
     bool releasesMembers_ = true;
+    // The edit stands undone: the group is off the page and its members on it.
+    bool undone_ = false;
 };
 
 class BoxGroupGraphicsChange : public GroupGraphicsChange {

@@ -58,12 +58,10 @@ GraphicList UngroupGraphicsChange::ungroupAt(std::size_t index) {
     }
     std::size_t before = list.size();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    group->wasRemovedFrom(graphicView_);
     ops.transferSubGraphicsToAt(group.get(), list, index);
     std::size_t count = list.size() + 1 - before;
     GraphicList released(list.begin() + static_cast<std::ptrdiff_t>(index),
                          list.begin() + static_cast<std::ptrdiff_t>(index + count));
-    for (auto& g : released) g->wasAddedTo(graphicView_);
     if (recorded < groups_.size()) {
         released_[recorded] = released;
         if (ops.setSubGraphics) ops.setSubGraphicsOf(group.get(), members_[recorded]);

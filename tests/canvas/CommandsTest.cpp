@@ -2,6 +2,7 @@
 // the menus run them: page order, selection, the undo list and its titles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "CanvasFixture.h"
@@ -254,6 +255,29 @@ TEST_F(Commands, GroupRoundTripsExactlyAtEveryZoom) {
     AppServices::setShared(nullptr);
 }
 
+TEST_F(Commands, AGroupMadeWithoutADocumentKeepsItsMembers) {
+    fill(3);
+    view().setChangeManager(nullptr);
+    select({0, 1});
+    view().group(nullptr);
+    auto* grp = dynamic_cast<test::TestGroup*>(view().glist().front().get());
+    ASSERT_TRUE(grp);
+    EXPECT_EQ(grp->members.size(), 2u);
+    view().setChangeManager(&page.manager);
+}
+
+TEST_F(Commands, UndoOfAMovedGroupLeavesTheMembersWhereTheGroupTookThem) {
+    fill(3);
+    select({0, 1});
+    kit::Point a = g[0]->origin(), b = g[1]->origin();
+    view().group(nullptr);
+    kit::Point by{10, 10};
+    view().glist().front()->moveBy(&by);  // moved outside the undo list
+    undo();
+    EXPECT_EQ(g[0]->origin(), (kit::Point{a.x + 10, a.y + 10}));
+    EXPECT_EQ(g[1]->origin(), (kit::Point{b.x + 10, b.y + 10}));
+}
+
 TEST_F(Commands, GroupOfOneNeedsAPath) {
     fill(2);
     select({0});
@@ -383,6 +407,36 @@ TEST_F(Commands, EdgeAlignsStartFromTheFirstGraphic) {
         EXPECT_TRUE(page.manager.isDirty());
         EXPECT_EQ(done(), 0);
     }
+}
+
+TEST_F(Commands, UnrecordedEditsMarkTheDocumentEdited) {
+    fill(3);
+    select({0, 1});
+    view().setGridSpacing(10);
+    view().setGridEnabled(true);
+    std::string t;
+    int tag;
+    EXPECT_TRUE(view().validateCommand("alignToGrid:", t, tag));
+    page.manager.reset();
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"rotation", [&] { view().takeRotationValueFrom(30); }},
+        {"radius", [&] { view().takeRadiusValueFrom(5); }},
+        {"align to grid", [&] { view().alignToGrid(nullptr); }},
+        {"size to grid", [&] { view().sizeToGrid(nullptr); }},
+        {"aspect ratio", [&] { view().changeAspectRatio(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.manager.clean();
+        c.run();
+        EXPECT_TRUE(page.manager.isDirty());
+        EXPECT_EQ(done(), 0);
+    }
+    EXPECT_EQ(g[0]->rotation(), 30);
 }
 
 TEST_F(Commands, MultipleChangeUndoesInReverseAndRedoesInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "CanvasFixture.h"
 #include "CommandTestGraphics.h"
@@ -10,6 +11,7 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
+#include "canvas/CommandGraphics.h"
 #include "paths/MetaGraphic.h"
 #include "canvas/TiledScrollView.h"
 #include "platform/appkit/MenuItem.h"
@@ -224,6 +226,37 @@ TEST_F(DocumentCommands, DraggedGuidesMoveOrLeaveThePage) {
     }
 }
 
+TEST_F(DocumentCommands, DraggedGuidesSnapToTheGridUnlessCommandIsHeld) {
+    canvas->setGridSpacing(10);
+    canvas->setGridEnabled(true);
+    for (std::uint32_t flags : {0u, kit::CommandKeyMask}) {
+        canvas->guideInsertedAtIsVertical(100, true);
+        Guide* guide = canvas->guideList().back().get();
+        source->append(mouse(EventType::LeftMouseDragged, 150, 150, flags));
+        source->append(mouse(EventType::LeftMouseUp, 203, 300, flags));
+        canvas->moveGuide(mouse(EventType::LeftMouseDown, 100, 12, flags), guide);
+        EXPECT_EQ(guide->location(), flags ? 203 : 200);
+        canvas->removeGuide(guide);
+    }
+}
+
+TEST_F(DocumentCommands, AFailingEditLeavesNoRecordBehind) {
+    class Refusing : public test::TestPath {
+    public:
+        void reversePath() override { throw std::runtime_error("no path"); }
+    };
+    auto bad = kit::make<Refusing>();
+    bad->setBounds({0, 0, 10, 10});
+    canvas->mutableGlist().push_back(bad);
+    bad->select();
+    canvas->getSelection();
+    EXPECT_THROW(canvas->reversePath(nullptr), std::runtime_error);
+    EXPECT_EQ(manager.numberOfDoneChanges(), 0);
+    EXPECT_EQ(manager.currentChange(), nullptr);
+    canvas->flipH(nullptr);  // the next edit is recorded as usual
+    EXPECT_EQ(undoTitle(), "Undo Flip Horizontal");
+}
+
 TEST_F(DocumentCommands, AlignToTheFirstSelectedGraphic) {
     place({{10, 10, 20, 30}, {50, 0, 10, 10}, {80, 100, 10, 50}});
     select({0, 1, 2});
@@ -415,6 +448,120 @@ TEST_F(DocumentCommands, MenuItemsAreRetitledAndEndEnabled) {
     EXPECT_FALSE(canvas->hostView()->validateMenuItem(&item));  // 2 points at 100 %
 }
 
+TEST_F(DocumentCommands, BoxAndMaskGroups) {
+    place({{0, 0, 10, 10}, {50, 50, 100, 100}, {200, 0, 10, 10}});
+    std::string t;
+    int tag;
+    select({1});
+    EXPECT_TRUE(canvas->validateCommand("boxGroup:", t, tag));
+    EXPECT_FALSE(canvas->validateCommand("clipGroup:", t, tag));
+    canvas->boxGroup(nullptr);  // a box group of one
+    EXPECT_EQ(undoTitle(), "Undo Box Group");
+    EXPECT_EQ(canvas->glist().size(), 3u);
+    manager.undoChange();
+
+    // The mask is the first selected graphic: the group has its bounds, not the union.
+    select({1, 0});
+    canvas->clipGroup(nullptr);
+    ASSERT_EQ(canvas->glist().size(), 2u);
+    EXPECT_EQ(canvas->glist().front()->bounds(), (kit::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(undoTitle(), "Undo Mask Group");
+    manager.undoChange();
+    EXPECT_EQ(pageOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DocumentCommands, BindTextTakesTextAndPathInEitherOrder) {
+    place({{0, 0, 10, 10}});
+    kit::Class* vx = kit::Class::named("VXGraphic");
+    if (!vx) vx = new kit::Class("VXGraphic", &MetaGraphic::classObject(), 0, nullptr, false);
+    class Text : public Graphic {
+    public:
+        explicit Text(kit::Class* c) : cls(c) {}
+        kit::Class* isa() const override { return cls; }
+        kit::Class* cls;
+    };
+    auto text = kit::make<Text>(vx);
+    text->setBounds({20, 20, 30, 10});
+    auto path = kit::make<test::TestBezier>();
+    path->setBounds({0, 40, 100, 50});
+    for (bool pathFirst : {true, false}) {
+        canvas->forgetGlist();
+        canvas->mutableSlist().clear();
+        canvas->mutableGlist().push_back(pathFirst ? kit::Ref<Graphic>(path) : kit::Ref<Graphic>(text));
+        canvas->mutableGlist().push_back(pathFirst ? kit::Ref<Graphic>(text) : kit::Ref<Graphic>(path));
+        text->select();
+        path->select();
+        canvas->getSelection();
+        std::string t;
+        int tag;
+        EXPECT_TRUE(canvas->validateCommand("bindText:", t, tag));
+        canvas->bindText(nullptr);
+        ASSERT_EQ(canvas->glist().size(), 1u);
+        EXPECT_EQ(undoTitle(), "Undo Bind Text");
+        manager.undoChange();
+        EXPECT_EQ(canvas->glist().size(), 2u);
+        // Bound text keeps its members where they stand.
+        EXPECT_EQ(text->origin(), (kit::Point{20, 20}));
+    }
+}
+
+TEST_F(DocumentCommands, SelectAllOfTypeTakesTheExactClass) {
+    place({{0, 0, 10, 10}, {20, 0, 10, 10}});
+    auto path = kit::make<test::TestPath>();
+    auto bezier = kit::make<test::TestBezier>();
+    canvas->mutableGlist().push_back(path);
+    canvas->mutableGlist().push_back(bezier);
+    g[1]->lockGraphic();  // locked graphics are included
+    select({0});
+    canvas->selectAllOfType(nullptr);
+    EXPECT_EQ(canvas->selectedGraphics().size(), 2u);
+    canvas->deselectAll(canvas.get());
+    path->select();
+    canvas->getSelection();
+    canvas->selectAllOfType(nullptr);
+    EXPECT_EQ(canvas->selectedGraphic(), path.get());
+}
+
+TEST_F(DocumentCommands, OutlineListsFillTheHolesWhite) {
+    GraphicList one{test::box(0, 0, 5, 40)};
+    canvas->processAddList(one);  // the letter "l": unchanged
+    EXPECT_EQ(one.size(), 1u);
+    auto hole = test::box(10, 10, 20, 20), outer = test::box(0, 0, 40, 40), apart = test::box(100, 0, 5, 5);
+    hole->changeUseFill(true);
+    GraphicList letter{outer, hole, apart};
+    canvas->processAddList(letter);
+    EXPECT_EQ(letter.back().get(), outer.get());
+    EXPECT_FALSE(hole->useFill());
+    EXPECT_TRUE(hole->color()->isEqual(kit::Color::white().get()));
+    EXPECT_FALSE(apart->color() && apart->color()->isEqual(kit::Color::white().get()));
+}
+
+TEST_F(DocumentCommands, FontChangesOnlyWhileTheCanvasIsFirstResponder) {
+    class Typed : public Graphic {
+    public:
+        kit::Ref<kit::Font> font() const override { return f; }
+        void setFont(const kit::Font* x) override { f = x ? kit::Ref<kit::Font>(const_cast<kit::Font*>(x)) : nullptr; }
+        void changeFont(const kit::Font* x) override { setFont(x); }
+        kit::Ref<kit::Font> f;
+    };
+    auto t = kit::make<Typed>();
+    auto before = kit::make<kit::Font>();
+    t->f = before;
+    canvas->mutableGlist().push_back(t);
+    t->select();
+    canvas->getSelection();
+    auto other = kit::make<kit::Font>();
+    window->makeFirstResponder(nullptr);
+    canvas->changeFont(other.get());
+    EXPECT_EQ(t->f.get(), before.get());
+    window->makeFirstResponder(canvas->hostView());
+    canvas->changeFont(other.get());
+    EXPECT_EQ(t->f.get(), other.get());
+    EXPECT_EQ(undoTitle(), "Undo Font Change");
+    manager.undoChange();
+    EXPECT_EQ(t->f.get(), before.get());
+}
+
 TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {
     ChangeManager manager;
     auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
@@ -431,6 +578,58 @@ TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {
     EXPECT_EQ(canvas->selectedGraphic(), a.get());
     canvas->selectPrev(nullptr);
     EXPECT_EQ(canvas->selectedGraphic(), b.get());
+}
+
+// A text graphic of either kind, by the class it names.
+class Lettering : public Graphic {
+public:
+    Lettering(const char* kind, std::string text, kit::Ref<kit::Font> font)
+        : cls(kit::Class::named(kind) ? kit::Class::named(kind) : new kit::Class(kind, &Graphic::classObject(), 0, nullptr, false)),
+          text(std::move(text)), typeface(std::move(font)) {}
+    kit::Class* isa() const override { return cls; }
+    std::string string() const override { return text; }
+    kit::Ref<kit::Font> font() const override { return typeface; }
+    kit::Class* cls;
+    std::string text;
+    kit::Ref<kit::Font> typeface;
+};
+
+TEST(DocumentCanvas, TextTypeConversionBothWays) {
+    ChangeManager manager;
+    auto canvas = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+    canvas->setChangeManager(&manager);
+    CommandGraphics saved = CommandGraphics::shared();
+    CommandGraphics::shared().textGraphic = [](const std::string& s, const kit::Font* f, GraphicView*) {
+        return kit::Ref<Graphic>(kit::make<Lettering>("TextGraphic", s, kit::Ref<kit::Font>(const_cast<kit::Font*>(f))));
+    };
+    CommandGraphics::shared().effectsGraphic = [](const std::string& s, const kit::Font* f) {
+        auto g = kit::make<Lettering>("VXGraphic", s, kit::Ref<kit::Font>(const_cast<kit::Font*>(f)));
+        g->setBounds({0, 0, 50, 20});
+        return kit::Ref<Graphic>(g);
+    };
+    auto vx = kit::make<Lettering>("VXGraphic", "Hello", kit::Font::fontWithName("Helvetica", 20));
+    vx->setBounds({100, 200, 80, 30});
+    auto plain = test::box(0, 0);
+    canvas->mutableGlist().push_back(vx);
+    canvas->mutableGlist().push_back(plain);
+    canvas->selectAll(canvas.get());
+    canvas->convertTextType(nullptr);
+    ASSERT_EQ(canvas->glist().size(), 2u);
+    Graphic* text = canvas->glist().front().get();
+    EXPECT_TRUE(GraphicView::graphicIsKindNamed(text, "TextGraphic"));
+    EXPECT_EQ(text->bounds(), (kit::Rect{100, 188, 92, 42}));
+    EXPECT_EQ(text->string(), "Hello");
+    EXPECT_TRUE(manager.isDirty());
+    EXPECT_EQ(manager.numberOfDoneChanges(), 0);
+
+    canvas->deselectAll(canvas.get());
+    text->select();
+    canvas->getSelection();
+    canvas->convertTextType(nullptr);
+    Graphic* back = canvas->glist().front().get();
+    EXPECT_TRUE(GraphicView::graphicIsKindNamed(back, "VXGraphic"));
+    EXPECT_EQ(back->bounds(), (kit::Rect{100, 210, 50, 20}));  // upper left kept
+    CommandGraphics::shared() = saved;
 }
 
 TEST(DocumentCanvas, UnscaleResetsScaledPathGraphicsWithoutARecord) {
