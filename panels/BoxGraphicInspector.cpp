@@ -17,9 +17,6 @@ KIT_DEFINE_CLASS(BoxGraphicInspector, InspectorGV, 0)
 
 kit::Ref<kit::Color> grayCellColor(int tag) { return kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1); }
 
-void adjustMatrixToWell(QButtonGroup* matrix, const kit::ColorWell* well) {
-    Inspector::adjustMatrixTo(matrix, kit::whiteComponent(well->color()));
-}
 
 namespace {
 
@@ -83,8 +80,8 @@ void BoxGraphicInspector::takeValuesFromVXG(Graphic* g) {
     selectCellWithTagInMatrix(g->graphicType(), boxTypeMatrix_);
     bgColorWell_->setColor(g->color());
     borderColorWell_->setColor(g->borderColor());
-    adjustMatrixToWell(bgGrayMatrix_, bgColorWell_);
-    adjustMatrixToWell(borderGrayMatrix_, borderColorWell_);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(borderGraySlider_, borderGrayMatrix_, borderColorWell_);
     oldBoxStyle_ = g->graphicStyle();
     oldBoxType_ = g->graphicType();
     oldBgColor_ = g->color() ? g->color()->copy() : nullptr;
@@ -104,13 +101,13 @@ Inspector* BoxGraphicInspector::initializeGraphic(Graphic* g) {
 }
 
 void BoxGraphicInspector::changeBgColor() {
-    adjustMatrixToWell(bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, bgGrayMatrix_, bgColorWell_);
     kit::Ref<kit::Color> c = bgColorWell_->color()->copy();
     recordSelectorEdit("color", "changeColor:", 4, "Box Color", [c](Graphic& g) { g.changeColor(c.get()); });
 }
 
 void BoxGraphicInspector::changeBorderCol() {
-    adjustMatrixToWell(borderGrayMatrix_, borderColorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, borderGrayMatrix_, borderColorWell_);
     kit::Ref<kit::Color> c = borderColorWell_->color()->copy();
     recordSelectorEdit("borderColor", "changeBorderColor:", 4, "Box Border Color",
                        [c](Graphic& g) { g.changeBorderColor(c.get()); });

@@ -65,10 +65,12 @@ void SizeLocInspector::addBoundsFields(QWidget* view, QBoxLayout* column) {
     auto* top = new QHBoxLayout;
     inner->addLayout(top);
     originX_ = makeNumberField(top, "X", unitName(), 56);
+    top->addSpacing(12);
     originY_ = makeNumberField(top, "Y", unitName(), 56);
     auto* bottom = new QHBoxLayout;
     inner->addLayout(bottom);
     sizeW_ = makeNumberField(bottom, "W", unitName(), 56);
+    bottom->addSpacing(12);
     sizeH_ = makeNumberField(bottom, "H", unitName(), 56);
     QObject::connect(originX_, &QLineEdit::returnPressed, originX_, [this] { setXOrigin(); });
     QObject::connect(originY_, &QLineEdit::returnPressed, originY_, [this] { setYOrigin(); });

@@ -74,7 +74,7 @@ void TextGraphicInspector::loadInspectorIn(const GraphicList& slist, GraphicView
     // The canvas's text settings are those of its selected text.
     if (Graphic* g = view->selectedGraphic()) {
         colorWell_->setColor(g->textColor().get());
-        adjustMatrixToWell(textGrayMatrix_, colorWell_);
+        setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
         selectCellWithTagInMatrix(g->textAlignment(), alignmentMatrix_);
     }
     if (!view->selectedGraphics().empty()) overSampleSwitch_->setChecked(view->selectedGraphics().front()->overSample());
@@ -84,7 +84,7 @@ void TextGraphicInspector::takeValuesFromVXG(Graphic* g) {
     if (!g || !isViewLoaded()) return;
     selectCellWithTagInMatrix(g->textAlignment(), alignmentMatrix_);
     colorWell_->setColor(g->textColor().get());
-    adjustMatrixToWell(textGrayMatrix_, colorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
     overSampleSwitch_->setChecked(g->overSample());
 }
 
@@ -93,7 +93,7 @@ void TextGraphicInspector::loadValuesIntoVXG(Graphic* g) {
 }
 
 void TextGraphicInspector::changeTheTextColor() {
-    adjustMatrixToWell(textGrayMatrix_, colorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
     kit::Ref<kit::Color> c = colorWell_->color()->copy();
     recordSelectorEdit("textColor", "changeTextColor:", 4, "Text Color", [c](Graphic& g) { g.changeTextColor(c.get()); });
 }

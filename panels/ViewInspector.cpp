@@ -45,12 +45,6 @@ QSlider* makeLevelSlider(QBoxLayout* into, const char* title) {
     return s;
 }
 
-// The well's colour with the slider (and matrix) following its grey level.
-void followWell(QSlider* slider, QButtonGroup* matrix, const kit::ColorWell* well) {
-    float w = kit::whiteComponent(well->color());
-    if (slider) setSliderLevel(slider, w);
-    if (matrix) Inspector::adjustMatrixTo(matrix, w);
-}
 
 }  // namespace
 
@@ -140,9 +134,9 @@ void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view)
     gridSnapSwitch_->setChecked(view->gridIsEnabled());
     showFloat(gridSizeField_, fconvertToUnits(view->gridSpacingRegardless()));
     gridColorWell_->setColor(view->gridColor());
-    followWell(gridGraySlider_, nullptr, gridColorWell_);
+    setSliderAndMatrixWithColorWell(gridGraySlider_, nullptr, gridColorWell_);
     bgColorWell_->setColor(view->bgColor());
-    followWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
     dissolveSlider_->setEnabled(false);
 }
 
@@ -204,7 +198,7 @@ void ViewInspector::changeGridColor() {
     if (!v) return;
     auto change = kit::make<GridChange>(v);
     ChangeBracket bracket(change.get());
-    followWell(gridGraySlider_, nullptr, gridColorWell_);
+    setSliderAndMatrixWithColorWell(gridGraySlider_, nullptr, gridColorWell_);
     v->setGridColor(gridColorWell_->color());
 }
 
@@ -224,7 +218,7 @@ void ViewInspector::changeBgColor() {
     if (!v) return;
     auto change = kit::make<ViewColorChange>(v);
     ChangeBracket bracket(change.get());
-    followWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
     v->setBgColor(bgColorWell_->color());
 }
 
