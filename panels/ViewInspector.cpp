@@ -16,6 +16,9 @@
 #include "canvas/GridChange.h"
 #include "canvas/ViewColorChange.h"
 #include "canvas/ViewNameChange.h"
+#include "model/BackgroundImageAttributes.h"
+#include "model/DefaultsAccess.h"
+#include "panels/BackgroundOpacityChange.h"
 #include "panels/FieldFormat.h"
 #include "panels/PaneWidgets.h"
 #include "platform/appkit/ColorWell.h"
@@ -111,6 +114,11 @@ QWidget* ViewInspector::makeLayout() {
         else changeBgGray();
     });
     QObject::connect(bgGraySlider_, &QSlider::sliderReleased, view, [this] { changeBgGray(); });
+    // The opacity applies when the slider is let go or clicked.
+    QObject::connect(dissolveSlider_, &QSlider::valueChanged, view, [this](int) {
+        if (!dissolveSlider_->isSliderDown()) changeDissolve();
+    });
+    QObject::connect(dissolveSlider_, &QSlider::sliderReleased, view, [this] { changeDissolve(); });
     return view;
 }
 
@@ -120,8 +128,30 @@ void ViewInspector::finalInit() {
     setFieldFormat(gridSizeField_, true, 3, 3);
     bgColorWell_->setAction([this](kit::ColorWell*) { changeBgColor(); });
     gridColorWell_->setAction([this](kit::ColorWell*) { changeGridColor(); });
-    // No background image on the page: the opacity slider stays off.
     dissolveSlider_->setEnabled(false);
+}
+
+namespace {
+DissolveAttributes* backgroundImageOf(GraphicView* view) {
+    auto* host = dynamic_cast<BackgroundImageHost*>(view);
+    return host ? host->backgroundImage() : nullptr;
+}
+}  // namespace
+
+void ViewInspector::changeDissolve() {
+    GraphicView* v = graphicView();
+    DissolveAttributes* image = backgroundImageOf(v);
+    if (!image) return;
+    if (QWidget* focus = dissolveSlider_->window()->focusWidget()) focus->clearFocus();  // ends field editing
+    // A change of its own, that gives the background image its opacity back on undo.
+    auto change = kit::make<BackgroundOpacityChange>(v, dynamic_cast<BackgroundImageHost*>(v));
+    {
+        ChangeBracket bracket(change.get());
+        float opacity = sliderLevel(dissolveSlider_);
+        TBWriteDefaultFloatValue("TIFFLockedPercent", opacity);
+        image->setDissolve(opacity);
+    }
+    v->cleanUpDirt();
 }
 
 void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view) {
@@ -137,7 +167,9 @@ void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view)
     setSliderAndMatrixWithColorWell(gridGraySlider_, nullptr, gridColorWell_);
     bgColorWell_->setColor(view->bgColor());
     setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
-    dissolveSlider_->setEnabled(false);
+    DissolveAttributes* image = backgroundImageOf(view);
+    dissolveSlider_->setEnabled(image != nullptr);
+    if (image) setSliderLevel(dissolveSlider_, image->dissolve());
 }
 
 void ViewInspector::changePageTitle() {

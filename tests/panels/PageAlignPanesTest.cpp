@@ -9,6 +9,7 @@
 #include "InspectorFixture.h"
 #include "app/AppTamberDesign.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "model/BackgroundImageAttributes.h"
 #include "panels/AlignInspector.h"
 #include "panels/ViewInspector.h"
 #include "platform/appkit/ColorWell.h"
@@ -123,6 +124,48 @@ TEST_F(PagePane, GreyDragChangesTheWellReleaseMakesOneChange) {
     EXPECT_EQ(page.manager.numberOfDoneChanges(), 1);
     page.manager.undoChange();
     EXPECT_FLOAT_EQ(kit::whiteComponent(view().gridColor()), 0);
+}
+
+// A page with a background image.
+class Backdrop : public DissolveAttributes {
+public:
+    float dissolve() const override { return opacity; }
+    void setDissolve(float o) override { opacity = o; }
+    float opacity = 0.8f;
+};
+class BackdropPage : public GraphicView, public BackgroundImageHost {
+public:
+    using GraphicView::GraphicView;
+    DissolveAttributes* backgroundImage() const override { return image; }
+    DissolveAttributes* image = nullptr;
+};
+
+TEST_F(PagePane, BackgroundOpacityIsOneChangeThatUndoesTheImage) {
+    ASSERT_TRUE(p);
+    Backdrop image;
+    BackdropPage canvas(kit::Rect(0, 0, 612, 792));
+    canvas.setChangeManager(&page.manager);
+    c->setGraphicView(&canvas);
+    p->loadInspectorIn({}, &canvas);
+    EXPECT_FALSE(p->dissolveSlider()->isEnabled());
+    canvas.image = &image;
+    p->loadInspectorIn({}, &canvas);
+    EXPECT_TRUE(p->dissolveSlider()->isEnabled());
+    EXPECT_EQ(p->dissolveSlider()->value(), 800);
+    page.manager.reset();
+    QSlider* s = p->dissolveSlider();
+    s->setSliderDown(true);
+    s->setValue(300);
+    EXPECT_FLOAT_EQ(image.opacity, 0.8f);
+    s->setSliderDown(false);
+    EXPECT_NEAR(image.opacity, 0.3f, 1e-4);
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), 1);
+    EXPECT_NE(page.undoTitle().find(operationTitle("Change Opacity")), std::string::npos);
+    page.manager.undoChange();
+    EXPECT_FLOAT_EQ(image.opacity, 0.8f);
+    page.manager.redoChange();
+    EXPECT_NEAR(image.opacity, 0.3f, 1e-4);
+    c->setGraphicView(&view());
 }
 
 struct Align : InspectorPage {
