@@ -214,6 +214,30 @@ TEST(RotSlider, StepsWrapAndAnglesFollowTheQuadrants) {
     EXPECT_FALSE(dial.ballImage().isNull());
 }
 
+TEST(RotSlider, DraggingTheBallFollowsTheMouseAndCommandResets) {
+    QLineEdit field;
+    RotSliderView dial;
+    dial.resize(64, 64);
+    dial.setTextPal(&field);
+    dial.finalInit();
+    int ups = 0;
+    dial.setUpAction([&](RotSliderView*) { ++ups; });
+    auto drag = [&](QPoint to, Qt::KeyboardModifiers m) {
+        QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(60, 32));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton, Qt::LeftButton, m);
+        QCoreApplication::sendEvent(&dial, &move);
+        QTest::mouseRelease(&dial, Qt::LeftButton, m, to);
+    };
+    drag(QPoint(32, 4), {});  // straight up
+    EXPECT_FLOAT_EQ(dial.floatValue(), 90);
+    EXPECT_EQ(field.text(), "90");
+    drag(QPoint(4, 32), Qt::AltModifier);  // left, one degree per step toward it
+    EXPECT_FLOAT_EQ(dial.floatValue(), 92);
+    drag(QPoint(4, 60), Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(dial.floatValue(), 0);
+    EXPECT_EQ(ups, 3);
+}
+
 TEST(RotSlider, DialPicture) {
     RotSliderView dial;
     dial.resize(64, 64);
