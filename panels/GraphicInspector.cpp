@@ -98,7 +98,7 @@ void GraphicInspector::finalInit() {
 
 void GraphicInspector::takeValuesFromVXG(Graphic* g) {
     if (!g || !isViewLoaded()) return;
-    fillColorWell_->setColor(g->color());
+    if (g->color()) fillColorWell_->setColor(g->color());
     selectColumn(filledButton_, g->fill());
     selectColumn(lineCapButton_, g->lineCap());
     selectColumn(lineArrowButton_, g->lineArrow());

@@ -166,7 +166,8 @@ void LineWidthView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 bool LineWidthView::handleDoubleClick() {
     LineWidthCustom& custom = LineWidthCustom::shared();
-    if (custom.runModalForValue(value_)) {
+    // A width that is no finite number, or past the largest extent, is refused.
+    if (custom.runModalForValue(value_) && custom.hasAcceptableValue()) {
         value_ = custom.floatValue();
         update();
         if (action_) action_(this);
@@ -216,9 +217,10 @@ bool LineWidthCustom::runModalForValue(float value) {
 
 float LineWidthCustom::floatValue() const {
     float v = fieldFloat(field_);
-    if (!isTypedValueAcceptable(v)) return 0;
     return v < 0 ? 0 : v;
 }
+
+bool LineWidthCustom::hasAcceptableValue() const { return isTypedValueAcceptable(fieldFloat(field_)); }
 
 void LineWidthCustom::ok() { kit::Application::shared().stopModal(); }
 void LineWidthCustom::cancel() { kit::Application::shared().abortModal(); }

@@ -94,6 +94,7 @@ public:
     bool runModalForValue(float value);
     // The typed width; a negative one answers 0.
     float floatValue() const;
+    bool hasAcceptableValue() const;
     void ok();
     void cancel();
     // Return in the field acts as OK.

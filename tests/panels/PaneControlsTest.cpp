@@ -283,7 +283,8 @@ TEST(LineWidth, CustomPanelCancelOkNegativeAndReturn) {
     LineWidthCustom& custom = LineWidthCustom::shared();
     auto& app = kit::Application::shared();
     struct Row { const char* typed; bool ok; bool byReturn; float value; int sent; } rows[] = {
-        {"7", false, false, 3, 0}, {"37.5", true, false, 37.5f, 1}, {"-2", true, false, 0, 2}, {"5", true, true, 5, 3}};
+        {"7", false, false, 3, 0}, {"37.5", true, false, 37.5f, 1}, {"-2", true, false, 0, 2}, {"5", true, true, 5, 3},
+        {"nan", true, false, 5, 3}, {"1e30", true, true, 5, 3}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
         bool shownWithValue = false;
