@@ -129,6 +129,10 @@ TEST_F(Panes, LineAndFillEditsAreOneChangeEach) {
     runRows<bool>(*this, {
         {"Close Path", [](G& g, bool v) { g.changeClosePath(v); }, [](G& g) { return g.closePath(); }, false, true, true,
          [&] { click(p->closePathButton(), 1); }},
+        // Filled rectangles take anti-aliasing (thin unfilled ones refuse it).
+        {"Anti-Alias", [](G& g, bool v) { g.changeUseFill(true); g.changeOverSample(v); },
+         [](G& g) { return g.overSample(); }, false, true, true,
+         [&] { p->overSampleSwitch()->setChecked(false); p->overSampleSwitch()->click(); }},
     });
     using Note = std::optional<std::string>;
     runRows<Note>(*this, {{"Name", [](G& g, Note v) { g.setNote(v); }, [](G& g) { return g.note(); }, Note("one"),
