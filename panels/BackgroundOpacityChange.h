@@ -13,7 +13,8 @@ class BackgroundOpacityChange : public Change {
     KIT_CLASS(BackgroundOpacityChange)
 public:
     BackgroundOpacityChange() = default;
-    BackgroundOpacityChange(GraphicView* view, BackgroundImageHost* host) : graphicView_(view), host_(host) {}
+    BackgroundOpacityChange(GraphicView* view, BackgroundImageHost* host)
+        : graphicView_(view), host_(host) {}
     GraphicView* editedView() const override { return graphicView_; }
     std::string changeName() const override { return operationTitle("Change Opacity"); }
     void saveBeforeChange() override;

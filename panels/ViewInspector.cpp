@@ -1,7 +1,5 @@
 #include "panels/ViewInspector.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/AppTamberDesign.h"
 #include "canvas/GridChange.h"
@@ -47,7 +46,6 @@ QSlider* makeLevelSlider(QBoxLayout* into, const char* title) {
     into->addLayout(row);
     return s;
 }
-
 
 }  // namespace
 
@@ -98,20 +96,28 @@ QWidget* ViewInspector::makeLayout() {
     dissolveSlider_ = makeLevelSlider(column, "Background Opacity");
     column->addStretch(1);
 
-    QObject::connect(pageTitleField_, &QLineEdit::returnPressed, view, [this] { changePageTitle(); });
+    QObject::connect(pageTitleField_, &QLineEdit::returnPressed, view,
+                     [this] { changePageTitle(); });
     QObject::connect(gridSnapSwitch_, &QCheckBox::clicked, view, [this] { changeSnapTo(); });
-    QObject::connect(gridVisibleSwitch_, &QCheckBox::clicked, view, [this] { changeGridVisibleTo(); });
-    QObject::connect(gridSizeField_, &QLineEdit::returnPressed, view, [this] { changeGridSpacing(); });
+    QObject::connect(gridVisibleSwitch_, &QCheckBox::clicked, view,
+                     [this] { changeGridVisibleTo(); });
+    QObject::connect(gridSizeField_, &QLineEdit::returnPressed, view,
+                     [this] { changeGridSpacing(); });
     QObject::connect(increase_, &QPushButton::clicked, view, [this] { increaseGrid(); });
     QObject::connect(decrease_, &QPushButton::clicked, view, [this] { decreaseGrid(); });
-    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeBgGrayWithMatrix(); });
+    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeBgGrayWithMatrix(); });
     // A slider applies when let go or clicked; while dragged only the well follows.
     QObject::connect(gridGraySlider_, &QSlider::valueChanged, view,
                      [this](int) { changeGridGray(gridGraySlider_->isSliderDown()); });
-    QObject::connect(gridGraySlider_, &QSlider::sliderReleased, view, [this] { changeGridGray(false); });
+    QObject::connect(gridGraySlider_, &QSlider::sliderReleased, view,
+                     [this] { changeGridGray(false); });
     QObject::connect(bgGraySlider_, &QSlider::valueChanged, view, [this](int) {
-        if (bgGraySlider_->isSliderDown()) bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_)).get());
-        else changeBgGray();
+        if (bgGraySlider_->isSliderDown())
+            bgColorWell_->setColor(
+                kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_)).get());
+        else
+            changeBgGray();
     });
     QObject::connect(bgGraySlider_, &QSlider::sliderReleased, view, [this] { changeBgGray(); });
     // The opacity applies when the slider is let go or clicked.
@@ -142,7 +148,8 @@ void ViewInspector::changeDissolve() {
     GraphicView* v = graphicView();
     DissolveAttributes* image = backgroundImageOf(v);
     if (!image) return;
-    if (QWidget* focus = dissolveSlider_->window()->focusWidget()) focus->clearFocus();  // ends field editing
+    if (QWidget* focus = dissolveSlider_->window()->focusWidget())
+        focus->clearFocus();  // ends field editing
     // A change of its own, that gives the background image its opacity back on undo.
     auto change = kit::make<BackgroundOpacityChange>(v, dynamic_cast<BackgroundImageHost*>(v));
     {
@@ -255,14 +262,16 @@ void ViewInspector::changeBgColor() {
 }
 
 void ViewInspector::changeBgGray() {
-    bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_), 1).get());
+    bgColorWell_->setColor(
+        kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_), 1).get());
     changeBgColor();
 }
 
 void ViewInspector::changeBgGrayWithMatrix() {
     int tag = selectedTag(bgGrayMatrix_);
     if (tag < 0) return;
-    bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1).get());
+    bgColorWell_->setColor(
+        kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1).get());
     changeBgColor();
 }
 
@@ -272,10 +281,10 @@ void ViewInspector::setBgGraySliderValue() {
 }
 
 int ViewInspector::nextGridSize(int spacing, bool up) {
-    static const int table[][3] = {{1, 1, 2},     {2, 1, 4},     {4, 1, 6},      {6, 4, 8},      {8, 6, 9},
-                                   {9, 8, 12},    {12, 9, 14},   {14, 12, 18},   {18, 14, 24},   {24, 18, 28},
-                                   {28, 24, 36},  {36, 28, 72},  {72, 36, 108},  {108, 72, 144}, {144, 108, 255},
-                                   {255, 144, 255}};
+    static const int table[][3] = {{1, 1, 2},     {2, 1, 4},      {4, 1, 6},       {6, 4, 8},
+                                   {8, 6, 9},     {9, 8, 12},     {12, 9, 14},     {14, 12, 18},
+                                   {18, 14, 24},  {24, 18, 28},   {28, 24, 36},    {36, 28, 72},
+                                   {72, 36, 108}, {108, 72, 144}, {144, 108, 255}, {255, 144, 255}};
     for (const auto& row : table)
         if (row[0] == spacing) return up ? row[2] : row[1];
     return up ? spacing + 1 : spacing - 1;
