@@ -2,12 +2,11 @@
 // 10,000 selected graphics: the time per graphic should stay flat.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include <QApplication>
 
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicView.h"
@@ -73,21 +72,24 @@ double microsecondsPerGraphic(int n) {
     const int rounds = 5;
     auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) s.round(r);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return seconds * 1e6 / (rounds * static_cast<double>(n));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     double small = microsecondsPerGraphic(1000);
     double large = microsecondsPerGraphic(10000);
-    std::printf("inspector_bench: 1000 graphics %.3f us/graphic, 10000 graphics %.3f us/graphic\n", small, large);
+    std::printf("inspector_bench: 1000 graphics %.3f us/graphic, 10000 graphics %.3f us/graphic\n",
+                small, large);
     std::printf("inspector_bench: ratio %.2f\n", large / small);
     std::printf("inspector_bench: %.3f us/graphic\n", large);
     return 0;

@@ -1,7 +1,5 @@
 #include "panels/AlignInspector.h"
 
-#include <cstdio>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "canvas/GraphicViewTamberDesign.h"
 #include "panels/PaneWidgets.h"
@@ -58,7 +57,8 @@ void AlignView::paintEvent(QPaintEvent*) {
     p.setPen(palette().mid().color());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     float qx = width() / 4.0f, qy = height() / 4.0f;
-    Marks m = isDistribute_ ? distributeMarks(leftRight_, topBottom_, qx, qy) : alignMarks(leftRight_, topBottom_, qx, qy);
+    Marks m = isDistribute_ ? distributeMarks(leftRight_, topBottom_, qx, qy)
+                            : alignMarks(leftRight_, topBottom_, qx, qy);
     QPen pen(Qt::darkGray, 0);
     auto square = [&](QPointF c, float half, const QColor& col) {
         p.setPen(QPen(col, 0));
@@ -75,13 +75,17 @@ void AlignView::paintEvent(QPaintEvent*) {
         // Measuring bars: a black line with ticks at the start, middle and end.
         p.setPen(QPen(Qt::black, 0));
         if (topBottom_ != 0) {
-            float x = 3.5f * qx, y0 = static_cast<float>(m.S.y()), d = static_cast<float>(m.s.y() - m.S.y());
+            float x = 3.5f * qx, y0 = static_cast<float>(m.S.y()),
+                  d = static_cast<float>(m.s.y() - m.S.y());
             p.drawLine(QPointF(x, y0), QPointF(x, y0 + 2 * d));
-            for (float y : {y0, y0 + d, y0 + 2 * d}) p.drawLine(QPointF(x - 4, y), QPointF(x + 4, y));
+            for (float y : {y0, y0 + d, y0 + 2 * d})
+                p.drawLine(QPointF(x - 4, y), QPointF(x + 4, y));
         } else if (leftRight_ != 0) {
-            float y = 0.5f * qy, x0 = static_cast<float>(m.S.x()), d = static_cast<float>(m.s.x() - m.S.x());
+            float y = 0.5f * qy, x0 = static_cast<float>(m.S.x()),
+                  d = static_cast<float>(m.s.x() - m.S.x());
             p.drawLine(QPointF(x0, y), QPointF(x0 + 2 * d, y));
-            for (float x : {x0, x0 + d, x0 + 2 * d}) p.drawLine(QPointF(x, y - 4), QPointF(x, y + 4));
+            for (float x : {x0, x0 + d, x0 + 2 * d})
+                p.drawLine(QPointF(x, y - 4), QPointF(x, y + 4));
         }
     } else {
         square(m.S, 20, Qt::darkGray);
@@ -173,8 +177,10 @@ void AlignInspector::updatePreview() {
 }
 
 void AlignInspector::doIt() {
-    if (distributeMode()) distributeNow();
-    else alignNow();
+    if (distributeMode())
+        distributeNow();
+    else
+        alignNow();
 }
 
 void AlignInspector::copySettingsToCanvas() {
@@ -187,14 +193,18 @@ void AlignInspector::copySettingsToCanvas() {
 
 void AlignInspector::alignNow() {
     copySettingsToCanvas();
-    if (GraphicView* v = graphicView(); v && alignCommand()) alignCommand()(v);
-    else std::printf("AlignInspector: no align command on the canvas\n");
+    if (GraphicView* v = graphicView(); v && alignCommand())
+        alignCommand()(v);
+    else
+        std::printf("AlignInspector: no align command on the canvas\n");
 }
 
 void AlignInspector::distributeNow() {
     copySettingsToCanvas();
-    if (GraphicView* v = graphicView(); v && distributeCommand()) distributeCommand()(v);
-    else std::printf("AlignInspector: no distribute command on the canvas\n");
+    if (GraphicView* v = graphicView(); v && distributeCommand())
+        distributeCommand()(v);
+    else
+        std::printf("AlignInspector: no distribute command on the canvas\n");
 }
 
 void AlignInspector::updateButtons() {

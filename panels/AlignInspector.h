@@ -4,9 +4,8 @@
 // AlignView: the preview of the chosen arrangement.
 #pragma once
 
-#include <functional>
-
 #include <QWidget>
+#include <functional>
 
 #include "panels/InspectorGV.h"
 
@@ -26,7 +25,9 @@ public:
     QSize sizeHint() const override { return {168, 132}; }
 
     // The three marks' centres (square, circle, small square) for the codes.
-    struct Marks { QPointF S, R, s; };
+    struct Marks {
+        QPointF S, R, s;
+    };
     static Marks alignMarks(int h, int v, float qx, float qy);
     static Marks distributeMarks(int h, int v, float qx, float qy);
 

@@ -15,17 +15,15 @@ namespace pellum {
 
 KIT_DEFINE_CLASS(BoxGraphicInspector, InspectorGV, 0)
 
-kit::Ref<kit::Color> grayCellColor(int tag) { return kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1); }
-
-void adjustMatrixToWell(QButtonGroup* matrix, const kit::ColorWell* well) {
-    Inspector::adjustMatrixTo(matrix, kit::whiteComponent(well->color()));
+kit::Ref<kit::Color> grayCellColor(int tag) {
+    return kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1);
 }
 
 namespace {
 
 // A colour well with its grey cells and grey slider.
-void colorRow(QWidget* owner, QBoxLayout* into, const char* title, kit::ColorWell** well, QButtonGroup** matrix,
-              QSlider** slider) {
+void colorRow(QWidget* owner, QBoxLayout* into, const char* title, kit::ColorWell** well,
+              QButtonGroup** matrix, QSlider** slider) {
     QBoxLayout* inner = nullptr;
     makeGroup(into, title, &inner);
     auto* row = new QHBoxLayout;
@@ -56,17 +54,24 @@ QWidget* BoxGraphicInspector::makeLayout() {
     column->addStretch(1);
     bgColorWell_->setAction([this](kit::ColorWell*) { changeBgColor(); });
     borderColorWell_->setAction([this](kit::ColorWell*) { changeBorderCol(); });
-    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeBgGrayWithMatrix(); });
-    QObject::connect(borderGrayMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeBorderGrayWithMatrix(); });
-    QObject::connect(boxTypeMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeBoxType(); });
-    QObject::connect(styleIsCustomSwitch_, &QCheckBox::clicked, view, [this] { changeUseCustom(); });
-    for (auto [slider, bg] : {std::pair{bgGraySlider_, true}, std::pair{borderGraySlider_, false}}) {
+    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeBgGrayWithMatrix(); });
+    QObject::connect(borderGrayMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeBorderGrayWithMatrix(); });
+    QObject::connect(boxTypeMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeBoxType(); });
+    QObject::connect(styleIsCustomSwitch_, &QCheckBox::clicked, view,
+                     [this] { changeUseCustom(); });
+    for (auto [slider, bg] :
+         {std::pair{bgGraySlider_, true}, std::pair{borderGraySlider_, false}}) {
         QSlider* s = slider;
         bool isBg = bg;
         auto apply = [this, s, isBg](bool dragging) {
-            isBg ? changeBgGray(sliderLevel(s), dragging) : changeBorderGray(sliderLevel(s), dragging);
+            isBg ? changeBgGray(sliderLevel(s), dragging)
+                 : changeBorderGray(sliderLevel(s), dragging);
         };
-        QObject::connect(s, &QSlider::valueChanged, view, [s, apply](int) { apply(s->isSliderDown()); });
+        QObject::connect(s, &QSlider::valueChanged, view,
+                         [s, apply](int) { apply(s->isSliderDown()); });
         QObject::connect(s, &QSlider::sliderReleased, view, [apply] { apply(false); });
     }
     return view;
@@ -83,8 +88,8 @@ void BoxGraphicInspector::takeValuesFromVXG(Graphic* g) {
     selectCellWithTagInMatrix(g->graphicType(), boxTypeMatrix_);
     bgColorWell_->setColor(g->color());
     borderColorWell_->setColor(g->borderColor());
-    adjustMatrixToWell(bgGrayMatrix_, bgColorWell_);
-    adjustMatrixToWell(borderGrayMatrix_, borderColorWell_);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(borderGraySlider_, borderGrayMatrix_, borderColorWell_);
     oldBoxStyle_ = g->graphicStyle();
     oldBoxType_ = g->graphicType();
     oldBgColor_ = g->color() ? g->color()->copy() : nullptr;
@@ -104,13 +109,14 @@ Inspector* BoxGraphicInspector::initializeGraphic(Graphic* g) {
 }
 
 void BoxGraphicInspector::changeBgColor() {
-    adjustMatrixToWell(bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, bgGrayMatrix_, bgColorWell_);
     kit::Ref<kit::Color> c = bgColorWell_->color()->copy();
-    recordSelectorEdit("color", "changeColor:", 4, "Box Color", [c](Graphic& g) { g.changeColor(c.get()); });
+    recordSelectorEdit("color", "changeColor:", 4, "Box Color",
+                       [c](Graphic& g) { g.changeColor(c.get()); });
 }
 
 void BoxGraphicInspector::changeBorderCol() {
-    adjustMatrixToWell(borderGrayMatrix_, borderColorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, borderGrayMatrix_, borderColorWell_);
     kit::Ref<kit::Color> c = borderColorWell_->color()->copy();
     recordSelectorEdit("borderColor", "changeBorderColor:", 4, "Box Border Color",
                        [c](Graphic& g) { g.changeBorderColor(c.get()); });
@@ -142,12 +148,14 @@ void BoxGraphicInspector::changeBorderGrayWithMatrix() {
 
 void BoxGraphicInspector::changeBoxType() {
     int t = selectedTag(boxTypeMatrix_);
-    recordSelectorEdit("graphicType", "setGraphicType:", 1, "Box Type", [t](Graphic& g) { g.setGraphicType(t); });
+    recordSelectorEdit("graphicType", "setGraphicType:", 1, "Box Type",
+                       [t](Graphic& g) { g.setGraphicType(t); });
 }
 
 void BoxGraphicInspector::changeUseCustom() {
     int s = styleIsCustomSwitch_->isChecked() ? 1 : 0;
-    recordSelectorEdit("graphicStyle", "setGraphicStyle:", 1, "Box Type", [s](Graphic& g) { g.setGraphicStyle(s); });
+    recordSelectorEdit("graphicStyle", "setGraphicStyle:", 1, "Box Type",
+                       [s](Graphic& g) { g.setGraphicStyle(s); });
 }
 
 }  // namespace pellum

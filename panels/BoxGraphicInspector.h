@@ -57,7 +57,5 @@ private:
 
 // The colour of a grey cell (tag x 1/3, opaque).
 kit::Ref<kit::Color> grayCellColor(int tag);
-// The well's grey level shown by the matrix (no cell for a colour without one).
-void adjustMatrixToWell(QButtonGroup* matrix, const kit::ColorWell* well);
 
 }  // namespace pellum

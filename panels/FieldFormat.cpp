@@ -1,9 +1,8 @@
 #include "panels/FieldFormat.h"
 
-#include <cmath>
-
 #include <QLineEdit>
 #include <QVariant>
+#include <cmath>
 
 namespace pellum {
 
@@ -36,6 +35,8 @@ float fieldFloat(const QLineEdit* field) {
     return ok ? v : 0.0f;
 }
 
-bool isTypedValueAcceptable(float value) { return std::isfinite(value) && std::fabs(value) <= kLargestTypedValue; }
+bool isTypedValueAcceptable(float value) {
+    return std::isfinite(value) && std::fabs(value) <= kLargestTypedValue;
+}
 
 }  // namespace pellum

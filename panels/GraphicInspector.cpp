@@ -48,21 +48,26 @@ QWidget* GraphicInspector::makeLayout() {
     colorRow->addWidget(fillColorWell_);
     colorRow->addSpacing(8);
     box->addLayout(colorRow);
-    filledButton_ = makeMatrix(view, colorRow, {0, 1, 2}, {"No Fill", "Even-Odd Fill", "Fill"}, drawFillKind);
+    filledButton_ =
+        makeMatrix(view, colorRow, {0, 1, 2}, {"No Fill", "Even-Odd Fill", "Fill"}, drawFillKind);
 
     makeGroup(column, "Line", &box);
     auto* capJoin = new QHBoxLayout;
     box->addLayout(capJoin);
-    lineCapButton_ = makeMatrix(view, capJoin, {0, 1, 2}, {"Butt Cap", "Round Cap", "Square Cap"}, drawLineCap);
-    lineJoinButton_ = makeMatrix(view, capJoin, {0, 1, 2}, {"Miter Join", "Round Join", "Bevel Join"}, drawLineJoin);
+    lineCapButton_ =
+        makeMatrix(view, capJoin, {0, 1, 2}, {"Butt Cap", "Round Cap", "Square Cap"}, drawLineCap);
+    lineJoinButton_ = makeMatrix(view, capJoin, {0, 1, 2},
+                                 {"Miter Join", "Round Join", "Bevel Join"}, drawLineJoin);
     auto* arrowClose = new QHBoxLayout;
     box->addLayout(arrowClose);
-    lineArrowButton_ = makeMatrix(view, arrowClose, {0, 1, 2, 3}, {"No Arrow", "Start Arrow", "End Arrow", "Both Arrows"},
-                                  drawArrowKind);
+    lineArrowButton_ =
+        makeMatrix(view, arrowClose, {0, 1, 2, 3},
+                   {"No Arrow", "Start Arrow", "End Arrow", "Both Arrows"}, drawArrowKind);
     closePathButton_ = makeMatrix(view, arrowClose, {0, 1}, {"Open", "Closed"});
-    dashMatrix_ = makeMatrix(view, box, {0, 1, 2, 3, 4, 5, 6, 7},
-                             {"Solid", "Dash 1", "Dash 2", "Dash 3", "Dash 4", "Dash 5", "Dash 6", "Dash 7"},
-                             drawDashKind);
+    dashMatrix_ =
+        makeMatrix(view, box, {0, 1, 2, 3, 4, 5, 6, 7},
+                   {"Solid", "Dash 1", "Dash 2", "Dash 3", "Dash 4", "Dash 5", "Dash 6", "Dash 7"},
+                   drawDashKind);
     auto* limits = new QHBoxLayout;
     box->addLayout(limits);
     miterField_ = makeNumberField(limits, "Miter", {}, 48);
@@ -73,22 +78,28 @@ QWidget* GraphicInspector::makeLayout() {
     column->addStretch(1);
 
     QObject::connect(filledButton_, &QButtonGroup::idClicked, view, [this](int) { alterFill(); });
-    QObject::connect(lineCapButton_, &QButtonGroup::idClicked, view, [this](int) { alterLineCap(); });
-    QObject::connect(lineJoinButton_, &QButtonGroup::idClicked, view, [this](int) { alterLineJoin(); });
-    QObject::connect(lineArrowButton_, &QButtonGroup::idClicked, view, [this](int) { alterLineArrow(); });
-    QObject::connect(closePathButton_, &QButtonGroup::idClicked, view, [this](int) { alterClosePath(); });
+    QObject::connect(lineCapButton_, &QButtonGroup::idClicked, view,
+                     [this](int) { alterLineCap(); });
+    QObject::connect(lineJoinButton_, &QButtonGroup::idClicked, view,
+                     [this](int) { alterLineJoin(); });
+    QObject::connect(lineArrowButton_, &QButtonGroup::idClicked, view,
+                     [this](int) { alterLineArrow(); });
+    QObject::connect(closePathButton_, &QButtonGroup::idClicked, view,
+                     [this](int) { alterClosePath(); });
     QObject::connect(dashMatrix_, &QButtonGroup::idClicked, view, [this](int) { alterDash(); });
     QObject::connect(miterField_, &QLineEdit::returnPressed, view, [this] { alterMiterLimit(); });
     QObject::connect(flatField_, &QLineEdit::returnPressed, view, [this] { alterFlat(); });
     QObject::connect(noteField_, &QLineEdit::returnPressed, view, [this] { changeTheNote(); });
-    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view, [this](bool on) { changeUseOfOverSample(on); });
+    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view,
+                     [this](bool on) { changeUseOfOverSample(on); });
     return view;
 }
 
 void GraphicInspector::finalInit() {
     fillColorWell_->setColor(kit::Color::black().get());
     fillColorWell_->setAction([this](kit::ColorWell*) { alterFillColor(); });
-    for (QButtonGroup* m : {filledButton_, lineCapButton_, lineJoinButton_, lineArrowButton_, closePathButton_, dashMatrix_})
+    for (QButtonGroup* m : {filledButton_, lineCapButton_, lineJoinButton_, lineArrowButton_,
+                            closePathButton_, dashMatrix_})
         selectColumn(m, 0);
     setFieldFormat(miterField_, true, 3, 3);
     setFieldFormat(flatField_, true, 3, 3);
@@ -98,7 +109,7 @@ void GraphicInspector::finalInit() {
 
 void GraphicInspector::takeValuesFromVXG(Graphic* g) {
     if (!g || !isViewLoaded()) return;
-    fillColorWell_->setColor(g->color());
+    if (g->color()) fillColorWell_->setColor(g->color());
     selectColumn(filledButton_, g->fill());
     selectColumn(lineCapButton_, g->lineCap());
     selectColumn(lineArrowButton_, g->lineArrow());
@@ -149,8 +160,10 @@ void GraphicInspector::loadValuesIntoVXG(Graphic* g) {
 }
 
 void GraphicInspector::alterFillColor() {
-    kit::Ref<kit::Color> c = fillColorWell_->color() ? fillColorWell_->color()->copy() : kit::Color::black();
-    recordSelectorEdit("color", "changeColor:", 4, "Color", [c](Graphic& g) { g.changeColor(c.get()); });
+    kit::Ref<kit::Color> c =
+        fillColorWell_->color() ? fillColorWell_->color()->copy() : kit::Color::black();
+    recordSelectorEdit("color", "changeColor:", 4, "Color",
+                       [c](Graphic& g) { g.changeColor(c.get()); });
 }
 
 void GraphicInspector::alterFill() {
@@ -160,22 +173,26 @@ void GraphicInspector::alterFill() {
 
 void GraphicInspector::alterLineCap() {
     int v = selectedTag(lineCapButton_);
-    recordSelectorEdit("lineCap", "setLineCap:", 1, "Line Cap", [v](Graphic& g) { g.setLineCap(v); });
+    recordSelectorEdit("lineCap", "setLineCap:", 1, "Line Cap",
+                       [v](Graphic& g) { g.setLineCap(v); });
 }
 
 void GraphicInspector::alterLineArrow() {
     int v = selectedTag(lineArrowButton_);
-    recordSelectorEdit("lineArrow", "setLineArrow:", 1, "Arrow", [v](Graphic& g) { g.setLineArrow(v); });
+    recordSelectorEdit("lineArrow", "setLineArrow:", 1, "Arrow",
+                       [v](Graphic& g) { g.setLineArrow(v); });
 }
 
 void GraphicInspector::alterLineJoin() {
     int v = selectedTag(lineJoinButton_);
-    recordSelectorEdit("lineJoin", "setLineJoin:", 1, "Line Join", [v](Graphic& g) { g.setLineJoin(v); });
+    recordSelectorEdit("lineJoin", "setLineJoin:", 1, "Line Join",
+                       [v](Graphic& g) { g.setLineJoin(v); });
 }
 
 void GraphicInspector::alterClosePath() {
     bool v = selectedTag(closePathButton_) == 1;
-    recordSelectorEdit("closePath", "changeClosePath:", 3, "Close Path", [v](Graphic& g) { g.changeClosePath(v); });
+    recordSelectorEdit("closePath", "changeClosePath:", 3, "Close Path",
+                       [v](Graphic& g) { g.changeClosePath(v); });
 }
 
 void GraphicInspector::alterMiterLimit() {
@@ -186,8 +203,10 @@ void GraphicInspector::alterMiterLimit() {
     }
     float m = *v;
     showFloat(miterField_, m);
-    recordSelectorEdit("miterLimitPtr", "changeMiterLimit:", 2, "Miter Limit",
-                       [m](Graphic& g) { float copy = m; g.changeMiterLimit(&copy); });
+    recordSelectorEdit("miterLimitPtr", "changeMiterLimit:", 2, "Miter Limit", [m](Graphic& g) {
+        float copy = m;
+        g.changeMiterLimit(&copy);
+    });
 }
 
 void GraphicInspector::alterFlat() {
@@ -198,7 +217,10 @@ void GraphicInspector::alterFlat() {
     }
     float f = *v;
     showFloat(flatField_, f);
-    recordSelectorEdit("flatPtr", "changeFlat:", 2, "Line Flat", [f](Graphic& g) { float copy = f; g.changeFlat(&copy); });
+    recordSelectorEdit("flatPtr", "changeFlat:", 2, "Line Flat", [f](Graphic& g) {
+        float copy = f;
+        g.changeFlat(&copy);
+    });
 }
 
 void GraphicInspector::alterDash() {

@@ -59,7 +59,8 @@ protected:
 
 private:
     kit::Ref<kit::Color> oldColor_;
-    int oldFill_ = 0, oldLineCap_ = 0, oldLineJoin_ = 0, oldArrow_ = 0, oldClosepath_ = 0, oldDash_ = 0;
+    int oldFill_ = 0, oldLineCap_ = 0, oldLineJoin_ = 0, oldArrow_ = 0, oldClosepath_ = 0,
+        oldDash_ = 0;
     float oldMiter_ = 10, oldFlat_ = 1;
 
     kit::ColorWell* fillColorWell_ = nullptr;

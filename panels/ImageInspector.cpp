@@ -20,7 +20,8 @@ KIT_DEFINE_CLASS(TIFFImageInspector, ImageInspector, 0)
 namespace {
 
 // A read-only form of cells in one row.
-void form(QBoxLayout* into, const char* title, std::initializer_list<const char*> cells, QLineEdit** out) {
+void form(QBoxLayout* into, const char* title, std::initializer_list<const char*> cells,
+          QLineEdit** out) {
     QBoxLayout* inner = nullptr;
     makeGroup(into, title, &inner);
     auto* row = new QHBoxLayout;
@@ -45,7 +46,9 @@ void showNumber(QLineEdit* f, float v) {
 
 }  // namespace
 
-bool ImageInspector::canInspect(Graphic* graphic) { return dynamic_cast<ImageAttributes*>(graphic) != nullptr; }
+bool ImageInspector::canInspect(Graphic* graphic) {
+    return dynamic_cast<ImageAttributes*>(graphic) != nullptr;
+}
 
 void ImageInspector::addImageFields(QWidget* view, QBoxLayout* column) {
     (void)view;
@@ -91,7 +94,8 @@ QWidget* EPSImageInspector::makeLayout() {
     column->addLayout(row);
     overSampleSwitch_ = makeSwitch(column, "Anti-Alias");
     column->addStretch(1);
-    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view, [this](bool on) { changeUseOfOverSample(on); });
+    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view,
+                     [this](bool on) { changeUseOfOverSample(on); });
     return view;
 }
 
@@ -140,23 +144,33 @@ void TIFFImageInspector::takeValuesFromVXG(Graphic* g) {
     setCompressionFrom(*bitmap);
 }
 
-void TIFFImageInspector::setColorSpaceFrom(const std::string& name) { colorSpacePop_->setText(QString::fromStdString(name)); }
+void TIFFImageInspector::setColorSpaceFrom(const std::string& name) {
+    colorSpacePop_->setText(QString::fromStdString(name));
+}
 
 void TIFFImageInspector::setCompressionFrom(const BitmapDescription& bitmap) {
-    compressionPop_->setText(QString::asprintf("%s %f", localizedNameForTIFFCompressionType(bitmap.compression).c_str(),
-                                               static_cast<double>(bitmap.factor)));
+    compressionPop_->setText(
+        QString::asprintf("%s %f", localizedNameForTIFFCompressionType(bitmap.compression).c_str(),
+                          static_cast<double>(bitmap.factor)));
 }
 
 std::string TIFFImageInspector::localizedNameForTIFFCompressionType(int code) {
     switch (code) {
-    case 3:
-    case 4: return "CCITT Fax";
-    case 5: return "LZW";
-    case 6: return "JPEG";
-    case 32766: return "NeXT";
-    case 32773: return "Pack Bits";
-    case 32865: return "Old JPEG";
-    default: return kit::localized("Pellum", "None");
+        case 3:
+        case 4:
+            return "CCITT Fax";
+        case 5:
+            return "LZW";
+        case 6:
+            return "JPEG";
+        case 32766:
+            return "NeXT";
+        case 32773:
+            return "Pack Bits";
+        case 32865:
+            return "Old JPEG";
+        default:
+            return kit::localized("Pellum", "None");
     }
 }
 

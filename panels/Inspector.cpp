@@ -1,8 +1,12 @@
 #include "panels/Inspector.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QWidget>
 
 #include "panels/InspectorController.h"
@@ -85,6 +89,16 @@ void Inspector::selectCellWithTagInMatrix(int tag, QButtonGroup* matrix) {
 void Inspector::setIntValueInField(int value, QLineEdit* field) {
     if (!field) return;
     field->setText(value == -1 || value == 10000 ? QString() : QString::number(value));
+}
+
+void Inspector::setSliderAndMatrixWithColorWell(QSlider* slider, QButtonGroup* matrix, const kit::ColorWell* well) {
+    if (!well) return;
+    float w = kit::whiteComponent(well->color());
+    if (slider) {
+        QSignalBlocker quiet(slider);
+        slider->setValue(static_cast<int>(std::lround(w * 1000)));
+    }
+    if (matrix) adjustMatrixTo(matrix, w);
 }
 
 void deactivateAllWells(QWidget* view) {

@@ -13,6 +13,11 @@
 class QWidget;
 class QButtonGroup;
 class QLineEdit;
+class QSlider;
+
+namespace kit {
+class ColorWell;
+}
 
 namespace pellum {
 
@@ -89,6 +94,9 @@ public:
     static void adjustMatrixTo(QButtonGroup* matrix, float gray);
     static void selectCellWithTagInMatrix(int tag, QButtonGroup* matrix);
     static void setIntValueInField(int value, QLineEdit* field);
+    // The well's white level goes to the slider (0 to 1 in thousandths) and the matrix
+    // given; either may be null.
+    static void setSliderAndMatrixWithColorWell(QSlider* slider, QButtonGroup* matrix, const kit::ColorWell* well);
 
 protected:
     // Builds the pane's layout; an empty pane here.

@@ -1,7 +1,5 @@
 #include "panels/LineView.h"
 
-#include <cmath>
-
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "panels/FieldFormat.h"
 #include "panels/InspectorGV.h"
@@ -98,11 +97,14 @@ void LineWidthView::resizeEvent(QResizeEvent*) {
 
 void LineWidthView::setValue(QPointF p) {
     float n = static_cast<float>(sampleCount());
-    float v = width() > 0 ? std::floor(static_cast<float>(p.x()) / static_cast<float>(width()) * n) : 0;
+    float v =
+        width() > 0 ? std::floor(static_cast<float>(p.x()) / static_cast<float>(width()) * n) : 0;
     value_ = v < 0.15f ? 0.15f : v;
 }
 
-float LineWidthView::labelX() const { return static_cast<float>(width()) - (value_ >= 10 ? 39 : 32); }
+float LineWidthView::labelX() const {
+    return static_cast<float>(width()) - (value_ >= 10 ? 39 : 32);
+}
 
 void LineWidthView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -166,7 +168,8 @@ void LineWidthView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 bool LineWidthView::handleDoubleClick() {
     LineWidthCustom& custom = LineWidthCustom::shared();
-    if (custom.runModalForValue(value_)) {
+    // A width that is no finite number, or past the largest extent, is refused.
+    if (custom.runModalForValue(value_) && custom.hasAcceptableValue()) {
         value_ = custom.floatValue();
         update();
         if (action_) action_(this);
@@ -182,7 +185,8 @@ LineWidthCustom& LineWidthCustom::shared() {
 }
 
 LineWidthCustom::LineWidthCustom() {
-    window_ = kit::make<kit::Panel>(kit::Rect(200, 300, 240, 110), kit::localized("Pellum", "Line Width"));
+    window_ = kit::make<kit::Panel>(kit::Rect(200, 300, 240, 110),
+                                    kit::localized("Pellum", "Line Width"));
     QWidget* content = window_->widget();
     auto* column = new QVBoxLayout(content);
     box1_ = new QGroupBox(QString::fromStdString(kit::localized("Pellum", "Line Width")));
@@ -216,8 +220,11 @@ bool LineWidthCustom::runModalForValue(float value) {
 
 float LineWidthCustom::floatValue() const {
     float v = fieldFloat(field_);
-    if (!isTypedValueAcceptable(v)) return 0;
     return v < 0 ? 0 : v;
+}
+
+bool LineWidthCustom::hasAcceptableValue() const {
+    return isTypedValueAcceptable(fieldFloat(field_));
 }
 
 void LineWidthCustom::ok() { kit::Application::shared().stopModal(); }

@@ -3,10 +3,9 @@
 // dragging; LineWidthCustom, the small modal panel for typing an exact width.
 #pragma once
 
-#include <functional>
-
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/foundation/Object.h"
 
@@ -60,7 +59,10 @@ public:
     int sampleCount() const { return doubleUp_ ? 50 : 25; }
     float step() const { return step_; }
     float floatValue() const { return value_; }
-    void setFloatValue(float v) { value_ = v; update(); }
+    void setFloatValue(float v) {
+        value_ = v;
+        update();
+    }
     // The width picked at a point of the strip (x from the left).
     void setValue(QPointF p);
     void setAction(std::function<void(LineWidthView*)> a) { action_ = std::move(a); }
@@ -94,6 +96,7 @@ public:
     bool runModalForValue(float value);
     // The typed width; a negative one answers 0.
     float floatValue() const;
+    bool hasAcceptableValue() const;
     void ok();
     void cancel();
     // Return in the field acts as OK.

@@ -102,10 +102,14 @@ int selectedTag(const QButtonGroup* matrix) { return matrix ? matrix->checkedId(
 
 QString unitName() {
     switch (AppTamberDesign::defaultUnits()) {
-    case 1: return paneText("cm");
-    case 2: return paneText("pt");
-    case 3: return paneText("pc");
-    default: return paneText("in");
+        case 1:
+            return paneText("cm");
+        case 2:
+            return paneText("pt");
+        case 3:
+            return paneText("pc");
+        default:
+            return paneText("in");
     }
 }
 

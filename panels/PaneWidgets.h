@@ -3,11 +3,10 @@
 // pictures of fill kinds, caps, joins, arrows and dashes.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 class QBoxLayout;
 class QButtonGroup;
@@ -35,7 +34,8 @@ QButtonGroup* makeMatrix(QWidget* owner, QBoxLayout* into, const std::vector<int
 // Four grey cells, tags 0 black to 3 white.
 QButtonGroup* makeGrayMatrix(QWidget* owner, QBoxLayout* into);
 // A number field with a unit label after it; Return applies it.
-QLineEdit* makeNumberField(QBoxLayout* into, const char* title, const QString& unit = {}, int width = 64);
+QLineEdit* makeNumberField(QBoxLayout* into, const char* title, const QString& unit = {},
+                           int width = 64);
 QCheckBox* makeSwitch(QBoxLayout* into, const char* title);
 // A group box with a vertical layout.
 QGroupBox* makeGroup(QBoxLayout* into, const char* title, QBoxLayout** inner);

@@ -1,11 +1,10 @@
 #include "panels/RotSliderView.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
+#include <cstdio>
 
 #include "panels/FieldFormat.h"
 #include "panels/SliderDualActing.h"
@@ -16,7 +15,8 @@ namespace pellum {
 
 QImage controlImage(const char* name) {
     std::string error;
-    kit::Ref<kit::Bitmap> b = kit::Bitmap::bitmapWithContentsOfFile(kit::resourcePath(std::string("images/") + name), &error);
+    kit::Ref<kit::Bitmap> b = kit::Bitmap::bitmapWithContentsOfFile(
+        kit::resourcePath(std::string("images/") + name), &error);
     if (!b) {
         std::printf("missing control image %s\n", name);
         return {};
@@ -25,7 +25,9 @@ QImage controlImage(const char* name) {
 }
 
 RotSliderView::RotSliderView(QWidget* parent)
-    : QWidget(parent), dial_(controlImage("RotationBitMap.tiff")), ball_(controlImage("RotSliderBall.tiff")) {
+    : QWidget(parent),
+      dial_(controlImage("RotationBitMap.tiff")),
+      ball_(controlImage("RotSliderBall.tiff")) {
     setMinimumSize(48, 48);
 }
 
@@ -76,16 +78,20 @@ void RotSliderView::sendTextAction() {
 }
 
 void RotSliderView::increment() {
-    if (value_ < 179) value_ += 1;
-    else value_ = -180;
+    if (value_ < 179)
+        value_ += 1;
+    else
+        value_ = -180;
     showValue();
     update();
     sendUp();
 }
 
 void RotSliderView::decrement() {
-    if (value_ > -179) value_ -= 1;
-    else value_ = 180;
+    if (value_ > -179)
+        value_ -= 1;
+    else
+        value_ = 180;
     showValue();
     update();
     sendUp();
@@ -98,7 +104,8 @@ void RotSliderView::displayAll() {
 
 float RotSliderView::angleOf(float dx, float dy) {
     double a;
-    if (dx == 0) a = dy > 0 ? M_PI / 2 : -M_PI / 2;
+    if (dx == 0)
+        a = dy > 0 ? M_PI / 2 : -M_PI / 2;
     else {
         a = std::atan(dy / dx);
         if (dx < 0) a += dy < 0 ? -M_PI : M_PI;
@@ -108,7 +115,8 @@ float RotSliderView::angleOf(float dx, float dy) {
 
 QPointF RotSliderView::ballOrigin(float value, float w, float h) {
     double a = value * 0.017453292519444445;
-    return {std::floor(std::cos(a) * (w / 2 - 6) - 6 + w / 2), std::floor(std::sin(a) * (h / 2 - 6) - 6 + h / 2)};
+    return {std::floor(std::cos(a) * (w / 2 - 6) - 6 + w / 2),
+            std::floor(std::sin(a) * (h / 2 - 6) - 6 + h / 2)};
 }
 
 void RotSliderView::paintEvent(QPaintEvent*) {
@@ -118,7 +126,8 @@ void RotSliderView::paintEvent(QPaintEvent*) {
     QPointF o = ballOrigin(value_, width(), height());
     // y-up to widget coordinates: the ball is 12 high.
     QRectF ball(o.x(), height() - o.y() - 12, 12, 12);
-    if (!ball_.isNull()) p.drawImage(ball, ball_);
+    if (!ball_.isNull())
+        p.drawImage(ball, ball_);
     else {
         p.setBrush(Qt::black);
         p.drawEllipse(ball);
@@ -152,7 +161,8 @@ void RotSliderView::dragTo(QMouseEvent* e) {
 void RotSliderView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     tracking_ = true;
-    last_ = QPointF(e->position().x() - std::floor(width() / 2.0f), std::floor(height() / 2.0f) - e->position().y());
+    last_ = QPointF(e->position().x() - std::floor(width() / 2.0f),
+                    std::floor(height() / 2.0f) - e->position().y());
 }
 
 void RotSliderView::mouseMoveEvent(QMouseEvent* e) {
@@ -171,8 +181,10 @@ void RotSliderView::mouseReleaseEvent(QMouseEvent* e) {
         float dx = static_cast<float>(e->position().x()) - width() / 2.0f;
         float dy = height() / 2.0f - static_cast<float>(e->position().y());
         float d = angleOf(dx, dy);
-        if (m.alternate) value_ = d <= value_ ? value_ - 1 : value_ + 1;
-        else value_ = d;
+        if (m.alternate)
+            value_ = d <= value_ ? value_ - 1 : value_ + 1;
+        else
+            value_ = d;
     }
     update();
     showValue();

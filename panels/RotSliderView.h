@@ -4,11 +4,10 @@
 // action is sent on release, on steps and on a typed value.
 #pragma once
 
-#include <functional>
-
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "panels/Inspector.h"
 
@@ -56,7 +55,9 @@ protected:
 private:
     void dragTo(QMouseEvent* e);
     void showValue();
-    void sendUp() { if (upAction_) upAction_(this); }
+    void sendUp() {
+        if (upAction_) upAction_(this);
+    }
 
     bool whole_ = true, decimal_ = false, allowHigher_ = false, allowLower_ = false;
     QImage dial_, ball_;

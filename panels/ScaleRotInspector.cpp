@@ -1,15 +1,14 @@
 #include "panels/ScaleRotInspector.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <string>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "canvas/Reset100Change.h"
 #include "canvas/SelectorChange.h"
@@ -135,8 +134,10 @@ void ScaleRotInspector::takeValuesFromVXG(Graphic* g) {
 void ScaleRotInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view) {
     (void)slist;
     Graphic* g = view ? view->selectedGraphic() : nullptr;
-    if (g) takeValuesFromVXG(g);
-    else loadBoundsOfIn(nullptr, view);
+    if (g)
+        takeValuesFromVXG(g);
+    else
+        loadBoundsOfIn(nullptr, view);
 }
 
 void ScaleRotInspector::loadValuesIntoVXG(Graphic* g) {
@@ -175,25 +176,44 @@ void ScaleRotInspector::adjustRotation(bool last) {
         rotSlider_->setIntValue(static_cast<int>(angle));
     }
     GraphicView* v = graphicView();
-    sliderEdit(rotationDrag_,
-               [v] { return kit::make<SelectorChange>(v, "rotationPtr", "changeRotation:", 2, "Rotation"); },
-               [angle](Graphic& g) { float a = angle; g.changeRotation(&a); }, last);
+    sliderEdit(
+        rotationDrag_,
+        [v] {
+            return kit::make<SelectorChange>(v, "rotationPtr", "changeRotation:", 2, "Rotation");
+        },
+        [angle](Graphic& g) {
+            float a = angle;
+            g.changeRotation(&a);
+        },
+        last);
     reloadBounds();
 }
 
 void ScaleRotInspector::setXScale(bool last) {
     float factor = std::fmin(xScaleSlider_->floatValue() / 100, 10.0f);
     GraphicView* v = graphicView();
-    sliderEdit(xDrag_, [v] { return kit::make<SelectorChange>(v, "xscalePtr", "changeXscale:", 2, "X Scale"); },
-               [factor](Graphic& g) { float f = factor; g.changeXscale(&f); }, last);
+    sliderEdit(
+        xDrag_,
+        [v] { return kit::make<SelectorChange>(v, "xscalePtr", "changeXscale:", 2, "X Scale"); },
+        [factor](Graphic& g) {
+            float f = factor;
+            g.changeXscale(&f);
+        },
+        last);
     reloadBounds();
 }
 
 void ScaleRotInspector::setYScale(bool last) {
     float factor = std::fmin(yScaleSlider_->floatValue() / 100, 10.0f);
     GraphicView* v = graphicView();
-    sliderEdit(yDrag_, [v] { return kit::make<SelectorChange>(v, "yscalePtr", "changeYscale:", 2, "Y Scale"); },
-               [factor](Graphic& g) { float f = factor; g.changeYscale(&f); }, last);
+    sliderEdit(
+        yDrag_,
+        [v] { return kit::make<SelectorChange>(v, "yscalePtr", "changeYscale:", 2, "Y Scale"); },
+        [factor](Graphic& g) {
+            float f = factor;
+            g.changeYscale(&f);
+        },
+        last);
     reloadBounds();
 }
 
@@ -231,7 +251,10 @@ void ScaleRotInspector::changeAspectRatio() {
 }
 
 void ScaleRotInspector::scaleByFactor(float factor) {
-    scaleEdit("Scale By", [factor](Graphic& g) { float f = factor; g.scaleBy(&f); });
+    scaleEdit("Scale By", [factor](Graphic& g) {
+        float f = factor;
+        g.scaleBy(&f);
+    });
     reloadPane();
 }
 

@@ -17,7 +17,9 @@ public:
     void resetDefaults() override;
     void takeValuesFromVXG(Graphic* graphic) override;
     void loadInspectorIn(const GraphicList& slist, GraphicView* view) override;
-    void loadViewSlist(GraphicView* view, const GraphicList& slist) override { loadInspectorIn(slist, view); }
+    void loadViewSlist(GraphicView* view, const GraphicList& slist) override {
+        loadInspectorIn(slist, view);
+    }
     void loadValuesIntoVXG(Graphic* graphic) override;
     // Seeds only a text-effects graphic, with the rotation shown.
     Inspector* initializeGraphic(Graphic* graphic) override;

@@ -1,8 +1,5 @@
 #include "panels/SizeLocInspector.h"
 
-#include <cmath>
-#include <limits>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleValidator>
@@ -14,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <cmath>
+#include <limits>
 
 #include "app/AppTamberDesign.h"
 #include "canvas/MoveToGraphicsChange.h"
@@ -41,9 +40,14 @@ QButtonGroup* makeArrows(QWidget* owner, QBoxLayout* into, const char* title) {
     auto* grid = new QGridLayout;
     grid->setSpacing(1);
     auto* group = new QButtonGroup(owner);
-    const struct { int tag, row, col; Qt::ArrowType arrow; const char* name; } cells[] = {
-        {2, 0, 1, Qt::UpArrow, "Up"}, {0, 1, 0, Qt::LeftArrow, "Left"},
-        {1, 1, 2, Qt::RightArrow, "Right"}, {3, 2, 1, Qt::DownArrow, "Down"}};
+    const struct {
+        int tag, row, col;
+        Qt::ArrowType arrow;
+        const char* name;
+    } cells[] = {{2, 0, 1, Qt::UpArrow, "Up"},
+                 {0, 1, 0, Qt::LeftArrow, "Left"},
+                 {1, 1, 2, Qt::RightArrow, "Right"},
+                 {3, 2, 1, Qt::DownArrow, "Down"}};
     for (const auto& c : cells) {
         auto* b = new QToolButton;
         b->setArrowType(c.arrow);
@@ -65,10 +69,12 @@ void SizeLocInspector::addBoundsFields(QWidget* view, QBoxLayout* column) {
     auto* top = new QHBoxLayout;
     inner->addLayout(top);
     originX_ = makeNumberField(top, "X", unitName(), 56);
+    top->addSpacing(12);
     originY_ = makeNumberField(top, "Y", unitName(), 56);
     auto* bottom = new QHBoxLayout;
     inner->addLayout(bottom);
     sizeW_ = makeNumberField(bottom, "W", unitName(), 56);
+    bottom->addSpacing(12);
     sizeH_ = makeNumberField(bottom, "H", unitName(), 56);
     QObject::connect(originX_, &QLineEdit::returnPressed, originX_, [this] { setXOrigin(); });
     QObject::connect(originY_, &QLineEdit::returnPressed, originY_, [this] { setYOrigin(); });
@@ -87,8 +93,10 @@ QWidget* SizeLocInspector::makeLayout() {
     sizeNudger_ = makeArrows(view, arrows, "Size");
     locNudger_ = makeArrows(view, arrows, "Location");
     column->addStretch(1);
-    QObject::connect(sizeNudger_, &QButtonGroup::idClicked, view, [this](int tag) { nudgeSize(tag); });
-    QObject::connect(locNudger_, &QButtonGroup::idClicked, view, [this](int tag) { nudgeLoc(tag); });
+    QObject::connect(sizeNudger_, &QButtonGroup::idClicked, view,
+                     [this](int tag) { nudgeSize(tag); });
+    QObject::connect(locNudger_, &QButtonGroup::idClicked, view,
+                     [this](int tag) { nudgeLoc(tag); });
     return view;
 }
 
@@ -112,7 +120,9 @@ Graphic* SizeLocInspector::firstSelected() const {
     return v && !v->selectedGraphics().empty() ? v->selectedGraphics().front().get() : nullptr;
 }
 
-void SizeLocInspector::takeValuesFromVXG(Graphic* graphic) { loadBoundsOfIn(graphic, graphicView()); }
+void SizeLocInspector::takeValuesFromVXG(Graphic* graphic) {
+    loadBoundsOfIn(graphic, graphicView());
+}
 
 void SizeLocInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view) {
     (void)slist;
@@ -144,10 +154,10 @@ void SizeLocInspector::showBoundsOnPage(const kit::Rect& b, float h) {
 bool SizeLocInspector::differsFromShown(QLineEdit* field, float points) {
     // The field shows rounded units: compare with the text the value would show.
     QLineEdit shown;
-    setFieldFormat(&shown, field->property("pellumAutoRange").toBool(), 4, field->property("pellumRight").toInt());
+    setFieldFormat(&shown, field->property("pellumAutoRange").toBool(), 4,
+                   field->property("pellumRight").toInt());
     showFloat(&shown, points / AppTamberDesign::conversion());
-    return shown.text() != field->text().trimmed() &&
-           floatForString(field->text()) != points;
+    return shown.text() != field->text().trimmed() && floatForString(field->text()) != points;
 }
 
 float SizeLocInspector::floatForString(const QString& s) {
@@ -155,7 +165,8 @@ float SizeLocInspector::floatForString(const QString& s) {
     float v = s.trimmed().toFloat(&ok);
     if (!ok) v = 0;
     float points = fconvertToPoints(v);
-    if (!isTypedValueAcceptable(v) || !isTypedValueAcceptable(points)) return std::numeric_limits<float>::infinity();
+    if (!isTypedValueAcceptable(v) || !isTypedValueAcceptable(points))
+        return std::numeric_limits<float>::infinity();
     return points;
 }
 
@@ -168,11 +179,16 @@ float SizeLocInspector::nudgeStep(bool alternate) {
 
 kit::Point SizeLocInspector::nudgeVector(int tag, float step) {
     switch (tag) {
-    case 0: return {-step, 0};
-    case 1: return {step, 0};
-    case 2: return {0, step};
-    case 3: return {0, -step};
-    default: return {0, 0};
+        case 0:
+            return {-step, 0};
+        case 1:
+            return {step, 0};
+        case 2:
+            return {0, step};
+        case 3:
+            return {0, -step};
+        default:
+            return {0, 0};
     }
 }
 

@@ -37,17 +37,23 @@ void SliderCellFine::showValue() const { showFloat(textPal_, value_); }
 
 void SliderCellFine::increment() {
     float v = value_ + altStep_;
-    if (v <= max_) value_ = v;
-    else if (flags_ & allowHigher) max_ = value_ = v;
-    else return;
+    if (v <= max_)
+        value_ = v;
+    else if (flags_ & allowHigher)
+        max_ = value_ = v;
+    else
+        return;
     showValue();
 }
 
 void SliderCellFine::decrement() {
     float v = value_ - altStep_;
-    if (v >= min_) value_ = v;
-    else if (flags_ & allowLower) min_ = value_ = v;
-    else return;
+    if (v >= min_)
+        value_ = v;
+    else if (flags_ & allowLower)
+        min_ = value_ = v;
+    else
+        return;
     showValue();
 }
 
@@ -101,8 +107,9 @@ void SliderCellFine::encodeWithCoder(kit::Archiver& coder) const {
         coder.encode("sffff", word, altStep_, defaultValue_, defaultMax_, defaultMin_);
         return;
     }
-    unsigned char w = flags_ & isWhole ? 1 : 0, d = flags_ & isDecimalFlag ? 1 : 0, lo = flags_ & allowLower ? 1 : 0,
-                  hi = flags_ & allowHigher ? 1 : 0, c = flags_ & sendContinuously ? 1 : 0;
+    unsigned char w = flags_ & isWhole ? 1 : 0, d = flags_ & isDecimalFlag ? 1 : 0,
+                  lo = flags_ & allowLower ? 1 : 0, hi = flags_ & allowHigher ? 1 : 0,
+                  c = flags_ & sendContinuously ? 1 : 0;
     coder.encode("CCCCC", w, d, lo, hi, c);
     coder.encode("ffff", altStep_, defaultValue_, defaultMax_, defaultMin_);
 }

@@ -18,13 +18,19 @@ struct SliderModifiers {
     bool command = false;    // Ctrl
     bool alternate = false;  // Alt
     bool shift = false;
-    bool control = false;    // Super
+    bool control = false;  // Super
 };
 
 class SliderCellFine : public kit::Object, public kit::Coding {
     KIT_CLASS(SliderCellFine)
 public:
-    enum Flag : std::uint16_t { isWhole = 1, isDecimalFlag = 2, allowLower = 4, allowHigher = 8, sendContinuously = 16 };
+    enum Flag : std::uint16_t {
+        isWhole = 1,
+        isDecimalFlag = 2,
+        allowLower = 4,
+        allowHigher = 8,
+        sendContinuously = 16
+    };
 
     void finalInit();
     void setMaxAllowHigherMinAllowLower(float max, bool higher, float min, bool lower);

@@ -22,7 +22,8 @@ namespace {
 constexpr int kKnob = 10;  // knob width in pixels
 }
 
-SliderDualActing::SliderDualActing(QWidget* parent) : QWidget(parent), cell_(kit::make<SliderCellFine>()) {
+SliderDualActing::SliderDualActing(QWidget* parent)
+    : QWidget(parent), cell_(kit::make<SliderCellFine>()) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(60, 18);
 }
@@ -101,7 +102,8 @@ float SliderDualActing::valueAt(int x) const {
 }
 
 void SliderDualActing::trackTo(QMouseEvent* e) {
-    cell_->continueTracking(valueAt(static_cast<int>(e->position().x())), modifiersOf(e->modifiers()));
+    cell_->continueTracking(valueAt(static_cast<int>(e->position().x())),
+                            modifiersOf(e->modifiers()));
     update();
     if (action_) action_(this);
 }
@@ -124,9 +126,12 @@ void SliderDualActing::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void SliderDualActing::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Up) increment();
-    else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Down) decrement();
-    else QWidget::keyPressEvent(e);
+    if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Up)
+        increment();
+    else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Down)
+        decrement();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void SliderDualActing::paintEvent(QPaintEvent*) {

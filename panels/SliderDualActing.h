@@ -3,10 +3,9 @@
 // lets go, steps with increment/decrement or types a value into the field (Return).
 #pragma once
 
-#include <functional>
-
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "panels/Inspector.h"
 #include "panels/SliderCellFine.h"
@@ -48,7 +47,10 @@ public:
         upAction_ = std::move(a);
         cell_->setAlwaysSendUpAction(continuous);
     }
-    void setUndoTargPosition(kit::Object* target, int position) { undoTarget_ = target; undoPosition_ = position; }
+    void setUndoTargPosition(kit::Object* target, int position) {
+        undoTarget_ = target;
+        undoPosition_ = position;
+    }
 
     // The field's text as a value, then the up action.
     void sendTextAction();
@@ -58,7 +60,10 @@ public:
     void incrementDecrement(int tag) { tag == 0 ? decrement() : increment(); }
     void displayAndSend();
     void displayAll();
-    void setLastThing(int position) { (void)position; lastValue_ = cell_->floatValue(); }
+    void setLastThing(int position) {
+        (void)position;
+        lastValue_ = cell_->floatValue();
+    }
     // Swaps the value with the one kept by setLastThing.
     void undo();
     bool isTracking() const { return tracking_; }
@@ -75,7 +80,9 @@ protected:
 private:
     float valueAt(int x) const;
     void trackTo(QMouseEvent* e);
-    void sendUp() { if (upAction_) upAction_(this); }
+    void sendUp() {
+        if (upAction_) upAction_(this);
+    }
 
     kit::Ref<SliderCellFine> cell_;
     QPointer<QLineEdit> textPal_;

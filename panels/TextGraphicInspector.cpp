@@ -34,7 +34,8 @@ void changeTextAlignmentOf(InspectorGV* pane, int tag) {
     GraphicView* v = pane->graphicView();
     if (!v || tag < 0) return;
     Graphic* selected = v->selectedGraphic();
-    auto change = kit::make<SelectorChange>(v, "textAlignment", "setTextAlignment:", 1, "Text Alignment");
+    auto change =
+        kit::make<SelectorChange>(v, "textAlignment", "setTextAlignment:", 1, "Text Alignment");
     {
         ChangeBracket bracket(change.get());
         v->graphicsPerformAndDraw([tag](Graphic& g) { g.setTextAlignment(tag); }, true);
@@ -62,9 +63,12 @@ QWidget* TextGraphicInspector::makeLayout() {
     overSampleSwitch_ = makeSwitch(column, "Anti-Alias");
     column->addStretch(1);
     colorWell_->setAction([this](kit::ColorWell*) { changeTheTextColor(); });
-    QObject::connect(textGrayMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeTextGray(); });
-    QObject::connect(alignmentMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeAlignment(); });
-    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view, [this](bool on) { changeUseOfOverSample(on); });
+    QObject::connect(textGrayMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeTextGray(); });
+    QObject::connect(alignmentMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeAlignment(); });
+    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view,
+                     [this](bool on) { changeUseOfOverSample(on); });
     return view;
 }
 
@@ -74,17 +78,18 @@ void TextGraphicInspector::loadInspectorIn(const GraphicList& slist, GraphicView
     // The canvas's text settings are those of its selected text.
     if (Graphic* g = view->selectedGraphic()) {
         colorWell_->setColor(g->textColor().get());
-        adjustMatrixToWell(textGrayMatrix_, colorWell_);
+        setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
         selectCellWithTagInMatrix(g->textAlignment(), alignmentMatrix_);
     }
-    if (!view->selectedGraphics().empty()) overSampleSwitch_->setChecked(view->selectedGraphics().front()->overSample());
+    if (!view->selectedGraphics().empty())
+        overSampleSwitch_->setChecked(view->selectedGraphics().front()->overSample());
 }
 
 void TextGraphicInspector::takeValuesFromVXG(Graphic* g) {
     if (!g || !isViewLoaded()) return;
     selectCellWithTagInMatrix(g->textAlignment(), alignmentMatrix_);
     colorWell_->setColor(g->textColor().get());
-    adjustMatrixToWell(textGrayMatrix_, colorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
     overSampleSwitch_->setChecked(g->overSample());
 }
 
@@ -93,9 +98,10 @@ void TextGraphicInspector::loadValuesIntoVXG(Graphic* g) {
 }
 
 void TextGraphicInspector::changeTheTextColor() {
-    adjustMatrixToWell(textGrayMatrix_, colorWell_);
+    setSliderAndMatrixWithColorWell(nullptr, textGrayMatrix_, colorWell_);
     kit::Ref<kit::Color> c = colorWell_->color()->copy();
-    recordSelectorEdit("textColor", "changeTextColor:", 4, "Text Color", [c](Graphic& g) { g.changeTextColor(c.get()); });
+    recordSelectorEdit("textColor", "changeTextColor:", 4, "Text Color",
+                       [c](Graphic& g) { g.changeTextColor(c.get()); });
 }
 
 void TextGraphicInspector::changeTextGray() {
@@ -105,7 +111,9 @@ void TextGraphicInspector::changeTextGray() {
     }
 }
 
-void TextGraphicInspector::changeAlignment() { changeTextAlignmentOf(this, selectedTag(alignmentMatrix_)); }
+void TextGraphicInspector::changeAlignment() {
+    changeTextAlignmentOf(this, selectedTag(alignmentMatrix_));
+}
 
 // ---- DateTextInspector ------------------------------------------------------------------------
 
@@ -120,8 +128,15 @@ QWidget* DateTextInspector::makeLayout() {
     auto* grid = new QGridLayout;
     formats->addLayout(grid);
     formatMatrix_ = new QButtonGroup(view);
-    const char* titles[] = {"12/26/26", "26.12.26", "Dec 26, 2026", "26 Dec 2026", "December 26, 2026",
-                            "26 December 2026", "Saturday, December 26, 2026", "2026-12-26", "Sat Dec 26"};
+    const char* titles[] = {"12/26/26",
+                            "26.12.26",
+                            "Dec 26, 2026",
+                            "26 Dec 2026",
+                            "December 26, 2026",
+                            "26 December 2026",
+                            "Saturday, December 26, 2026",
+                            "2026-12-26",
+                            "Sat Dec 26"};
     for (int code = 1; code <= 9; ++code) {
         auto* r = new QRadioButton(paneText(titles[code - 1]));
         formatMatrix_->addButton(r, code);
@@ -130,10 +145,13 @@ QWidget* DateTextInspector::makeLayout() {
     updatingFixedSwitch_ = makeSwitch(column, "Update Daily");
     alignMatrix_ = alignmentCells(view, column);
     column->addStretch(1);
-    QObject::connect(isFormattedSwitch_, &QCheckBox::clicked, view, [this] { changeIsFormatted(); });
-    QObject::connect(formatMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeFormat(); });
+    QObject::connect(isFormattedSwitch_, &QCheckBox::clicked, view,
+                     [this] { changeIsFormatted(); });
+    QObject::connect(formatMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeFormat(); });
     QObject::connect(updatingFixedSwitch_, &QCheckBox::clicked, view, [this] { setIsUpdating(); });
-    QObject::connect(alignMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeAlignment(); });
+    QObject::connect(alignMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeAlignment(); });
     return view;
 }
 
@@ -195,6 +213,8 @@ void DateTextInspector::changeIsFormatted() {
     performOnDates([](DateTextAttributes& d) { d.setDateFormat(1); });
 }
 
-void DateTextInspector::changeAlignment() { changeTextAlignmentOf(this, selectedTag(alignMatrix_)); }
+void DateTextInspector::changeAlignment() {
+    changeTextAlignmentOf(this, selectedTag(alignMatrix_));
+}
 
 }  // namespace pellum

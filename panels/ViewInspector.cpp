@@ -1,7 +1,5 @@
 #include "panels/ViewInspector.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,11 +9,15 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/AppTamberDesign.h"
 #include "canvas/GridChange.h"
 #include "canvas/ViewColorChange.h"
 #include "canvas/ViewNameChange.h"
+#include "model/BackgroundImageAttributes.h"
+#include "model/DefaultsAccess.h"
+#include "panels/BackgroundOpacityChange.h"
 #include "panels/FieldFormat.h"
 #include "panels/PaneWidgets.h"
 #include "platform/appkit/ColorWell.h"
@@ -43,13 +45,6 @@ QSlider* makeLevelSlider(QBoxLayout* into, const char* title) {
     row->addWidget(s, 1);
     into->addLayout(row);
     return s;
-}
-
-// The well's colour with the slider (and matrix) following its grey level.
-void followWell(QSlider* slider, QButtonGroup* matrix, const kit::ColorWell* well) {
-    float w = kit::whiteComponent(well->color());
-    if (slider) setSliderLevel(slider, w);
-    if (matrix) Inspector::adjustMatrixTo(matrix, w);
 }
 
 }  // namespace
@@ -101,22 +96,35 @@ QWidget* ViewInspector::makeLayout() {
     dissolveSlider_ = makeLevelSlider(column, "Background Opacity");
     column->addStretch(1);
 
-    QObject::connect(pageTitleField_, &QLineEdit::returnPressed, view, [this] { changePageTitle(); });
+    QObject::connect(pageTitleField_, &QLineEdit::returnPressed, view,
+                     [this] { changePageTitle(); });
     QObject::connect(gridSnapSwitch_, &QCheckBox::clicked, view, [this] { changeSnapTo(); });
-    QObject::connect(gridVisibleSwitch_, &QCheckBox::clicked, view, [this] { changeGridVisibleTo(); });
-    QObject::connect(gridSizeField_, &QLineEdit::returnPressed, view, [this] { changeGridSpacing(); });
+    QObject::connect(gridVisibleSwitch_, &QCheckBox::clicked, view,
+                     [this] { changeGridVisibleTo(); });
+    QObject::connect(gridSizeField_, &QLineEdit::returnPressed, view,
+                     [this] { changeGridSpacing(); });
     QObject::connect(increase_, &QPushButton::clicked, view, [this] { increaseGrid(); });
     QObject::connect(decrease_, &QPushButton::clicked, view, [this] { decreaseGrid(); });
-    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view, [this](int) { changeBgGrayWithMatrix(); });
+    QObject::connect(bgGrayMatrix_, &QButtonGroup::idClicked, view,
+                     [this](int) { changeBgGrayWithMatrix(); });
     // A slider applies when let go or clicked; while dragged only the well follows.
     QObject::connect(gridGraySlider_, &QSlider::valueChanged, view,
                      [this](int) { changeGridGray(gridGraySlider_->isSliderDown()); });
-    QObject::connect(gridGraySlider_, &QSlider::sliderReleased, view, [this] { changeGridGray(false); });
+    QObject::connect(gridGraySlider_, &QSlider::sliderReleased, view,
+                     [this] { changeGridGray(false); });
     QObject::connect(bgGraySlider_, &QSlider::valueChanged, view, [this](int) {
-        if (bgGraySlider_->isSliderDown()) bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_)).get());
-        else changeBgGray();
+        if (bgGraySlider_->isSliderDown())
+            bgColorWell_->setColor(
+                kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_)).get());
+        else
+            changeBgGray();
     });
     QObject::connect(bgGraySlider_, &QSlider::sliderReleased, view, [this] { changeBgGray(); });
+    // The opacity applies when the slider is let go or clicked.
+    QObject::connect(dissolveSlider_, &QSlider::valueChanged, view, [this](int) {
+        if (!dissolveSlider_->isSliderDown()) changeDissolve();
+    });
+    QObject::connect(dissolveSlider_, &QSlider::sliderReleased, view, [this] { changeDissolve(); });
     return view;
 }
 
@@ -126,8 +134,31 @@ void ViewInspector::finalInit() {
     setFieldFormat(gridSizeField_, true, 3, 3);
     bgColorWell_->setAction([this](kit::ColorWell*) { changeBgColor(); });
     gridColorWell_->setAction([this](kit::ColorWell*) { changeGridColor(); });
-    // No background image on the page: the opacity slider stays off.
     dissolveSlider_->setEnabled(false);
+}
+
+namespace {
+DissolveAttributes* backgroundImageOf(GraphicView* view) {
+    auto* host = dynamic_cast<BackgroundImageHost*>(view);
+    return host ? host->backgroundImage() : nullptr;
+}
+}  // namespace
+
+void ViewInspector::changeDissolve() {
+    GraphicView* v = graphicView();
+    DissolveAttributes* image = backgroundImageOf(v);
+    if (!image) return;
+    if (QWidget* focus = dissolveSlider_->window()->focusWidget())
+        focus->clearFocus();  // ends field editing
+    // A change of its own, that gives the background image its opacity back on undo.
+    auto change = kit::make<BackgroundOpacityChange>(v, dynamic_cast<BackgroundImageHost*>(v));
+    {
+        ChangeBracket bracket(change.get());
+        float opacity = sliderLevel(dissolveSlider_);
+        TBWriteDefaultFloatValue("TIFFLockedPercent", opacity);
+        image->setDissolve(opacity);
+    }
+    v->cleanUpDirt();
 }
 
 void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view) {
@@ -140,10 +171,12 @@ void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view)
     gridSnapSwitch_->setChecked(view->gridIsEnabled());
     showFloat(gridSizeField_, fconvertToUnits(view->gridSpacingRegardless()));
     gridColorWell_->setColor(view->gridColor());
-    followWell(gridGraySlider_, nullptr, gridColorWell_);
+    setSliderAndMatrixWithColorWell(gridGraySlider_, nullptr, gridColorWell_);
     bgColorWell_->setColor(view->bgColor());
-    followWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
-    dissolveSlider_->setEnabled(false);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    DissolveAttributes* image = backgroundImageOf(view);
+    dissolveSlider_->setEnabled(image != nullptr);
+    if (image) setSliderLevel(dissolveSlider_, image->dissolve());
 }
 
 void ViewInspector::changePageTitle() {
@@ -204,7 +237,7 @@ void ViewInspector::changeGridColor() {
     if (!v) return;
     auto change = kit::make<GridChange>(v);
     ChangeBracket bracket(change.get());
-    followWell(gridGraySlider_, nullptr, gridColorWell_);
+    setSliderAndMatrixWithColorWell(gridGraySlider_, nullptr, gridColorWell_);
     v->setGridColor(gridColorWell_->color());
 }
 
@@ -224,19 +257,21 @@ void ViewInspector::changeBgColor() {
     if (!v) return;
     auto change = kit::make<ViewColorChange>(v);
     ChangeBracket bracket(change.get());
-    followWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
+    setSliderAndMatrixWithColorWell(bgGraySlider_, bgGrayMatrix_, bgColorWell_);
     v->setBgColor(bgColorWell_->color());
 }
 
 void ViewInspector::changeBgGray() {
-    bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_), 1).get());
+    bgColorWell_->setColor(
+        kit::Color::colorWithCalibratedWhite(sliderLevel(bgGraySlider_), 1).get());
     changeBgColor();
 }
 
 void ViewInspector::changeBgGrayWithMatrix() {
     int tag = selectedTag(bgGrayMatrix_);
     if (tag < 0) return;
-    bgColorWell_->setColor(kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1).get());
+    bgColorWell_->setColor(
+        kit::Color::colorWithCalibratedWhite(static_cast<float>(tag) / 3.0f, 1).get());
     changeBgColor();
 }
 
@@ -246,10 +281,10 @@ void ViewInspector::setBgGraySliderValue() {
 }
 
 int ViewInspector::nextGridSize(int spacing, bool up) {
-    static const int table[][3] = {{1, 1, 2},     {2, 1, 4},     {4, 1, 6},      {6, 4, 8},      {8, 6, 9},
-                                   {9, 8, 12},    {12, 9, 14},   {14, 12, 18},   {18, 14, 24},   {24, 18, 28},
-                                   {28, 24, 36},  {36, 28, 72},  {72, 36, 108},  {108, 72, 144}, {144, 108, 255},
-                                   {255, 144, 255}};
+    static const int table[][3] = {{1, 1, 2},     {2, 1, 4},      {4, 1, 6},       {6, 4, 8},
+                                   {8, 6, 9},     {9, 8, 12},     {12, 9, 14},     {14, 12, 18},
+                                   {18, 14, 24},  {24, 18, 28},   {28, 24, 36},    {36, 28, 72},
+                                   {72, 36, 108}, {108, 72, 144}, {144, 108, 255}, {255, 144, 255}};
     for (const auto& row : table)
         if (row[0] == spacing) return up ? row[2] : row[1];
     return up ? spacing + 1 : spacing - 1;

@@ -37,6 +37,8 @@ public:
     void changeBgGray();
     void changeBgGrayWithMatrix();
     void setBgGraySliderValue();
+    // The background image's opacity from the slider, one undoable change.
+    void changeDissolve();
     void increaseGrid() { findNextGridSizeGoing(true); }
     void decreaseGrid() { findNextGridSizeGoing(false); }
     void findNextGridSizeGoing(bool up);

@@ -24,7 +24,8 @@ QColor toQColor(const Color* c) {
 }
 
 Ref<Color> fromQColor(const QColor& q) {
-    if (q.red() == q.green() && q.green() == q.blue()) return Color::colorWithCalibratedWhite(q.redF(), q.alphaF());
+    if (q.red() == q.green() && q.green() == q.blue())
+        return Color::colorWithCalibratedWhite(q.redF(), q.alphaF());
     return Color::colorWithCalibratedRGB(q.redF(), q.greenF(), q.blueF(), q.alphaF());
 }
 
@@ -81,8 +82,10 @@ void ColorWell::paintEvent(QPaintEvent*) {
 
 void ColorWell::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    if (active_) deactivate();
-    else activate();
+    if (active_)
+        deactivate();
+    else
+        activate();
 }
 
 ColorPanel& ColorPanel::shared() {
@@ -97,9 +100,8 @@ QColorDialog* ColorPanel::dialog() {
         dialog_->setOption(QColorDialog::NoButtons, true);
         dialog_->setOption(QColorDialog::DontUseNativeDialog, true);
         dialog_->setModal(false);
-        QObject::connect(dialog_, &QColorDialog::currentColorChanged, [this](const QColor& q) {
-            colorChosen(fromQColor(q).get());
-        });
+        QObject::connect(dialog_, &QColorDialog::currentColorChanged,
+                         [this](const QColor& q) { colorChosen(fromQColor(q).get()); });
     }
     bool alpha = UserDefaults::standardUserDefaults().boolForKey("AllowAlpha");
     dialog_->setOption(QColorDialog::ShowAlphaChannel, alpha);

@@ -4,10 +4,9 @@
 // "AllowAlpha" is on).
 #pragma once
 
-#include <functional>
-
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/graphics/Color.h"
 

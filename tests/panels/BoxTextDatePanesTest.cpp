@@ -4,14 +4,13 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "platform/appkit/Panel.h"
-
 #include "InspectorFixture.h"
 #include "model/BoxGraphic.h"
 #include "model/DateTextAttributes.h"
 #include "panels/BoxGraphicInspector.h"
 #include "panels/TextGraphicInspector.h"
 #include "platform/appkit/ColorWell.h"
+#include "platform/appkit/Panel.h"
 
 namespace pellum {
 
@@ -19,7 +18,9 @@ namespace pellum {
 class TextProbe : public Graphic {
     KIT_CLASS(TextProbe)
 public:
-    kit::Ref<kit::Color> textColor() const override { return color_ ? color_ : kit::Color::black(); }
+    kit::Ref<kit::Color> textColor() const override {
+        return color_ ? color_ : kit::Color::black();
+    }
     void setTextColor(const kit::Color* c) override { color_ = c ? c->copy() : nullptr; }
     int textAlignment() const override { return alignment_; }
     void setTextAlignment(int a) override { alignment_ = a; }
@@ -48,7 +49,9 @@ float white(const kit::Color* c) { return kit::whiteComponent(c); }
 
 struct Small : InspectorPage {
     Small() { c->setGraphicView(&view()); }
-    bool titled(const char* key) const { return page.undoTitle().find(operationTitle(key)) != std::string::npos; }
+    bool titled(const char* key) const {
+        return page.undoTitle().find(operationTitle(key)) != std::string::npos;
+    }
 };
 
 TEST_F(Small, BoxColoursTypesAndStyleUndoPerGraphic) {
@@ -170,11 +173,19 @@ namespace {
 
 // Every pane is made by name with its class and fits the bay at the panel's default size.
 TEST_F(Small, PanesAreMadeByNameAndFitTheBay) {
-    struct Row { const char* name; const char* cls; } rows[] = {
-        {"Graphic", "GraphicInspector"}, {"SizeLoc", "SizeLocInspector"}, {"ScaleRot", "ScaleRotInspector"},
-        {"View", "ViewInspector"}, {"Align", "AlignInspector"}, {"BoxGraphic", "BoxGraphicInspector"},
-        {"TextGraphic", "TextGraphicInspector"}, {"DateText", "DateTextInspector"},
-        {"EPSImage", "EPSImageInspector"}, {"TIFFImage", "TIFFImageInspector"}};
+    struct Row {
+        const char* name;
+        const char* cls;
+    } rows[] = {{"Graphic", "GraphicInspector"},
+                {"SizeLoc", "SizeLocInspector"},
+                {"ScaleRot", "ScaleRotInspector"},
+                {"View", "ViewInspector"},
+                {"Align", "AlignInspector"},
+                {"BoxGraphic", "BoxGraphicInspector"},
+                {"TextGraphic", "TextGraphicInspector"},
+                {"DateText", "DateTextInspector"},
+                {"EPSImage", "EPSImageInspector"},
+                {"TIFFImage", "TIFFImageInspector"}};
     c->inspectorPanel()->widget()->show();
     QSize bay = c->bayOne()->size();
     for (const Row& r : rows) {
@@ -184,8 +195,10 @@ TEST_F(Small, PanesAreMadeByNameAndFitTheBay) {
         EXPECT_EQ(pane->className(), r.cls);
         QWidget* v = pane->view();
         ASSERT_TRUE(v);
-        EXPECT_LE(v->sizeHint().width(), bay.width()) << v->sizeHint().width() << " > " << bay.width();
-        EXPECT_LE(v->sizeHint().height(), bay.height()) << v->sizeHint().height() << " > " << bay.height();
+        EXPECT_LE(v->sizeHint().width(), bay.width())
+            << v->sizeHint().width() << " > " << bay.width();
+        EXPECT_LE(v->sizeHint().height(), bay.height())
+            << v->sizeHint().height() << " > " << bay.height();
     }
     c->inspectorPanel()->widget()->hide();
 }

@@ -27,10 +27,15 @@ KIT_DEFINE_CLASS(ImageProbe, Graphic, 0)
 namespace {
 
 TEST(ImagePanes, CompressionNamesAndLibtiffCodes) {
-    struct Row { int code; const char* name; } rows[] = {
-        {3, "CCITT Fax"}, {4, "CCITT Fax"}, {5, "LZW"}, {6, "JPEG"}, {32766, "NeXT"}, {32773, "Pack Bits"},
-        {32865, "Old JPEG"}, {1, "None"}, {2, "None"}, {99, "None"}};
-    for (const Row& r : rows) EXPECT_EQ(TIFFImageInspector::localizedNameForTIFFCompressionType(r.code), r.name) << r.code;
+    struct Row {
+        int code;
+        const char* name;
+    } rows[] = {{3, "CCITT Fax"}, {4, "CCITT Fax"},     {5, "LZW"},          {6, "JPEG"},
+                {32766, "NeXT"},  {32773, "Pack Bits"}, {32865, "Old JPEG"}, {1, "None"},
+                {2, "None"},      {99, "None"}};
+    for (const Row& r : rows)
+        EXPECT_EQ(TIFFImageInspector::localizedNameForTIFFCompressionType(r.code), r.name)
+            << r.code;
     EXPECT_EQ(compressionFromTIFFTag(7), 6);
     EXPECT_EQ(compressionFromTIFFTag(6), 32865);
     EXPECT_EQ(compressionFromTIFFTag(5), 5);

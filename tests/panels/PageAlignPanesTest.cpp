@@ -9,6 +9,7 @@
 #include "InspectorFixture.h"
 #include "app/AppTamberDesign.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "model/BackgroundImageAttributes.h"
 #include "panels/AlignInspector.h"
 #include "panels/ViewInspector.h"
 #include "platform/appkit/ColorWell.h"
@@ -30,12 +31,15 @@ struct PagePane : InspectorPage {
         p = dynamic_cast<ViewInspector*>(c->viewInspector());
         if (p) p->view();
     }
-    ~PagePane() override { kit::UserDefaults::standardUserDefaults().removeObjectForKey("RulerUnits"); }
+    ~PagePane() override {
+        kit::UserDefaults::standardUserDefaults().removeObjectForKey("RulerUnits");
+    }
     void type(QLineEdit* f, const char* text) {
         f->setText(text);
         QTest::keyClick(f, Qt::Key_Return);
     }
-    void undoRedo(const std::function<void()>& checkBefore, const std::function<void()>& checkAfter) {
+    void undoRedo(const std::function<void()>& checkBefore,
+                  const std::function<void()>& checkAfter) {
         page.manager.undoChange();
         checkBefore();
         page.manager.redoChange();
@@ -51,7 +55,8 @@ TEST_F(PagePane, TitleColourAndGridEditsUndo) {
     type(p->pageTitleField(), "Cover");
     EXPECT_EQ(view().pageTitle(), std::optional<std::string>("Cover"));
     EXPECT_NE(page.undoTitle().find(operationTitle("Page Name")), std::string::npos);
-    undoRedo([&] { EXPECT_FALSE(view().pageTitle()); }, [&] { EXPECT_EQ(*view().pageTitle(), "Cover"); });
+    undoRedo([&] { EXPECT_FALSE(view().pageTitle()); },
+             [&] { EXPECT_EQ(*view().pageTitle(), "Cover"); });
 
     // The grey cell tagged 1 gives a page of white level 1/3 in one change.
     view().setBgColor(kit::Color::white().get());
@@ -71,7 +76,8 @@ TEST_F(PagePane, TitleColourAndGridEditsUndo) {
     p->gridVisibleSwitch()->click();
     EXPECT_TRUE(view().gridIsVisible());
     EXPECT_NE(page.undoTitle().find(operationTitle("Grid Change")), std::string::npos);
-    undoRedo([&] { EXPECT_FALSE(view().gridIsVisible()); }, [&] { EXPECT_TRUE(view().gridIsVisible()); });
+    undoRedo([&] { EXPECT_FALSE(view().gridIsVisible()); },
+             [&] { EXPECT_TRUE(view().gridIsVisible()); });
 
     view().setGridSpacing(10);
     type(p->gridSizeField(), "24");
@@ -88,13 +94,18 @@ TEST_F(PagePane, TitleColourAndGridEditsUndo) {
 
 TEST_F(PagePane, GridStepsFollowTheTable) {
     ASSERT_TRUE(p);
-    struct Row { int from; bool up; int to; } rows[] = {
-        {36, true, 72}, {255, true, 255}, {10, true, 11}, {4, false, 1}, {1, false, 1}, {10, false, 9}, {144, true, 255}};
+    struct Row {
+        int from;
+        bool up;
+        int to;
+    } rows[] = {{36, true, 72}, {255, true, 255}, {10, true, 11},  {4, false, 1},
+                {1, false, 1},  {10, false, 9},   {144, true, 255}};
     for (const Row& r : rows) {
         view().setGridSpacing(static_cast<float>(r.from));
         p->loadInspectorIn({}, &view());
         (r.up ? p->increaseButton() : p->decreaseButton())->click();
-        EXPECT_FLOAT_EQ(view().gridSpacingRegardless(), static_cast<float>(r.to)) << r.from << (r.up ? " up" : " down");
+        EXPECT_FLOAT_EQ(view().gridSpacingRegardless(), static_cast<float>(r.to))
+            << r.from << (r.up ? " up" : " down");
         EXPECT_EQ(p->gridSizeField()->text().toFloat(), r.to);
     }
     // In inches the field keeps enough digits for each step to move on.
@@ -125,6 +136,48 @@ TEST_F(PagePane, GreyDragChangesTheWellReleaseMakesOneChange) {
     EXPECT_FLOAT_EQ(kit::whiteComponent(view().gridColor()), 0);
 }
 
+// A page with a background image.
+class Backdrop : public DissolveAttributes {
+public:
+    float dissolve() const override { return opacity; }
+    void setDissolve(float o) override { opacity = o; }
+    float opacity = 0.8f;
+};
+class BackdropPage : public GraphicView, public BackgroundImageHost {
+public:
+    using GraphicView::GraphicView;
+    DissolveAttributes* backgroundImage() const override { return image; }
+    DissolveAttributes* image = nullptr;
+};
+
+TEST_F(PagePane, BackgroundOpacityIsOneChangeThatUndoesTheImage) {
+    ASSERT_TRUE(p);
+    Backdrop image;
+    BackdropPage canvas(kit::Rect(0, 0, 612, 792));
+    canvas.setChangeManager(&page.manager);
+    c->setGraphicView(&canvas);
+    p->loadInspectorIn({}, &canvas);
+    EXPECT_FALSE(p->dissolveSlider()->isEnabled());
+    canvas.image = &image;
+    p->loadInspectorIn({}, &canvas);
+    EXPECT_TRUE(p->dissolveSlider()->isEnabled());
+    EXPECT_EQ(p->dissolveSlider()->value(), 800);
+    page.manager.reset();
+    QSlider* s = p->dissolveSlider();
+    s->setSliderDown(true);
+    s->setValue(300);
+    EXPECT_FLOAT_EQ(image.opacity, 0.8f);
+    s->setSliderDown(false);
+    EXPECT_NEAR(image.opacity, 0.3f, 1e-4);
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), 1);
+    EXPECT_NE(page.undoTitle().find(operationTitle("Change Opacity")), std::string::npos);
+    page.manager.undoChange();
+    EXPECT_FLOAT_EQ(image.opacity, 0.8f);
+    page.manager.redoChange();
+    EXPECT_NEAR(image.opacity, 0.3f, 1e-4);
+    c->setGraphicView(&view());
+}
+
 struct Align : InspectorPage {
     GraphicViewTamberDesign canvas{kit::Rect(0, 0, 612, 792)};
     AlignInspector* p = nullptr;
@@ -135,7 +188,8 @@ struct Align : InspectorPage {
         c->setGraphicView(&canvas);
         p = dynamic_cast<AlignInspector*>(c->alignInspector());
         if (p) p->view();
-        AlignInspector::setCanvasCommands([this](GraphicView*) { ++aligned; }, [this](GraphicView*) { ++distributed; });
+        AlignInspector::setCanvasCommands([this](GraphicView*) { ++aligned; },
+                                          [this](GraphicView*) { ++distributed; });
     }
     ~Align() override { AlignInspector::setCanvasCommands({}, {}); }
     void select(int n) {
@@ -153,13 +207,21 @@ struct Align : InspectorPage {
 
 TEST_F(Align, ButtonsEnableByCountModeCodesAndGrid) {
     ASSERT_TRUE(p);
-    struct Row { bool distribute; int n; int h, v; bool snaps; bool doIt, toGrid; } rows[] = {
-        {true, 2, 1, 0, false, false, false}, {true, 3, 0, 0, false, false, false}, {true, 3, 0, 2, true, true, false},
-        {false, 1, 1, 0, false, false, false}, {false, 1, 1, 0, true, true, true},  {false, 2, 0, 0, true, false, true},
+    struct Row {
+        bool distribute;
+        int n;
+        int h, v;
+        bool snaps;
+        bool doIt, toGrid;
+    } rows[] = {
+        {true, 2, 1, 0, false, false, false}, {true, 3, 0, 0, false, false, false},
+        {true, 3, 0, 2, true, true, false},   {false, 1, 1, 0, false, false, false},
+        {false, 1, 1, 0, true, true, true},   {false, 2, 0, 0, true, false, true},
         {false, 2, 3, 3, false, true, false},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.distribute << " n=" << r.n << " " << r.h << r.v << " snaps " << r.snaps);
+        SCOPED_TRACE(testing::Message()
+                     << r.distribute << " n=" << r.n << " " << r.h << r.v << " snaps " << r.snaps);
         select(r.n);
         canvas.setGridEnabled(r.snaps);
         p->alignOrDistributeMatrix()->button(r.distribute ? 1 : 0)->click();

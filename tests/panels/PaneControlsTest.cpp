@@ -3,14 +3,13 @@
 // its custom panel.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "canvas/SelectorChange.h"
 #include "panels/InspectorGV.h"
@@ -45,7 +44,8 @@ void expectPicture(QWidget& w, const char* name) {
         }
     if (bad > actual.width() * actual.height() / 100)
         actual.save(QString(PELLUM_BINARY_DIR "/") + name);
-    EXPECT_LE(bad, actual.width() * actual.height() / 100) << name << ": " << bad << " pixels differ";
+    EXPECT_LE(bad, actual.width() * actual.height() / 100)
+        << name << ": " << bad << " pixels differ";
 }
 
 namespace {
@@ -57,7 +57,13 @@ struct Cell : ::testing::Test {
 };
 
 TEST_F(Cell, StepsPastALimitMoveItOnlyWhenItsSideIsOpen) {
-    struct Row { bool open; float start; bool up; float value, limit; QString text; } rows[] = {
+    struct Row {
+        bool open;
+        float start;
+        bool up;
+        float value, limit;
+        QString text;
+    } rows[] = {
         {false, 99.5f, true, 99.5f, 100, "old"}, {true, 99.5f, true, 100.5f, 100.5f, "100.5"},
         {false, 0.5f, false, 0.5f, 0, "old"},    {true, 0.5f, false, -0.5f, -0.5f, "-0.5"},
         {false, 50, true, 51, 100, "51"},
@@ -76,10 +82,14 @@ TEST_F(Cell, StepsPastALimitMoveItOnlyWhenItsSideIsOpen) {
 
 TEST_F(Cell, CheckValueTakesMovesOrRefuses) {
     const float inf = std::numeric_limits<float>::infinity();
-    struct Row { bool higher, lower; float v, answer, min, max; } rows[] = {
-        {false, false, 40, 40, 0, 100},    {false, false, 150, 50, 0, 100}, {true, false, 150, 150, 0, 150},
-        {false, false, -5, 50, 0, 100},    {false, true, -5, -5, -5, 100},  {true, true, std::nanf(""), 50, 0, 100},
-        {true, true, inf, 50, 0, 100},     {true, true, 2e7f, 50, 0, 100},
+    struct Row {
+        bool higher, lower;
+        float v, answer, min, max;
+    } rows[] = {
+        {false, false, 40, 40, 0, 100},  {false, false, 150, 50, 0, 100},
+        {true, false, 150, 150, 0, 150}, {false, false, -5, 50, 0, 100},
+        {false, true, -5, -5, -5, 100},  {true, true, std::nanf(""), 50, 0, 100},
+        {true, true, inf, 50, 0, 100},   {true, true, 2e7f, 50, 0, 100},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.v);
@@ -107,7 +117,10 @@ TEST_F(Cell, CommandRestoresDefaultAndNonZeroLimitsAlternateStepsFiner) {
     EXPECT_FALSE(cell->isDecimal());
     EXPECT_EQ(field.text(), "100");
 
-    struct Row { bool shift, control; float step; } rows[] = {{false, false, 4}, {true, false, 2}, {true, true, 1}};
+    struct Row {
+        bool shift, control;
+        float step;
+    } rows[] = {{false, false, 4}, {true, false, 2}, {true, true, 1}};
     for (const Row& r : rows) {
         SliderModifiers alt;
         alt.alternate = true;
@@ -180,7 +193,8 @@ TEST_F(Slider, TypedValuesGoThroughTheLimitsAndSendTheUpAction) {
 TEST_F(Slider, ADragSendsTheActionEachStepAndTheUpActionOnce) {
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(5, 10));
     QTest::mouseMove(&slider, QPoint(55, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(105, 10), QPointF(105, 10), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(105, 10), QPointF(105, 10), Qt::NoButton,
+                     Qt::LeftButton, {});
     QCoreApplication::sendEvent(&slider, &move);
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(105, 10));
     EXPECT_GE(actions, 2);
@@ -199,8 +213,11 @@ TEST(RotSlider, StepsWrapAndAnglesFollowTheQuadrants) {
     dial.finalInit();
     int ups = 0;
     dial.setUpAction([&](RotSliderView*) { ++ups; });
-    struct Row { float start; bool up; float result; } rows[] = {
-        {179.5f, true, -180}, {178, true, 179}, {-179, false, 180}, {-178, false, -179}};
+    struct Row {
+        float start;
+        bool up;
+        float result;
+    } rows[] = {{179.5f, true, -180}, {178, true, 179}, {-179, false, 180}, {-178, false, -179}};
     for (const Row& r : rows) {
         dial.setFloatValue(r.start);
         r.up ? dial.increment() : dial.decrement();
@@ -208,10 +225,38 @@ TEST(RotSlider, StepsWrapAndAnglesFollowTheQuadrants) {
     }
     EXPECT_EQ(ups, 4);
     EXPECT_EQ(field.text(), "-179");
-    struct A { float dx, dy, deg; } angles[] = {{1, 0, 0}, {0, 1, 90}, {0, -1, -90}, {-1, 0, 180}, {-1, -1, -135}, {1, 1, 45}};
-    for (const A& a : angles) EXPECT_NEAR(RotSliderView::angleOf(a.dx, a.dy), a.deg, 1e-3) << a.dx << "," << a.dy;
+    struct A {
+        float dx, dy, deg;
+    } angles[] = {{1, 0, 0}, {0, 1, 90}, {0, -1, -90}, {-1, 0, 180}, {-1, -1, -135}, {1, 1, 45}};
+    for (const A& a : angles)
+        EXPECT_NEAR(RotSliderView::angleOf(a.dx, a.dy), a.deg, 1e-3) << a.dx << "," << a.dy;
     EXPECT_FALSE(dial.dialImage().isNull());
     EXPECT_FALSE(dial.ballImage().isNull());
+}
+
+TEST(RotSlider, DraggingTheBallFollowsTheMouseAndCommandResets) {
+    QLineEdit field;
+    RotSliderView dial;
+    dial.resize(64, 64);
+    dial.setTextPal(&field);
+    dial.finalInit();
+    int ups = 0;
+    dial.setUpAction([&](RotSliderView*) { ++ups; });
+    auto drag = [&](QPoint to, Qt::KeyboardModifiers m) {
+        QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(60, 32));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton, Qt::LeftButton,
+                         m);
+        QCoreApplication::sendEvent(&dial, &move);
+        QTest::mouseRelease(&dial, Qt::LeftButton, m, to);
+    };
+    drag(QPoint(32, 4), {});  // straight up
+    EXPECT_FLOAT_EQ(dial.floatValue(), 90);
+    EXPECT_EQ(field.text(), "90");
+    drag(QPoint(4, 32), Qt::AltModifier);  // left, one degree per step toward it
+    EXPECT_FLOAT_EQ(dial.floatValue(), 92);
+    drag(QPoint(4, 60), Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(dial.floatValue(), 0);
+    EXPECT_EQ(ups, 3);
 }
 
 TEST(RotSlider, DialPicture) {
@@ -258,16 +303,25 @@ TEST(LineWidth, CustomPanelCancelOkNegativeAndReturn) {
     strip.setAction([&](LineWidthView*) { ++sent; });
     LineWidthCustom& custom = LineWidthCustom::shared();
     auto& app = kit::Application::shared();
-    struct Row { const char* typed; bool ok; bool byReturn; float value; int sent; } rows[] = {
-        {"7", false, false, 3, 0}, {"37.5", true, false, 37.5f, 1}, {"-2", true, false, 0, 2}, {"5", true, true, 5, 3}};
+    struct Row {
+        const char* typed;
+        bool ok;
+        bool byReturn;
+        float value;
+        int sent;
+    } rows[] = {{"7", false, false, 3, 0},  {"37.5", true, false, 37.5f, 1},
+                {"-2", true, false, 0, 2},  {"5", true, true, 5, 3},
+                {"nan", true, false, 5, 3}, {"1e30", true, true, 5, 3}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
         bool shownWithValue = false;
         app.setModalTestHook([&](kit::Window*) {
             shownWithValue = custom.field()->text() == QString::number(strip.floatValue());
             custom.field()->setText(r.typed);
-            if (r.byReturn) QTest::keyClick(custom.field(), Qt::Key_Return);
-            else (r.ok ? custom.okButton() : custom.cancelButton())->click();
+            if (r.byReturn)
+                QTest::keyClick(custom.field(), Qt::Key_Return);
+            else
+                (r.ok ? custom.okButton() : custom.cancelButton())->click();
         });
         EXPECT_TRUE(strip.handleDoubleClick());
         EXPECT_TRUE(shownWithValue);
@@ -344,16 +398,29 @@ TEST(LineViews, TheSliderDrivesThePreviewAndTellsThePane) {
 // Every getter/setter pair that the panes record resolves for a graphic that has it.
 TEST(PanePairs, ResolveInSelectorChange) {
     auto g = Graphic::newGraphic<MRectangle>();
-    struct Row { const char* get; const char* set; int type; } rows[] = {
-        {"color", "changeColor:", 4},          {"fill", "setFill:", 1},
-        {"lineCap", "setLineCap:", 1},         {"lineArrow", "setLineArrow:", 1},
-        {"lineJoin", "setLineJoin:", 1},       {"closePath", "changeClosePath:", 3},
-        {"miterLimitPtr", "changeMiterLimit:", 2}, {"flatPtr", "changeFlat:", 2},
-        {"dash", "setDash:", 1},               {"overSample", "changeOverSample:", 3},
-        {"rotationPtr", "changeRotation:", 2}, {"xscalePtr", "changeXscale:", 2},
-        {"yscalePtr", "changeYscale:", 2},     {"borderColor", "changeBorderColor:", 4},
-        {"graphicType", "setGraphicType:", 1}, {"graphicStyle", "setGraphicStyle:", 1},
-        {"textColor", "changeTextColor:", 4},  {"textAlignment", "setTextAlignment:", 1},
+    struct Row {
+        const char* get;
+        const char* set;
+        int type;
+    } rows[] = {
+        {"color", "changeColor:", 4},
+        {"fill", "setFill:", 1},
+        {"lineCap", "setLineCap:", 1},
+        {"lineArrow", "setLineArrow:", 1},
+        {"lineJoin", "setLineJoin:", 1},
+        {"closePath", "changeClosePath:", 3},
+        {"miterLimitPtr", "changeMiterLimit:", 2},
+        {"flatPtr", "changeFlat:", 2},
+        {"dash", "setDash:", 1},
+        {"overSample", "changeOverSample:", 3},
+        {"rotationPtr", "changeRotation:", 2},
+        {"xscalePtr", "changeXscale:", 2},
+        {"yscalePtr", "changeYscale:", 2},
+        {"borderColor", "changeBorderColor:", 4},
+        {"graphicType", "setGraphicType:", 1},
+        {"graphicStyle", "setGraphicStyle:", 1},
+        {"textColor", "changeTextColor:", 4},
+        {"textAlignment", "setTextAlignment:", 1},
     };
     for (const Row& r : rows) {
         SelectorChange change(nullptr, r.get, r.set, r.type, "x");

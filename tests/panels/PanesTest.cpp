@@ -59,7 +59,9 @@ struct Panes : InspectorPage {
         }
         return n;
     }
-    bool titled(const char* key) const { return page.undoTitle().find(operationTitle(key)) != std::string::npos; }
+    bool titled(const char* key) const {
+        return page.undoTitle().find(operationTitle(key)) != std::string::npos;
+    }
 };
 
 // One row: set each graphic's own value, edit through the widget, check all, undo, redo.
@@ -108,36 +110,61 @@ TEST_F(Panes, LineAndFillEditsAreOneChangeEach) {
     auto [setJoin, getJoin] = ints(&G::setLineJoin, &G::lineJoin);
     auto [setArrow, getArrow] = ints(&G::setLineArrow, &G::lineArrow);
     auto [setDash, getDash] = ints(&G::setDash, &G::dash);
-    runRows<int>(*this, {
-        {"Fill Type", setFill, getFill, 0, 1, 2, [&] { click(p->filledButton(), 2); }},
-        {"Line Cap", setCap, getCap, 0, 2, 1, [&] { click(p->lineCapButton(), 1); }},
-        {"Line Join", setJoin, getJoin, 2, 0, 1, [&] { click(p->lineJoinButton(), 1); }},
-        {"Arrow", setArrow, getArrow, 1, 2, 3, [&] { click(p->lineArrowButton(), 3); }},
-        {"Dash", setDash, getDash, 1, 2, 5, [&] { click(p->dashMatrix(), 5); }},
-    });
+    runRows<int>(
+        *this, {
+                   {"Fill Type", setFill, getFill, 0, 1, 2, [&] { click(p->filledButton(), 2); }},
+                   {"Line Cap", setCap, getCap, 0, 2, 1, [&] { click(p->lineCapButton(), 1); }},
+                   {"Line Join", setJoin, getJoin, 2, 0, 1, [&] { click(p->lineJoinButton(), 1); }},
+                   {"Arrow", setArrow, getArrow, 1, 2, 3, [&] { click(p->lineArrowButton(), 3); }},
+                   {"Dash", setDash, getDash, 1, 2, 5, [&] { click(p->dashMatrix(), 5); }},
+               });
     auto fset = [](void (G::*set)(const float*)) {
         return std::function<void(G&, float)>([set](G& g, float v) { (g.*set)(&v); });
     };
-    auto fget = [](float (G::*get)() const) { return std::function<float(G&)>([get](G& g) { return (g.*get)(); }); };
+    auto fget = [](float (G::*get)() const) {
+        return std::function<float(G&)>([get](G& g) { return (g.*get)(); });
+    };
     runRows<float>(*this, {
-        {"Miter Limit", fset(&G::changeMiterLimit), fget(&G::miterLimit), 3, 4, 0.142f, [&] { type(p->miterField(), "0"); }},
-        {"Miter Limit", fset(&G::changeMiterLimit), fget(&G::miterLimit), 3, 4, 100, [&] { type(p->miterField(), "250"); }},
-        {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 0.2f, [&] { type(p->flatField(), "0.1"); }},
-        {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 0.2f, [&] { type(p->flatField(), "text"); }},
-        {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 7.5f, [&] { type(p->flatField(), "7.5"); }},
-    });
+                              {"Miter Limit", fset(&G::changeMiterLimit), fget(&G::miterLimit), 3,
+                               4, 0.142f, [&] { type(p->miterField(), "0"); }},
+                              {"Miter Limit", fset(&G::changeMiterLimit), fget(&G::miterLimit), 3,
+                               4, 100, [&] { type(p->miterField(), "250"); }},
+                              {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 0.2f,
+                               [&] { type(p->flatField(), "0.1"); }},
+                              {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 0.2f,
+                               [&] { type(p->flatField(), "text"); }},
+                              {"Line Flat", fset(&G::changeFlat), fget(&G::flat), 3, 4, 7.5f,
+                               [&] { type(p->flatField(), "7.5"); }},
+                          });
     runRows<bool>(*this, {
-        {"Close Path", [](G& g, bool v) { g.changeClosePath(v); }, [](G& g) { return g.closePath(); }, false, true, true,
-         [&] { click(p->closePathButton(), 1); }},
-    });
+                             {"Close Path", [](G& g, bool v) { g.changeClosePath(v); },
+                              [](G& g) { return g.closePath(); }, false, true, true,
+                              [&] { click(p->closePathButton(), 1); }},
+                             // Filled rectangles take anti-aliasing (thin unfilled ones refuse it).
+                             {"Anti-Alias",
+                              [](G& g, bool v) {
+                                  g.changeUseFill(true);
+                                  g.changeOverSample(v);
+                              },
+                              [](G& g) { return g.overSample(); }, false, true, true,
+                              [&] {
+                                  p->overSampleSwitch()->setChecked(false);
+                                  p->overSampleSwitch()->click();
+                              }},
+                         });
     using Note = std::optional<std::string>;
-    runRows<Note>(*this, {{"Name", [](G& g, Note v) { g.setNote(v); }, [](G& g) { return g.note(); }, Note("one"),
-                           std::nullopt, Note("both"), [&] { type(p->noteField(), "both"); }}});
+    runRows<Note>(
+        *this, {{"Name", [](G& g, Note v) { g.setNote(v); }, [](G& g) { return g.note(); },
+                 Note("one"), std::nullopt, Note("both"), [&] { type(p->noteField(), "both"); }}});
     auto grey = [](G& g) { return g.color() ? kit::whiteComponent(g.color()) : -1.0f; };
-    runRows<float>(*this, {{"Color", [](G& g, float w) { g.changeColor(kit::Color::colorWithCalibratedWhite(w).get()); },
-                            grey, 0.25f, 0.75f, 0.5f, [&] {
-                                p->fillColorWell()->takeColorFrom(kit::Color::colorWithCalibratedWhite(0.5f).get());
-                            }}});
+    runRows<float>(
+        *this,
+        {{"Color",
+          [](G& g, float w) { g.changeColor(kit::Color::colorWithCalibratedWhite(w).get()); }, grey,
+          0.25f, 0.75f, 0.5f,
+          [&] {
+              p->fillColorWell()->takeColorFrom(kit::Color::colorWithCalibratedWhite(0.5f).get());
+          }}});
 }
 
 TEST_F(Panes, LineAndFillRefusesNonNumbersShowsOneGraphicAndSeedsOnlyOnceShown) {
@@ -259,7 +286,11 @@ TEST_F(Panes, ScaleAndRotation) {
     page.manager.undoChange();
     EXPECT_FLOAT_EQ(a->xscale(), 0.5f);
     EXPECT_FLOAT_EQ(b->yscale(), 2);
-    struct Typed { const char* text; bool changes; float factor; } typed[] = {
+    struct Typed {
+        const char* text;
+        bool changes;
+        float factor;
+    } typed[] = {
         {"6000", true, 1}, {"-20", true, 1}, {"0", false, 0}, {"", false, 0}, {"nan", false, 0}};
     for (const Typed& t : typed) {
         int n = done();
@@ -287,7 +318,8 @@ TEST_F(Panes, ScaleAndRotation) {
     s->resize(110, 20);
     QTest::mousePress(s, Qt::LeftButton, {}, QPoint(20, 10));
     for (int x : {30, 40, 60, 80}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), QPointF(x, 10), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), QPointF(x, 10), Qt::NoButton,
+                         Qt::LeftButton, {});
         QCoreApplication::sendEvent(s, &move);
     }
     QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(80, 10));
