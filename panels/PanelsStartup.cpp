@@ -3,6 +3,8 @@
 #include "app/AppTamberDesign.h"
 #include "app/MainMenu.h"
 #include "app/ToolStripProvider.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "panels/AlignInspector.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
 #include "platform/appkit/Panel.h"
@@ -34,8 +36,17 @@ public:
         MainMenu::installShortcutsInPanel(controller_->inspectorPanel());
         if (AppTamberDesign* app = AppTamberDesign::shared()) app->setInspector(controller_.get());
         ToolStripProvider::setShared(&strips_);
+        // The align pane runs the page canvas's own commands.
+        AlignInspector::setCanvasCommands(
+            [](GraphicView* v) {
+                if (auto* t = dynamic_cast<GraphicViewTamberDesign*>(v)) t->align();
+            },
+            [](GraphicView* v) {
+                if (auto* t = dynamic_cast<GraphicViewTamberDesign*>(v)) t->distribute();
+            });
     }
     ~PanelsSession() override {
+        AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
         AppTamberDesign* app = AppTamberDesign::shared();
         if (app && app->inspector() == controller_.get()) app->setInspector(nullptr);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/SelectorChange.h"
 #include "model/DateTextAttributes.h"
 #include "panels/BoxGraphicInspector.h"
@@ -34,14 +35,16 @@ void changeTextAlignmentOf(InspectorGV* pane, int tag) {
     GraphicView* v = pane->graphicView();
     if (!v || tag < 0) return;
     Graphic* selected = v->selectedGraphic();
-    auto change =
-        kit::make<SelectorChange>(v, "textAlignment", "setTextAlignment:", 1, "Text Alignment");
-    {
+    if (auto* page = dynamic_cast<GraphicViewTamberDesign*>(v)) {
+        page->setTextAlignment(tag);
+    } else {
+        auto change =
+            kit::make<SelectorChange>(v, "textAlignment", "setTextAlignment:", 1, "Text Alignment");
         ChangeBracket bracket(change.get());
         v->graphicsPerformAndDraw([tag](Graphic& g) { g.setTextAlignment(tag); }, true);
+        v->flushWindow();
     }
     if (selected) pane->takeValuesFromVXG(selected);
-    v->flushWindow();
 }
 
 // ---- TextGraphicInspector ---------------------------------------------------------------------
