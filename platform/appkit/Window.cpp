@@ -197,6 +197,13 @@ Window::~Window() {
     if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
     if (contentView_) contentView_->setSuperviewAndWindow(nullptr, nullptr);
     if (Application::exists()) Application::shared().windowGone(this);
+    releaseWidget();
+}
+
+void Window::releaseWidget() {
+    if (!widget_) return;
+    if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
+    while (!focus_.empty()) popFocus(focus_.back().view);
     widget_->detach();
     widget_->closing_ = true;
     widget_.reset();
@@ -329,7 +336,7 @@ void Window::orderFront(Object*) {
 }
 
 void Window::orderOut(Object*) {
-    widget_->hide();
+    if (widget_) widget_->hide();
     Application::shared().windowOrderedOut(this);
 }
 
@@ -346,7 +353,7 @@ void Window::makeKeyAndOrderFront(Object* sender) {
     makeKeyWindow();
 }
 
-bool Window::isVisible() const { return widget_->isVisible(); }
+bool Window::isVisible() const { return widget_ && widget_->isVisible(); }
 bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
 bool Window::isMainWindow() const { return Application::shared().mainWindow() == this; }
 

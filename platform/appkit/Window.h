@@ -56,6 +56,9 @@ public:
     ~Window() override;
 
     QWidget* widget() const;
+    // Deletes the Qt side now, while the Qt application stands; the window is then only
+    // an object that nothing shows (the program's last step).
+    void releaseWidget();
     int windowNumber() const { return number_; }
 
     const std::string& title() const { return title_; }
