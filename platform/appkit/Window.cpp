@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -66,6 +67,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, false); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, true); }
     void mouseMoveEvent(QMouseEvent* e) override { mouse(e, false, false); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!window_) return;
+        QPointF p = e->position();
+        Point loc{float(p.x()), float(window_->contentSize().height - (p.y() - window_->menuBarHeight_))};
+        Event ev = Event::mouse(EventType::ScrollWheel, loc, eventClock(), modifierFlagsFromQt(int(e->modifiers())),
+                                window_);
+        // A notch (120) scrolls three lines of 16 points.
+        ev.deltaX = float(e->angleDelta().x()) / 120 * 48;
+        ev.deltaY = float(e->angleDelta().y()) / 120 * 48;
+        if (e->angleDelta().isNull()) {
+            ev.deltaX = float(e->pixelDelta().x());
+            ev.deltaY = float(e->pixelDelta().y());
+        }
+        ev.clickCount = 0;
+        e->accept();
+        window_->receiveEvent(ev);
+    }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
 
@@ -646,6 +664,10 @@ void Window::sendEvent(const Event& e) {
         }
         case EventType::MouseMoved:
             if (firstResponder_) firstResponder_->mouseMoved(ev);
+            break;
+        case EventType::ScrollWheel:
+            if (contentView_)
+                if (View* v = contentView_->hitTest(ev.location)) v->scrollWheel(ev);
             break;
         case EventType::KeyDown:
             if (firstResponder_) firstResponder_->keyDown(ev);
