@@ -231,7 +231,16 @@ QWidget* Window::widget() const { return widget_.get(); }
 
 void Window::setTitle(std::string t) {
     title_ = std::move(t);
-    widget_->setWindowTitle(QString::fromStdString(title_));
+    if (widget_) widget_->setWindowTitle(QString::fromStdString(title_));
+}
+
+void Window::setTitleWithRepresentedFilename(const std::string& path) {
+    representedFilename_ = path;
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (auto slash = name.rfind('/'); slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    if (widget_) widget_->setWindowFilePath(QString::fromStdString(path));
+    setTitle(name);
 }
 
 void Window::setMenuBar(QWidget* bar) {
@@ -267,9 +276,18 @@ Rect Window::frame() const {
 void Window::setFrame(const Rect& f) {
     double sh = screenHeight();
     int w = std::max(1, int(std::lround(f.size.width))), h = std::max(1, int(std::lround(f.size.height)));
+    int x = int(std::lround(f.origin.x)), y = int(std::lround(sh - (f.origin.y + h))) - menuBarHeight_;
+    // Inside the screen's available area: the top edge never above it, the left edge never
+    // left of it, and the far edges inside it when the window fits.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && (widget_->windowFlags() & Qt::WindowType_Mask) != Qt::Popup) {
+        QRect avail = screen->availableGeometry();
+        if (x + w > avail.right() + 1) x = avail.right() + 1 - w;
+        if (y + h + menuBarHeight_ > avail.bottom() + 1) y = avail.bottom() + 1 - h - menuBarHeight_;
+        x = std::max(x, avail.left());
+        y = std::max(y, avail.top());
+    }
     settingFrame_ = true;
-    widget_->setGeometry(int(std::lround(f.origin.x)), int(std::lround(sh - (f.origin.y + h))) - menuBarHeight_, w,
-                         h + menuBarHeight_);
+    widget_->setGeometry(x, y, w, h + menuBarHeight_);
     settingFrame_ = false;
     widgetResized({float(w), float(h)});
     widgetMoved();

@@ -63,6 +63,9 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
+    // The title is the file's name; the whole path is the file the window stands for.
+    void setTitleWithRepresentedFilename(const std::string& path);
+    const std::string& representedFilename() const { return representedFilename_; }
     // A bar above the content (the menu bar), taken over by the window. It counts as a
     // decoration: the content keeps its size and coordinates below it. Null removes it.
     void setMenuBar(QWidget* bar);
@@ -188,6 +191,7 @@ private:
     QPointer<QWidget> menuBar_;
     int menuBarHeight_ = 0;
     std::string title_;
+    std::string representedFilename_;
     std::string autosaveName_;
     int number_ = 0;
     Size contentSize_;

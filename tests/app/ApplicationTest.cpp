@@ -82,7 +82,9 @@ TEST_F(AppFixture, UntitledDocumentsAreNumberedAndQuitReviewStopsAtRefusal) {
     auto b = DocumentVellix::newDocument();
     EXPECT_EQ(a->name(), "Untitled_1.pellum");
     EXPECT_EQ(b->name(), "Untitled_2.pellum");
-    EXPECT_EQ(a->window()->title(), a->filename());
+    // The title is the file's name; the window stands for the whole path.
+    EXPECT_EQ(a->window()->title(), "Untitled_1.pellum");
+    EXPECT_EQ(a->window()->representedFilename(), a->filename());
     // Both edited and not empty.
     for (auto* d : {a.get(), b.get()}) {
         auto g = kit::make<Graphic>();
