@@ -7,6 +7,7 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentTamberDesign.h"
 #include "app/DocumentVellix.h"
+#include "app/FileOpening.h"
 #include "app/ZNError.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "platform/appkit/Application.h"
@@ -32,7 +33,10 @@ int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     int status = kitApp.run();
     // Documents, their windows and the panels go while the window system still stands.
     DocumentTamberDesign::releaseAllDocuments();
+    FileOpening::openedDocuments().clear();
     subsystems = nullptr;
+    kitApp.releaseAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppTamberDesign::removeTemporaryDirectory();
     return status;
 }

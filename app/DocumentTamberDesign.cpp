@@ -190,7 +190,7 @@ bool DocumentTamberDesign::setNameAndDirectory(const std::string* name, const st
         }
         if (d != directory_) directory_ = d;
     }
-    if (window_) window_->setTitle(filename());
+    if (window_) window_->setTitleWithRepresentedFilename(filename());
     if (zone_) zone_->setName(filename());
     showEditedMark();
     return true;

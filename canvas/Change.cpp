@@ -69,6 +69,12 @@ ChangeBracket::~ChangeBracket() {
     }
 }
 
+void ChangeBracket::abandon() {
+    if (ended_ || !change_) return;
+    ended_ = true;
+    change_->abandonChange();
+}
+
 bool ChangeBracket::end() {
     if (ended_ || !change_) return false;
     ended_ = true;

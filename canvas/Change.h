@@ -75,6 +75,8 @@ public:
     bool started() const { return started_; }
     // Ends the change now; answers what endChange answered.
     bool end();
+    // Leaves the change unrecorded (the edit changed nothing).
+    void abandon();
 
 private:
     kit::Ref<Change> change_;

@@ -55,8 +55,16 @@ void ChangeDetail::redoDetail() {
 void ChangeDetail::restoreOrigin(Graphic* graphic, kit::Point origin) {
     kit::Point now = graphic->bounds().origin;
     if (now == origin) return;
-    kit::Point d{origin.x - now.x, origin.y - now.y};
-    graphic->moveBy(&d);
+    {
+        // Through the graphic's own move, which keeps what moves with it in step; a second
+        // step takes up what float arithmetic left over.
+        Graphic::ExactMoves exact;
+        for (int i = 0; i < 2 && graphic->bounds().origin != origin; ++i) {
+            now = graphic->bounds().origin;
+            kit::Point d{origin.x - now.x, origin.y - now.y};
+            graphic->moveBy(&d);
+        }
+    }
     if (graphic->bounds().origin != origin) {
         // The graphic rounds moves to device pixels; put it back where it was.
         graphic->setBounds({origin.x, origin.y, graphic->bounds().size.width, graphic->bounds().size.height});

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <concepts>
 
 #include "canvas/ArcMoveChange.h"
 #include "canvas/ChangeManager.h"
@@ -30,42 +29,6 @@ kit::Rect cornersRect(kit::Point a, kit::Point b) {
     return kit::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
-// The graphic's own tracking when it has one.
-template <class G>
-std::optional<bool> graphicCreates(G& g, const kit::Event& e, GraphicViewTamberDesign* view) {
-    if constexpr (requires { { g.createIn(e, view) } -> std::convertible_to<bool>; }) return bool(g.createIn(e, view));
-    else return std::nullopt;
-}
-
-template <class G>
-bool graphicResizes(G& g, const kit::Event& e, int knob, GraphicViewTamberDesign* view) {
-    if constexpr (requires { g.resizeByIn(e, knob, view); }) {
-        g.resizeByIn(e, knob, view);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-// The edges a knob moves: left, right, bottom, top.
-struct Edges {
-    bool left = false, right = false, bottom = false, top = false;
-};
-
-Edges edgesOfKnob(int knob) {
-    switch (knob) {
-    case KnobLowerLeft: return {true, false, true, false};
-    case KnobLeftMiddle: return {true, false, false, false};
-    case KnobUpperLeft: return {true, false, false, true};
-    case KnobTopMiddle: return {false, false, false, true};
-    case KnobUpperRight: return {false, true, false, true};
-    case KnobRightMiddle: return {false, true, false, false};
-    case KnobLowerRight: return {false, true, true, false};
-    case KnobBottomMiddle: return {false, false, true, false};
-    default: return {};
-    }
-}
-
 kit::Event periodicEventWithLocationSetToPoint(const kit::Event& e, kit::Point p) {
     kit::Event copy = kit::Event::otherEvent(e.type, p, e.modifierFlags, e.timestamp, e.window, e.subtype, e.data1, e.data2);
     return copy;
@@ -76,53 +39,11 @@ kit::Event periodicEventWithLocationSetToPoint(const kit::Event& e, kit::Point p
 // ---- Creation and resizing through the graphics ------------------------------------------------
 
 bool GraphicViewTamberDesign::createGraphicIn(Graphic* graphic, const kit::Event& event) {
-    if (auto own = graphicCreates(*graphic, event, this)) return *own;
-    kit::Window* w = window();
-    if (!w) return false;
-    kit::Point a = grid(convertFromWindow(event.location));
-    graphic->setBounds(kit::Rect(a.x, a.y, 0, 0));
-    kit::Rect shown;
-    while (auto e = w->nextEvent(kit::TrackingMask)) {
-        kit::Point q = grid(convertFromWindow(e->location));
-        kit::Rect old = kit::unionRect(shown, graphic->extendedBounds());
-        graphic->setBounds(cornersRect(a, q));
-        shown = graphic->extendedBounds();
-        // The page behind restored, the new outline drawn over it.
-        displayRect(kit::insetRect(old, -2, -2));
-        if (canDraw()) {
-            host_->lockFocus();
-            graphic->draw(shown);
-            host_->unlockFocus();
-        }
-        flushWindow();
-        if (e->type == kit::EventType::LeftMouseUp) break;
-    }
-    displayRect(kit::insetRect(shown, -2, -2));
-    kit::Rect b = graphic->bounds();
-    return b.size.width >= 1 && b.size.height >= 1;
+    return graphic->createIn(event, this);
 }
 
 void GraphicViewTamberDesign::resizeGraphicBy(Graphic* graphic, const kit::Event& event, int knob) {
-    if (graphicResizes(*graphic, event, knob, this)) return;
-    kit::Window* w = window();
-    if (!w) return;
-    Edges edges = edgesOfKnob(knob);
-    kit::Rect start = graphic->bounds();
-    kit::Rect shown = graphic->extendedBounds();
-    while (auto e = w->nextEvent(kit::TrackingMask)) {
-        kit::Point q = grid(convertFromWindow(e->location));
-        float x0 = start.minX(), x1 = start.maxX(), y0 = start.minY(), y1 = start.maxY();
-        if (edges.left) x0 = q.x;
-        if (edges.right) x1 = q.x;
-        if (edges.bottom) y0 = q.y;
-        if (edges.top) y1 = q.y;
-        kit::Rect old = kit::unionRect(shown, graphic->extendedBounds());
-        graphic->setBounds(cornersRect({x0, y0}, {x1, y1}));
-        shown = graphic->extendedBounds();
-        cache(kit::insetRect(kit::unionRect(old, shown), -2, -2));
-        flushWindow();
-        if (e->type == kit::EventType::LeftMouseUp) break;
-    }
+    graphic->resizeByIn(event, knob, this);
 }
 
 namespace {
@@ -229,10 +150,16 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
         if (k > 0) {
             kit::Ref<Change> change = resizeChangeFor(g.get());
             ChangeBracket bracket(change.get());
+            const kit::Rect before = g->bounds();
             beforeResize();
             resizeGraphicBy(g.get(), event, k);
             afterResize();
-            bracket.end();
+            // A press that moved nothing records nothing.
+            const kit::Event* last = w ? w->currentEvent() : nullptr;
+            if (g->bounds() == before && (!last || last->location == event.location))
+                bracket.abandon();
+            else
+                bracket.end();
             finish();
             return;
         }

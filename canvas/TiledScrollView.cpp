@@ -1,6 +1,8 @@
 #include "canvas/TiledScrollView.h"
 
+#include <QtCore/qnamespace.h>
 #include <algorithm>
+#include <utility>
 
 #include "platform/graphics/PainterContext.h"
 
@@ -13,6 +15,13 @@ TiledScrollView::TiledScrollView() : TiledScrollView(kit::Rect(0, 0, 400, 300)) 
 TiledScrollView::TiledScrollView(const kit::Rect& frame) : kit::View(frame) {
     clip_ = kit::make<kit::View>(kit::Rect(0, 0, frame.size.width, frame.size.height));
     addSubview(clip_.get());
+    hScroller_ = kit::make<kit::Scroller>(kit::Rect(0, 0, 100, kit::Scroller::Width));
+    vScroller_ = kit::make<kit::Scroller>(kit::Rect(0, 0, kit::Scroller::Width, 100));
+    for (auto* s : {hScroller_.get(), vScroller_.get()}) {
+        addSubview(s);
+        s->setAction([this](kit::Scroller* moved) { scrollerMoved(moved); });
+    }
+    tile();
 }
 
 void TiledScrollView::setDocumentView(kit::View* view) {
@@ -39,10 +48,85 @@ void TiledScrollView::setFrameSize(kit::Size size) {
 
 void TiledScrollView::tile() {
     kit::Size s = frame().size;
+    const float sw = kit::Scroller::Width;
+    const float cw = std::max(1.0f, s.width - sw), ch = std::max(1.0f, s.height - sw);
     kit::Point top = document_ ? scrollPosition() : kit::Point{};
-    clip_->setFrame(kit::Rect(0, 0, s.width, s.height));
-    clip_->setBounds(kit::Rect(0, 0, s.width, s.height));
+    // The vertical scroller along the right edge, the horizontal one along the bottom.
+    clip_->setFrame(kit::Rect(0, sw, cw, ch));
+    clip_->setBounds(kit::Rect(0, 0, cw, ch));
+    hScroller_->setFrame(kit::Rect(0, 0, cw, sw));
+    vScroller_->setFrame(kit::Rect(cw, sw, sw, ch));
     if (document_) scrollToPoint(top);
+    reflectScrolledClipView();
+}
+
+void TiledScrollView::reflectScrolledClipView() {
+    if (!document_) {
+        hScroller_->setFloatValueKnobProportion(0, 1);
+        vScroller_->setFloatValueKnobProportion(0, 1);
+        return;
+    }
+    kit::Rect f = document_->frame();
+    kit::Rect c = clip_->bounds();
+    // Left: 0 shows the left edge; top: 0 shows the top edge.
+    const float extraW = f.size.width - c.size.width, extraH = f.size.height - c.size.height;
+    const float h = extraW > 0 ? -f.origin.x / extraW : 0;
+    const float v = extraH > 0 ? (f.origin.y - (c.size.height - f.size.height)) / extraH : 0;
+    hScroller_->setFloatValueKnobProportion(h, f.size.width > 0 ? c.size.width / f.size.width : 1);
+    vScroller_->setFloatValueKnobProportion(v, f.size.height > 0 ? c.size.height / f.size.height : 1);
+}
+
+void TiledScrollView::scrollerMoved(kit::Scroller* scroller) {
+    if (!document_) return;
+    kit::Rect f = document_->frame();
+    kit::Rect c = clip_->bounds();
+    const bool horizontal = scroller == hScroller_.get();
+    switch (scroller->hitPart()) {
+        case kit::Scroller::Part::DecrementPage:
+        case kit::Scroller::Part::IncrementPage: {
+            const float sign = scroller->hitPart() == kit::Scroller::Part::IncrementPage ? 1 : -1;
+            const float page = (horizontal ? c.size.width : c.size.height) * 0.9f;
+            if (horizontal) scrollBy(sign * page, 0);
+            else scrollBy(0, sign * page);
+            return;
+        }
+        case kit::Scroller::Part::Knob: {
+            const float v = scroller->floatValue();
+            if (horizontal) f.origin.x = -v * std::max(0.0f, f.size.width - c.size.width);
+            else f.origin.y = c.size.height - f.size.height + v * std::max(0.0f, f.size.height - c.size.height);
+            document_->setFrameOrigin(f.origin);
+            clampDocument();
+            setNeedsDisplay(true);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void TiledScrollView::scrollBy(float right, float down) {
+    if (!document_) return;
+    kit::Rect f = document_->frame();
+    document_->setFrameOrigin({f.origin.x - right, f.origin.y + down});
+    clampDocument();
+    reflectScrolledClipView();
+    setNeedsDisplay(true);
+}
+
+void TiledScrollView::scrollWheel(const kit::Event& e) {
+    float dx = e.deltaX, dy = e.deltaY;
+    // Shift turns the wheel sideways.
+    if (e.shift() && dx == 0) std::swap(dx, dy);
+    scrollBy(-dx, -dy);
+}
+
+void TiledScrollView::keyDown(const kit::Event& e) {
+    const float page = clip_->bounds().size.height * 0.9f;
+    switch (e.keyCode) {
+        case Qt::Key_PageDown: scrollBy(0, page); return;
+        case Qt::Key_PageUp: scrollBy(0, -page); return;
+        default: kit::View::keyDown(e);
+    }
 }
 
 kit::Point TiledScrollView::scrollPosition() const {
@@ -67,6 +151,7 @@ void TiledScrollView::clampDocument() {
     if (f.size.height <= c.size.height) y = c.size.height - f.size.height;
     else y = std::clamp(y, c.size.height - f.size.height, 0.0f);
     document_->setFrameOrigin({x, y});
+    reflectScrolledClipView();
 }
 
 void TiledScrollView::scrollToPoint(kit::Point p) {

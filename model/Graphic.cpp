@@ -106,7 +106,7 @@ void Graphic::updateCurrentGraphicIdentifier(int n) {
     if (state().currentGraphicIdentifier < n) state().currentGraphicIdentifier = n;
 }
 
-bool Graphic::extraPrecise() { return TBGetDefaultBoolValue("Extra_Precise"); }
+bool Graphic::extraPrecise() { return exactMoves_ > 0 || TBGetDefaultBoolValue("Extra_Precise"); }
 
 // ---- Lifecycle -------------------------------------------------------------------------
 

@@ -185,6 +185,14 @@ public:
 
     virtual void moveBy(const kit::Point* delta);
     virtual void moveTo(kit::Point p);
+    // While one exists, moves are not rounded (undo puts graphics back exactly).
+    static inline int exactMoves_ = 0;
+    struct ExactMoves {
+        ExactMoves() { ++exactMoves_; }
+        ~ExactMoves() { --exactMoves_; }
+        ExactMoves(const ExactMoves&) = delete;
+        ExactMoves& operator=(const ExactMoves&) = delete;
+    };
     void changeOrigin(kit::Point p) { moveTo(p); }
     void moveUpperLeftTo(const kit::Point* p);
     void centerAt(kit::Point p);

@@ -49,8 +49,6 @@ bool Line::isValid() {
 void Line::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view) {
     kit::View* cv = view ? view->canvasView() : nullptr;
     kit::Window* window = cv ? cv->window() : nullptr;
-    InspectorServices* inspector = AppServices::shared().inspector();
-    InspectorPane* nudger = inspector ? inspector->nudger() : nullptr;
     if (!isVisible() || !isSelected() || !isActive() || code == 0) return;
 
     const bool constrain = event.alternate() || event.shift();
@@ -67,43 +65,7 @@ void Line::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view) {
     if (window) window->flushWindow();
 
     kit::Rect e = e0;
-    {
-        ScopedDrawStatus status(1);
-        const bool scrolling = view && view->canScroll();
-        if (scrolling && window) window->startPeriodicEvents(0.1, 0.1);
-        kit::Point last{0, 0};
-        kit::Event current = event;
-        while (window && current.type != kit::EventType::LeftMouseUp) {
-            const kit::Point remembered = current.location;
-            std::optional<kit::Event> next =
-                window->nextEvent(kit::LeftMouseUpMask | kit::LeftMouseDraggedMask | kit::PeriodicMask);
-            if (!next) break;
-            current = *next;
-            if (current.type == kit::EventType::Periodic) current.location = remembered;
-            kit::Point p = cv->convertPointFromView(current.location, nullptr);
-            p = view->gridOrGuide(p);
-            if (p.x == last.x && p.y == last.y) continue;
-
-            code = moveCornerToConstrain(code, p, constrain);
-            if (constrain) constrainCornerToAspectRatio(code, ratio);
-            const kit::Rect eOld = e;
-            e = extendedBounds();
-            window->disableFlushWindow();
-            view->drawRect(eOld);
-            if (scrolling) {
-                view->updateRulers(nullptr);
-                view->scrollPointToVisible(p);
-            }
-            draw(kit::Rect());
-            view->updateRulers(&bounds_);
-            if (nudger) nudger->loadBounds(bounds_);
-            window->enableFlushWindow();
-            window->flushWindow();
-            last = p;
-        }
-        if (scrolling && window) window->stopPeriodicEvents();
-        select();
-    }
+    trackKnobDrag(event, code, constrain, constrain, ratio, view, e);
     if (view) {
         view->cacheAndUpdateLinks(extendedBounds(), true);
         view->updateRulers(nullptr);

@@ -75,13 +75,6 @@ bool MetaGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
     return completeCreation(view);
 }
 
-bool MetaGraphic::createIn(kit::Point start, const std::vector<kit::Point>& drag, GraphicCanvas* view) {
-    bounds_.origin = view ? view->gridOrGuide(start) : start;
-    setInitialBounds();
-    resizeByIn(drag, KnobCreate, view, false);
-    return completeCreation(view);
-}
-
 bool MetaGraphic::completeCreation(GraphicCanvas* view) {
     if (!extraPrecise()) {
         float x0 = std::floor(bounds_.minX()), y0 = std::floor(bounds_.minY());
@@ -145,60 +138,6 @@ void MetaGraphic::resizeByIn(const kit::Event& event, int knob, GraphicCanvas* v
         view->updateRulers(nullptr);
     }
     if (window) window->flushWindow();
-}
-
-void MetaGraphic::resizeByIn(const std::vector<kit::Point>& drag, int knob, GraphicCanvas* view, bool constrain) {
-    const bool tracked = isActive() && isVisible() && isSelected() && knob != 0;
-    beginResize(knob, view);
-    if (!tracked) return;
-    kit::Point last{-1, -1};
-    int k = knob;
-    {
-        ScopedDrawStatus status(1);
-        for (kit::Point p : drag) {
-            if (view) p = view->gridOrGuide(p);
-            if (p == last) continue;
-            last = p;
-            k = resizeStep(k, p, constrain, view);
-        }
-    }
-    endResize(view);
-}
-
-void MetaGraphic::beginResize(int knob, GraphicCanvas* view) {
-    ResizeState& rs = resizeState();
-    setVx2Bit(VX2Flags::creating, knob == KnobCreate);
-    rs.dontScaleAtAll = !creating() && isUnscaled();
-    rs.dscaleX = rs.dscaleY = rs.dtransX = rs.dtransY = 0;
-    if (!isActive() || !isVisible() || !isSelected() || knob == 0) return;
-    if (!creating()) oldRect_ = bounds_;
-    const kit::Rect e = extendedBounds();
-    deselect();
-    if (view) {
-        deactivate();
-        view->cacheAndUpdateLinks(e, false);
-        activate();
-    }
-}
-
-int MetaGraphic::resizeStep(int knob, kit::Point p, bool constrain, GraphicCanvas* view) {
-    const kit::Rect before = extendedBounds();
-    const float a = (bounds_.size.width != 0 && bounds_.size.height != 0) ? bounds_.size.width / bounds_.size.height : 1;
-    int k = moveCornerToConstrain(knob, p, constrain);
-    if (constrain && creating()) constrainCornerToAspectRatio(k, a);
-    afterConstrainInResize();
-    if (view) view->drawRect(before);
-    if (InspectorServices* inspector = AppServices::shared().inspector())
-        if (InspectorPane* nudge = inspector->nudger()) nudge->loadBounds(bounds_);
-    return k;
-}
-
-void MetaGraphic::endResize(GraphicCanvas* view) {
-    select();
-    const kit::Rect oldExtended = kit::unionRect(extendedBounds(), oldRect_);
-    absorbResize();
-    afterResize();
-    if (view) view->cacheAndUpdateLinks(kit::unionRect(oldExtended, extendedBounds()), false);
 }
 
 void MetaGraphic::absorbResize() {

@@ -400,14 +400,6 @@ public:
     // changes the rectangle instead of the scale.
     bool createIn(const kit::Event& event, GraphicCanvas* view) override;
     void resizeByIn(const kit::Event& event, int knob, GraphicCanvas* view) override;
-    // The same driven by a list of points standing for the mouse positions of the drag,
-    // already in the canvas; no window is needed.
-    bool createIn(kit::Point start, const std::vector<kit::Point>& drag, GraphicCanvas* view);
-    void resizeByIn(const std::vector<kit::Point>& drag, int knob, GraphicCanvas* view, bool constrain);
-    // The three stages of a resize drag by points.
-    void beginResize(int knob, GraphicCanvas* view);
-    int resizeStep(int knob, kit::Point p, bool constrain, GraphicCanvas* view);
-    void endResize(GraphicCanvas* view);
     int moveCornerToConstrain(int knob, kit::Point p, bool constrain) override;
     int reallyMoveCornerToConstrain(int knob, kit::Point p, bool constrain) override;
     static void setDeltasForCornerUsingAndPointConstrain(int knob, float W, float H, kit::Point p, bool constrain);

@@ -55,6 +55,13 @@ void Application::terminate(Object*) {
     QCoreApplication::exit(0);
 }
 
+void Application::releaseAllWindows() {
+    std::vector<Window*> all = windows_;
+    for (Window* w : all) w->releaseWidget();
+    key_ = main_ = nullptr;
+    order_.clear();
+}
+
 std::vector<Window*> Application::orderedWindows() const {
     std::vector<Window*> out;
     for (Window* w : order_)

@@ -49,6 +49,8 @@ public:
     bool isRunning() const { return running_; }
     // Asks the delegate, then ends the event loop.
     void terminate(Object* sender);
+    // The Qt side of every window that is left, deleted while the Qt application stands.
+    void releaseAllWindows();
 
     ApplicationDelegate* delegate() const { return delegate_; }
     // Not owned; a delegate that is also a Responder follows the application in the chain.

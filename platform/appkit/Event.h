@@ -29,6 +29,7 @@ enum class EventType : int {
     SystemDefined = 14,
     AppDefined = 15,
     Periodic = 16,
+    ScrollWheel = 22,
 };
 
 using EventMask = std::uint32_t;
@@ -49,6 +50,7 @@ constexpr EventMask KitDefinedMask = eventMaskFor(EventType::KitDefined);
 constexpr EventMask SystemDefinedMask = eventMaskFor(EventType::SystemDefined);
 constexpr EventMask AppDefinedMask = eventMaskFor(EventType::AppDefined);
 constexpr EventMask PeriodicMask = eventMaskFor(EventType::Periodic);
+constexpr EventMask ScrollWheelMask = eventMaskFor(EventType::ScrollWheel);
 constexpr EventMask AnyEventMask = 0xffffffffu;
 // Left mouse-up and mouse-dragged (0x44): what a tracking loop reads.
 constexpr EventMask TrackingMask = LeftMouseUpMask | LeftMouseDraggedMask;
@@ -69,6 +71,7 @@ struct Event {
     int clickCount = 0;        // 0: not yet counted
     std::string characters;    // UTF-8 text of a key event
     int keyCode = 0;
+    float deltaX = 0, deltaY = 0;  // a scroll wheel's turn, points (up and left positive)
     bool isRepeat = false;
     short subtype = 0;
     long data1 = 0, data2 = 0;

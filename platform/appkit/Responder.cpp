@@ -53,6 +53,7 @@ KIT_PASS_ON(mouseMoved)
 KIT_PASS_ON(keyDown)
 KIT_PASS_ON(keyUp)
 KIT_PASS_ON(flagsChanged)
+KIT_PASS_ON(scrollWheel)
 #undef KIT_PASS_ON
 
 }  // namespace kit

@@ -61,6 +61,7 @@ public:
     virtual void rightMouseUp(const Event& e);
     virtual void mouseMoved(const Event& e);
     virtual void keyDown(const Event& e);
+    virtual void scrollWheel(const Event& e);
     virtual void keyUp(const Event& e);
     virtual void flagsChanged(const Event& e);
 

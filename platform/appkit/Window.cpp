@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -66,6 +67,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, false); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, true); }
     void mouseMoveEvent(QMouseEvent* e) override { mouse(e, false, false); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!window_) return;
+        QPointF p = e->position();
+        Point loc{float(p.x()), float(window_->contentSize().height - (p.y() - window_->menuBarHeight_))};
+        Event ev = Event::mouse(EventType::ScrollWheel, loc, eventClock(), modifierFlagsFromQt(int(e->modifiers())),
+                                window_);
+        // A notch (120) scrolls three lines of 16 points.
+        ev.deltaX = float(e->angleDelta().x()) / 120 * 48;
+        ev.deltaY = float(e->angleDelta().y()) / 120 * 48;
+        if (e->angleDelta().isNull()) {
+            ev.deltaX = float(e->pixelDelta().x());
+            ev.deltaY = float(e->pixelDelta().y());
+        }
+        ev.clickCount = 0;
+        e->accept();
+        window_->receiveEvent(ev);
+    }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
 
@@ -197,6 +215,13 @@ Window::~Window() {
     if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
     if (contentView_) contentView_->setSuperviewAndWindow(nullptr, nullptr);
     if (Application::exists()) Application::shared().windowGone(this);
+    releaseWidget();
+}
+
+void Window::releaseWidget() {
+    if (!widget_) return;
+    if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
+    while (!focus_.empty()) popFocus(focus_.back().view);
     widget_->detach();
     widget_->closing_ = true;
     widget_.reset();
@@ -206,7 +231,16 @@ QWidget* Window::widget() const { return widget_.get(); }
 
 void Window::setTitle(std::string t) {
     title_ = std::move(t);
-    widget_->setWindowTitle(QString::fromStdString(title_));
+    if (widget_) widget_->setWindowTitle(QString::fromStdString(title_));
+}
+
+void Window::setTitleWithRepresentedFilename(const std::string& path) {
+    representedFilename_ = path;
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (auto slash = name.rfind('/'); slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    if (widget_) widget_->setWindowFilePath(QString::fromStdString(path));
+    setTitle(name);
 }
 
 void Window::setMenuBar(QWidget* bar) {
@@ -242,9 +276,18 @@ Rect Window::frame() const {
 void Window::setFrame(const Rect& f) {
     double sh = screenHeight();
     int w = std::max(1, int(std::lround(f.size.width))), h = std::max(1, int(std::lround(f.size.height)));
+    int x = int(std::lround(f.origin.x)), y = int(std::lround(sh - (f.origin.y + h))) - menuBarHeight_;
+    // Inside the screen's available area: the top edge never above it, the left edge never
+    // left of it, and the far edges inside it when the window fits.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && (widget_->windowFlags() & Qt::WindowType_Mask) != Qt::Popup) {
+        QRect avail = screen->availableGeometry();
+        if (x + w > avail.right() + 1) x = avail.right() + 1 - w;
+        if (y + h + menuBarHeight_ > avail.bottom() + 1) y = avail.bottom() + 1 - h - menuBarHeight_;
+        x = std::max(x, avail.left());
+        y = std::max(y, avail.top());
+    }
     settingFrame_ = true;
-    widget_->setGeometry(int(std::lround(f.origin.x)), int(std::lround(sh - (f.origin.y + h))) - menuBarHeight_, w,
-                         h + menuBarHeight_);
+    widget_->setGeometry(x, y, w, h + menuBarHeight_);
     settingFrame_ = false;
     widgetResized({float(w), float(h)});
     widgetMoved();
@@ -329,7 +372,7 @@ void Window::orderFront(Object*) {
 }
 
 void Window::orderOut(Object*) {
-    widget_->hide();
+    if (widget_) widget_->hide();
     Application::shared().windowOrderedOut(this);
 }
 
@@ -346,7 +389,7 @@ void Window::makeKeyAndOrderFront(Object* sender) {
     makeKeyWindow();
 }
 
-bool Window::isVisible() const { return widget_->isVisible(); }
+bool Window::isVisible() const { return widget_ && widget_->isVisible(); }
 bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
 bool Window::isMainWindow() const { return Application::shared().mainWindow() == this; }
 
@@ -639,6 +682,10 @@ void Window::sendEvent(const Event& e) {
         }
         case EventType::MouseMoved:
             if (firstResponder_) firstResponder_->mouseMoved(ev);
+            break;
+        case EventType::ScrollWheel:
+            if (contentView_)
+                if (View* v = contentView_->hitTest(ev.location)) v->scrollWheel(ev);
             break;
         case EventType::KeyDown:
             if (firstResponder_) firstResponder_->keyDown(ev);

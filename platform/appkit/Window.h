@@ -56,10 +56,16 @@ public:
     ~Window() override;
 
     QWidget* widget() const;
+    // Deletes the Qt side now, while the Qt application stands; the window is then only
+    // an object that nothing shows (the program's last step).
+    void releaseWidget();
     int windowNumber() const { return number_; }
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
+    // The title is the file's name; the whole path is the file the window stands for.
+    void setTitleWithRepresentedFilename(const std::string& path);
+    const std::string& representedFilename() const { return representedFilename_; }
     // A bar above the content (the menu bar), taken over by the window. It counts as a
     // decoration: the content keeps its size and coordinates below it. Null removes it.
     void setMenuBar(QWidget* bar);
@@ -185,6 +191,7 @@ private:
     QPointer<QWidget> menuBar_;
     int menuBarHeight_ = 0;
     std::string title_;
+    std::string representedFilename_;
     std::string autosaveName_;
     int number_ = 0;
     Size contentSize_;

@@ -1,5 +1,6 @@
 // The application object's state, folders and quitting, and the document's names.
 #include <gtest/gtest.h>
+#include <QProcess>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -112,7 +113,9 @@ TEST_F(AppFixture, UntitledDocumentsAreNumberedAndQuitReviewStopsAtRefusal) {
     auto b = DocumentVellix::newDocument();
     EXPECT_EQ(a->name(), "Untitled_1.pellum");
     EXPECT_EQ(b->name(), "Untitled_2.pellum");
-    EXPECT_EQ(a->window()->title(), a->filename());
+    // The title is the file's name; the window stands for the whole path.
+    EXPECT_EQ(a->window()->title(), "Untitled_1.pellum");
+    EXPECT_EQ(a->window()->representedFilename(), a->filename());
     // Both edited and not empty.
     for (auto* d : {a.get(), b.get()}) {
         auto g = kit::make<Graphic>();
@@ -138,6 +141,28 @@ TEST_F(AppFixture, UntitledDocumentsAreNumberedAndQuitReviewStopsAtRefusal) {
     EXPECT_TRUE(AppVellix::shared()->cleanUpWorld());
     EXPECT_TRUE(a->isDirty());
     a->closeWindowNow();
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// The program opens each menu of its windows and quits: it ends normally, status 0.
+TEST(Quitting, AfterEveryMenuWasOpenedTheProgramEndsWithStatusZero) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QString(PELLUM_BINARY_DIR) + "/tests/quit_probe", {});
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const std::string output = probe.readAll().toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(probe.exitCode(), 0) << output;
+    EXPECT_EQ(output.find("Caught signal"), std::string::npos) << output;
 }
 
 }  // namespace

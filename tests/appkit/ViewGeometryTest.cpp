@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/PainterContext.h"
 
 using namespace kit;
@@ -196,3 +199,28 @@ TEST(ViewGeometry, ViewWithoutWindowDrawsNowhere) {
 }
 
 }  // namespace
+
+// Placed or read back from the defaults, a window stays inside the screen's available area.
+TEST(WindowFrames, FramesAreKeptInsideTheAvailableScreenArea) {
+    using namespace kit;
+    QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const float sh = float(QGuiApplication::primaryScreen()->geometry().height());
+    auto w = make<Window>(Rect(50, 50, 200, 100));
+    auto inside = [&](const char* what) {
+        QRect g = w->widget()->geometry();
+        EXPECT_GE(g.top(), avail.top()) << what;
+        EXPECT_GE(g.left(), avail.left()) << what;
+        EXPECT_LE(g.right(), avail.right()) << what;
+        EXPECT_LE(g.bottom(), avail.bottom()) << what;
+    };
+    // The top edge 21 points above the screen, then past its right and bottom edges.
+    w->setFrame(Rect(50, sh - 100 + 21, 200, 100));
+    inside("above");
+    EXPECT_EQ(w->frame().size, (Size{200, 100}));
+    w->setFrame(Rect(float(avail.right()), -400, 200, 100));
+    inside("below right");
+    UserDefaults::standardUserDefaults().setStringForKey("-500 5000 200 100", "Window Frame Stored");
+    ASSERT_TRUE(w->setFrameUsingName("Stored"));
+    inside("stored");
+}
+

@@ -7,6 +7,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/Guide.h"
 #include "canvas/TiledScrollView.h"
+#include "platform/appkit/ScriptedEventSource.h"
 #include "model/DefaultsAccess.h"
 #include "model/DrawStatus.h"
 #include "platform/appkit/Window.h"
@@ -79,8 +80,10 @@ struct ShownPage {
 
     explicit ShownPage(kit::Size visible = {640, 480}, kit::Size page = {1000, 1000}) {
         DefaultsTB::sharedInstance();
-        window = kit::make<kit::Window>(kit::Rect(0, 0, visible.width, visible.height));
-        scroll = kit::make<TiledScrollView>(kit::Rect(0, 0, visible.width, visible.height));
+        // The clip view shows `visible`; the scrollers lie beside it.
+        kit::Size whole = TiledScrollView::frameSizeForContentSize(visible);
+        window = kit::make<kit::Window>(kit::Rect(0, 0, whole.width, whole.height));
+        scroll = kit::make<TiledScrollView>(kit::Rect(0, 0, whole.width, whole.height));
         canvas = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, page.width, page.height));
         canvas->setChangeManager(&manager);
         scroll->setDocumentView(canvas->hostView());
@@ -172,8 +175,56 @@ TEST(TiledScroll, SmallPageSitsAtTheTopLeftAndFollowsResizing) {
     EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(0, 0, 612, 792));
     kit::Rect f = page.canvas->hostView()->frame();
     EXPECT_EQ(f.origin, kit::Point(0, 900 - 792));
-    page.scroll->setFrameSize({300, 300});
+    page.scroll->setFrameSize(TiledScrollView::frameSizeForContentSize({300, 300}));
     EXPECT_EQ(page.canvas->visibleRect().size, kit::Size(300, 300));
+}
+
+// The scrollers, the wheel and the paging keys, on a page larger than the clip view.
+TEST(TiledScroll, ScrollersWheelAndPageKeysReachTheWholePage) {
+    ShownPage page({300, 200}, {612, 792});
+    auto source = std::make_unique<kit::ScriptedEventSource>();
+    kit::ScriptedEventSource* script = source.get();
+    page.window->setEventSource(std::move(source));
+    page.window->makeFirstResponder(page.canvas->hostView());
+    kit::Scroller* h = page.scroll->horizontalScroller();
+    kit::Scroller* v = page.scroll->verticalScroller();
+    // The knobs show the top-left part and how much of the page is shown.
+    EXPECT_FLOAT_EQ(v->floatValue(), 0);
+    EXPECT_FLOAT_EQ(v->knobProportion(), 200.0f / 792);
+    EXPECT_FLOAT_EQ(h->knobProportion(), 300.0f / 612);
+    auto inWindow = [&](kit::View* view, kit::Point p) { return view->convertPointToView(p, nullptr); };
+
+    // Dragging the vertical knob to the bottom of its track shows the page's bottom.
+    kit::Rect k = v->knobRect();
+    kit::Point grab = inWindow(v, {k.midX(), k.midY()});
+    script->append(kit::Event::mouse(kit::EventType::LeftMouseDragged, {grab.x, grab.y - 100}, 0.1, 0));
+    script->append(kit::Event::mouse(kit::EventType::LeftMouseUp, {grab.x, grab.y - 500}, 0.2, 0));
+    page.window->sendEvent(kit::Event::mouse(kit::EventType::LeftMouseDown, grab, 0, 0));
+    EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(0, 0, 300, 200));
+    EXPECT_FLOAT_EQ(v->floatValue(), 1);
+
+    // A press in the horizontal track right of the knob pages right.
+    kit::Rect hk = h->knobRect();
+    page.window->sendEvent(
+        kit::Event::mouse(kit::EventType::LeftMouseDown, inWindow(h, {hk.maxX() + 5, hk.midY()}), 1, 0));
+    EXPECT_FLOAT_EQ(page.canvas->visibleRect().minX(), 270);
+    EXPECT_GT(h->floatValue(), 0);
+
+    // The wheel scrolls up; with Shift it scrolls sideways.
+    kit::Event wheel = kit::Event::mouse(kit::EventType::ScrollWheel, inWindow(page.canvas->hostView(), {400, 100}), 2, 0);
+    wheel.deltaY = 48;
+    page.window->sendEvent(wheel);
+    EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(270, 48, 300, 200));
+    wheel.modifierFlags = kit::ShiftKeyMask;
+    page.window->sendEvent(wheel);
+    EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(222, 48, 300, 200));
+
+    // Page Up and Page Down move by most of the clip's height.
+    page.window->sendEvent(kit::Event::key(kit::EventType::KeyDown, "", Qt::Key_PageUp, 3));
+    EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(222, 228, 300, 200));
+    page.window->sendEvent(kit::Event::key(kit::EventType::KeyDown, "", Qt::Key_PageDown, 4));
+    EXPECT_EQ(page.canvas->visibleRect(), kit::Rect(222, 48, 300, 200));
+    EXPECT_FLOAT_EQ(v->floatValue(), 1 - 48.0f / 592);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
+#include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
+#include "paths/MRectangle.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
 
@@ -134,22 +137,71 @@ TEST(CanvasTracking, ClickWithoutMovingKeepsSelectionOfOpaqueGraphic) {
     EXPECT_FALSE(page.manager.canUndo());
 }
 
-// Moving and undoing puts the graphics back exactly at every zoom.
-class MoveAtZoom : public testing::TestWithParam<float> {};
-
-TEST_P(MoveAtZoom, MoveThenUndoRestoresExactly) {
-    TrackedPage page;
-    auto a = page.add(10.25f, 20.5f, 50, 50, true);
-    page.canvas->setZoom(GetParam());
-    page.manager.reset();
-    page.click(30, 40, {{40, 45}, {53, 61}}, 0.5);
-    EXPECT_NE(a->bounds().origin, kit::Point(10.25f, 20.5f));
-    EXPECT_EQ(page.undoTitle(), "Undo Move");
-    page.manager.undoChange();
-    EXPECT_EQ(a->bounds().origin, kit::Point(10.25f, 20.5f));
+void expectNear(const kit::Rect& a, const kit::Rect& b) {
+    EXPECT_NEAR(a.origin.x, b.origin.x, 1e-3);
+    EXPECT_NEAR(a.origin.y, b.origin.y, 1e-3);
+    EXPECT_EQ(a.size, b.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, MoveAtZoom, testing::Values(0.75f, 1.0f, 1.25f, 1.5f, 2.0f));
+// Moving and undoing puts the graphics back exactly at every zoom, plain graphics and
+// effect graphics (whose drawing rectangle moves with them) alike.
+class MoveAtZoom : public testing::TestWithParam<std::tuple<bool, float>> {};
+
+TEST_P(MoveAtZoom, MoveThenUndoRestoresExactly) {
+    const auto [effect, zoom] = GetParam();
+    // Moves are rounded to device pixels at the application's zoom.
+    struct Zoomed : AppServices {
+        float z = 1;
+        float zoom() const override { return z; }
+    } app;
+    app.z = zoom;
+    AppServices::setShared(&app);
+    struct Restore {
+        ~Restore() { AppServices::setShared(nullptr); }
+    } restore;
+    TrackedPage page;
+    kit::Ref<Graphic> a;
+    if (effect) {
+        auto r = Graphic::newGraphic<MRectangle>();
+        r->setDrawRect({10.25f, 20.5f, 50, 50});
+        r->getReadyToDisplay();
+        r->select();
+        page.canvas->insertGraphic(r.get());
+        page.canvas->getSelection();
+        a = r;
+    } else {
+        a = page.add(10.25f, 20.5f, 50, 50, true);
+    }
+    auto* meta = kit::cast<MetaGraphic>(a);
+    const kit::Rect bounds = a->bounds();
+    const kit::Rect drawn = meta ? meta->drawRect() : kit::Rect();
+    page.canvas->setZoom(zoom);
+    page.manager.reset();
+    page.click(bounds.minX() + 20, bounds.minY() + 20, {{bounds.minX() + 30, bounds.minY() + 25},
+                                                          {bounds.minX() + 43, bounds.minY() + 41}}, 0.5);
+    EXPECT_NE(a->bounds().origin, bounds.origin);
+    EXPECT_EQ(page.undoTitle(), "Undo Move");
+    const kit::Rect moved = a->bounds();
+    const kit::Rect movedDrawn = meta ? meta->drawRect() : kit::Rect();
+    // An effect graphic's rectangles agree to float rounding, never a pixel apart.
+    page.manager.undoChange();
+    if (meta) {
+        expectNear(a->bounds(), bounds);
+        expectNear(meta->drawRect(), drawn);
+    } else {
+        EXPECT_EQ(a->bounds(), bounds);
+    }
+    page.manager.redoChange();
+    if (meta) {
+        expectNear(a->bounds(), moved);
+        expectNear(meta->drawRect(), movedDrawn);
+    } else {
+        EXPECT_EQ(a->bounds(), moved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, MoveAtZoom,
+                         testing::Combine(testing::Bool(), testing::Values(0.75f, 1.0f, 1.25f, 1.5f, 2.0f)));
 
 TEST(CanvasTracking, ShortQuickDragIsDroppedLongerOneMoves) {
     TrackedPage page;
@@ -222,6 +274,10 @@ TEST(CanvasTracking, KnobDragResizesAndUndoRestores) {
     TrackedPage page;
     auto a = page.add(100, 100, 100, 50, true);
     kit::Rect b = a->bounds();
+    // A press on a knob that moves nothing records nothing.
+    page.click(b.maxX(), b.maxY(), {{b.maxX(), b.maxY()}});
+    EXPECT_EQ(a->bounds(), b);
+    EXPECT_FALSE(page.manager.canUndo());
     // The upper-right knob, then the lower-left one; each drag is one undoable resize.
     ASSERT_EQ(a->knobHit({b.maxX(), b.maxY()}), KnobUpperRight);
     page.click(b.maxX(), b.maxY(), {{b.maxX() + 25, b.maxY() + 15}, {b.maxX() + 50, b.maxY() + 30}});

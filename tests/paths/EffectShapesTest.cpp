@@ -102,48 +102,10 @@ TEST_F(EffectShapes, CircleResizingShowsTheBoundsOval) {
     EXPECT_EQ(c->cache(), nullptr);  // the reduced form is never cached
 }
 
-TEST_F(EffectShapes, UnscaledResizeChangesTheRectangle) {
-    auto r = shape<MRectangle>({0, 0, 100, 50});
-    const float w10 = 10;
-    r->changeOutWidth(&w10);
-    r->getReadyToDisplay();
-    const kit::Rect before = r->bounds();
-    r->resizeByIn({{before.maxX() + 50, before.midY()}}, KnobRightMiddle, nullptr, false);
-    EXPECT_EQ(r->xscale(), 1);
-    EXPECT_EQ(r->yscale(), 1);
-    // The dragged frame is inset by ceil((10 - 2) / 2) = 4 on each side.
-    EXPECT_FLOAT_EQ(r->drawRect().origin.x, before.origin.x + 4);
-    EXPECT_FLOAT_EQ(r->drawRect().size.width, before.size.width + 50 - 8);
-}
-
-TEST_F(EffectShapes, ScaledResizeDoublesTheScale) {
-    auto r = shape<MRectangle>({0, 0, 100, 50});
-    r->changeUseOutline(false);
-    r->changeUseShadow(true);
-    r->getReadyToDisplay();
-    r->resizeByIn({{200, 25}}, KnobRightMiddle, nullptr, false);
-    EXPECT_FLOAT_EQ(r->xscale(), 2);
-    EXPECT_FLOAT_EQ(r->yscale(), 1);
-    EXPECT_FLOAT_EQ(r->drawRect().origin.x, 50);  // moved by half the width change
-    EXPECT_TRUE(r->wasResized());
-    EXPECT_TRUE(r->mustResizeCache());
-}
-
 TEST_F(EffectShapes, ConstrainedCornerKeepsTheAspect) {
     MetaGraphic::setDeltasForCornerUsingAndPointConstrain(KnobUpperRight, 50, 25, {80, 30}, true);
     const auto& rs = MetaGraphic::resizeState();
     EXPECT_FLOAT_EQ((100 + rs.dscaleX) / (50 + rs.dscaleY), 2);
-}
-
-TEST_F(EffectShapes, CreationByADrag) {
-    auto c = Graphic::newGraphic<MCircle>();
-    EXPECT_TRUE(c->createIn({10, 10}, {{30, 20}, {60, 45}}, nullptr));
-    EXPECT_EQ(c->drawRect(), (kit::Rect{10, 10, 50, 35}));
-    EXPECT_TRUE(c->isSelected());
-    auto tiny = Graphic::newGraphic<MCircle>();
-    EXPECT_FALSE(tiny->createIn({10, 10}, {{11, 11}}, nullptr));
-    EXPECT_FALSE(tiny->isSelected());
-    EXPECT_FALSE(tiny->isActive());
 }
 
 TEST_F(EffectShapes, HitsKnobsAndColourDrops) {

@@ -54,6 +54,51 @@ const ShapeCase kShapes[] = {
     {"MRoundBox", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MRoundBox>()); }},
 };
 
+TEST_F(EffectTracking, UnscaledResizeChangesTheRectangle) {
+    auto r = shape<MRectangle>({0, 0, 100, 50});
+    const float w10 = 10;
+    r->changeOutWidth(&w10);
+    r->getReadyToDisplay();
+    const kit::Rect before = r->bounds();
+    r->select();
+    drag({{before.maxX() + 50, before.midY()}});
+    r->resizeByIn(down(before.maxX(), before.midY()), KnobRightMiddle, &canvas);
+    EXPECT_EQ(r->xscale(), 1);
+    EXPECT_EQ(r->yscale(), 1);
+    // The dragged frame is inset by ceil((10 - 2) / 2) = 4 on each side.
+    EXPECT_FLOAT_EQ(r->drawRect().origin.x, before.origin.x + 4);
+    EXPECT_FLOAT_EQ(r->drawRect().size.width, before.size.width + 50 - 8);
+}
+
+TEST_F(EffectTracking, ScaledResizeDoublesTheScale) {
+    auto r = shape<MRectangle>({0, 0, 100, 50});
+    r->changeUseOutline(false);
+    r->changeUseShadow(true);
+    r->getReadyToDisplay();
+    r->select();
+    drag({{200, 25}});
+    r->resizeByIn(down(100, 25), KnobRightMiddle, &canvas);
+    EXPECT_FLOAT_EQ(r->xscale(), 2);
+    EXPECT_FLOAT_EQ(r->yscale(), 1);
+    EXPECT_FLOAT_EQ(r->drawRect().origin.x, 50);  // moved by half the width change
+    EXPECT_TRUE(r->wasResized());
+    EXPECT_TRUE(r->mustResizeCache());
+}
+
+TEST_F(EffectTracking, CreationByADrag) {
+    auto c = Graphic::newGraphic<MCircle>();
+    drag({{30, 20}, {60, 45}});
+    EXPECT_TRUE(c->createIn(down(10, 10), &canvas));
+    EXPECT_EQ(c->drawRect(), (kit::Rect{10, 10, 50, 35}));
+    EXPECT_TRUE(c->isSelected());
+    auto tiny = Graphic::newGraphic<MCircle>();
+    drag({{11, 11}});
+    EXPECT_FALSE(tiny->createIn(down(10, 10), &canvas));
+    EXPECT_FALSE(tiny->isSelected());
+    EXPECT_FALSE(tiny->isActive());
+}
+
+
 TEST_F(EffectTracking, EachShapeIsCreatedThroughTheGraphicProtocol) {
     for (const ShapeCase& c : kShapes) {
         for (bool alternate : {false, true}) {

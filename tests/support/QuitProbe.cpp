@@ -1,0 +1,40 @@
+// The whole program, run as a user would: once it is up, every menu of every window is
+// opened and closed again, then the program quits. The quitting test checks its status.
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "app/ApplicationMain.h"
+#include "panels/PanelsStartup.h"
+#include "platform/appkit/Application.h"
+#include "platform/appkit/Window.h"
+
+namespace {
+
+void openEveryMenu() {
+    for (kit::Window* w : kit::Application::shared().windows()) {
+        auto* bar = qobject_cast<QMenuBar*>(w->menuBar());
+        if (!bar) continue;
+        for (QAction* a : bar->actions()) {
+            QMenu* menu = a->menu();
+            if (!menu) continue;
+            menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+            QCoreApplication::processEvents();
+            menu->hide();
+        }
+    }
+}
+
+kit::Ref<kit::Object> startAndQuitLater() {
+    kit::Ref<kit::Object> panels = pellum::registerPanels();
+    QTimer::singleShot(300, [] {
+        openEveryMenu();
+        kit::Application::shared().terminate(nullptr);
+    });
+    return panels;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return pellum::applicationMain(argc, argv, startAndQuitLater); }
