@@ -396,8 +396,12 @@ void GraphicViewTamberDesign::setZoom(float z) {
 
 void GraphicViewTamberDesign::setZoomAndScrollToSelectedNoCacheAbove(float z, bool scroll, float limit) {
     float o = zoom_;
-    if (!(z > 0) || z == o) return;
-    bool tooBig = z > limit && !alwaysCache();
+    if (!(z > 0)) return;
+    z = boundedZoom(z);
+    // A canvas that must cache keeps to the zoom its cache fits; others draw straight.
+    if (alwaysCache()) z = zoomThatFits(bounds().size, z);
+    if (z == o) return;
+    bool tooBig = (z > limit || !cacheFits(bounds().size, z)) && !alwaysCache();
     kit::Ref<Change> change = kit::make<ZoomChange>(this);
     ChangeBracket bracket(change.get());
     tooBigToCache_ = tooBig;

@@ -577,7 +577,7 @@ void PainterContext::definePattern(const std::string& name, const PatternCell& c
     const Matrix& m = gs_.ctm;
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     if (!(sx > 0) || !(sy > 0)) return;
-    auto side = [](double pixels) { return std::clamp(int(std::lround(pixels)), 1, kMaxPatternTile); };
+    auto side = [](double pixels) { return pixels >= 1 ? int(std::lround(std::min(pixels, double(kMaxPatternTile)))) : 1; };
     const int w = side(step.width * sx), h = side(step.height * sy);
     // Upright cells that fill their step repeat every whole pixel, as the interpreter
     // places them; others keep their exact step.
@@ -592,7 +592,7 @@ void PainterContext::definePattern(const std::string& name, const PatternCell& c
         sub.setAntialiasing(antialias_);
         ScopedContext focus(&sub);
         // Tiles larger than the step reach into this cell from the cells below and left.
-        auto reach = [](float b, float st) { return std::clamp(int(std::ceil(b / st)) - 1, 0, 3); };
+        auto reach = [](float b, float st) { return int(std::clamp(std::ceil(double(b) / st) - 1, 0.0, 3.0)); };
         const int nx = box.width > step.width ? reach(box.width, step.width) : 0;
         const int ny = box.height > step.height ? reach(box.height, step.height) : 0;
         for (int i = 0; i <= nx; ++i)
