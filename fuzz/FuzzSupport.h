@@ -72,15 +72,21 @@ inline void breakCycles(const std::vector<kit::Ref<kit::Object>>& roots) {
 // What the target prepares once the application runs.
 void setUp();
 
-// Runs the reading; an ArchiveError ends it. The objects read are freed afterwards.
-template <class Read>
-int readInput(Read read) {
-    std::vector<kit::Ref<kit::Object>> roots;
+// Reads from the bytes with use(unarchiver); an ArchiveError ends it. Everything read,
+// what a failed read left half made too, is freed afterwards.
+template <class Use>
+int readInput(const std::uint8_t* data, std::size_t size, Use use) {
+    std::vector<kit::Ref<kit::Object>> objects;
     try {
-        read(roots);
+        kit::Unarchiver u(data, size);
+        try {
+            use(u);
+        } catch (const kit::ArchiveError&) {
+        }
+        objects = u.objectsRead();
     } catch (const kit::ArchiveError&) {
     }
-    breakCycles(roots);
+    breakCycles(objects);
     return 0;
 }
 

@@ -14,10 +14,8 @@
 void fuzz::setUp() { pellum::PatternLibrary::setShared(nullptr); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzz::readInput([&](std::vector<kit::Ref<kit::Object>>& roots) {
-        kit::Unarchiver u(data, size);
+    return fuzz::readInput(data, size, [](kit::Unarchiver& u) {
         kit::Ref<kit::Object> root = u.decodeObject();
-        roots.push_back(root);
         auto* page = kit::cast<pellum::GraphicView>(root);
         if (!page) return;
         page->cacheAndUpdateLinks(page->bounds(), false);

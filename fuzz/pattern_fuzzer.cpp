@@ -13,9 +13,9 @@
 void fuzz::setUp() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzz::readInput([&](std::vector<kit::Ref<kit::Object>>& roots) {
-        kit::Ref<pellum::Pattern> p = pellum::Pattern::readPatternFromData(kit::Bytes(data, data + size));
-        roots.push_back(p);
+    return fuzz::readInput(data, size, [](kit::Unarchiver& u) {
+        // As a pattern file's data is read.
+        kit::Ref<pellum::Pattern> p(kit::cast<pellum::Pattern>(u.decodeObject()));
         if (!p) return;
         p->createProcedure();
         QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);

@@ -7,8 +7,7 @@
 void fuzz::setUp() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzz::readInput([&](std::vector<kit::Ref<kit::Object>>& roots) {
-        kit::Unarchiver u(data, size);
-        while (!u.atEnd()) roots.push_back(u.decodeObject());
+    return fuzz::readInput(data, size, [](kit::Unarchiver& u) {
+        while (!u.atEnd()) u.decodeObject();
     });
 }

@@ -210,6 +210,8 @@ public:
     // Where reading stands, for messages.
     std::size_t position() const;
     [[noreturn]] void fail(const std::string& what) const;
+    // Every object read so far, in order, those a failed read left half made included.
+    const std::vector<Ref<Object>>& objectsRead() const;
 
 private:
     struct Impl;
