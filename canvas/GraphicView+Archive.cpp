@@ -1,5 +1,6 @@
 // GraphicView: the canvas archive of every stored version and the graphics-list data,
 // the program's own exchange format of graphics with the patterns they use.
+#include <cmath>
 #include <cstdio>
 
 #include "canvas/GraphicView.h"
@@ -205,9 +206,11 @@ void GraphicView::encodeWithCoder(kit::Archiver& coder) const {
 
 void GraphicView::initWithCoder(kit::Unarchiver& coder) {
     frame_ = coder.decodeRect();
-    if (!(frame_.size.width > 0) || !(frame_.size.height > 0) || frame_.size.width > 1e6f ||
-        frame_.size.height > 1e6f)
-        coder.fail("page of impossible size");
+    if (!(frame_.size.width > 0) || !(frame_.size.height > 0) || frame_.size.width > kMaxPageSide ||
+        frame_.size.height > kMaxPageSide || !std::isfinite(frame_.origin.x) || !std::isfinite(frame_.origin.y))
+        coder.fail("page of impossible size " + std::to_string(frame_.size.width) + " x " +
+                   std::to_string(frame_.size.height) + " (at most " + std::to_string(int(kMaxPageSide)) +
+                   " points a side)");
     const int v = coder.versionForClassName("GraphicView");
     kit::Ref<kit::Object> graphics;
     kit::Ref<kit::Object> patterns;
@@ -263,9 +266,11 @@ void GraphicView::initWithCoder(kit::Unarchiver& coder) {
         if (auto& hook = loadZoomHook()) hook(zoom);
         gridColor_ = kit::decodeNXColor(coder);
     }
-    // An old page may store no zoom (or 0): it is shown at 1.
+    if (!std::isfinite(zoom)) coder.fail("page with an impossible zoom");
+    // An old page may store no zoom (or 0): it is shown at 1. Otherwise the zoom keeps to
+    // the limits, and to what the page's cache can hold at its size.
     if (!(zoom > 0)) zoom = 1.0f;
-    zoom_ = zoom;
+    zoom_ = zoomThatFits(frame_.size, zoom);
     glist_ = graphicsOf(graphics, coder);
     if (v >= 1 && v <= 399) {
         if (v >= 5) {

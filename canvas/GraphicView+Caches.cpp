@@ -1,4 +1,5 @@
 // GraphicView: the page and selection caches, bounding boxes, the grid and page settings.
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/Change.h"
@@ -13,7 +14,13 @@ namespace pellum {
 namespace {
 
 QImage preparedImage(int w, int h) {
-    QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+    // No image beyond what a cache may hold: the callers bound zoom and page size first.
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (w > GraphicView::kMaxCacheSide || h > GraphicView::kMaxCacheSide ||
+        double(w) * h > GraphicView::kMaxCachePixels)
+        return QImage();
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
@@ -33,6 +40,26 @@ struct CurrentContext {
 }  // namespace
 
 // ---- Images -----------------------------------------------------------------------------------
+
+float GraphicView::boundedZoom(float zoom) {
+    if (std::isnan(zoom)) return 1;
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+bool GraphicView::cacheFits(kit::Size page, float zoom) {
+    const double w = std::ceil(double(page.width) * zoom), h = std::ceil(double(page.height) * zoom);
+    return w <= kMaxCacheSide && h <= kMaxCacheSide && w * h <= kMaxCachePixels;
+}
+
+float GraphicView::zoomThatFits(kit::Size page, float zoom) {
+    zoom = boundedZoom(zoom);
+    const double w = std::max(double(page.width), 1.0), h = std::max(double(page.height), 1.0);
+    if (!std::isfinite(w) || !std::isfinite(h)) return kMinZoom;
+    if (cacheFits(page, zoom)) return zoom;
+    double z = std::min({double(kMaxCacheSide - 1) / w, double(kMaxCacheSide - 1) / h,
+                         std::sqrt(kMaxCachePixels / (w * h)) * 0.999});
+    return std::max(kMinZoom, float(z));
+}
 
 QImage GraphicView::createCacheWithSize(kit::Size size) const {
     return preparedImage(static_cast<int>(std::floor(zoom_ * size.width)),
@@ -116,9 +143,13 @@ void GraphicView::recacheSelection(bool updateLinks) {
 }
 
 void GraphicView::setFrameSize(kit::Size size) {
+    // A page stays within the side limit; its cache within the pixel limit.
+    auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, kMaxPageSide) : 1.0f; };
+    size = kit::Size{side(size.width), side(size.height)};
     if (size == bounds().size) return;
     frame_.size = size;
     if (isZooming_) return;
+    zoom_ = zoomThatFits(size, zoom_);
     cacheImage_ = preparedImage(static_cast<int>(std::ceil(zoom_ * size.width)),
                                 static_cast<int>(std::ceil(zoom_ * size.height)));
     resetGUP();
@@ -269,7 +300,9 @@ void GraphicView::setBgColor(const kit::Color* color) {
 }
 
 void GraphicView::setZoom(float zoom) {
-    if (!(zoom > 0) || zoom == zoom_) return;
+    if (!(zoom > 0)) return;
+    zoom = zoomThatFits(bounds().size, zoom);
+    if (zoom == zoom_) return;
     kit::Ref<Change> change = kit::make<ZoomChange>(this);
     ChangeBracket bracket(change.get());
     zoom_ = zoom;

@@ -202,6 +202,18 @@ public:
     virtual void setBgColor(const kit::Color* color);
     // Sets the zoom factor, inside a ZoomChange; resizes the cache.
     virtual void setZoom(float zoom);
+    // The zoom factors a page takes (zoom commands and custom zooms keep to them), its
+    // largest side in points and the most pixels its cache may hold.
+    static constexpr float kMinZoom = 1.0f / 64, kMaxZoom = 64;
+    static constexpr float kMaxPageSide = 14400;
+    static constexpr double kMaxCachePixels = double(1 << 25);
+    static constexpr int kMaxCacheSide = 32767;
+    // The zoom within the limits (1 for a value that is no number).
+    static float boundedZoom(float zoom);
+    // Whether a cache of the page at the zoom stays within the limits.
+    static bool cacheFits(kit::Size page, float zoom);
+    // The bounded zoom, lowered where needed until the page's cache fits.
+    static float zoomThatFits(kit::Size page, float zoom);
 
     // ---- Scrolling -----------------------------------------------------------------------------
     bool canScroll() const override { return false; }

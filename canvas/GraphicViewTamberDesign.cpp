@@ -175,11 +175,16 @@ void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect&
             else ctx->setgray(0.8333f);
             kit::Rect b = bounds();
             ctx->newpath();
-            for (float x = std::ceil(r.minX() / spacing) * spacing; x <= r.maxX(); x += spacing) {
+            // Lines counted, not stepped: a spacing small against the coordinates would not
+            // advance them.
+            const double x0 = std::ceil(r.minX() / spacing) * spacing, y0 = std::ceil(r.minY() / spacing) * spacing;
+            for (long i = 0, n = kit::PSContext::loopCount(x0, r.maxX(), spacing); i < n; ++i) {
+                const float x = float(x0 + double(i) * spacing);
                 ctx->moveto(x, std::max(r.minY(), 0.0f));
                 ctx->lineto(x, std::min(r.maxY(), b.maxY()));
             }
-            for (float y = std::ceil(r.minY() / spacing) * spacing; y <= r.maxY(); y += spacing) {
+            for (long i = 0, n = kit::PSContext::loopCount(y0, r.maxY(), spacing); i < n; ++i) {
+                const float y = float(y0 + double(i) * spacing);
                 ctx->moveto(std::max(r.minX(), 0.0f), y);
                 ctx->lineto(std::min(r.maxX(), b.maxX()), y);
             }
@@ -407,8 +412,12 @@ void GraphicViewTamberDesign::setZoom(float z) {
 
 void GraphicViewTamberDesign::setZoomAndScrollToSelectedNoCacheAbove(float z, bool scroll, float limit) {
     float o = zoom_;
-    if (!(z > 0) || z == o) return;
-    bool tooBig = z > limit && !alwaysCache();
+    if (!(z > 0)) return;
+    z = boundedZoom(z);
+    // A canvas that must cache keeps to the zoom its cache fits; others draw straight.
+    if (alwaysCache()) z = zoomThatFits(bounds().size, z);
+    if (z == o) return;
+    bool tooBig = (z > limit || !cacheFits(bounds().size, z)) && !alwaysCache();
     kit::Ref<Change> change = kit::make<ZoomChange>(this);
     ChangeBracket bracket(change.get());
     tooBigToCache_ = tooBig;

@@ -1,5 +1,6 @@
 #include "model/AnimationRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,22 +54,24 @@ kit::Ref<AnimationRecord> AnimationRecord::copy() const {
 }
 
 void AnimationRecord::fillArrays(AnimationCurveFiller& panel) {
-    // One value more than there are frames; a negative count makes a single value.
-    const std::size_t n = static_cast<std::size_t>(numFrames_ > 0 ? numFrames_ : 0) + 1;
+    // One value more than there are frames; a negative count makes a single value, and
+    // no count goes beyond what a record holds.
+    const int frames = std::clamp(numFrames_, 0, kMaxFrames);
+    const std::size_t n = static_cast<std::size_t>(frames) + 1;
     if (useScale()) {
         scaleXs_.assign(n, 0.0f);
         scaleYs_.assign(n, 0.0f);
-        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(scaleXs_.data(), numFrames_, sxStart_, sxEnd_,
+        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(scaleXs_.data(), frames, sxStart_, sxEnd_,
                                                                    scaleInterp_, loopXScale_, false);
-        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(scaleYs_.data(), numFrames_, syStart_, syEnd_,
+        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(scaleYs_.data(), frames, syStart_, syEnd_,
                                                                    scaleInterp_, loopYScale_, false);
     }
     if (useTrans()) {
         transXs_.assign(n, 0.0f);
         transYs_.assign(n, 0.0f);
-        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(transXs_.data(), numFrames_, txStart_, txEnd_,
+        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(transXs_.data(), frames, txStart_, txEnd_,
                                                                    transInterp_, loopXTrans_, true);
-        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(transYs_.data(), numFrames_, tyStart_, tyEnd_,
+        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(transYs_.data(), frames, tyStart_, tyEnd_,
                                                                    transInterp_, loopYTrans_, true);
     }
     if (useRot()) {
@@ -76,7 +79,7 @@ void AnimationRecord::fillArrays(AnimationCurveFiller& panel) {
         if (clockWise_ && s < e) s += 360;
         else if (!clockWise_ && !(s < e)) e += 360;
         rotations_.assign(n, 0.0f);
-        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(rotations_.data(), numFrames_, s, e, rotInterp_,
+        panel.fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(rotations_.data(), frames, s, e, rotInterp_,
                                                                    loopRot_, false);
     }
 }
@@ -120,6 +123,12 @@ void AnimationRecord::initWithCoder(kit::Unarchiver& coder) {
     bgColor_ = coder.decodeObjectOfClass<kit::Color>();
     coder.decode("ccccccciiiii", &useAlpha_, &loopXScale_, &loopYScale_, &loopYTrans_, &loopXTrans_, &loopRot_,
                  &clockWise_, &scaleInterp_, &rotInterp_, &transInterp_, &numFrames_, &startFrame_);
+    if (numFrames_ > kMaxFrames) {
+        const int frames = numFrames_;
+        numFrames_ = 0;
+        coder.fail("animation record of " + std::to_string(frames) + " frames (at most " +
+                   std::to_string(kMaxFrames) + ")");
+    }
     coder.decode("ffffffffff", &sxStart_, &syStart_, &sxEnd_, &syEnd_, &txStart_, &tyStart_, &txEnd_, &tyEnd_,
                  &rotStart_, &rotEnd_);
     freeArrays();
@@ -149,10 +158,23 @@ void AnimationRecord::writeAnimationToFile(const std::string& path) const {
     }
 }
 
-AnimationRecord* AnimationRecord::animationRecordFromFile(const std::string& path) {
+namespace {
+// A record file is a few hundred bytes: only a regular file of modest size is read.
+bool readRecordFile(const std::string& path, kit::Bytes& data) {
+    constexpr std::uintmax_t kMaxRecordFile = 1 << 16;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxRecordFile || ec)
+        return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    kit::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return data.size() <= kMaxRecordFile;
+}
+}  // namespace
+
+AnimationRecord* AnimationRecord::animationRecordFromFile(const std::string& path) {
+    kit::Bytes data;
+    if (!readRecordFile(path, data)) return nullptr;
     std::unique_ptr<kit::Unarchiver> coder;
     try {
         coder = std::make_unique<kit::Unarchiver>(data);
@@ -179,9 +201,8 @@ AnimationRecord* AnimationRecord::animationRecordFromFile(const std::string& pat
 
 kit::Ref<AnimationRecord> AnimationRecord::recordFromFile(const std::string& path) {
     // A file that is no archive at all gives no record either, rather than a blank one.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    kit::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kit::Bytes data;
+    if (!readRecordFile(path, data)) return nullptr;
     try {
         kit::Unarchiver probe(data);
     } catch (const kit::ArchiveError&) {

@@ -26,6 +26,10 @@ class AnimationRecord : public kit::Object, public kit::Coding {
     KIT_CLASS(AnimationRecord)
 public:
     AnimationRecord() = default;
+    // The most frames a record holds: each frame is a picture of its own, and the
+    // per-frame arrays are made from the count.
+    static constexpr int kMaxFrames = 100000;
+
     AnimationRecord* initBBox(const kit::Rect& bbox, const kit::Color* bgColor, int numFrames, int startFrame,
                               float sxStart, float syStart, float sxEnd, float syEnd, float txStart,
                               float tyStart, float txEnd, float tyEnd, float rotStart, float rotEnd, bool alpha,

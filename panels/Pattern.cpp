@@ -158,34 +158,47 @@ void Pattern::createProcedure() {
 
 bool Pattern::isUsableName(const std::string& name) { return kit::isSafeFileName(name) && kit::isPostScriptName(name); }
 
+// The pattern is defined in whichever context is current: a painter draws the tile once
+// into an image, a PostScript writer makes the pattern dictionary in its output. Both do
+// it from the tile graphics, so screen and print show the same tiles.
 void Pattern::initProcInServer() {
-    auto* writer = dynamic_cast<kit::PSWriter*>(kit::PSContext::current());
-    if (!writer) return;
-    // Only well-formed procedure text of a usable name reaches a job; other text is
-    // built afresh from the graphics.
-    std::string why;
-    if (!kit::isSafePostScript(paintProc_, &why)) {
-        std::fprintf(stderr, "PATTERN: %s: procedure rebuilt (%s)\n", printable(name_).c_str(), why.c_str());
-        createProcedure();
-    }
-    if (!isUsableName(name_) || !kit::isSafePostScript(paintProc_, &why)) {
-        std::fprintf(stderr, "PATTERN: %s: not written (%s)\n", printable(name_).c_str(),
-                     isUsableName(name_) ? why.c_str() : "an unusable name");
+    kit::PSContext* ctx = kit::PSContext::current();
+    if (!ctx || defining_) return;
+    if (!isUsableName(name_)) {
+        std::fprintf(stderr, "PATTERN: %s: not defined (an unusable name)\n", printable(name_).c_str());
         return;
     }
-    writer->writeTrustedCode(paintProc_);
+    kit::PatternCell cell;
+    cell.box = {bbox_[2] - bbox_[0], bbox_[3] - bbox_[1]};
+    cell.step = {xStep_, yStep_};
+    cell.tilingType = tilingType_;
+    cell.paint = [this] {
+        for (const auto& o : graphics_->objects())
+            if (auto* g = kit::cast<Graphic>(o.get())) g->changeOverSample(false);
+        const auto& items = graphics_->objects();
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (auto* g = kit::cast<Graphic>(it->get())) g->draw();
+    };
+    // A tile graphic filled with this same pattern draws without it.
+    defining_ = true;
+    try {
+        ctx->definePattern(name_, cell);
+    } catch (...) {
+        defining_ = false;
+        throw;
+    }
+    defining_ = false;
 }
 
 void Pattern::set() {
     if (!hasPaintProc_) createProcedure();
     kit::PSContext* ctx = kit::PSContext::current();
-    if (!ctx) return;
-    if (!initialized_) {
+    if (!ctx || defining_) return;
+    if (!initialized_ || !ctx->hasPattern(name_)) {
         initialized_ = true;
         initProcInServer();
     }
-    auto* writer = dynamic_cast<kit::PSWriter*>(ctx);
-    if (writer && isUsableName(name_)) writer->writeTrustedCode("/" + name_ + " setpattern\n");
+    if (isUsableName(name_)) ctx->setpattern(name_);
 }
 
 bool Pattern::isEqual(const kit::Object* other) const {
@@ -212,9 +225,9 @@ void Pattern::encodeWithCoder(kit::Archiver& coder) const {
 void Pattern::initWithCoder(kit::Unarchiver& coder) {
     const int v = coder.versionForClassName("Pattern");
     if (v < 300) {
-        std::uint32_t word = 0;
+        std::int32_t word = 0;
         coder.decode("iiffffff", &word, &XUID_, &bbox_[0], &bbox_[1], &bbox_[2], &bbox_[3], &xStep_, &yStep_);
-        setPatFlags(TBSwapIntBitFields(word));
+        setPatFlags(TBSwapIntBitFields(static_cast<std::uint32_t>(word)));
     } else {
         unsigned paint = 0, tiling = 0;
         coder.decode("IICC", &paint, &tiling, &initialized_, &cantOverwrite_);

@@ -87,9 +87,10 @@ public:
     void createProcedure();
     // The PostScript drawing code of the tile.
     std::string getCode() const;
-    // Writes the procedure text to the current PostScript context.
+    // Defines the pattern in the current context (screen or PostScript) from its graphics.
     void initProcInServer();
-    // Makes the pattern the current paint of the current context.
+    // Makes the pattern the current paint of the current context, defining it there first
+    // when the context does not have it yet.
     void set();
 
     // The flag word: paintType, tilingType, initialized, cantOverwrite, whereStored.
@@ -115,6 +116,7 @@ private:
     bool initialized_ = false;
     bool cantOverwrite_ = false;
     int whereStored_ = 0;
+    bool defining_ = false;  // its tile is being drawn
 };
 
 }  // namespace pellum

@@ -687,6 +687,8 @@ Bytes Unarchiver::decodeBytes() {
     return out;
 }
 
+const std::vector<Ref<Object>>& Unarchiver::objectsRead() const { return d->objects; }
+
 int Unarchiver::versionForClassName(std::string_view className) const {
     auto it = d->versions.find(className);
     return it == d->versions.end() ? -1 : it->second;

@@ -213,6 +213,8 @@ public:
     // caller can break cycles of owning references among them.
     const std::vector<Ref<Object>>& decodedObjects() const;
     [[noreturn]] void fail(const std::string& what) const;
+    // Every object read so far, in order, those a failed read left half made included.
+    const std::vector<Ref<Object>>& objectsRead() const;
 
 private:
     struct Impl;

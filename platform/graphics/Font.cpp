@@ -133,7 +133,9 @@ std::string fileForFamilyAndStyle(const std::string& psName) {
 
 std::mutex gFontLock;
 std::map<std::string, std::string, std::less<>> gNameToFile;
-std::map<std::string, std::shared_ptr<FontFace>> gFaces;
+// Faces live to the end of the process: their raw fonts must not be released after the
+// font system's own statics are gone.
+std::map<std::string, std::shared_ptr<FontFace>>& gFaces = *new std::map<std::string, std::shared_ptr<FontFace>>;
 
 std::shared_ptr<FontFace> faceForFile(const std::string& file) {
     auto it = gFaces.find(file);

@@ -361,18 +361,11 @@ void PSWriter::initmatrix() {
 void PSWriter::newpath() {
     op("newpath", "N");
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::moveto(float x, float y) {
     if (writing()) num(x), num(y), op("moveto", "m");
-    Point p = dev(x, y);
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
-        gs_.path.back().p[0] = p;
-    else
-        gs_.path.push_back({PathElement::MoveTo, {p}});
-    gs_.cur = gs_.start = p;
-    gs_.hasPoint = true;
+    gs_.path.moveTo(dev(x, y));
 }
 
 void PSWriter::rmoveto(float dx, float dy) {
@@ -386,13 +379,9 @@ void PSWriter::rmoveto(float dx, float dy) {
 }
 
 void PSWriter::lineto(float x, float y) {
-    if (!gs_.hasPoint) return;  // skipped, as on screen
+    if (!gs_.path.hasPoint()) return;  // skipped, as on screen
     if (writing()) num(x), num(y), op("lineto", "l");
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    Point p = dev(x, y);
-    gs_.path.push_back({PathElement::LineTo, {p}});
-    gs_.cur = p;
+    gs_.path.lineTo(dev(x, y));
 }
 
 void PSWriter::rlineto(float dx, float dy) {
@@ -406,13 +395,9 @@ void PSWriter::rlineto(float dx, float dy) {
 }
 
 void PSWriter::curveto(float x1, float y1, float x2, float y2, float x3, float y3) {
-    if (!gs_.hasPoint) return;
+    if (!gs_.path.hasPoint()) return;
     if (writing()) num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), op("curveto", "c");
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    Point p3 = dev(x3, y3);
-    gs_.path.push_back({PathElement::CurveTo, {dev(x1, y1), dev(x2, y2), p3}});
-    gs_.cur = p3;
+    gs_.path.curveTo(dev(x1, y1), dev(x2, y2), dev(x3, y3));
 }
 
 void PSWriter::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
@@ -443,71 +428,41 @@ void PSWriter::arcn(float x, float y, float r, float a1, float a2) {
 
 void PSWriter::closepath() {
     op("closepath", "C");
-    if (!gs_.hasPoint || gs_.path.empty() || gs_.path.back().op == PathElement::ClosePath) return;
-    gs_.path.push_back({PathElement::ClosePath, {}});
-    gs_.cur = gs_.start;
+    gs_.path.closePath();
 }
 
 bool PSWriter::currentpoint(float* x, float* y) const {
-    if (!gs_.hasPoint) return false;
-    Point p = userFromDevice(gs_.cur);
-    *x = p.x;
-    *y = p.y;
+    if (!gs_.path.hasPoint()) return false;
+    double ux, uy;
+    gs_.ctm.inverted().transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
+    *x = float(ux);
+    *y = float(uy);
     return true;
 }
 
+// The shadow path flattens as the painter's does; the interpreter flattens its own.
 void PSWriter::flattenpath() {
     op("flattenpath", nullptr);
-    std::vector<Elem> out;
-    Point last{};
-    for (const Elem& e : gs_.path) {
-        if (e.op != PathElement::CurveTo) {
-            out.push_back(e);
-            if (e.op != PathElement::ClosePath) last = e.p[0];
-            continue;
-        }
-        for (int i = 1; i <= 16; ++i) {
-            float t = i / 16.f, u = 1 - t;
-            float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-            out.push_back({PathElement::LineTo,
-                           {Point{a * last.x + b * e.p[0].x + c * e.p[1].x + d * e.p[2].x,
-                                  a * last.y + b * e.p[0].y + c * e.p[1].y + d * e.p[2].y}}});
-        }
-        last = e.p[2];
-    }
-    gs_.path.swap(out);
+    gs_.path.flatten(1);
 }
 
-std::vector<PathElement> PSWriter::pathforall() const {
-    std::vector<PathElement> out;
-    Matrix inv = gs_.ctm.inverted();
-    for (const Elem& e : gs_.path) {
-        PathElement pe{e.op, {}};
-        int n = e.op == PathElement::CurveTo ? 3 : e.op == PathElement::ClosePath ? 0 : 1;
-        for (int i = 0; i < n; ++i) pe.pts[i] = inv.transform(e.p[i]);
-        out.push_back(pe);
-    }
-    return out;
-}
+std::vector<PathElement> PSWriter::pathforall() const { return gs_.path.inUserSpace(gs_.ctm); }
 
 // Painting ------------------------------------------------------------------------------------------------
 
 void PSWriter::fill() {
     op("fill", "f");
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::eofill() {
     op("eofill", nullptr);
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::stroke() {
     op("stroke", "s");
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::clip() { op("clip", nullptr); }
@@ -525,7 +480,6 @@ void PSWriter::rectstroke(float x, float y, float w, float h) {
 void PSWriter::rectclip(float x, float y, float w, float h) {
     if (writing()) num(x), num(y), num(w), num(h), word("rectclip");
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::erasepage() { op("erasepage", nullptr); }
@@ -670,7 +624,7 @@ void PSWriter::writeGlyphOutline(std::string_view ch, bool fill) {
 
 void PSWriter::show(std::string_view utf8) {
     // Without a current point the interpreter would stop the job: skipped, as on screen.
-    if (!gs_.hasPoint || !gs_.font || utf8.empty()) return;
+    if (!gs_.path.hasPoint() || !gs_.font || utf8.empty()) return;
     if (writing()) writeText(utf8, "show", true);
     float x, y;
     currentpoint(&x, &y);
@@ -680,7 +634,7 @@ void PSWriter::show(std::string_view utf8) {
 }
 
 void PSWriter::charpath(std::string_view utf8, bool strokePath) {
-    if (!gs_.hasPoint || !gs_.font || utf8.empty()) return;
+    if (!gs_.path.hasPoint() || !gs_.font || utf8.empty()) return;
     if (writing()) writeText(utf8, strokePath ? "true charpath" : "false charpath", false);
     Quiet q(this);
     PSContext::charpath(utf8, strokePath);
@@ -746,7 +700,7 @@ void PSWriter::drawImage(const Bitmap& bitmap, const Rect& dst) {
 
 void PSWriter::composite(const Bitmap& bitmap, Point at) {
     if (!writing() || bitmap.isNull() || !gs_.ctm.isInvertible()) return;
-    Point p = dev(at.x, at.y);
+    Point p = gs_.ctm.transform(at);
     word("gsave");
     writeMatrix(gs_.ctm.inverted());
     word("concat");
@@ -979,14 +933,12 @@ void PSWriter::pathtext(std::string_view utf8, float offset) {
     }
     if (writing()) writeString(utf8), num(offset), word("pathtext");
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::strokeInDefaultMatrix() {
     if (writing()) word("matrix defaultmatrix setmatrix"), op("stroke", "s");
     gs_.ctm = Matrix();
     gs_.path.clear();
-    gs_.hasPoint = false;
 }
 
 void PSWriter::ditherV(float sg, float eg, float incr, float x, float y, float wid, float hgt) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/DevicePath.h"
 #include "platform/graphics/PSContext.h"
 
 namespace kit {
@@ -175,15 +176,9 @@ public:
     void settrackingrect(float x, float y, float w, float h, bool coalesce, bool pressure, int number) override;
 
 private:
-    struct Elem {
-        PathElement::Op op;
-        Point p[3];  // device (default) space
-    };
     struct GState {
         Matrix ctm;
-        std::vector<Elem> path;
-        bool hasPoint = false;
-        Point cur, start;
+        DevicePath path;  // the shadow of the interpreter's path
         Ref<Font> font;
         bool fontWritten = false;  // the interpreter has the font too
         bool fontEncoded = false;  // it is a re-encoded text font
@@ -216,8 +211,11 @@ private:
     void writeMatrix(const Matrix& m);
     void writeFontName(std::string_view name);
     void writeImageData(const QImage& rgb);
-    Point dev(float x, float y) const { return gs_.ctm.transform({x, y}); }
-    Point userFromDevice(Point p) const { return gs_.ctm.inverted().transform(p); }
+    QPointF dev(float x, float y) const {
+        double dx, dy;
+        gs_.ctm.transform(x, y, &dx, &dy);
+        return {dx, dy};
+    }
 
     std::string out_;
     size_t lineStart_ = 0;

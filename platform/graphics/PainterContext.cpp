@@ -137,138 +137,53 @@ inline QPointF PainterContext::dev(float x, float y) const {
     return QPointF(c.a * x + c.c * y + c.tx, c.b * x + c.d * y + c.ty);
 }
 
-void PainterContext::newpath() {
-    gs_.path.clear();
-    gs_.hasPoint = false;
-}
+void PainterContext::newpath() { gs_.path.clear(); }
 
-void PainterContext::moveto(float x, float y) {
-    QPointF p = dev(x, y);
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
-        gs_.path.back().p[0] = p;
-    else
-        gs_.path.push_back({PathElement::MoveTo, {p}});
-    gs_.cur = gs_.start = p;
-    gs_.hasPoint = true;
+void PainterContext::moveto(float x, float y) { gs_.path.moveTo(dev(x, y)); }
+
+QPointF PainterContext::devDelta(float dx, float dy) const {
+    const Matrix& c = gs_.ctm;
+    return gs_.path.current() + QPointF(c.a * dx + c.c * dy, c.b * dx + c.d * dy);
 }
 
 void PainterContext::rmoveto(float dx, float dy) {
-    if (!gs_.hasPoint) return;
-    const Matrix& c = gs_.ctm;
-    QPointF p = gs_.cur + QPointF(c.a * dx + c.c * dy, c.b * dx + c.d * dy);
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::MoveTo)
-        gs_.path.back().p[0] = p;
-    else
-        gs_.path.push_back({PathElement::MoveTo, {p}});
-    gs_.cur = gs_.start = p;
+    if (gs_.path.hasPoint()) gs_.path.moveTo(devDelta(dx, dy));
 }
 
-void PainterContext::lineto(float x, float y) {
-    if (!gs_.hasPoint) return;
-    QPointF p = dev(x, y);
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    gs_.path.push_back({PathElement::LineTo, {p}});
-    gs_.cur = p;
-}
+void PainterContext::lineto(float x, float y) { gs_.path.lineTo(dev(x, y)); }
 
 void PainterContext::rlineto(float dx, float dy) {
-    if (!gs_.hasPoint) return;
-    const Matrix& c = gs_.ctm;
-    QPointF p = gs_.cur + QPointF(c.a * dx + c.c * dy, c.b * dx + c.d * dy);
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    gs_.path.push_back({PathElement::LineTo, {p}});
-    gs_.cur = p;
+    if (gs_.path.hasPoint()) gs_.path.lineTo(devDelta(dx, dy));
 }
 
 void PainterContext::curveto(float x1, float y1, float x2, float y2, float x3, float y3) {
-    if (!gs_.hasPoint) return;
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    QPointF p3 = dev(x3, y3);
-    gs_.path.push_back({PathElement::CurveTo, {dev(x1, y1), dev(x2, y2), p3}});
-    gs_.cur = p3;
+    gs_.path.curveTo(dev(x1, y1), dev(x2, y2), dev(x3, y3));
 }
 
 void PainterContext::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
-    if (!gs_.hasPoint) return;
-    const Matrix& c = gs_.ctm;
-    auto d = [&](float x, float y) { return gs_.cur + QPointF(c.a * x + c.c * y, c.b * x + c.d * y); };
-    if (!gs_.path.empty() && gs_.path.back().op == PathElement::ClosePath)
-        gs_.path.push_back({PathElement::MoveTo, {gs_.cur}});
-    QPointF p3 = d(dx3, dy3);
-    gs_.path.push_back({PathElement::CurveTo, {d(dx1, dy1), d(dx2, dy2), p3}});
-    gs_.cur = p3;
+    if (gs_.path.hasPoint()) gs_.path.curveTo(devDelta(dx1, dy1), devDelta(dx2, dy2), devDelta(dx3, dy3));
 }
 
-void PainterContext::closepath() {
-    if (!gs_.hasPoint || gs_.path.empty()) return;
-    if (gs_.path.back().op == PathElement::ClosePath) return;
-    gs_.path.push_back({PathElement::ClosePath, {}});
-    gs_.cur = gs_.start;
-}
+void PainterContext::closepath() { gs_.path.closePath(); }
 
 bool PainterContext::currentpoint(float* x, float* y) const {
-    if (!gs_.hasPoint) return false;
+    if (!gs_.path.hasPoint()) return false;
     Matrix inv = gs_.ctm.inverted();
     double ux, uy;
-    inv.transform(gs_.cur.x(), gs_.cur.y(), &ux, &uy);
+    inv.transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
     *x = float(ux);
     *y = float(uy);
     return true;
 }
 
-void PainterContext::flattenpath() {
-    std::vector<Elem> out;
-    out.reserve(gs_.path.size() * 4);
-    QPointF last;
-    double tol = std::max(0.2, double(gs_.flat));
-    for (const Elem& e : gs_.path) {
-        if (e.op != PathElement::CurveTo) {
-            out.push_back(e);
-            if (e.op != PathElement::ClosePath) last = e.p[0];
-            continue;
-        }
-        // Segments enough that the chord error stays within the flatness (device pixels).
-        // The chord error of n segments is at most |B''| / (8 n^2).
-        QPointF a1 = last - 2 * e.p[0] + e.p[1], a2 = e.p[0] - 2 * e.p[1] + e.p[2];
-        double dd = 6 * std::max(std::hypot(a1.x(), a1.y()), std::hypot(a2.x(), a2.y()));
-        int n = std::clamp(int(std::ceil(std::sqrt(dd / (8 * tol)))), 1, 256);
-        for (int i = 1; i <= n; ++i) {
-            double t = double(i) / n, u = 1 - t;
-            double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-            out.push_back({PathElement::LineTo,
-                           {QPointF(a * last.x() + b * e.p[0].x() + c * e.p[1].x() + d * e.p[2].x(),
-                                    a * last.y() + b * e.p[0].y() + c * e.p[1].y() + d * e.p[2].y())}});
-        }
-        last = e.p[2];
-    }
-    gs_.path.swap(out);
-}
+void PainterContext::flattenpath() { gs_.path.flatten(gs_.flat); }
 
-std::vector<PathElement> PainterContext::pathforall() const {
-    std::vector<PathElement> out;
-    out.reserve(gs_.path.size());
-    Matrix inv = gs_.ctm.inverted();
-    auto u = [&](const QPointF& p) {
-        double x, y;
-        inv.transform(p.x(), p.y(), &x, &y);
-        return Point{float(x), float(y)};
-    };
-    for (const Elem& e : gs_.path) {
-        PathElement pe{e.op, {}};
-        int n = e.op == PathElement::CurveTo ? 3 : e.op == PathElement::ClosePath ? 0 : 1;
-        for (int i = 0; i < n; ++i) pe.pts[i] = u(e.p[i]);
-        out.push_back(pe);
-    }
-    return out;
-}
+std::vector<PathElement> PainterContext::pathforall() const { return gs_.path.inUserSpace(gs_.ctm); }
 
 void PainterContext::buildPath(QPainterPath& out, Qt::FillRule rule) const {
     out.clear();
     out.setFillRule(rule);
-    for (const Elem& e : gs_.path) {
+    for (const DevicePath::Elem& e : gs_.path.elements()) {
         switch (e.op) {
         case PathElement::MoveTo: out.moveTo(e.p[0]); break;
         case PathElement::LineTo: out.lineTo(e.p[0]); break;
@@ -355,7 +270,7 @@ void PainterContext::stroke() {
                 inv.transform(p.x(), p.y(), &x, &y);
                 return QPointF(x, y);
             };
-            for (const Elem& e : gs_.path) {
+            for (const DevicePath::Elem& e : gs_.path.elements()) {
                 switch (e.op) {
                 case PathElement::MoveTo: scratch_.moveTo(u(e.p[0])); break;
                 case PathElement::LineTo: scratch_.lineTo(u(e.p[0])); break;
@@ -421,18 +336,11 @@ void PainterContext::rectfill(float x, float y, float w, float h) {
 
 void PainterContext::rectstroke(float x, float y, float w, float h) {
     // The path is not touched: stroke a rectangle of its own.
-    std::vector<Elem> keep;
-    keep.swap(gs_.path);
-    bool had = gs_.hasPoint;
-    QPointF cur = gs_.cur, start = gs_.start;
-    gs_.path.clear();
-    gs_.hasPoint = false;
+    DevicePath keep = std::move(gs_.path);
+    gs_.path = DevicePath();
     acsRect(w, h, x, y);
     stroke();
-    gs_.path.swap(keep);
-    gs_.hasPoint = had;
-    gs_.cur = cur;
-    gs_.start = start;
+    gs_.path = std::move(keep);
 }
 
 void PainterContext::rectclip(float x, float y, float w, float h) {
@@ -484,7 +392,7 @@ void PainterContext::setdash(const float* pattern, int count, float phase) {
 // Text ---------------------------------------------------------------------------------------------------
 
 void PainterContext::show(std::string_view utf8) {
-    if (!gs_.font || !gs_.hasPoint || utf8.empty()) return;
+    if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
     const Font& font = *gs_.font;
     // Text drawn again in the same font keeps its layout.
     if (&font != layoutFont_.get() || utf8 != layoutText_) {
@@ -495,7 +403,7 @@ void PainterContext::show(std::string_view utf8) {
     float emAdvance = layoutAdvance_;
     Matrix inv = gs_.ctm.inverted();
     double ux, uy;
-    inv.transform(gs_.cur.x(), gs_.cur.y(), &ux, &uy);
+    inv.transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
     if (canPaint() && !glyphScratch_.empty()) {
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
@@ -577,7 +485,7 @@ void PainterContext::definePattern(const std::string& name, const PatternCell& c
     const Matrix& m = gs_.ctm;
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     if (!(sx > 0) || !(sy > 0)) return;
-    auto side = [](double pixels) { return std::clamp(int(std::lround(pixels)), 1, kMaxPatternTile); };
+    auto side = [](double pixels) { return pixels >= 1 ? int(std::lround(std::min(pixels, double(kMaxPatternTile)))) : 1; };
     const int w = side(step.width * sx), h = side(step.height * sy);
     // Upright cells that fill their step repeat every whole pixel, as the interpreter
     // places them; others keep their exact step.
@@ -592,7 +500,7 @@ void PainterContext::definePattern(const std::string& name, const PatternCell& c
         sub.setAntialiasing(antialias_);
         ScopedContext focus(&sub);
         // Tiles larger than the step reach into this cell from the cells below and left.
-        auto reach = [](float b, float st) { return std::clamp(int(std::ceil(b / st)) - 1, 0, 3); };
+        auto reach = [](float b, float st) { return int(std::clamp(std::ceil(double(b) / st) - 1, 0.0, 3.0)); };
         const int nx = box.width > step.width ? reach(box.width, step.width) : 0;
         const int ny = box.height > step.height ? reach(box.height, step.height) : 0;
         for (int i = 0; i <= nx; ++i)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/graphics/DevicePath.h"
 #include "platform/graphics/PSContext.h"
 
 class QImage;
@@ -106,10 +107,6 @@ public:
     void nulldevice() override;
 
 private:
-    struct Elem {
-        PathElement::Op op;
-        QPointF p[3];  // device space
-    };
     struct Pattern {
         Ref<Bitmap> tile;
         Size step;
@@ -117,9 +114,7 @@ private:
     };
     struct GState {
         Matrix ctm;
-        std::vector<Elem> path;
-        bool hasPoint = false;
-        QPointF cur, start;  // device space
+        DevicePath path;
         QColor color{Qt::black};
         std::shared_ptr<const Pattern> pattern;  // kept while any state uses it
         float lineWidth = 1;
@@ -136,6 +131,8 @@ private:
 
     void init();
     QPointF dev(float x, float y) const;
+    // The current point moved by a user-space distance, in device space.
+    QPointF devDelta(float dx, float dy) const;
     void buildPath(QPainterPath& out, Qt::FillRule rule) const;
     void paintPath(Qt::FillRule rule);
     void clipPath(Qt::FillRule rule);

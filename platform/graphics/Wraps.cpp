@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/DevicePath.h"
+
 namespace kit {
 
 #define CTX                                   \
@@ -236,12 +238,9 @@ bool outlineBBox(std::string_view str, float* llx, float* lly, float* urx, float
             add(e.pts[0]);
             last = e.pts[0];
         } else if (e.op == OutlineElement::CurveTo) {
-            for (int i = 1; i <= 16; ++i) {
-                float t = i / 16.f, u = 1 - t;
-                float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-                add({a * last.x + b * e.pts[0].x + c * e.pts[1].x + d * e.pts[2].x,
-                     a * last.y + b * e.pts[0].y + c * e.pts[1].y + d * e.pts[2].y});
-            }
+            auto q = [](Point p) { return QPointF(p.x, p.y); };
+            flattenCurve(q(last), q(e.pts[0]), q(e.pts[1]), q(e.pts[2]), 0.05,
+                         [&](QPointF p) { add({float(p.x()), float(p.y())}); });
             last = e.pts[2];
         }
     }

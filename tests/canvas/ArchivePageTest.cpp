@@ -2,7 +2,13 @@
 // pages at the older class versions, read back through every branch of the reader.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <cstring>
+#include <limits>
+
 #include "PatternTestGraphic.h"
+#include "SeedCorpus.h"
 
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewVellix.h"
@@ -10,6 +16,7 @@
 #include "canvas/PatternLibrary.h"
 #include "model/BitSwap.h"
 #include "model/Layer.h"
+#include "model/Rectangle.h"
 #include "panels/Pattern.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/String.h"
@@ -89,6 +96,14 @@ kit::Ref<Pattern> makePattern(const std::string& name, float step) {
     auto p = kit::make<Pattern>();
     p->initPatternNameBboxTilingTypeXStepYStepAndGraphics(name, box, 1, step, step, kit::Array::array());
     return p;
+}
+
+// A graphic of the program's own for the seed archives.
+kit::Ref<Graphic> seedGraphic() {
+    auto g = kit::make<Rectangle>();
+    g->init();
+    g->setBounds({10, 20, 30, 40});
+    return g;
 }
 
 template <class T>
@@ -214,6 +229,11 @@ TEST_P(OldPageVersions, ReadsEveryBranch) {
     coder.overrideVersion("GraphicView", k.version);
     auto back = roundTrip<GraphicView>(writer.get(), &coder);
     GraphicView::loadZoomHook() = nullptr;
+    writer->mutableGlist() = {seedGraphic()};
+    kit::Archiver seed;
+    seed.overrideVersion("GraphicView", k.version);
+    seed.encodeRootObject(writer.get());
+    writeSeed("page", "page-v" + std::to_string(k.version), withoutClass(seed.archiverData(), "OldPageWriter"));
 
     ASSERT_TRUE(back);
     ASSERT_EQ(back->glist().size(), 2u);
@@ -253,6 +273,57 @@ TEST_F(PageArchive, StoredZeroZoomReadsAsOne) {
     writer->storedZoom = 0;
     auto back = roundTrip<GraphicView>(writer.get());
     EXPECT_FLOAT_EQ(back->zoom(), 1.0f);
+}
+
+// Stored zooms keep to the limits and to what the page's cache holds at its size; the
+// zoom commands keep to the same limits.
+TEST_F(PageArchive, ZoomIsBoundedBeforeTheCacheIsMade) {
+    struct ZoomCase {
+        float width, stored, read;
+    };
+    // A read of 0: lowered to whatever fits.
+    for (ZoomCase z : {ZoomCase{50, 2, 2}, ZoomCase{50, 1000, GraphicView::kMaxZoom},
+                       ZoomCase{612, 1e-6f, GraphicView::kMinZoom}, ZoomCase{612, 64, 0}, ZoomCase{14400, 1, 0}}) {
+        auto writer = kit::make<OldPageWriter>(kit::Rect(0, 0, z.width, z.width));
+        writer->storedZoom = z.stored;
+        auto back = roundTrip<GraphicView>(writer.get());
+        ASSERT_TRUE(back);
+        if (z.read > 0) EXPECT_FLOAT_EQ(back->zoom(), z.read) << z.stored;
+        EXPECT_TRUE(GraphicView::cacheFits(back->bounds().size, back->zoom())) << z.width << " at " << z.stored;
+        EXPECT_FALSE(back->cacheImage().isNull());
+        EXPECT_LE(double(back->cacheImage().width()) * back->cacheImage().height(), GraphicView::kMaxCachePixels);
+    }
+    auto page = kit::make<GraphicView>();
+    for (float z : {std::numeric_limits<float>::infinity(), 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        page->setZoom(z);
+        EXPECT_TRUE(page->zoom() >= GraphicView::kMinZoom && page->zoom() <= GraphicView::kMaxZoom) << z;
+        EXPECT_TRUE(GraphicView::cacheFits(page->bounds().size, page->zoom())) << z;
+    }
+    auto infinite = kit::make<OldPageWriter>();
+    infinite->storedZoom = std::numeric_limits<float>::infinity();
+    kit::Bytes data = kit::Archiver::archivedDataWithRootObject(infinite.get());
+    EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(data), kit::ArchiveError);
+}
+
+// Files that broke the reader (a huge page, an infinite zoom, counts found by the fuzzer)
+// end in a clear error.
+TEST_F(PageArchive, CrashFilesGiveClearErrors) {
+    QDir dir(PELLUM_SOURCE_DIR "/../shared/corpus/crashes");
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 7);
+    for (const QString& name : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        QByteArray bytes = f.readAll();
+        kit::Bytes data(bytes.begin(), bytes.end());
+        try {
+            kit::Unarchiver u(data);
+            while (!u.atEnd()) u.decodeObject();
+            ADD_FAILURE() << name.toStdString() << " was read";
+        } catch (const kit::ArchiveError& e) {
+            EXPECT_GT(std::strlen(e.what()), 10u) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(PageArchive, DamagedPagesRaiseArchiveErrors) {
@@ -421,6 +492,12 @@ TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
     kit::Archiver coder;
     coder.overrideVersion("GraphicView", k.version);
     auto back = roundTrip<GraphicViewTamberDesign>(page.get(), &coder);
+    page->mutableGlist() = {seedGraphic()};
+    kit::Archiver seed;
+    seed.overrideVersion("GraphicView", k.version);
+    seed.encodeRootObject(page.get());
+    writeSeed("page", "docpage-v" + std::to_string(k.version) + (k.imagePath ? "-image" : "") + (k.record ? "-web" : ""),
+              withoutClass(seed.archiverData(), "OldDocPageWriter"));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->glist().size(), 1u);
     float r, g, b;

@@ -15,6 +15,9 @@ public:
     void setPatternName(const std::string& n) override { pattern_ = n; }
     void encodeWithCoder(kit::Archiver& c) const override { Graphic::encodeWithCoder(c); c.encode("*", pattern_); }
     void initWithCoder(kit::Unarchiver& c) override { Graphic::initWithCoder(c); c.decode("*", &pattern_); }
+    // Fills its bounds with its pattern, or red without one.
+    using Graphic::draw;
+    bool draw() override;
 
 private:
     std::string pattern_;

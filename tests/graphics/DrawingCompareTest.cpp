@@ -50,15 +50,16 @@ std::string postScriptFor(const Drawing& d) {
     return w.takeText();
 }
 
-// Renders PostScript with Ghostscript; an empty image with *error set when that fails.
-QImage renderGhostscript(const std::string& ps, QString* error) {
+// Runs Ghostscript on the PostScript with the device arguments; the output file's bytes,
+// or empty with *error set when that fails.
+QByteArray runGhostscript(const std::string& ps, const QStringList& device, const QString& outName, QString* error) {
     QString gs = QStandardPaths::findExecutable("gs");
     if (gs.isEmpty()) {
         *error = "Ghostscript (gs) is not installed: install the ghostscript package (scripts/install-deps)";
         return {};
     }
     QTemporaryDir dir;
-    QString in = dir.filePath("page.ps"), out = dir.filePath("page.png");
+    QString in = dir.filePath("page.ps"), out = dir.filePath(outName);
     QFile f(in);
     if (!f.open(QIODevice::WriteOnly)) {
         *error = "cannot write " + in;
@@ -67,14 +68,26 @@ QImage renderGhostscript(const std::string& ps, QString* error) {
     f.write(ps.data(), qint64(ps.size()));
     f.close();
     QProcess p;
-    p.start(gs, {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m", "-r72",
-                 QString("-g%1x%2").arg(kW).arg(kH), "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
-                 "-sOutputFile=" + out, in});
+    p.start(gs, QStringList{"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET"} + device + QStringList{"-sOutputFile=" + out, in});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         *error = "gs failed: " + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
         return {};
     }
-    QImage img(out);
+    QFile o(out);
+    if (!o.open(QIODevice::ReadOnly)) {
+        *error = "gs wrote nothing";
+        return {};
+    }
+    return o.readAll();
+}
+
+// Renders PostScript with Ghostscript; an empty image with *error set when that fails.
+QImage renderGhostscript(const std::string& ps, QString* error) {
+    QByteArray png = runGhostscript(ps, {"-sDEVICE=png16m", "-r72", QString("-g%1x%2").arg(kW).arg(kH),
+                                         "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1"},
+                                    "page.png", error);
+    if (png.isEmpty()) return {};
+    QImage img = QImage::fromData(png, "PNG");
     if (img.isNull()) *error = "gs wrote no picture";
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -210,6 +223,8 @@ const std::vector<Case>& cases() {
         {"noCurrentPoint", [] { PSnewpath(); PSlineto(50, 50); PSshow("x"); PSrlineto(5, 5); PScurveto(1, 2, 3, 4, 5, 6);
                                 PSrectfill(40, 40, 60, 60); }},
         // An end angle far away draws within one turn.
+        // A dither far from the origin ends in the interpreter as on screen.
+        {"farDither", [] { PSSetScreenViewInit(); PSdither(0, 1, 1, 0, 1e8f, 10, 100); PSsetgray(0); PSrectfill(50, 50, 30, 30); }},
         {"arcFarEnd", [] { PSsetlinewidth(3); PSnewpath(); PSarc(100, 100, 50, 0, -1e30f); PSstroke();
                            PSnewpath(); PSarcn(100, 100, 30, 0, 1e30f); PSstroke(); }},
         {"FramedOval", [] { PSsetlinewidth(3); PSFramedOval(40, 60, 120, 70); }},
@@ -368,4 +383,19 @@ TEST(DrawingCompare, PainterAndGhostscriptAgree) {
         }
     }
     EXPECT_EQ(checked, int(cases().size() * placements().size()));
+}
+
+// Accented and punctuated text goes out in the re-encoded fonts and reads back as the
+// same characters.
+TEST(DrawingCompare, TextOutsideASCIIReadsBack) {
+    const std::string text = "caf\u00e9 \u201cna\u00efve\u201d \u2013 5 \u20ac \u00c5ngstr\u00f6m";
+    QString error;
+    QByteArray read = runGhostscript(postScriptFor([&] {
+                                         PSselectfont("Times-Roman", 14);
+                                         PSmoveto(10, 100);
+                                         PSshow(text);
+                                     }),
+                                     {"-sDEVICE=txtwrite"}, "page.txt", &error);
+    ASSERT_FALSE(read.isEmpty()) << error.toStdString();
+    EXPECT_NE(read.toStdString().find(text), std::string::npos) << read.toStdString();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <limits>
 
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
@@ -293,6 +294,56 @@ TEST(PSWriter, WindowServerOperatorsAreGuarded) {
     EXPECT_NE(t.find("mark /composite where"), std::string::npos);
     EXPECT_NE(t.find("mark /settrackingrect where"), std::string::npos);
     EXPECT_NE(t.find("/setantialias where {pop true setantialias} if"), std::string::npos);
+}
+
+Ref<Bitmap> tileOf(QColor c) {
+    auto b = make<Bitmap>(2, 2, false);
+    b->image().fill(c);
+    return b;
+}
+
+// A state keeps the pattern it was given though the name is defined again meanwhile.
+TEST(PSContext, RedefinedPatternLeavesTheStatesPatternAlive) {
+    Page page;
+    PainterContext& c = *page.ctx;
+    c.definePattern("p", tileOf(Qt::red), {4, 4});
+    c.setpattern("p");
+    c.gsave();
+    c.definePattern("p", tileOf(Qt::blue), {4, 4});
+    c.rectfill(0, 0, 20, 20);
+    c.setpattern("p");
+    c.rectfill(20, 0, 20, 20);
+    c.grestore();
+    c.rectfill(40, 0, 20, 20);  // the state saved before holds the first pattern
+    c.setpattern("unknown");
+    QImage img = page.done();
+    EXPECT_EQ(img.pixelColor(10, 190), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(30, 190), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(50, 190), QColor(Qt::red));
+}
+
+// Loops stepped by floats: a step too small to change a large value would never end.
+// Each ends, on both backends, drawing at most its bounded number of passes.
+TEST(Wraps, FloatLoopsEndWhateverTheirValues) {
+    Page page;
+    PSWriter w;
+    for (PSContext* ctx : {static_cast<PSContext*>(page.ctx.get()), static_cast<PSContext*>(&w)}) {
+        ScopedContext s(ctx);
+        PSnewpath();
+        PSarc(100, 100, 40, 0, -1e30f);
+        std::vector<PathElement> path = ctx->pathforall();
+        EXPECT_LE(path.size(), 6u);  // at most a full circle
+        PSnewpath();
+        PSarcn(100, 100, 40, 0, 1e30f);
+        PSarc(100, 100, 40, 0, std::numeric_limits<float>::infinity());
+        PSdither(0, 1, 1, 0, 1e8f, 10, 100);
+        PSSetScreenViewInit();
+        PSdither(0, 1, 1e-7f, 0, 0, 10, 1e9f);
+        spirodef(90, 1, 1e8f, 1e8f + 100);
+    }
+    // The arc goes out with its end within one turn, the written dither counts its bands.
+    EXPECT_EQ(w.text().find("1e+30"), std::string::npos) << w.text().substr(0, 200);
+    EXPECT_NE(w.text().find("cvi { incr mul yy add"), std::string::npos);
 }
 
 TEST(Wraps, DitherWithNoStepDrawsNothing) {

@@ -113,6 +113,34 @@ TEST(AnimationRecord, CopyArchiveAndFile) {
     EXPECT_EQ(keep->sxStart(), 3);
 }
 
+// A stored frame count drives the per-frame arrays: beyond what a record holds it is a
+// damaged record, not a request for gigabytes.
+TEST(AnimationRecord, FrameCountsBeyondTheLimitAreRefused) {
+    for (int frames : {AnimationRecord::kMaxFrames, AnimationRecord::kMaxFrames + 1, 0x7fffffff}) {
+        auto r = kit::make<AnimationRecord>();
+        r->initBBox({}, nullptr, frames, 0, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, false, false, false, false, false, false,
+                    false, 0, 0, 0);
+        kit::Bytes data = kit::Archiver::archivedDataWithRootObject(r.get());
+        if (frames <= AnimationRecord::kMaxFrames) {
+            EXPECT_NO_THROW(kit::Unarchiver::unarchiveObjectWithData(data)) << frames;
+        } else {
+            try {
+                kit::Unarchiver::unarchiveObjectWithData(data);
+                ADD_FAILURE() << frames << " frames were read";
+            } catch (const kit::ArchiveError& e) {
+                EXPECT_NE(std::string(e.what()).find("frames"), std::string::npos) << e.what();
+            }
+        }
+        // A record made in memory fills no more than the limit either.
+        Curve curve;
+        r->fillArrays(curve);
+        ASSERT_EQ(curve.calls.size(), 2u);
+        EXPECT_EQ(curve.calls[0].num, std::min(frames, AnimationRecord::kMaxFrames));
+    }
+    QTemporaryDir dir;
+    EXPECT_EQ(AnimationRecord::recordFromFile(dir.path().toStdString()), nullptr);  // a folder is no record
+}
+
 TEST(AnimationRecord, MissingColourStaysMissing) {
     auto r = kit::make<AnimationRecord>();
     r->initBBox({}, nullptr, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, false, false, false, false, false, false, false, 0,

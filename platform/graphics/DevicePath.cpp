@@ -1,0 +1,98 @@
+#include "platform/graphics/DevicePath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
+                  const std::function<void(QPointF)>& point) {
+    // The chord error of n segments is at most |B''| / (8 n^2).
+    QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
+    double dd = 6 * std::max(std::hypot(a1.x(), a1.y()), std::hypot(a2.x(), a2.y()));
+    double want = std::ceil(std::sqrt(dd / (8 * std::max(tolerance, 1e-3))));
+    int n = want >= 1 ? int(std::min(want, double(kMaxCurveSegments))) : 1;
+    for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        point(a * p0 + b * p1 + c * p2 + d * p3);
+    }
+}
+
+void DevicePath::clear() {
+    elems_.clear();
+    hasPoint_ = false;
+}
+
+void DevicePath::moveTo(QPointF p) {
+    if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo)
+        elems_.back().p[0] = p;
+    else
+        elems_.push_back({OutlineElement::MoveTo, {p}});
+    cur_ = start_ = p;
+    hasPoint_ = true;
+}
+
+void DevicePath::startAgainAfterClose() {
+    if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath)
+        elems_.push_back({OutlineElement::MoveTo, {cur_}});
+}
+
+bool DevicePath::lineTo(QPointF p) {
+    if (!hasPoint_) return false;
+    startAgainAfterClose();
+    elems_.push_back({OutlineElement::LineTo, {p}});
+    cur_ = p;
+    return true;
+}
+
+bool DevicePath::curveTo(QPointF p1, QPointF p2, QPointF p3) {
+    if (!hasPoint_) return false;
+    startAgainAfterClose();
+    elems_.push_back({OutlineElement::CurveTo, {p1, p2, p3}});
+    cur_ = p3;
+    return true;
+}
+
+void DevicePath::closePath() {
+    if (!hasPoint_ || elems_.empty() || elems_.back().op == OutlineElement::ClosePath) return;
+    elems_.push_back({OutlineElement::ClosePath, {}});
+    cur_ = start_;
+}
+
+void DevicePath::flatten(double flatness) {
+    std::vector<Elem> out;
+    out.reserve(elems_.size() * 4);
+    QPointF last;
+    const double tolerance = std::clamp(flatness, 0.2, 100.0);
+    for (const Elem& e : elems_) {
+        if (e.op != OutlineElement::CurveTo) {
+            out.push_back(e);
+            if (e.op != OutlineElement::ClosePath) last = e.p[0];
+            continue;
+        }
+        flattenCurve(last, e.p[0], e.p[1], e.p[2], tolerance,
+                     [&](QPointF p) { out.push_back({OutlineElement::LineTo, {p}}); });
+        last = e.p[2];
+    }
+    elems_.swap(out);
+}
+
+std::vector<OutlineElement> DevicePath::inUserSpace(const Matrix& ctm) const {
+    std::vector<OutlineElement> out;
+    out.reserve(elems_.size());
+    Matrix inv = ctm.inverted();
+    for (const Elem& e : elems_) {
+        OutlineElement pe{e.op, {}};
+        int n = e.op == OutlineElement::CurveTo ? 3 : e.op == OutlineElement::ClosePath ? 0 : 1;
+        for (int i = 0; i < n; ++i) {
+            double x, y;
+            inv.transform(e.p[i].x(), e.p[i].y(), &x, &y);
+            pe.pts[i] = {float(x), float(y)};
+        }
+        out.push_back(pe);
+    }
+    return out;
+}
+
+}  // namespace kit
