@@ -3,6 +3,8 @@
 // registered at start-up (CanvasServices::setShared).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,20 @@ public:
     static void setShared(CanvasServices* services);
     // The pasteboard type of the program's own graphics-list data.
     virtual std::string VellixPBType() const { return "TamberDesign Graphic ListType"; }
+    // PostScript (EPS) for the graphics of a "pellumImage" file, or of graphics-list data,
+    // made without touching the user's clipboard; none, with *error set, when it cannot.
+    virtual std::optional<std::vector<std::uint8_t>> postScriptForImageFile(const std::string& path,
+                                                                         std::string* error) const {
+        (void)path;
+        if (error) *error = "the program's own pictures cannot be read here";
+        return std::nullopt;
+    }
+    virtual std::optional<std::vector<std::uint8_t>> postScriptForGraphicsListData(
+        const std::vector<std::uint8_t>& data, std::string* error) const {
+        (void)data;
+        if (error) *error = "the program's own graphics cannot be read here";
+        return std::nullopt;
+    }
 };
 
 }  // namespace pellum
