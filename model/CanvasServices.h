@@ -19,6 +19,8 @@ class View;
 namespace pellum {
 
 class Graphic;
+class LinkManager;
+class DocumentServices;
 
 // The selection that describes a graphic in an object link: its description data.
 class DataLinkSelection : public kit::Object {
@@ -43,6 +45,16 @@ public:
     virtual void breakLink() = 0;
     // The link rectangle, for link outlines.
     virtual kit::Rect linkRect() const { return {}; }
+    // Update modes; a link in mode Never never reads its source again.
+    enum : int { UpdateNever = 4 };
+    virtual void setUpdateMode(int mode) { (void)mode; }
+    virtual int updateMode() const { return 0; }
+    // The source file the link reads; empty when it has none.
+    virtual std::string sourceFilename() const { return {}; }
+    // Opens the source (through the application's opener); false when it could not.
+    virtual bool openSource() { return false; }
+    // The manager that holds the link; null when none.
+    virtual LinkManager* manager() const { return nullptr; }
 };
 
 // The document's data-link manager.
@@ -57,6 +69,15 @@ public:
                                                    const DataLinkSelection& selection) = 0;
     // Registers a broken link again at the selection.
     virtual void addLink(DataLink* link, const DataLinkSelection& selection) = 0;
+    // A new link that reads the file; null when none can be made.
+    virtual kit::Ref<DataLink> linkToFile(const std::string& path) { (void)path; return nullptr; }
+    // Takes a new link for the selection; false when it is refused.
+    virtual bool addLinkAt(DataLink* link, const DataLinkSelection& selection) {
+        addLink(link, selection);
+        return true;
+    }
+    // The document that holds the links; null when none.
+    virtual DocumentServices* delegate() const { return nullptr; }
     virtual bool areLinkOutlinesVisible() const { return false; }
 };
 

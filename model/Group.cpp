@@ -342,7 +342,7 @@ bool Group::draw() {
                 const float x0 = std::floor(p.minX() * z) / z, y0 = std::floor(p.minY() * z) / z;
                 cacheRect_ = {x0, y0, p.maxX() - x0, p.maxY() - y0};
                 cache_ = kit::make<kit::Image>(
-                    kit::Size(std::ceil(z * cacheRect_.size.width + 1), std::ceil(z * cacheRect_.size.height + 1)));
+                    kit::Size{std::ceil(z * cacheRect_.size.width + 1), std::ceil(z * cacheRect_.size.height + 1)});
                 if (cache_->lockFocus()) {
                     building = true;
                     kit::PSContext& c = kit::currentContext();

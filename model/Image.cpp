@@ -63,8 +63,7 @@ bool Image::checkImage(kit::Image* picture, std::string* error) {
         if (error) *error = "the picture is empty";
         return false;
     }
-    const bool rendered = picture->lockFocus();
-    if (rendered) picture->unlockFocus();
+    const bool rendered = picture->rendering() != nullptr;
     if (!rendered && error) *error = picture->lastError().empty() ? "the picture cannot be drawn" : picture->lastError();
     return rendered;
 }
@@ -351,7 +350,10 @@ bool Image::draw() {
         }
         return true;
     }
-    if (!image_) return true;
+    if (!image_) {
+        if (missingSource_) drawPlaceholder();
+        return true;
+    }
     updateSize();
     kit::Point p = bounds_.origin;
     if (!upright()) {
@@ -502,15 +504,27 @@ void Image::encodeWithCoder(kit::Archiver& coder) const {
     const bool dontWrite = dontCopyLinkLocally_ && link_;
     if (dontWrite) setField(self->gFlags_, GFlags::linejoinShift, GFlags::twoBits, 3);
     Graphic::encodeWithCoder(coder);
-    coder.encode("c", amLinkButton_);
-    if (!amLinkButton_ && !dontWrite) {
+    // Written in the layout of the version recorded for the class (older ones for tests
+    // and exchange with older readers).
+    const int v = coder.versionToWrite(Image::classObject());
+    const bool button = v > 5 && amLinkButton_;
+    if (v > 5) coder.encode("c", amLinkButton_);
+    if (!button && !dontWrite) {
         coder.encodeObject(image_);
         coder.encodeSize(originalSize_);
     }
-    coder.encode("CCCC", bool(iFlags_ & IFlags::dontCache), bool(iFlags_ & IFlags::isGrouped), useSkew(), amIcon());
-    coder.encode("f", originalRotation_);
-    coder.encode("ff", xShear_, yShear_);
-    coder.encode("c", mightBeLinked_);
+    if (v == 2 || v == 3) coder.encode("c", 0);
+    if (v >= 4) {
+        const bool f[4] = {bool(iFlags_ & IFlags::dontCache), bool(iFlags_ & IFlags::isGrouped), useSkew(), amIcon()};
+        if (v < 300) {
+            coder.encode("sf", short(TBSwapShortBitFields(iFlags_)), originalRotation_);
+        } else {
+            coder.encode("CCCC", f[0], f[1], f[2], f[3]);
+            coder.encode("f", originalRotation_);
+        }
+        if (v > 4) coder.encode("ff", xShear_, yShear_);
+    }
+    if (v > 300) coder.encode("c", mightBeLinked_);
     self->setRotationSetFromState();
     self->gFlags_ = savedFlags;
 }

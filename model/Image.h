@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/Graphic.h"
+#include "model/CanvasServices.h"
 #include "model/RotImage.h"
 
 namespace pellum {
@@ -112,6 +113,29 @@ public:
     bool canEmitEPS() const override;
     std::optional<kit::Bytes> dataForEPS() const;
 
+    // Links (the picture's source through a data link).
+    bool initFromIcon(const kit::Image* icon);
+    bool initWithLinkButton();
+    // The highlighted link button at the size, shared by every button.
+    static kit::Image* highlightedLinkButtonImage(kit::Size size);
+    // Takes the link. An image that stored only its link reads the picture from the
+    // source; when the source is missing and not found again, it stays as a placeholder
+    // (its bounds and link kept, a framed box naming the file) until the source is found.
+    void setLink(DataLink* link) override;
+    DataLink* link() const override { return link_.get(); }
+    bool mightBeLinked() const override { return mightBeLinked_; }
+    void setDontCopyLinkLocally(bool flag) { dontCopyLinkLocally_ = flag && link_; }
+    bool dontCopyLinkLocally() const { return dontCopyLinkLocally_; }
+    bool dontWriteImage() const { return dontCopyLinkLocally_ && link_; }
+    // The source could not be read: the image shows its placeholder.
+    bool isMissingSource() const { return missingSource_; }
+    const std::string& missingPath() const { return missingPath_; }
+    bool handleEventAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view) override;
+    Image* trackLinkButtonAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view);
+    // Asks the user to find a lost source: an alert, then an open panel; true when a new
+    // link was made.
+    bool findLinkedFile(const std::string& path);
+
     kit::Ref<Graphic> deepCopy() const override;
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;
@@ -131,6 +155,11 @@ protected:
     bool amLinkButton_ = false;
     bool mightBeLinked_ = false;
     bool dontCopyLinkLocally_ = false;
+    bool missingSource_ = false;
+    std::string missingPath_;
+
+    // The framed box naming the missing file.
+    void drawPlaceholder();
 };
 
 }  // namespace pellum

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GraphicFakes.h"
+#include "PageDrawing.h"
 #include "model/BoxGroup.h"
 #include "model/Circle.h"
 #include "model/ClipGroup.h"
@@ -59,23 +60,9 @@ kit::Ref<G> grouped(const std::vector<kit::Ref<Graphic>>& list) {
     return g;
 }
 
-void expectRect(const kit::Rect& a, const kit::Rect& b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.origin.x, b.origin.x, tol);
-    EXPECT_NEAR(a.origin.y, b.origin.y, tol);
-    EXPECT_NEAR(a.size.width, b.size.width, tol);
-    EXPECT_NEAR(a.size.height, b.size.height, tol);
-}
 
 // Draws the graphic on a white page as the screen does, at the zoom.
-QImage drawn(Graphic& g, float zoom = 1, int w = 200, int h = 200) {
-    QImage img(int(w * zoom), int(h * zoom), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    kit::PainterContext ctx(&img, zoom, true);
-    kit::ScopedContext scope(&ctx);
-    g.draw(kit::Rect());
-    ctx.end();
-    return img;
-}
+QImage drawn(Graphic& g, float zoom = 1, int w = 200, int h = 200) { return drawnOnPage(g, zoom, w, h); }
 
 // An effect oval in the rectangle, made as its tool makes it.
 kit::Ref<MCircle> ovalPath(kit::Rect r) {
@@ -119,7 +106,7 @@ TEST_F(GroupTest, GroupingAndUngroupingRoundTrip) {
         // Members in group coordinates: the rectangle at the origin.
         EXPECT_EQ(rect->origin(), kit::Point(0, 0));
         EXPECT_EQ(rect->group(), group.get());
-        expectRect(group->bounds(), {10, 20, 110, 60});
+        expectRectNear(group->bounds(), {10, 20, 110, 60});
         kit::Point c0;
         group->getCenter(&c0);
         if (c.rotation != 0) group->setRotation(c.rotation);
