@@ -501,7 +501,7 @@ kit::Ref<Graphic> Image::deepCopy() const {
 void Image::encodeWithCoder(kit::Archiver& coder) const {
     auto* self = const_cast<Image*>(this);
     const std::uint32_t savedFlags = gFlags_;
-    const bool dontWrite = dontCopyLinkLocally_ && link_;
+    const bool dontWrite = dontWriteImage();
     if (dontWrite) setField(self->gFlags_, GFlags::linejoinShift, GFlags::twoBits, 3);
     Graphic::encodeWithCoder(coder);
     // Written in the layout of the version recorded for the class (older ones for tests

@@ -126,7 +126,8 @@ public:
     bool mightBeLinked() const override { return mightBeLinked_; }
     void setDontCopyLinkLocally(bool flag) { dontCopyLinkLocally_ = flag && link_; }
     bool dontCopyLinkLocally() const { return dontCopyLinkLocally_; }
-    bool dontWriteImage() const { return dontCopyLinkLocally_ && link_; }
+    // Only the link is stored (also while a read image waits for its link).
+    bool dontWriteImage() const { return dontCopyLinkLocally_ && (link_ || !image_); }
     // The source could not be read: the image shows its placeholder.
     bool isMissingSource() const { return missingSource_; }
     const std::string& missingPath() const { return missingPath_; }
