@@ -13,7 +13,8 @@ namespace {
 
 enum Side : int { MinX = 0, MinY = 1, MaxX = 2, MaxY = 3 };
 
-// The standard looks, drawn with the standard grays.
+}  // namespace
+
 void drawStandardBox(int type, const kit::Rect& r) {
     kit::Ref<kit::Color> black = kit::Color::black(), white = kit::Color::white();
     kit::Ref<kit::Color> dark = kit::Color::darkGray(), light = kit::Color::lightGray();
@@ -49,8 +50,6 @@ void drawStandardBox(int type, const kit::Rect& r) {
         if (!rest.isEmpty()) ctx->rectfill(rest.origin.x, rest.origin.y, rest.size.width, rest.size.height);
     }
 }
-
-}  // namespace
 
 kit::Rect drawColorTiledRects(kit::Rect r, const int* sides, const kit::Color* const* colors, int count) {
     kit::PSContext* ctx = kit::PSContext::current();
@@ -163,32 +162,38 @@ bool BoxGraphic::draw() {
     return true;
 }
 
-void BoxGraphic::drawFancyBox() {
+bool drawUserDefinedStrips(int type, const kit::Rect& r, const kit::Color* line, bool groupBezel, kit::Rect* rest) {
     kit::Ref<kit::Color> black = kit::Color::black(), white = kit::Color::white(), light = kit::Color::lightGray();
-    const kit::Color* line = borderColor_ ? borderColor_.get() : black.get();
-    kit::Rect rest;
-    switch (type_) {
-    case Button: {
+    if (!line) line = black.get();
+    const kit::Color *k = black.get(), *w = white.get(), *g = light.get();
+    switch (type) {
+    case BoxGraphic::Button: {
         const int sides[] = {MinY, MaxX, MaxY, MinX, MinY, MaxX};
-        const kit::Color* colors[] = {black.get(), black.get(), white.get(), white.get(), line, line};
-        rest = drawColorTiledRects(bounds_, sides, colors, 6);
-        break;
+        const kit::Color* colors[] = {k, k, w, w, line, line};
+        *rest = drawColorTiledRects(r, sides, colors, 6);
+        return true;
     }
-    case Groove: {
+    case BoxGraphic::Groove: {
         const int sides[] = {MinY, MaxX, MaxY, MinX, MinY, MaxX, MaxY, MinX};
-        const kit::Color* colors[] = {white.get(), white.get(), line, line, line, line, white.get(), white.get()};
-        rest = drawColorTiledRects(bounds_, sides, colors, 8);
-        break;
+        const kit::Color* colors[] = {w, w, line, line, line, line, w, w};
+        *rest = drawColorTiledRects(r, sides, colors, 8);
+        return true;
     }
-    case WhiteBezel: {
+    case BoxGraphic::WhiteBezel: {
         const int sides[] = {MinY, MaxX, MaxY, MinX, MaxY, MinX, MinY, MaxX};
-        const kit::Color* colors[] = {line, line, line, line, white.get(), white.get(), light.get(), light.get()};
-        rest = drawColorTiledRects(bounds_, sides, colors, 8);
-        break;
+        const kit::Color* box[] = {line, line, line, line, w, w, g, g};
+        const kit::Color* group[] = {w, w, line, line, line, line, g, g};
+        *rest = drawColorTiledRects(r, sides, groupBezel ? group : box, 8);
+        return true;
     }
     default:
-        return;
+        return false;
     }
+}
+
+void BoxGraphic::drawFancyBox() {
+    kit::Rect rest;
+    if (!drawUserDefinedStrips(type_, bounds_, borderColor_.get(), false, &rest)) return;
     setFillColor();
     if (!rest.isEmpty()) kit::PSrectfill(rest.origin.x, rest.origin.y, rest.size.width, rest.size.height);
 }

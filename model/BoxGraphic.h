@@ -44,6 +44,15 @@ private:
     bool userDefined_ = false;
 };
 
+// The standard look of a box type (button, groove, white bezel) in the rectangle, in the
+// standard grays; other types draw nothing.
+void drawStandardBox(int type, const kit::Rect& r);
+
+// The strips of a user-defined box of the type in black, white, light gray and the line
+// colour; the white bezel of a box group takes its own order. False for other types; else
+// *rest is what remains inside for the fill.
+bool drawUserDefinedStrips(int type, const kit::Rect& r, const kit::Color* line, bool groupBezel, kit::Rect* rest);
+
 // Fills one-unit strips taken in turn from the named sides of what remains of the
 // rectangle (0 left, 1 bottom, 2 right, 3 top), each in its colour; answers the rest.
 kit::Rect drawColorTiledRects(kit::Rect r, const int* sides, const kit::Color* const* colors, int count);

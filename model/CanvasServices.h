@@ -3,6 +3,8 @@
 // registered at start-up (CanvasServices::setShared).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ class View;
 namespace pellum {
 
 class Graphic;
+class LinkManager;
+class DocumentServices;
 
 // The selection that describes a graphic in an object link: its description data.
 class DataLinkSelection : public kit::Object {
@@ -41,6 +45,16 @@ public:
     virtual void breakLink() = 0;
     // The link rectangle, for link outlines.
     virtual kit::Rect linkRect() const { return {}; }
+    // Update modes; a link in mode Never never reads its source again.
+    enum : int { UpdateNever = 4 };
+    virtual void setUpdateMode(int mode) { (void)mode; }
+    virtual int updateMode() const { return 0; }
+    // The source file the link reads; empty when it has none.
+    virtual std::string sourceFilename() const { return {}; }
+    // Opens the source (through the application's opener); false when it could not.
+    virtual bool openSource() { return false; }
+    // The manager that holds the link; null when none.
+    virtual LinkManager* manager() const { return nullptr; }
 };
 
 // The document's data-link manager.
@@ -55,6 +69,15 @@ public:
                                                    const DataLinkSelection& selection) = 0;
     // Registers a broken link again at the selection.
     virtual void addLink(DataLink* link, const DataLinkSelection& selection) = 0;
+    // A new link that reads the file; null when none can be made.
+    virtual kit::Ref<DataLink> linkToFile(const std::string& path) { (void)path; return nullptr; }
+    // Takes a new link for the selection; false when it is refused.
+    virtual bool addLinkAt(DataLink* link, const DataLinkSelection& selection) {
+        addLink(link, selection);
+        return true;
+    }
+    // The document that holds the links; null when none.
+    virtual DocumentServices* delegate() const { return nullptr; }
     virtual bool areLinkOutlinesVisible() const { return false; }
 };
 
@@ -116,6 +139,20 @@ public:
     static void setShared(CanvasServices* services);
     // The pasteboard type of the program's own graphics-list data.
     virtual std::string VellixPBType() const { return "TamberDesign Graphic ListType"; }
+    // PostScript (EPS) for the graphics of a "pellumImage" file, or of graphics-list data,
+    // made without touching the user's clipboard; none, with *error set, when it cannot.
+    virtual std::optional<std::vector<std::uint8_t>> postScriptForImageFile(const std::string& path,
+                                                                         std::string* error) const {
+        (void)path;
+        if (error) *error = "the program's own pictures cannot be read here";
+        return std::nullopt;
+    }
+    virtual std::optional<std::vector<std::uint8_t>> postScriptForGraphicsListData(
+        const std::vector<std::uint8_t>& data, std::string* error) const {
+        (void)data;
+        if (error) *error = "the program's own graphics cannot be read here";
+        return std::nullopt;
+    }
 };
 
 }  // namespace pellum

@@ -156,7 +156,7 @@ public:
     virtual void setVisible(bool flag);
     bool isVisible() const { return !(g2Flags_ & G2Flags::hidden); }
     int layerNumber() const { return layerNumber_; }
-    void setLayerNumber(int n);
+    virtual void setLayerNumber(int n);
     bool canMove() const { return !(g2Flags_ & G2Flags::cantMove); }
     void setCanMove(bool flag) { setBit(g2Flags_, G2Flags::cantMove, !flag); }
     bool drawMode() const { return g2Flags_ & G2Flags::drawMode; }
@@ -167,7 +167,8 @@ public:
     virtual void update() {}
 
     // ---- Geometry and transforms --------------------------------------------------------
-    const kit::Rect& bounds() const { return bounds_; }
+    // The frame; groups and turned images answer their outer bounds.
+    virtual const kit::Rect& bounds() const { return bounds_; }
     const kit::Rect& outerBounds() const { return outerBounds_; }
     kit::Point origin() const { return bounds_.origin; }
     kit::Size size() const { return bounds_.size; }
@@ -339,7 +340,7 @@ public:
     Graphic* setLineColor();
     Graphic* setFillColor();
     void setScaleToFitIntoMaintainAspect(kit::Size s, bool keepAspect);
-    void setIsSavingTiff(bool flag) { setBit(g3Flags_, G3Flags::isSavingTiff, flag); }
+    virtual void setIsSavingTiff(bool flag) { setBit(g3Flags_, G3Flags::isSavingTiff, flag); }
     bool isSavingTiff() const { return g3Flags_ & G3Flags::isSavingTiff; }
     // Draws the minimal form (a resize is tracked, or locked with the minimal setting).
     bool drawsReduced() const;
@@ -391,7 +392,7 @@ public:
     int lineCap() const { return field(gFlags_, GFlags::linecapShift, GFlags::twoBits); }
     virtual void setLineJoin(int n);
     int lineJoin() const { return field(gFlags_, GFlags::linejoinShift, GFlags::twoBits); }
-    void setLineArrow(int n);
+    virtual void setLineArrow(int n);
     int lineArrow() const { return field(gFlags_, GFlags::arrowShift, GFlags::twoBits); }
     virtual bool useOutline() const;
     virtual void changeUseOutline(bool flag) { setFramed(flag); }
@@ -443,8 +444,8 @@ public:
 
     // ---- Links, names, records and hooks -------------------------------------------------
     int identifier() const { return identifier_; }
-    std::string identifierString() const { return std::to_string(identifier_); }
-    void resetIdentifier() { identifier_ = nextCurrentGraphicIdentifier(); }
+    virtual std::string identifierString() const { return std::to_string(identifier_); }
+    virtual void resetIdentifier() { identifier_ = nextCurrentGraphicIdentifier(); }
     virtual Graphic* graphicIdentifiedBy(int n) { return identifier_ == n ? this : nullptr; }
     virtual int graphicCount() const { return 1; }
     virtual DataLink* link() const { return nullptr; }

@@ -30,6 +30,9 @@ public:
     virtual InspectorPane* graphicInspector() = 0;
     // The line-and-fill pane.
     virtual InspectorPane* graphicInspector2() = 0;
+    // The panes of bitmap pictures and of EPS pictures.
+    virtual InspectorPane* tiffInspector() { return nullptr; }
+    virtual InspectorPane* epsInspector() { return nullptr; }
     // Whether the pane may show for the graphic; false for no pane.
     virtual bool appliesTo(InspectorPane* pane, Graphic* graphic) = 0;
     // Seeds a graphic made by a mouse-down, before it tracks the mouse; effect graphics

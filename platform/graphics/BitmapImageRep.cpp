@@ -19,7 +19,7 @@ namespace kit {
 KIT_DEFINE_ARCHIVABLE_CLASS(BitmapImageRep, ImageRep, 1)
 
 BitmapImageRep::BitmapImageRep(Ref<Bitmap> bitmap) : bitmap_(std::move(bitmap)) {
-    if (bitmap_) size_ = Size(float(bitmap_->pixelsWide()), float(bitmap_->pixelsHigh()));
+    if (bitmap_) size_ = Size{float(bitmap_->pixelsWide()), float(bitmap_->pixelsHigh())};
 }
 
 bool BitmapImageRep::isTIFF(const Bytes& d) {

@@ -11,7 +11,15 @@
 
 namespace kit {
 
-KIT_DEFINE_ARCHIVABLE_CLASS(Image, Object, 1)
+// Registered as "KitImage": archives name the image graphic of a page "Image".
+::kit::Class& Image::classObject() {
+    static ::kit::Class c("KitImage", &Object::classObject(), 1, &::kit::detail::makeInstance<Image>, true);
+    return c;
+}
+::kit::Class* Image::isa() const { return &Image::classObject(); }
+namespace {
+[[maybe_unused]] const bool registeredKitImage = (static_cast<void>(Image::classObject()), true);
+}
 
 Image::~Image() {
     while (focus_) unlockFocus();
@@ -70,7 +78,7 @@ Ref<Image> makeLinkButton(bool highlighted) {
         p.setBrush(ink);
         p.drawPath(head);
     }
-    Ref<Image> image = make<Image>(Size(18, 14));
+    Ref<Image> image = make<Image>(Size{18, 14});
     image->addRepresentation(make<BitmapImageRep>(make<Bitmap>(std::move(img))));
     return image;
 }

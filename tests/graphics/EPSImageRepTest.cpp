@@ -79,7 +79,7 @@ TEST(EPSImageRep, RendersLikeThePainter) {
     std::string error;
     Ref<EPSImageRep> rep = EPSImageRep::imageRepWithData(bytesOf(kTestEPS), &error);
     ASSERT_TRUE(rep) << error;
-    EXPECT_EQ(rep->size(), Size(60, 40));
+    EXPECT_EQ(rep->size(), (Size{60, 40}));
     // At twice the size: 120 x 80 pixels.
     Ref<Bitmap> gs = rep->renderAt(120, 80, false);
     ASSERT_TRUE(gs) << rep->lastError();
