@@ -1,7 +1,9 @@
 // Reads paths from arbitrary archive bytes and works every path that comes out: its box,
 // drawing, point commands, splitting, reversal, the fit and a second round trip. Reading
 // stops at the first ArchiveError.
+#include <QGuiApplication>
 #include <QImage>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,6 +54,19 @@ void work(pellum::MPoly& g) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool ready = [] {
+        // Drawing contexts load their fonts through the application.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "path_fuzzer";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        {
+            // The font cache comes first, so that the application goes before it at exit.
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            kit::PainterContext ctx(&probe, 1.0, true);
+            ctx.end();
+        }
+        std::atexit([] { delete app; });
         pellum::DefaultsTB::sharedInstance();
         return true;
     }();
