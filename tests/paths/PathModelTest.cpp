@@ -291,6 +291,22 @@ TEST_F(PathModel, TracerListsAndConversions) {
     EXPECT_EQ(MBezier::initFromGraphic(b.get()), nullptr);
 }
 
+// The marks-table rows that hold only for paths: closing a path marks its cache.
+TEST_F(PathModel, PathRowsOfTheMarksTable) {
+    for (kit::Ref<MPoly> g : {kit::Ref<MPoly>(polyline({{0, 0}, {10, 10}})), kit::Ref<MPoly>(bezier({{0, 0}, {10, 10}}))}) {
+        EXPECT_TRUE(g->isPathOrCurve());
+        g->setMustResizeCache(false);
+        g->changeClosePath(true);
+        EXPECT_TRUE(g->mustResizeCache()) << g->className();
+        EXPECT_TRUE(g->closePath());
+    }
+    auto r = Graphic::newGraphic<MRectangle>();
+    EXPECT_FALSE(r->isPathOrCurve());
+    r->setMustResizeCache(true);
+    r->changeClosePath(true);
+    EXPECT_FALSE(r->mustResizeCache());
+}
+
 // ---- The fit ----------------------------------------------------------------------------------------------
 
 TEST_F(PathModel, FitTable) {
