@@ -44,8 +44,11 @@ std::vector<kit::Ref<pellum::MPoly>>& paths() {
         const int f = g->floatsPerSegment();
         std::vector<float> pts(std::size_t(n * f));
         std::vector<std::uint8_t> ops(std::size_t(n), 5);
+        // A walk of short steps, as a hand draws a path point by point.
+        float x = 0, y = 0;
         for (int k = 0; k < n; ++k) {
-            const float x = float(next(60)), y = float(next(60));
+            x += float(next(17) - 8);
+            y += float(next(17) - 8);
             for (int j = 0; j < f; j += 2) {
                 pts[std::size_t(k * f + j)] = x + float(next(9) - 4) * (j != 2);
                 pts[std::size_t(k * f + j + 1)] = y + float(next(9) - 4) * (j != 2);
