@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cmath>
 
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
@@ -44,10 +45,11 @@ struct LivePage {
         const kit::Point w = canvas->hostView()->convertPointToView({x, y}, nullptr);
         return {w.x, 792 - w.y};
     }
-    void post(QEvent::Type type, kit::Point p, Qt::MouseButton button, Qt::MouseButtons buttons) const {
+    void post(QEvent::Type type, kit::Point p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         QWidget* w = window->widget();
         const QPointF q = at(p.x, p.y);
-        QCoreApplication::postEvent(w, new QMouseEvent(type, q, w->mapToGlobal(q), button, buttons, Qt::NoModifier));
+        QCoreApplication::postEvent(w, new QMouseEvent(type, q, w->mapToGlobal(q), button, buttons, modifiers));
     }
     void click(kit::Point p) const {
         post(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
@@ -106,6 +108,29 @@ TEST(PathLive, ABezierPathIsDrawnWithItsToolAndAHandleDragUndoes) {
     std::vector<float> redone;
     path->copyLengthPointsOps(length, redone, ops);
     EXPECT_EQ(redone, after);
+}
+
+// A free-hand line drawn with its tool is replaced by its fitted curve, unless Command
+// was held; the creation undoes either way.
+TEST(PathLive, AFreeHandLineIsKeptAsItsCurve) {
+    for (bool command : {false, true}) {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("MScribble"); };
+        const Qt::KeyboardModifiers mods = command ? Qt::ControlModifier : Qt::NoModifier;
+        page.post(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton, mods);
+        for (int i = 1; i <= 30; ++i)
+            page.post(QEvent::MouseMove, {100.0f + 6 * i, 100.0f + 40 * std::sin(i / 5.0f)}, Qt::NoButton,
+                      Qt::LeftButton, mods);
+        page.post(QEvent::MouseButtonRelease, {280, 100}, Qt::LeftButton, Qt::NoButton, mods);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u) << command;
+        Graphic* g = page.canvas->glist().front().get();
+        EXPECT_EQ(g->className(), command ? "MScribble" : "MBezier");
+        EXPECT_TRUE(g->isSelected());
+        page.manager.undoChange();
+        EXPECT_TRUE(page.canvas->glist().empty()) << command;
+    }
 }
 
 }  // namespace
