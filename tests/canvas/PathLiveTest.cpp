@@ -133,5 +133,27 @@ TEST(PathLive, AFreeHandLineIsKeptAsItsCurve) {
     }
 }
 
+// A window that loses the focus while a path is drawn ends the drawing: the loss comes
+// as a kit-defined event.
+TEST(PathLive, LosingTheFocusEndsThePath) {
+    LivePage page;
+    GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("MBezier"); };
+    page.click({100, 100});
+    page.click({200, 100});
+    QWidget* w = page.window->widget();
+    // Queued behind the clicks; the window is not the active one, so this is a loss.
+    ASSERT_FALSE(w->isActiveWindow());
+    QCoreApplication::postEvent(w, new QEvent(QEvent::ActivationChange));
+    // Then a click (a new path of one point, refused) and a key that ends it.
+    page.click({200, 200});
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.canvas->glist().size(), 1u);
+    auto* path = kit::cast<MBezier>(page.canvas->glist().front());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->length(), 1);
+}
+
 }  // namespace
 }  // namespace pellum
