@@ -61,6 +61,9 @@ protected:
     void changeEvent(QEvent* e) override {
         if (window_ && e->type() == QEvent::ActivationChange && isActiveWindow() && !window_->isKeyWindow())
             window_->makeKeyWindow();
+        // Losing the focus reaches a tracking loop as a kit-defined event, which ends it.
+        if (window_ && e->type() == QEvent::ActivationChange && !isActiveWindow())
+            window_->receiveEvent(Event::otherEvent(EventType::KitDefined, {}, 0, eventClock(), window_));
         QWidget::changeEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override { mouse(e, true, false); }

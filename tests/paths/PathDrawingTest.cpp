@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "../support/DrawingCompare.h"
 #include "EffectTestSupport.h"
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
@@ -198,6 +199,61 @@ TEST_F(PathDrawing, PostScriptShowsThePathOperators) {
     const std::string arrows = operators(ps(*g));
     EXPECT_EQ(arrows.substr(0, 3), "mlc");
     EXPECT_GT(arrows.size(), 3u);  // the heads
+}
+
+
+// Painter and PostScript through Ghostscript agree for open, closed (both closings) and
+// arrowed paths.
+TEST_F(PathDrawing, PainterAndGhostscriptAgree) {
+    auto mixed = [](bool close, bool curveClose) {
+        auto g = Graphic::newGraphic<MPolyBez>();
+        const float f[24] = {20, 20, 20, 20, 20, 20, 120, 30, 120, 30, 120, 30,
+                             150, 60, 170, 110, 190, 160, 90, 150, 60, 170, 40, 180};
+        std::vector<std::uint8_t> ops = {1, 3, 5, 5};
+        g->setLengthPointsOps(3, f, ops.data());
+        if (close) {
+            g->changeClosePath(true);  // curveClose off: a closepath
+            if (curveClose) g->changeClosePath(true);
+        }
+        const float w = 3;
+        g->changeOutWidth(&w);
+        g->updateAllRects();
+        return kit::Ref<MPoly>(g);
+    };
+    struct Case {
+        const char* name;
+        std::function<kit::Ref<MPoly>()> make;
+    };
+    const Case cases[] = {
+        {"open", [&] { return mixed(false, false); }},
+        {"closed straight", [&] { return mixed(true, false); }},
+        {"closed curved", [&] { return mixed(true, true); }},
+        {"arrowed", [&] {
+             kit::Ref<MPoly> g = mixed(false, false);
+             g->setLineArrow(3);
+             return g;
+         }},
+        {"filled copies", [&] {
+             kit::Ref<MPoly> g = mixed(true, true);
+             g->changeUseMultiple(true);
+             g->changeNumber(3);
+             g->changeUseFill(true);
+             g->updateAllRects();
+             return g;
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::Ref<MPoly> g = c.make();
+        g->deselect();
+        test::Drawing d = [&] { g->draw(kit::Rect()); };
+        const QImage painted = test::renderPainter(d);
+        QString error;
+        const QImage printed = test::renderGhostscript(test::postScriptFor(d), &error);
+        ASSERT_FALSE(printed.isNull()) << error.toStdString();
+        const test::Diff diff = test::compare(painted, printed);
+        EXPECT_GT(diff.inked, 200) << c.name;
+        EXPECT_LE(diff.differing, diff.inked / 100 + 20) << c.name << ": " << diff.differing << " of " << diff.inked;
+    }
 }
 
 }  // namespace

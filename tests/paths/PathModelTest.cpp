@@ -8,7 +8,9 @@
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
 #include "paths/MPolyLine.h"
+#include "paths/MCircle.h"
 #include "paths/MRectangle.h"
+#include "paths/MRoundBox.h"
 #include "paths/MScribble.h"
 #include "paths/PointOp.h"
 #include "paths/PointVector.h"
@@ -289,6 +291,48 @@ TEST_F(PathModel, TracerListsAndConversions) {
     EXPECT_EQ(anchorsOf(*b), (Pairs{{0, 0}, {0, 50}, {100, 50}, {100, 0}}));
     EXPECT_EQ(pointOf(*b, 2), (std::vector<float>{100, 50, 100, 50, 100, 50}));
     EXPECT_EQ(MBezier::initFromGraphic(b.get()), nullptr);
+
+    auto c = Graphic::newGraphic<MCircle>();
+    c->setBounds({0, 0, 40, 20});
+    kit::Ref<MBezier> cb = MBezier::initFromGraphic(c.get());
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(anchorsOf(*cb), (Pairs{{0, 10}, {20, 20}, {40, 10}, {20, 0}}));
+    EXPECT_EQ(pointOf(*cb, 0), (std::vector<float>{0, 5, 0, 10, 0, 15}));
+
+    auto rb = Graphic::newGraphic<MRoundBox>();
+    const float radius = 5;
+    rb->changeRadius(&radius);
+    rb->setBounds({0, 0, 40, 20});
+    kit::Ref<MBezier> rr = MBezier::initFromGraphic(rb.get());
+    ASSERT_TRUE(rr);
+    const float rad = rb->radius();
+    ASSERT_EQ(rr->length(), 7);
+    EXPECT_EQ(anchorsOf(*rr)[0], (kit::Point{rad, 0}));
+    EXPECT_EQ(pointOf(*rr, 1), (std::vector<float>{0, 0, 0, rad, 0, rad}));
+    EXPECT_EQ(anchorsOf(*rr)[7], (kit::Point{40 - rad, 0}));
+
+    // A polyline is fitted.
+    kit::Ref<MBezier> fit = MBezier::initFromGraphic(polyline({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, {5, 6}).get());
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(anchorsOf(*fit), (Pairs{{0, 0}, {30, 0}}));
+    EXPECT_EQ(fit->translation(), (kit::Point{5, 6}));
+    EXPECT_EQ(MBezier::initFromGraphic(polyline({{3, 3}}).get()), nullptr);
+}
+
+// The marks-table rows that hold only for paths: closing a path marks its cache.
+TEST_F(PathModel, PathRowsOfTheMarksTable) {
+    for (kit::Ref<MPoly> g : {kit::Ref<MPoly>(polyline({{0, 0}, {10, 10}})), kit::Ref<MPoly>(bezier({{0, 0}, {10, 10}}))}) {
+        EXPECT_TRUE(g->isPathOrCurve());
+        g->setMustResizeCache(false);
+        g->changeClosePath(true);
+        EXPECT_TRUE(g->mustResizeCache()) << g->className();
+        EXPECT_TRUE(g->closePath());
+    }
+    auto r = Graphic::newGraphic<MRectangle>();
+    EXPECT_FALSE(r->isPathOrCurve());
+    r->setMustResizeCache(true);
+    r->changeClosePath(true);
+    EXPECT_FALSE(r->mustResizeCache());
 }
 
 // ---- The fit ----------------------------------------------------------------------------------------------

@@ -1,0 +1,83 @@
+// Reads paths from arbitrary archive bytes and works every path that comes out: its box,
+// drawing, point commands, splitting, reversal, the fit and a second round trip. Reading
+// stops at the first ArchiveError.
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/DefaultsTB.h"
+#include "paths/MBezier.h"
+#include "paths/MPolyBez.h"
+#include "paths/MPolyLine.h"
+#include "platform/foundation/Archiver.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace {
+
+void work(pellum::MPoly& g) {
+    g.updateAllRects();
+    {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext focus(&ctx);
+        // Only a path of modest size is drawn: the data may ask for any box.
+        const kit::Rect b = g.bounds();
+        if (b.size.width < 4096 && b.size.height < 4096) {
+            ctx.translate(-b.origin.x, -b.origin.y);
+            g.draw(kit::Rect());
+        }
+        ctx.end();
+    }
+    if (g.length() > 4096) return;
+    std::vector<kit::Ref<pellum::Graphic>> parts;
+    g.setActivePoint(g.floatsPerSegment() == 6 ? 6 * (g.length() / 2) + 2 : 2 * (g.length() / 2) + 1);
+    if (g.canBeSplit()) g.splitIntoList(parts);
+    kit::Bytes again = kit::Archiver::archivedDataWithRootObject(&g);
+    kit::Unarchiver::unarchiveObjectWithData(again);
+    g.addPoint();
+    g.deletePoint();
+    g.loosen();
+    g.tighten();
+    g.collapse();
+    g.reversePath();
+    if (g.floatsPerSegment() == 2) {
+        auto curve = pellum::Graphic::newGraphic<pellum::MBezier>();
+        curve->interpolateBezierFrom(g);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static bool ready = [] {
+        // Drawing contexts load their fonts through the application.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "path_fuzzer";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        {
+            // The font cache comes first, so that the application goes before it at exit.
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            kit::PainterContext ctx(&probe, 1.0, true);
+            ctx.end();
+        }
+        std::atexit([] { delete app; });
+        pellum::DefaultsTB::sharedInstance();
+        return true;
+    }();
+    (void)ready;
+    try {
+        kit::Unarchiver u(data, size);
+        while (!u.atEnd()) {
+            kit::Ref<kit::Object> o = u.decodeObject();
+            if (auto* p = kit::cast<pellum::MPoly>(o)) work(*p);
+        }
+    } catch (const kit::ArchiveError&) {
+    }
+    return 0;
+}
