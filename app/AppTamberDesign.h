@@ -16,6 +16,7 @@
 #include "platform/foundation/Object.h"
 
 namespace kit {
+class TextView;
 class Window;
 class MenuItem;
 struct Event;
@@ -133,6 +134,17 @@ public:
 
     // ---- Menus -------------------------------------------------------------------------------
     bool validateMenuItem(kit::MenuItem* item) override;
+    // The field editor of the main window while a document edits text there; null otherwise.
+    static kit::TextView* mainFieldEditor();
+    // Commands of that field editor: alignment of the text, colour of the selection.
+    void centerText(kit::Object* sender);
+    void leftJustifyText(kit::Object* sender);
+    void rightJustifyText(kit::Object* sender);
+    void setBlackText(kit::Object* sender);
+    void setDarkGrayText(kit::Object* sender);
+    void setLightGrayText(kit::Object* sender);
+    void setWhiteText(kit::Object* sender);
+    void registerTextActions();
 
     // ---- Quitting ----------------------------------------------------------------------------
     void terminate(kit::Object* sender = nullptr);

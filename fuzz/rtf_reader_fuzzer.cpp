@@ -7,6 +7,9 @@
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/RTFWriter.h"
 
+// fontconfig keeps its configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view in(reinterpret_cast<const char*>(data), size);
     kit::TextStorage t;

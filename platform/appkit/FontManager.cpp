@@ -36,6 +36,8 @@ struct Traits {
 };
 
 std::mutex cacheLock;
+// Names that documents bring are many; the caches forget everything past this many.
+constexpr std::size_t kCacheLimit = 4096;
 std::map<std::string, std::string> nameCache;  // "family|b|i" -> name
 std::map<std::string, Traits> traitsCache;     // name -> traits
 
@@ -120,6 +122,8 @@ std::string FontManager::postScriptName(std::string_view familyIn, bool bold, bo
         static const char* suffix[4] = {"", "-Bold", "-Italic", "-BoldItalic"};
         name += suffix[k];
     }
+    if (nameCache.size() >= kCacheLimit) nameCache.clear();
+    if (traitsCache.size() >= kCacheLimit) traitsCache.clear();
     nameCache[key] = name;
     Traits t{family, bold, italic};
     traitsCache.emplace(name, t);
@@ -152,6 +156,7 @@ void FontManager::familyAndTraits(std::string_view nameIn, std::string* family, 
                     if (t.bold || t.italic || style == "Roman" || style == "Regular") t.family = name.substr(0, dash);
                 }
             }
+            if (traitsCache.size() >= kCacheLimit) traitsCache.clear();
             traitsCache.emplace(name, t);
         }
     }

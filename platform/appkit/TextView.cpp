@@ -22,6 +22,8 @@ RGBColor rgbOf(const Color* c) {
     return {byte(r), byte(g), byte(b)};
 }
 
+KIT_DEFINE_CLASS(TextView, View, 0)
+
 TextView::TextView(const Rect& frame) : View(frame) {}
 TextView::~TextView() = default;
 
