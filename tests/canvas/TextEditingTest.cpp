@@ -61,6 +61,15 @@ struct EditedPage {
     void type(const std::string& chars, int keyCode = 0) {
         window->sendEvent(Event::key(EventType::KeyDown, chars, keyCode, now, 0, window.get()));
     }
+    // A text graphic of the RTF in the rectangle, on the page.
+    kit::Ref<TextGraphic> place(const std::string& rtf, const kit::Rect& r) {
+        auto t = kit::make<TextGraphic>();
+        t->init();
+        t->doInitFromData(&rtf);
+        t->setBounds(r);
+        canvas->insertGraphic(t.get());
+        return t;
+    }
     TextGraphic* text() const {
         return canvas->glist().empty() ? nullptr : kit::cast<TextGraphic>(canvas->glist().front().get());
     }
@@ -108,12 +117,7 @@ TEST(TextEditing, TextToolClickGivesANarrowBoxThatWidensWhileTyping) {
 TEST(TextEditing, ExistingTextKeepsItsWidthAndGrowsDown) {
     EditedPage page;
     page.useTextTool(false);
-    auto t = kit::make<TextGraphic>();
-    t->init();
-    std::string rtf = "{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Some words}";
-    t->doInitFromData(&rtf);
-    t->setBounds({50, 600, 80, 20});
-    page.canvas->insertGraphic(t.get());
+    auto t = page.place("{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Some words}", {50, 600, 80, 20});
     page.click(60, 610, 2);  // a double click edits
     kit::TextView* fe = page.editor();
     ASSERT_TRUE(fe);
@@ -183,11 +187,7 @@ TEST(TextEditing, AnEmptiedTextGoesAndUndoBringsItBackEditing) {
 TEST(TextEditing, LinksSurviveAnEditAndAnArchive) {
     EditedPage page;
     page.useTextTool(false);
-    auto t = kit::make<TextGraphic>();
-    t->init();
-    std::string rtf = "{\\rtf1 0123456789}";
-    t->doInitFromData(&rtf);
-    t->setBounds({50, 600, 200, 20});
+    auto t = page.place("{\\rtf1 0123456789}", {50, 600, 200, 20});
     auto record = kit::make<HTMLRecord>();
     auto link = kit::make<TextLinkRecord>();
     link->initForHREFAndCommentStartLengthLinksToDocPageNumberSourceAnchorDestAnchor(
@@ -197,7 +197,6 @@ TEST(TextEditing, LinksSurviveAnEditAndAnArchive) {
     t->setHtmlRecord(record.get());
     ASSERT_TRUE(t->htmlRecord());
     t->htmlRecord()->setChapterList(list);
-    page.canvas->insertGraphic(t.get());
     page.click(60, 610, 2);
     kit::TextView* fe = page.editor();
     ASSERT_TRUE(fe);
