@@ -144,6 +144,10 @@ public:
     void setDarkGrayText(kit::Object* sender);
     void setLightGrayText(kit::Object* sender);
     void setWhiteText(kit::Object* sender);
+    // The font panel in front; Bold, Italic (tags 2, 1), Bigger and Smaller (3, 4) sent to
+    // the text being edited as "changeFont:".
+    void orderFrontFontPanel(kit::Object* sender);
+    void changeFontTrait(kit::Object* sender);
     void registerTextActions();
 
     // ---- Quitting ----------------------------------------------------------------------------

@@ -52,6 +52,14 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              separator,
                                              {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
                                          }));
+    main->addSubmenu(makeSubmenu("Font", {
+                                             {"Show Fonts", "orderFrontFontPanel:", "Ctrl+T", 0},
+                                             separator,
+                                             {"Bold", "addFontTrait:", "Ctrl+B", 2},
+                                             {"Italic", "addFontTrait:", "Ctrl+I", 1},
+                                             {"Bigger", "modifyFont:", "", 3},
+                                             {"Smaller", "modifyFont:", "", 4},
+                                         }));
     main->addSubmenu(makeSubmenu("Text", {
                                              {"Insert Date", "insertDate:", "", 0},
                                              separator,

@@ -24,7 +24,13 @@ RGBColor rgbOf(const Color* c) {
 
 KIT_DEFINE_CLASS(TextView, View, 0)
 
-TextView::TextView(const Rect& frame) : View(frame) {}
+TextView::TextView(const Rect& frame) : View(frame) {
+    registerAction("changeFont:", [this](Object*) {
+        if (!richText) selectAll();
+        changeFont(FontManager::sharedFontManager());
+        edited();
+    });
+}
 TextView::~TextView() = default;
 
 void TextView::changed() {
