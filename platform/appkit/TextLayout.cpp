@@ -30,6 +30,40 @@ struct Piece {
     bool tab;
 };
 
+// The advance of every UTF-16 unit of the text (0 for the second half of a pair), one
+// glyph layout per run.
+std::vector<float> advances(const TextStorage& text, Faces& faces) {
+    const std::u16string& s = text.string();
+    std::vector<float> adv(s.size(), 0);
+    std::vector<unsigned> glyphs;
+    std::vector<float> emX;
+    for (const auto& r : text.runs()) {
+        const Font& f = faces.get(r.attributes.fontName, r.attributes.fontSize);
+        std::u16string_view run = std::u16string_view(s).substr(r.start, r.length);
+        float emAdvance = 0;
+        f.layout(utf16ToUtf8(run), glyphs, emX, &emAdvance);
+        size_t points = 0;
+        for (size_t k = 0; k < run.size(); ++k)
+            if (!(run[k] >= 0xDC00 && run[k] < 0xE000 && k > 0 && run[k - 1] >= 0xD800 && run[k - 1] < 0xDC00)) ++points;
+        if (points == glyphs.size()) {
+            size_t g = 0;
+            for (size_t k = 0; k < run.size(); ++k) {
+                if (run[k] >= 0xDC00 && run[k] < 0xE000 && k > 0 && run[k - 1] >= 0xD800 && run[k - 1] < 0xDC00) continue;
+                float next = g + 1 < emX.size() ? emX[g + 1] : emAdvance;
+                adv[r.start + k] = (next - emX[g]) * r.attributes.fontSize;
+                ++g;
+            }
+        } else {
+            for (size_t k = 0; k < run.size(); ++k) {
+                size_t len = run[k] >= 0xD800 && run[k] < 0xDC00 && k + 1 < run.size() ? 2 : 1;
+                adv[r.start + k] = f.advance(utf16ToUtf8(run.substr(k, len))).x;
+                k += len - 1;
+            }
+        }
+    }
+    return adv;
+}
+
 }  // namespace
 
 TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAttributes* emptyAttributes) {
@@ -41,6 +75,7 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
     size_t para = 0;
     bool firstPara = true;
     float maxWidth = 0;
+    const std::vector<float> unitAdvance = advances(text, faces);
     while (para <= n) {
         size_t paraEnd = para;
         while (paraEnd < n && s[paraEnd] != u'\n') ++paraEnd;
@@ -80,7 +115,7 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
                     adv = next - x;
                 } else {
                     if (c >= 0xD800 && c < 0xDC00 && k + 1 < paraEnd) len = 2;
-                    adv = f.advance(utf16ToUtf8(std::u16string_view(s).substr(k, len))).x;
+                    adv = unitAdvance[k] + (len == 2 ? unitAdvance[k + 1] : 0);
                 }
                 if (width > 0 && x + adv > width && k > i && !isSpace(c)) {
                     // Wrap: at the last break opportunity, else before this character.
@@ -135,7 +170,6 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
             size_t rs, rl;
             const TextAttributes& a = text.attributesAt(k, &rs, &rl);
             size_t runEnd = std::min(trimmed, rs + rl);
-            const Font& f = faces.get(a.fontName, a.fontSize);
             size_t j = k;
             while (j < runEnd) {
                 if (s[j] == u'\t') {
@@ -162,7 +196,8 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
                 fr.length = e - j;
                 fr.utf8 = utf16ToUtf8(std::u16string_view(s).substr(j, e - j));
                 fr.x = x;
-                fr.width = f.advance(fr.utf8).x;
+                fr.width = 0;
+                for (size_t u = j; u < e; ++u) fr.width += unitAdvance[u];
                 fr.fontName = a.fontName;
                 fr.fontSize = a.fontSize;
                 fr.color = a.color;

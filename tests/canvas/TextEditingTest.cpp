@@ -7,6 +7,7 @@
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/PerformTextGraphicsChange.h"
 #include "canvas/TiledScrollView.h"
 #include "model/HTMLRecord.h"
 #include "model/TextGraphic.h"
@@ -15,6 +16,7 @@
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Array.h"
+#include "platform/graphics/PainterContext.h"
 
 #include <Qt>
 
@@ -96,6 +98,18 @@ TEST(TextEditing, TextToolClickGivesANarrowBoxThatWidensWhileTyping) {
     page.type(" there, a longer line");
     EXPECT_GT(fe->frame().size.width, narrow);
     EXPECT_FLOAT_EQ(fe->frame().origin.y + fe->frame().size.height, 407);  // the top stays
+    // While the editor shows the text, the graphic draws nothing.
+    t->setRichTextData(std::string("{\\rtf1 Hidden}"));
+    QImage image(612, 792, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        kit::PainterContext ctx(&image);
+        kit::ScopedContext scope(&ctx);
+        t->draw();
+    }
+    QImage white(612, 792, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(image, white);
     float oneLine = fe->frame().size.height;
     page.type("\r", Qt::Key_Return);
     page.type("\t", Qt::Key_Tab);
@@ -217,6 +231,30 @@ TEST(TextEditing, LinksSurviveAnEditAndAnArchive) {
     ASSERT_TRUE(r2);
     EXPECT_EQ(r2->start(), 5);
     EXPECT_EQ(r2->HREF(), "https://example.org");
+}
+
+TEST(TextEditing, AnOffScreenTextEditUndoesAndRedoes) {
+    EditedPage page;
+    page.useTextTool(false);
+    auto t = page.place("{\\rtf1 Some text}", {50, 600, 200, 20});
+    auto change = kit::make<PerformTextGraphicsChange>(t.get(), page.canvas.get(), "Center");
+    {
+        ChangeBracket bracket(change.get());
+        change->loadGraphic();
+        PerformTextGraphicsChange::editText()->setAlignment(kit::CenterTextAlignment);
+        change->unloadGraphic();
+        bracket.end();
+    }
+    EXPECT_EQ(t->textAlignment(), kit::CenterTextAlignment);
+    EXPECT_EQ(t->string(), "Some text");
+    page.manager.undoChange();
+    EXPECT_EQ(t->textAlignment(), kit::LeftTextAlignment);
+    EXPECT_EQ(t->string(), "Some text");
+    page.manager.redoChange();
+    EXPECT_EQ(t->textAlignment(), kit::CenterTextAlignment);
+    std::string title;
+    page.manager.validateMenuItem("undoChange:", title);
+    EXPECT_EQ(title, "Undo Center");
 }
 
 }  // namespace
