@@ -52,12 +52,16 @@ struct EditedPage {
         if (on) GraphicViewTamberDesign::currentGraphicHook() = [] { return &TextGraphic::classObject(); };
         else GraphicViewTamberDesign::currentGraphicHook() = nullptr;
     }
-    // A press and release at the page point, sent as the window sends it.
-    void click(float x, float y, int clicks = 1) {
+    // A press at the page point and a release there, or at the end of a drag to (x1, y1),
+    // sent as the window sends them.
+    void click(float x, float y, int clicks = 1) { drag(x, y, x, y, clicks); }
+    void drag(float x, float y, float x1, float y1, int clicks) {
         kit::Point p = canvas->hostView()->convertPointToView({x, y}, nullptr);
+        kit::Point q = canvas->hostView()->convertPointToView({x1, y1}, nullptr);
         now += 1;
         source->setNow(now);
-        source->append(Event::mouse(EventType::LeftMouseUp, p, now + 0.05, 0, window.get(), clicks));
+        if (!(p == q)) source->append(Event::mouse(EventType::LeftMouseDragged, q, now + 0.02, 0, window.get(), clicks));
+        source->append(Event::mouse(EventType::LeftMouseUp, q, now + 0.05, 0, window.get(), clicks));
         window->sendEvent(Event::mouse(EventType::LeftMouseDown, p, now, 0, window.get(), clicks));
     }
     void type(const std::string& chars, int keyCode = 0) {
@@ -147,6 +151,22 @@ TEST(TextEditing, ExistingTextKeepsItsWidthAndGrowsDown) {
     EXPECT_FALSE(t->isEditing());
     EXPECT_EQ(t->bounds().size.width, 80);
     EXPECT_GT(t->bounds().size.height, 20);
+}
+
+TEST(TextEditing, TheOpeningClickPlacesTheInsertionPointAndADragSelects) {
+    EditedPage page;
+    page.useTextTool(false);
+    auto t = page.place("{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Some words}", {50, 600, 200, 20});
+    page.click(240, 610, 2);  // right of the text: after its last character
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->selectedRange().location, 10u);
+    page.click(400, 100);
+    page.drag(51, 610, 240, 610, 2);
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->selectedRange().location, 0u);
+    EXPECT_EQ(page.editor()->selectedRange().length, 10u);
+    page.type("X");
+    EXPECT_EQ(page.editor()->string(), "X");
 }
 
 TEST(TextEditing, BeginAndEndEditingUndoAndRedo) {
