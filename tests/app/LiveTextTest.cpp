@@ -40,12 +40,18 @@ TEST_F(LiveText, KeysTypeIntoTheTextAndAClickElsewhereEnds) {
     typeText("x");
     EXPECT_EQ(fe->string(), "Hi you\n\tx");
     EXPECT_GT(fe->frame().size.width, 5);
+    // The application's text commands reach the main window's field editor.
+    AppVellix::shared()->centerText(nullptr);
+    EXPECT_EQ(fe->alignment(), kit::CenterTextAlignment);
+    AppVellix::shared()->leftJustifyText(nullptr);
+    EXPECT_EQ(fe->alignment(), kit::LeftTextAlignment);
 
     AppVellix::shared()->setCurrentGraphic(nullptr);
     drag(page(400, 100), page(400, 100), 1);
     EXPECT_FALSE(t->isEditing());
     EXPECT_EQ(t->string(), "Hi you\n\tx");
     EXPECT_EQ(undoTitle(), "Undo End Editing");
+    EXPECT_EQ(AppTamberDesign::mainFieldEditor(), nullptr);  // the commands are off again
 }
 
 TEST_F(LiveText, FieldEditorsByClientAndInsertDate) {

@@ -12,6 +12,7 @@
 #include "model/HTMLRecord.h"
 #include "model/TextGraphic.h"
 #include "model/TextLinkRecord.h"
+#include "platform/appkit/FontManager.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
@@ -167,6 +168,31 @@ TEST(TextEditing, TheOpeningClickPlacesTheInsertionPointAndADragSelects) {
     EXPECT_EQ(page.editor()->selectedRange().length, 10u);
     page.type("X");
     EXPECT_EQ(page.editor()->string(), "X");
+}
+
+TEST(TextEditing, TheTextToolOnATextEditsItAndTheSelectionShowsItsFont) {
+    EditedPage page;
+    page.useTextTool(false);
+    auto a = page.place("{\\rtf1{\\fonttbl\\f0 Times;}\\f0\\fs24 Times}", {50, 600, 100, 20});
+    auto b = page.place("{\\rtf1{\\fonttbl\\f0 Courier;}\\f0\\fs24 Courier}", {50, 500, 100, 20});
+    a->select();
+    b->select();
+    page.canvas->getSelection();
+    page.canvas->updateFontManager();
+    kit::FontManager& m = kit::FontManager::sharedFontManager();
+    ASSERT_TRUE(m.selectedFont());
+    EXPECT_TRUE(m.isMultiple());
+    b->deselect();
+    page.canvas->getSelection();
+    page.canvas->updateFontManager();
+    EXPECT_EQ(m.selectedFont()->name(), "Times-Roman");
+    EXPECT_FALSE(m.isMultiple());
+
+    page.useTextTool(true);
+    page.click(60, 605);
+    EXPECT_EQ(page.canvas->glist().size(), 2u);  // no new text
+    EXPECT_TRUE(a->isEditing());
+    m.setSelectedFont(nullptr, false);
 }
 
 TEST(TextEditing, BeginAndEndEditingUndoAndRedo) {
