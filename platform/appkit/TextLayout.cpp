@@ -270,18 +270,24 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
             line = &l;
             break;
         }
-    size_t best = line->start;
-    float bestDist = 1e9f;
     size_t end = line->start + line->length;
-    if (end > line->start && end <= text.length() && (text.string()[end - 1] == u'\n')) --end;
-    for (size_t i = line->start; i <= end; ++i) {
-        float d = std::fabs(caretPosition(text, i).x - p.x);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
+    if (end > line->start && end <= text.length() && text.string()[end - 1] == u'\n') --end;
+    if (line->fragments.empty() || p.x <= line->fragments.front().x) return line->start;
+    // The fragment under the point, then its character whose middle is nearest.
+    for (const auto& fr : line->fragments) {
+        if (p.x > fr.x + fr.width) continue;
+        Ref<Font> f = Font::fontWithName(fr.fontName, fr.fontSize);
+        float x = fr.x;
+        for (size_t i = fr.start; i < fr.start + fr.length; ++i) {
+            size_t len = text.string()[i] >= 0xD800 && text.string()[i] < 0xDC00 && i + 1 < fr.start + fr.length ? 2 : 1;
+            float w = f->advance(utf16ToUtf8(std::u16string_view(text.string()).substr(i, len))).x;
+            if (p.x < x + w / 2) return i;
+            x += w;
+            i += len - 1;
         }
+        return std::min(fr.start + fr.length, end);
     }
-    return best;
+    return end;
 }
 
 namespace {
