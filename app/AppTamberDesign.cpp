@@ -1,5 +1,9 @@
 #include "app/AppTamberDesign.h"
 
+#include "platform/appkit/FontManager.h"
+#include "platform/appkit/FontPanel.h"
+#include "platform/appkit/TextView.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -379,7 +383,91 @@ bool AppTamberDesign::printFileName() { return TBGetDefaultBoolValue("PrintFileN
 
 bool AppTamberDesign::validateMenuItem(kit::MenuItem* item) {
     if (item && item->action() == "saveAll:") return layoutCount() > 0;
+    static const char* const editorActions[] = {"centerText:", "leftJustifyText:", "rightJustifyText:", "setBlackText:",
+                                                "setDarkGrayText:", "setLightGrayText:", "setWhiteText:"};
+    for (const char* a : editorActions)
+        if (item && item->action() == a) return mainFieldEditor() != nullptr;
     return true;
+}
+
+// ---- Field-editor commands -----------------------------------------------------------------------
+
+kit::TextView* AppTamberDesign::mainFieldEditor() {
+    kit::Window* w = kit::Application::shared().mainWindow();
+    if (!w || !documentInWindow(w)) return nullptr;
+    kit::TextView* fe = kit::TextView::fieldEditorForObject(w, false, nullptr);
+    return fe && fe->superview() ? fe : nullptr;
+}
+
+namespace {
+
+void alignFieldEditor(int alignment) {
+    kit::TextView* fe = AppTamberDesign::mainFieldEditor();
+    if (!fe) return;
+    fe->setAlignment(alignment);
+    if (kit::View* sup = fe->superview()) sup->displayRect(fe->frame());
+}
+
+void colorFieldEditorSelection(float gray) {
+    kit::TextView* fe = AppTamberDesign::mainFieldEditor();
+    if (!fe) return;
+    fe->setSelectionColor(kit::Color::colorWithCalibratedWhite(gray).get());
+    if (kit::View* sup = fe->superview()) sup->displayRect(fe->frame());
+}
+
+}  // namespace
+
+void AppTamberDesign::centerText(kit::Object*) { alignFieldEditor(kit::CenterTextAlignment); }
+void AppTamberDesign::leftJustifyText(kit::Object*) { alignFieldEditor(kit::LeftTextAlignment); }
+void AppTamberDesign::rightJustifyText(kit::Object*) { alignFieldEditor(kit::RightTextAlignment); }
+void AppTamberDesign::setBlackText(kit::Object*) { colorFieldEditorSelection(0); }
+void AppTamberDesign::setDarkGrayText(kit::Object*) { colorFieldEditorSelection(1.0f / 3); }
+void AppTamberDesign::setLightGrayText(kit::Object*) { colorFieldEditorSelection(2.0f / 3); }
+void AppTamberDesign::setWhiteText(kit::Object*) { colorFieldEditorSelection(1); }
+
+void AppTamberDesign::orderFrontFontPanel(kit::Object* sender) {
+    (void)sender;
+    kit::FontManager& m = kit::FontManager::sharedFontManager();
+    static bool first = true;
+    if (first) {
+        first = false;
+        m.setSelectedFont(defaultFont(), false);
+        if (DocumentTamberDesign* doc = currentDocument(); doc && doc->canvas()) doc->canvas()->updateFontManager();
+    }
+    kit::FontPanel::sharedFontPanel().orderFront();
+}
+
+void AppTamberDesign::changeFontTrait(kit::Object* sender) {
+    auto* item = dynamic_cast<kit::MenuItem*>(sender);
+    int tag = item ? item->tag() : 0;
+    kit::FontManager& m = kit::FontManager::sharedFontManager();
+    kit::Ref<kit::Font> f = m.selectedFont();
+    if (kit::TextView* fe = mainFieldEditor()) f = fe->font();
+    std::string family;
+    bool bold = false, italic = false;
+    if (f) kit::FontManager::familyAndTraits(f->name(), &family, &bold, &italic);
+    using C = kit::FontManager::Change;
+    switch (tag) {
+        case 1: m.setChange(italic ? C::RemoveItalic : C::AddItalic); break;
+        case 2: m.setChange(bold ? C::RemoveBold : C::AddBold); break;
+        case 3: m.setChange(C::Bigger); break;
+        case 4: m.setChange(C::Smaller); break;
+        default: return;
+    }
+    kit::Application::shared().sendAction("changeFont:", nullptr, sender);
+}
+
+void AppTamberDesign::registerTextActions() {
+    registerAction("orderFrontFontPanel:", [this](kit::Object* s) { orderFrontFontPanel(s); });
+    registerAction("addFontTrait:", [this](kit::Object* s) { changeFontTrait(s); });
+    registerAction("modifyFont:", [this](kit::Object* s) { changeFontTrait(s); });
+    registerAction("centerText:", [this](kit::Object* s) { centerText(s); });
+    registerAction("leftJustifyText:", [this](kit::Object* s) { leftJustifyText(s); });
+    registerAction("rightJustifyText:", [this](kit::Object* s) { rightJustifyText(s); });
+    registerAction("setBlackText:", [this](kit::Object* s) { setBlackText(s); });
+    registerAction("setDarkGrayText:", [this](kit::Object* s) { setDarkGrayText(s); });
+    registerAction("setLightGrayText:", [this](kit::Object* s) { setLightGrayText(s); });
+    registerAction("setWhiteText:", [this](kit::Object* s) { setWhiteText(s); });
 }
 
 // ---- Quitting --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/foundation/Object.h"
 
 namespace kit {
+class TextView;
 class Window;
 class MenuItem;
 struct Event;
@@ -134,6 +135,21 @@ public:
 
     // ---- Menus -------------------------------------------------------------------------------
     bool validateMenuItem(kit::MenuItem* item) override;
+    // The field editor of the main window while a document edits text there; null otherwise.
+    static kit::TextView* mainFieldEditor();
+    // Commands of that field editor: alignment of the text, colour of the selection.
+    void centerText(kit::Object* sender);
+    void leftJustifyText(kit::Object* sender);
+    void rightJustifyText(kit::Object* sender);
+    void setBlackText(kit::Object* sender);
+    void setDarkGrayText(kit::Object* sender);
+    void setLightGrayText(kit::Object* sender);
+    void setWhiteText(kit::Object* sender);
+    // The font panel in front; Bold, Italic (tags 2, 1), Bigger and Smaller (3, 4) sent to
+    // the text being edited as "changeFont:".
+    void orderFrontFontPanel(kit::Object* sender);
+    void changeFontTrait(kit::Object* sender);
+    void registerTextActions();
 
     // ---- Quitting ----------------------------------------------------------------------------
     void terminate(kit::Object* sender = nullptr);

@@ -23,6 +23,7 @@ void AppVellix::registerActions() {
     registerAction("select:", [this](kit::Object* s) { select(s); });
     registerAction("freeUndoBuffers:", [this](kit::Object* s) { freeUndoBuffers(s); });
     registerAction("new:", [](kit::Object*) { DocumentVellix::newDocument(); });
+    registerTextActions();
 }
 
 DocumentVellix* AppVellix::currentVellixDocument() const {

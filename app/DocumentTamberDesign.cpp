@@ -1,5 +1,9 @@
 #include "app/DocumentTamberDesign.h"
 
+#include "app/DrawSpellText.h"
+#include "canvas/CreateGraphicsChange.h"
+#include "model/DateText.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -160,6 +164,48 @@ void DocumentTamberDesign::registerWindowActions() {
     w->registerAction("undoChange:", [this](kit::Object*) { undoChange(); });
     w->registerAction("redoChange:", [this](kit::Object*) { redoChange(); });
     w->registerAction("undoOrRedoChange:", [this](kit::Object*) { undoOrRedoChange(); });
+    w->registerAction("insertDate:", [this](kit::Object* s) { insertDate(s); });
+}
+
+// ---- Text editing --------------------------------------------------------------------------------
+
+kit::TextView* DocumentTamberDesign::windowWillReturnFieldEditorToObject(kit::Window* window, kit::Object* client) {
+    (void)window;
+    if (!client || kit::cast<TextGraphic>(client)) {
+        if (!richEditor_) richEditor_ = kit::make<DrawSpellText>(kit::Rect());
+        return richEditor_.get();
+    }
+    if (kit::cast<Graphic>(client)) {
+        if (!plainEditor_) {
+            plainEditor_ = kit::make<DrawSpellText>(kit::Rect());
+            plainEditor_->richText = false;
+        }
+        return plainEditor_.get();
+    }
+    return nullptr;
+}
+
+void DocumentTamberDesign::clearEditor() {
+    kit::TextView::endEditingFor(window_.get(), nullptr);
+    if (window_ && view_) window_->makeFirstResponder(view_->hostView());
+}
+
+void DocumentTamberDesign::insertDate(kit::Object* sender) {
+    (void)sender;
+    if (!view_) return;
+    clearEditor();
+    kit::Rect b = view_->bounds();
+    auto date = kit::make<DateText>();
+    kit::Ref<kit::Font> font = AppServices::shared().currentFont();
+    date->initFrameInFont({b.size.width - 224, b.size.height - 48, 200, 24}, view_.get(), font.get());
+    view_->deselectAll(view_.get());
+    kit::Ref<CreateGraphicsChange> change = CreateGraphicsChange::make(view_.get(), date.get());
+    {
+        ChangeBracket bracket(change.get());
+        view_->insertGraphic(date.get());
+        bracket.end();
+    }
+    view_->updateInspector();
 }
 
 // ---- Names ---------------------------------------------------------------------------------------

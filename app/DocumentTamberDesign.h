@@ -11,12 +11,16 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
 #include "model/AppServices.h"
+#include "platform/appkit/TextView.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Zone.h"
 
 namespace pellum {
 
-class DocumentTamberDesign : public ChangeManager, public kit::WindowDelegate, public DocumentServices {
+class DrawSpellText;
+
+class DocumentTamberDesign : public ChangeManager, public kit::WindowDelegate, public DocumentServices,
+                             public kit::FieldEditorSupplier {
     KIT_CLASS(DocumentTamberDesign)
 public:
     DocumentTamberDesign();
@@ -90,6 +94,15 @@ public:
     void dirtyDocument() { dirty(); }
     void cleanDocument() { clean(); }
 
+    // ---- Text editing ------------------------------------------------------------------------------
+    // The rich field editor for text graphics (and the application), a plain one for other
+    // graphics, the window's own for anything else.
+    kit::TextView* windowWillReturnFieldEditorToObject(kit::Window* window, kit::Object* client) override;
+    // Ends any editing in the window.
+    void clearEditor();
+    // A date text at the top right of the page, as one new graphic.
+    void insertDate(kit::Object* sender = nullptr);
+
     // ---- Menu validation ----------------------------------------------------------------------------
     virtual bool validateMenuItem(kit::MenuItem* item);
 
@@ -124,6 +137,8 @@ protected:
     kit::Ref<kit::Zone> zone_;
     bool closed_ = false;
     bool closingAsked_ = false;
+    kit::Ref<DrawSpellText> richEditor_;
+    kit::Ref<DrawSpellText> plainEditor_;
 };
 
 }  // namespace pellum

@@ -53,6 +53,26 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              separator,
                                              {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
                                          }));
+    main->addSubmenu(makeSubmenu("Font", {
+                                             {"Show Fonts", "orderFrontFontPanel:", "Ctrl+T", 0},
+                                             separator,
+                                             {"Bold", "addFontTrait:", "Ctrl+B", 2},
+                                             {"Italic", "addFontTrait:", "Ctrl+I", 1},
+                                             {"Bigger", "modifyFont:", "", 3},
+                                             {"Smaller", "modifyFont:", "", 4},
+                                         }));
+    main->addSubmenu(makeSubmenu("Text", {
+                                             {"Insert Date", "insertDate:", "", 0},
+                                             separator,
+                                             {"Align Left", "leftJustifyText:", "", 0},
+                                             {"Center", "centerText:", "", 0},
+                                             {"Align Right", "rightJustifyText:", "", 0},
+                                             separator,
+                                             {"Black", "setBlackText:", "", 0},
+                                             {"Dark Gray", "setDarkGrayText:", "", 0},
+                                             {"Light Gray", "setLightGrayText:", "", 0},
+                                             {"White", "setWhiteText:", "", 0},
+                                         }));
     main->addSubmenu(makeSubmenu("View", {
                                              {"Zoom In", "zoomIn:", "Ctrl+=", 0},
                                              {"Zoom Out", "zoomOut:", "Ctrl+-", 0},

@@ -1,8 +1,8 @@
-// Opening and drawing a page: a page of ovals, rounded boxes and lines read from the
-// shared benchmark files is saved as a document; opening that document and rendering its
-// page at zoom 1 into a bitmap is timed at 1,000 and 10,000 graphics. A 10-page document
-// of 10,000 graphics is saved and opened too. The last line gives the time and the memory
-// per graphic between the two sizes.
+// Opening and drawing a page: a page of ovals, rounded boxes, lines and texts read from
+// the shared benchmark files (or the two pages given, the smaller first) is saved as a
+// document; opening that document and rendering its page at zoom 1 into a bitmap is
+// timed at 1,000 and 10,000 graphics. A 10-page document of 10,000 graphics is saved and
+// opened too. The last line gives the time and the memory per graphic between the two.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include <map>
 #include <malloc.h>
 
+#include "PageJson.h"
 #include "app/DocumentPackage.h"
 #include "canvas/GraphicView.h"
 #include "model/Circle.h"
@@ -34,50 +35,6 @@ std::map<int, double> kibPerDocument;  // memory a whole open document takes
 
 // The heap in use, in KiB.
 double heapKiB() { return double(mallinfo2().uordblks) / 1024.0; }
-
-kit::Ref<kit::Color> rgb(const QJsonValue& v) {
-    QJsonArray a = v.toArray();
-    return kit::Color::colorWithCalibratedRGB(float(a.at(0).toDouble() / 255), float(a.at(1).toDouble() / 255),
-                                              float(a.at(2).toDouble() / 255));
-}
-
-kit::Ref<pellum::GraphicView> pageFromJson(const std::string& file) {
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "page_bench: cannot read %s\n", file.c_str());
-        std::exit(1);
-    }
-    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    QJsonArray size = root.value("page").toArray();
-    auto page = kit::make<pellum::GraphicView>(
-        kit::Rect(0, 0, float(size.at(0).toDouble(612)), float(size.at(1).toDouble(792))));
-    const float radius = 25;
-    for (const QJsonValue& item : root.value("graphics").toArray()) {
-        QJsonObject o = item.toObject();
-        const QString kind = o.value("kind").toString();
-        kit::Ref<pellum::Graphic> g;
-        if (kind == "oval") g = pellum::Graphic::newGraphic<pellum::Circle>();
-        else if (kind == "roundbox") {
-            auto box = pellum::Graphic::newGraphic<pellum::RoundBox>();
-            box->setRadius(&radius);
-            g = box;
-        } else if (kind == "line") g = pellum::Graphic::newGraphic<pellum::Line>();
-        else continue;
-        g->setBounds({float(o.value("x").toDouble()), float(o.value("y").toDouble()), float(o.value("w").toDouble()),
-                      float(o.value("h").toDouble())});
-        float width = float(o.value("linewidth").toDouble(1));
-        g->setLineWidth(&width);
-        g->changeBorderColor(rgb(o.value("line")).get());
-        g->setFramed(true);
-        if (kind != "line") {
-            g->setFillColor(rgb(o.value("fill")).get());
-            g->setFill(2);
-        }
-        g->deselect();
-        page->mutableGlist().push_front(g);  // the file lists back to front
-    }
-    return page;
-}
 
 std::string saveDocument(const std::vector<kit::Ref<pellum::GraphicView>>& pages, const std::string& name) {
     pellum::DocumentContents doc;
@@ -154,11 +111,18 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     scratch = &dir;
     const std::string shared = std::string(PELLUM_SOURCE_DIR) + "/../shared/bench/";
-    documents[1000] = saveDocument({pageFromJson(shared + "page-1000-notext.json")}, "Page1000.pellum");
-    auto big = pageFromJson(shared + "page-10000-notext.json");
+    std::string smallFile = shared + "page-1000-notext.json", bigFile = shared + "page-10000-notext.json";
+    if (argc >= 3 && argv[1][0] != '-' && argv[2][0] != '-') {
+        smallFile = argv[1];
+        bigFile = argv[2];
+        for (int i = 3; i <= argc; ++i) argv[i - 2] = argv[i];
+        argc -= 2;
+    }
+    documents[1000] = saveDocument({bench::pageFromJson(smallFile, "page_bench")}, "Page1000.pellum");
+    auto big = bench::pageFromJson(bigFile, "page_bench");
     documents[10000] = saveDocument({big}, "Page10000.pellum");
     // Ten pages of 1,000 graphics each: 10,000 graphics in all.
-    auto small = pageFromJson(shared + "page-1000-notext.json");
+    auto small = bench::pageFromJson(smallFile, "page_bench");
     for (int i = 0; i < 10; ++i) tenPages.push_back(kit::cast<pellum::GraphicView>(kit::deepCopy(small.get())));
 
     benchmark::Initialize(&argc, argv);

@@ -6,7 +6,22 @@
 
 #include <algorithm>
 
+#include "platform/appkit/FontManager.h"
+
 namespace pellum {
+
+void GraphicView::updateFontManager() {
+    kit::Ref<kit::Font> first;
+    bool multiple = false;
+    for (const auto& g : slist_) {
+        if (!g->hasText()) continue;
+        kit::Ref<kit::Font> f = g->font();
+        if (!f) continue;
+        if (!first) first = f;
+        else if (f.get() != first.get()) multiple = true;
+    }
+    if (first) kit::FontManager::sharedFontManager().setSelectedFont(first, multiple);
+}
 
 void GraphicView::insertGraphicOnCanvas(Graphic* g) { insertGraphic(g); }
 

@@ -8,6 +8,7 @@
 #include "canvas/ArcMoveChange.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/CreateGraphicsChange.h"
+#include "model/TextGraphic.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/MoveBezierPoints.h"
 #include "canvas/MovePointChange.h"
@@ -426,7 +427,6 @@ bool GraphicViewTamberDesign::handleDoubleClick(const kit::Event& event) {
 }
 
 bool GraphicViewTamberDesign::tryToEditTextWith(const kit::Point* p, const kit::Event& event) {
-    (void)event;
     const kit::Class* text = kit::Class::named("TextGraphic");
     const kit::Class* vx = kit::Class::named("VXGraphic");
     for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) {
@@ -441,7 +441,9 @@ bool GraphicViewTamberDesign::tryToEditTextWith(const kit::Point* p, const kit::
                                         [g](const kit::Ref<Graphic>& s) { return s.get() == g; }),
                          slist_.end());
         }
-        g->editIn(this);
+        // A text takes the click too: it places the insertion point.
+        if (auto* t = kit::cast<TextGraphic>(g)) t->editIn(&event, this);
+        else g->editIn(this);
         return true;
     }
     return false;

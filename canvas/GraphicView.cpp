@@ -9,6 +9,8 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/CreateGraphicsChange.h"
 #include "canvas/MoveGraphicsChange.h"
+#include "platform/appkit/Application.h"
+#include "platform/appkit/View.h"
 
 namespace pellum {
 
@@ -343,7 +345,11 @@ void GraphicView::redrawGraphicsAfterChangeAgentPerforms(const GraphicList& grap
     cache(kit::unionRect(before, after));
 }
 
-void GraphicView::updateInspector() { CanvasInspector::shared().loadInspectorsIn(slist_, this); }
+void GraphicView::updateInspector() {
+    CanvasInspector::shared().loadInspectorsIn(slist_, this);
+    kit::View* v = canvasView();
+    if (v && v->window() && v->window() == kit::Application::shared().mainWindow()) updateFontManager();
+}
 
 void GraphicView::drawRect(const kit::Rect& r) {
     (void)r;

@@ -122,6 +122,9 @@ public:
 
     void updateInspector();
 
+    // The font manager shows the font of the selected texts (several different: multiple).
+    void updateFontManager();
+
     // ---- In-place editing (GraphicView+Editing.cpp) ------------------------------------------
     void insertGraphicOnCanvas(Graphic* g) override;
     void removeGraphicFromCanvas(Graphic* g) override;

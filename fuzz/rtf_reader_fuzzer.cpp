@@ -1,11 +1,16 @@
-// Reads arbitrary bytes as RTF; what reads must write and read back to the same text.
+// Reads arbitrary bytes as RTF; what reads must write and read back to the same text, and
+// lay out and draw.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/appkit/RTFReader.h"
+#include "platform/appkit/TextLayout.h"
 #include "platform/appkit/RTFWriter.h"
+
+// fontconfig keeps its configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -17,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kit::TextStorage back = kit::RTFReader::read(kit::RTFWriter::write(t));
     if (back.string() != t.string()) abort();
+    kit::TextLayout layout = kit::TextLayout::layout(t, 200);
+    if (!layout.lines().empty()) layout.caretPosition(t, t.length());
     return 0;
 }

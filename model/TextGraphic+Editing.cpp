@@ -147,7 +147,6 @@ void TextGraphic::prepareFieldEditor() {
     if (window) window->makeFirstResponder(fe);
     fe->tryToPerform("showTextRuler:", fe);
     fe->setSelectedRange({0, 0});
-    fe->sizeToFit();
     bounds_ = B;
     graphicView_->cacheAndUpdateLinks(B, true);
     graphicView_->enableChanges();

@@ -64,7 +64,11 @@ public:
         key.append(reinterpret_cast<const char*>(&width), sizeof width);
         auto it = map_.find(key);
         if (it != map_.end()) return it->second;
-        if (map_.size() >= kEntries) map_.clear();
+        if (map_.size() >= kEntries || bytes_ + key.size() > kBytes) {
+            map_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += key.size();
         kit::TextView* v = TextGraphic::drawText();
         v->replaceWithRTF(rtf);
         v->setFrame({0, 0, width, 400});
@@ -75,6 +79,8 @@ public:
 
 private:
     static constexpr std::size_t kEntries = 4096;
+    static constexpr std::size_t kBytes = 32u << 20;  // of RTF kept as keys
+    std::size_t bytes_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const kit::TextLayout>> map_;
 };
 

@@ -36,6 +36,8 @@ struct Traits {
 };
 
 std::mutex cacheLock;
+// Names that documents bring are many; the caches forget everything past this many.
+constexpr std::size_t kCacheLimit = 4096;
 std::map<std::string, std::string> nameCache;  // "family|b|i" -> name
 std::map<std::string, Traits> traitsCache;     // name -> traits
 
@@ -111,6 +113,13 @@ std::string FontManager::postScriptName(std::string_view familyIn, bool bold, bo
     auto it = nameCache.find(key);
     if (it != nameCache.end()) return it->second;
     std::string name = installedFace(family, bold, italic);
+    // The URW faces of the standard fonts go by the standard names.
+    for (const auto& f : standardFaces)
+        for (const char* n : f.names)
+            if (!name.empty() && Font::standardFaceName(n) == name) {
+                name = n;
+                break;
+            }
     if (name.empty()) {
         for (char c : family)
             if (c > ' ' && c < 0x7F && c != '(' && c != ')' && c != '/' && c != '[' && c != ']' && c != '{' &&
@@ -120,10 +129,21 @@ std::string FontManager::postScriptName(std::string_view familyIn, bool bold, bo
         static const char* suffix[4] = {"", "-Bold", "-Italic", "-BoldItalic"};
         name += suffix[k];
     }
+    if (nameCache.size() >= kCacheLimit) nameCache.clear();
+    if (traitsCache.size() >= kCacheLimit) traitsCache.clear();
     nameCache[key] = name;
     Traits t{family, bold, italic};
     traitsCache.emplace(name, t);
     return name;
+}
+
+std::string FontManager::postScriptNameForFamilyStyle(std::string_view family, std::string_view style) {
+    std::string st(style);
+    for (auto& c : st) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool bold = st.find("bold") != std::string::npos || st.find("demi") != std::string::npos ||
+                st.find("black") != std::string::npos || st.find("heavy") != std::string::npos;
+    bool italic = st.find("italic") != std::string::npos || st.find("oblique") != std::string::npos;
+    return postScriptName(family, bold, italic);
 }
 
 void FontManager::familyAndTraits(std::string_view nameIn, std::string* family, bool* bold, bool* italic) {
@@ -152,6 +172,7 @@ void FontManager::familyAndTraits(std::string_view nameIn, std::string* family, 
                     if (t.bold || t.italic || style == "Roman" || style == "Regular") t.family = name.substr(0, dash);
                 }
             }
+            if (traitsCache.size() >= kCacheLimit) traitsCache.clear();
             traitsCache.emplace(name, t);
         }
     }
@@ -198,6 +219,8 @@ std::string FontManager::convertFontName(const std::string& name) const {
 }
 
 float FontManager::convertFontSize(float size) const {
+    if (change_ == Change::Bigger) return size + 1;
+    if (change_ == Change::Smaller) return size > 2 ? size - 1 : size;
     return (change_ == Change::Face || change_ == Change::Size) && size_ > 0 ? size_ : size;
 }
 

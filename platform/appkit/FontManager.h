@@ -16,6 +16,8 @@ public:
     // "Times-Bold"); a family that no installed face carries gets the family without
     // spaces and a style suffix.
     static std::string postScriptName(std::string_view family, bool bold, bool italic);
+    // The PostScript name of the face of a family with a style name ("Bold Italic").
+    static std::string postScriptNameForFamilyStyle(std::string_view family, std::string_view style);
     // The family and traits of a face named by its PostScript name.
     static void familyAndTraits(std::string_view postScriptName, std::string* family, bool* bold, bool* italic);
 
@@ -25,7 +27,7 @@ public:
     bool isMultiple() const { return multiple_; }
 
     // What convertFont does to the fonts of the text it is sent to.
-    enum class Change { None, Face, AddBold, RemoveBold, AddItalic, RemoveItalic, Size };
+    enum class Change { None, Face, AddBold, RemoveBold, AddItalic, RemoveItalic, Size, Bigger, Smaller };
     void setChange(Change c) { change_ = c; }
     // The face chosen in the font panel (Face) and the size it asks for (Face and Size).
     void chooseFace(const std::string& postScriptName, float size);

@@ -126,7 +126,7 @@ private:
 
     void put(State& st, char16_t c) {
         if (st.dest != Dest::Text) return;
-        (void)st;
+        if (c < 0x20 && c != u'\t' && c != u'\n') return;  // control characters are not text
         if (out_.length() + pending_.size() >= TextStorage::maxLength) throw RTFError("The RTF text is too long.");
         pending_.push_back(c);
     }

@@ -30,6 +30,40 @@ struct Piece {
     bool tab;
 };
 
+// The advance of every UTF-16 unit of the text (0 for the second half of a pair), one
+// glyph layout per run.
+std::vector<float> advances(const TextStorage& text, Faces& faces) {
+    const std::u16string& s = text.string();
+    std::vector<float> adv(s.size(), 0);
+    std::vector<unsigned> glyphs;
+    std::vector<float> emX;
+    for (const auto& r : text.runs()) {
+        const Font& f = faces.get(r.attributes.fontName, r.attributes.fontSize);
+        std::u16string_view run = std::u16string_view(s).substr(r.start, r.length);
+        float emAdvance = 0;
+        f.layout(utf16ToUtf8(run), glyphs, emX, &emAdvance);
+        size_t points = 0;
+        for (size_t k = 0; k < run.size(); ++k)
+            if (!(run[k] >= 0xDC00 && run[k] < 0xE000 && k > 0 && run[k - 1] >= 0xD800 && run[k - 1] < 0xDC00)) ++points;
+        if (points == glyphs.size()) {
+            size_t g = 0;
+            for (size_t k = 0; k < run.size(); ++k) {
+                if (run[k] >= 0xDC00 && run[k] < 0xE000 && k > 0 && run[k - 1] >= 0xD800 && run[k - 1] < 0xDC00) continue;
+                float next = g + 1 < emX.size() ? emX[g + 1] : emAdvance;
+                adv[r.start + k] = (next - emX[g]) * r.attributes.fontSize;
+                ++g;
+            }
+        } else {
+            for (size_t k = 0; k < run.size(); ++k) {
+                size_t len = run[k] >= 0xD800 && run[k] < 0xDC00 && k + 1 < run.size() ? 2 : 1;
+                adv[r.start + k] = f.advance(utf16ToUtf8(run.substr(k, len))).x;
+                k += len - 1;
+            }
+        }
+    }
+    return adv;
+}
+
 }  // namespace
 
 TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAttributes* emptyAttributes) {
@@ -41,6 +75,7 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
     size_t para = 0;
     bool firstPara = true;
     float maxWidth = 0;
+    const std::vector<float> unitAdvance = advances(text, faces);
     while (para <= n) {
         size_t paraEnd = para;
         while (paraEnd < n && s[paraEnd] != u'\n') ++paraEnd;
@@ -80,7 +115,7 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
                     adv = next - x;
                 } else {
                     if (c >= 0xD800 && c < 0xDC00 && k + 1 < paraEnd) len = 2;
-                    adv = f.advance(utf16ToUtf8(std::u16string_view(s).substr(k, len))).x;
+                    adv = unitAdvance[k] + (len == 2 ? unitAdvance[k + 1] : 0);
                 }
                 if (width > 0 && x + adv > width && k > i && !isSpace(c)) {
                     // Wrap: at the last break opportunity, else before this character.
@@ -135,7 +170,6 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
             size_t rs, rl;
             const TextAttributes& a = text.attributesAt(k, &rs, &rl);
             size_t runEnd = std::min(trimmed, rs + rl);
-            const Font& f = faces.get(a.fontName, a.fontSize);
             size_t j = k;
             while (j < runEnd) {
                 if (s[j] == u'\t') {
@@ -162,7 +196,8 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
                 fr.length = e - j;
                 fr.utf8 = utf16ToUtf8(std::u16string_view(s).substr(j, e - j));
                 fr.x = x;
-                fr.width = f.advance(fr.utf8).x;
+                fr.width = 0;
+                for (size_t u = j; u < e; ++u) fr.width += unitAdvance[u];
                 fr.fontName = a.fontName;
                 fr.fontSize = a.fontSize;
                 fr.color = a.color;
@@ -235,19 +270,66 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
             line = &l;
             break;
         }
-    size_t best = line->start;
-    float bestDist = 1e9f;
     size_t end = line->start + line->length;
-    if (end > line->start && end <= text.length() && (text.string()[end - 1] == u'\n')) --end;
-    for (size_t i = line->start; i <= end; ++i) {
-        float d = std::fabs(caretPosition(text, i).x - p.x);
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
+    if (end > line->start && end <= text.length() && text.string()[end - 1] == u'\n') --end;
+    if (line->fragments.empty() || p.x <= line->fragments.front().x) return line->start;
+    // The fragment under the point, then its character whose middle is nearest.
+    for (const auto& fr : line->fragments) {
+        if (p.x > fr.x + fr.width) continue;
+        Ref<Font> f = Font::fontWithName(fr.fontName, fr.fontSize);
+        float x = fr.x;
+        for (size_t i = fr.start; i < fr.start + fr.length; ++i) {
+            size_t len = text.string()[i] >= 0xD800 && text.string()[i] < 0xDC00 && i + 1 < fr.start + fr.length ? 2 : 1;
+            float w = f->advance(utf16ToUtf8(std::u16string_view(text.string()).substr(i, len))).x;
+            if (p.x < x + w / 2) return i;
+            x += w;
+            i += len - 1;
         }
+        return std::min(fr.start + fr.length, end);
     }
-    return best;
+    return end;
 }
+
+namespace {
+
+// PostScript shows the 8-bit characters in the font's encoding; every other character
+// is filled as its glyph outline, so that the printed text has all its glyphs.
+void showOrOutline(PSContext& ctx, const TextFragment& fr, float x, float y) {
+    const std::u16string u = utf8ToUtf16(fr.utf8);
+    Ref<Font> font;
+    size_t i = 0;
+    while (i < u.size()) {
+        const bool eightBit = u[i] <= 0xFF;
+        size_t j = i;
+        while (j < u.size() && (u[j] <= 0xFF) == eightBit) ++j;
+        const std::string seg = utf16ToUtf8(std::u16string_view(u).substr(i, j - i));
+        if (!font) font = Font::fontWithName(fr.fontName, fr.fontSize);
+        if (eightBit) {
+            ctx.moveto(x, y);
+            ctx.show(seg);
+        } else {
+            std::vector<OutlineElement> outline;
+            font->outline(seg, outline);
+            ctx.newpath();
+            for (const auto& e : outline) {
+                switch (e.op) {
+                    case OutlineElement::MoveTo: ctx.moveto(x + e.pts[0].x, y + e.pts[0].y); break;
+                    case OutlineElement::LineTo: ctx.lineto(x + e.pts[0].x, y + e.pts[0].y); break;
+                    case OutlineElement::CurveTo:
+                        ctx.curveto(x + e.pts[0].x, y + e.pts[0].y, x + e.pts[1].x, y + e.pts[1].y, x + e.pts[2].x,
+                                    y + e.pts[2].y);
+                        break;
+                    case OutlineElement::ClosePath: ctx.closepath(); break;
+                }
+            }
+            ctx.fill();
+        }
+        x += font->advance(seg).x;
+        i = j;
+    }
+}
+
+}  // namespace
 
 void TextLayout::draw(PSContext& ctx, float x, float top) const {
     std::string font;
@@ -267,8 +349,11 @@ void TextLayout::draw(PSContext& ctx, float x, float top) const {
                 size = fr.fontSize;
             }
             float bx = x + fr.x, by = top - line.baseline + fr.shift;
-            ctx.moveto(bx, by);
-            ctx.show(fr.utf8);
+            if (ctx.isWritingPostScript()) showOrOutline(ctx, fr, bx, by);
+            else {
+                ctx.moveto(bx, by);
+                ctx.show(fr.utf8);
+            }
             if (fr.underline) ctx.rectfill(bx, by - fr.fontSize * 0.12f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
         }
     }

@@ -22,7 +22,15 @@ RGBColor rgbOf(const Color* c) {
     return {byte(r), byte(g), byte(b)};
 }
 
-TextView::TextView(const Rect& frame) : View(frame) {}
+KIT_DEFINE_CLASS(TextView, View, 0)
+
+TextView::TextView(const Rect& frame) : View(frame) {
+    registerAction("changeFont:", [this](Object*) {
+        if (!richText) selectAll();
+        changeFont(FontManager::sharedFontManager());
+        edited();
+    });
+}
 TextView::~TextView() = default;
 
 void TextView::changed() {
@@ -281,14 +289,25 @@ void TextView::keyDown(const Event& e) {
 
 void TextView::mouseDown(const Event& e) {
     if (!selectable && !editable) return;
-    Point p = convertPointFromView(e.location, nullptr);
     Rect b = bounds();
-    size_t i = layout().characterIndexAt(storage_, {p.x - b.origin.x, b.origin.y + b.size.height - p.y});
-    setSelectedRange({i, 0});
-    if (Window* w = window()) {
-        if (w->firstResponder() != this) w->makeFirstResponder(this);
+    auto indexAt = [&](Point windowPoint) {
+        Point p = convertPointFromView(windowPoint, nullptr);
+        return layout().characterIndexAt(storage_, {p.x - b.origin.x, b.origin.y + b.size.height - p.y});
+    };
+    const size_t anchor = indexAt(e.location);
+    setSelectedRange({anchor, 0});
+    Window* w = window();
+    if (w && w->firstResponder() != this) w->makeFirstResponder(this);
+    if (w) display();
+    // The drag selects from the press to the mouse, until the release.
+    while (w) {
+        std::optional<Event> next = w->nextEvent(LeftMouseDraggedMask | LeftMouseUpMask);
+        if (!next) break;
+        size_t i = indexAt(next->location);
+        setSelectedRange({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
+        display();
+        if (next->type == EventType::LeftMouseUp) break;
     }
-    if (window()) display();
 }
 
 namespace {

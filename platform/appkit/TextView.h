@@ -41,6 +41,7 @@ struct TextRange {
 };
 
 class TextView : public View {
+    KIT_CLASS(TextView)
 public:
     explicit TextView(const Rect& frame = {});
     ~TextView() override;

@@ -189,4 +189,6 @@ TEST(RTFReader, DamagedDataGivesAClearErrorOrBoundedText) {
     EXPECT_EQ(RTFReader::read("{\\rtf1 a}trailing").utf8(), "a");
     EXPECT_EQ(RTFReader::read("{\\rtf1 \\f99\\cf42 a\\bin2 xyb}").attributesAt(0).fontName, "Helvetica");
     EXPECT_EQ(RTFReader::read("{\\rtf1 \\bin2 xyb}").utf8(), "b");
+    // Control characters are no text, however they are written.
+    EXPECT_EQ(RTFReader::read("{\\rtf1 a\\'08\\u7?b\\'09c}").utf8(), "ab\tc");
 }

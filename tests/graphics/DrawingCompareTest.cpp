@@ -199,13 +199,13 @@ const std::vector<Case>& cases() {
         {"pathtextOpen", [] { PSselectfont("Helvetica", 16); PSnewpath(); PSmoveto(20, 40);
                               PSlineto(70, 150); PSlineto(180, 120); PSpathtext("Along the polyline, longer than it", 5); }},
         // Styled text as text graphics draw it: two faces, bold and italic, colours, centred and
-        // justified paragraphs, super- and subscript.
+        // justified paragraphs, super- and subscript, Greek and Cyrillic.
         {"richText", [] {
              static const TextLayout layout = TextLayout::layout(RTFReader::read(
                  "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;\\f1 Times;}{\\colortbl;\\red200\\green0\\blue0;}"
                  "\\pard\\qc\\f1\\fs32 Centred {\\b bold} {\\i italic}\\par"
                  "\\pard\\qj\\f0\\fs20 Justified words {\\cf1 in red} wrap onto a second line here x{\\super 2} "
-                 "H{\\sub 2}O and more\\par}"), 180);
+                 "H{\\sub 2}O \\u945?\\u946?\\u947? \\u1078?\\u1080?\\par}"), 180);
              layout.draw(currentContext(), 10, 180);
          }},
         {"pathtextClosed", [] { PSselectfont("Helvetica", 14); PSnewpath(); PSrectpath(40, 40, 120, 120);

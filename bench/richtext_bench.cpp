@@ -1,0 +1,99 @@
+// Redrawing a page whose quarter of graphics are rich texts (the shared page of 10,000
+// graphics, or the page given), each frame the whole page at zoom 1 into a bitmap; and
+// RTF reading and writing of the page's texts. Last line: frames per second.
+// Usage: richtext_bench [PAGE.json [OUT.png]]
+#include <QGuiApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PageJson.h"
+#include "platform/appkit/RTFReader.h"
+#include "platform/appkit/RTFWriter.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+kit::Ref<pellum::GraphicView> thePage;
+std::vector<std::string> texts;  // the RTF of the page's texts
+double framesPerSecond = 0;
+
+void render(QImage& image) {
+    image.fill(Qt::white);
+    kit::PainterContext ctx(&image, 1.0);
+    kit::ScopedContext focus(&ctx);
+    const auto& list = thePage->glist();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->draw(kit::Rect());
+}
+
+void BM_RedrawPage(benchmark::State& state) {
+    QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
+    render(image);  // the first frame lays the texts out
+    double seconds = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        render(image);
+        benchmark::DoNotOptimize(image.constBits());
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
+    }
+    framesPerSecond = frames / seconds;
+    state.counters["fps"] = framesPerSecond;
+}
+BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMillisecond);
+
+std::size_t totalBytes() {
+    std::size_t n = 0;
+    for (const auto& t : texts) n += t.size();
+    return n;
+}
+
+void BM_ReadRTF(benchmark::State& state) {
+    for (auto _ : state)
+        for (const auto& t : texts) benchmark::DoNotOptimize(kit::RTFReader::read(t));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(totalBytes()));
+}
+BENCHMARK(BM_ReadRTF)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRTF(benchmark::State& state) {
+    std::vector<kit::TextStorage> storages;
+    for (const auto& t : texts) storages.push_back(kit::RTFReader::read(t));
+    for (auto _ : state)
+        for (const auto& s : storages) benchmark::DoNotOptimize(kit::RTFWriter::write(s));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(totalBytes()));
+}
+BENCHMARK(BM_WriteRTF)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    std::string file = std::string(PELLUM_SOURCE_DIR) + "/../shared/bench/page-10000.json";
+    std::string out;
+    int shift = 0;
+    if (argc > 1 && argv[1][0] != '-') file = argv[1], shift = 1;
+    if (argc > 2 && argv[2][0] != '-') out = argv[2], shift = 2;
+    for (int i = 1 + shift; i <= argc; ++i) argv[i - shift] = argv[i];
+    argc -= shift;
+    thePage = bench::pageFromJson(file, "richtext_bench");
+    for (const auto& g : thePage->glist())
+        if (auto* t = kit::cast<pellum::TextGraphic>(g.get()); t && t->richTextData()) texts.push_back(*t->richTextData());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!out.empty()) {
+        QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
+        render(image);
+        image.save(QString::fromStdString(out));
+    }
+    std::printf("richtext_bench: %.1f fps\n", framesPerSecond);
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The font panel: families and faces on Qt's font dialog, named by PostScript name. A
+// choice becomes the font manager's pending face, sent as "changeFont:" to the key window.
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics/Font.h"
+
+class QFontDialog;
+
+namespace kit {
+
+class FontPanel {
+public:
+    static FontPanel& sharedFontPanel();
+    ~FontPanel();
+
+    // Shows the panel with the font manager's selected font.
+    void orderFront();
+    void orderOut();
+    bool isVisible() const;
+    void setPanelFont(const Font* font);
+    // What a choice in the panel does (also reached by tests).
+    void chooseFont(const std::string& family, const std::string& style, float size);
+
+private:
+    FontPanel();
+    std::unique_ptr<QFontDialog> dialog_;
+};
+
+}  // namespace kit
