@@ -54,6 +54,18 @@ kit::Point& GraphicViewTamberDesign::pendingNudge() {
     return nudge;
 }
 
+bool GraphicViewTamberDesign::takesKey(int keyCode) {
+    switch (keyCode) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: return true;
+    default: return false;
+    }
+}
+
 void GraphicViewTamberDesign::keyDown(const kit::Event& event) {
     kit::Window* w = window();
     std::vector<kit::Event> batch{event};

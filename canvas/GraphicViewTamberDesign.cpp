@@ -61,8 +61,11 @@ bool CanvasHostView::validateMenuItem(kit::MenuItem* item) {
 }
 
 void CanvasHostView::keyDown(const kit::Event& e) {
-    if (canvas_ && window() && window()->firstResponder() == this) canvas_->keyDown(e);
-    else kit::View::keyDown(e);
+    // The canvas takes the nudge and delete keys; the rest (paging) go on to the scroll view.
+    if (canvas_ && window() && window()->firstResponder() == this && GraphicViewTamberDesign::takesKey(e.keyCode))
+        canvas_->keyDown(e);
+    else
+        kit::View::keyDown(e);
 }
 
 // ---- Life cycle --------------------------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
     kit::Point gridOrGuide(kit::Point p) const override;
 
     // ---- Keyboard and commands (GraphicViewTamberDesign+Commands.cpp) ----------------------
+    // The keys keyDown acts on: arrows, Delete and BackSpace.
+    static bool takesKey(int keyCode);
     void keyDown(const kit::Event& event);
     void moveLeft() { pendingNudge().x -= 1; }
     void moveRight() { pendingNudge().x += 1; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SeedCorpus.h"
+#include "platform/graphics/EPSImageRep.h"
 
 #include "canvas/GraphicView.h"
 #include "model/BitSwap.h"
@@ -37,6 +38,11 @@ KIT_DEFINE_ARCHIVABLE_CLASS(OldPatternWriter, Pattern, 0)
 namespace {
 
 kit::Ref<kit::Object> instanceOf(kit::Class* cls) {
+    // A picture representation holds a picture: an empty one has no archive.
+    if (cls->name() == "EPSImageRep") {
+        const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n";
+        return kit::EPSImageRep::imageRepWithData(kit::Bytes(eps.begin(), eps.end()), nullptr);
+    }
     kit::Ref<kit::Object> o = cls->create();
     if (auto* g = kit::cast<Graphic>(o)) {
         g->init();
