@@ -355,9 +355,14 @@ kit::Ref<Pattern> Pattern::readPatternFromData(const kit::Bytes& data) {
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
+    // Only a regular file of a pattern's size is read.
+    constexpr qint64 kMaxPatternFile = qint64(64) << 20;
+    QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile() || info.size() > kMaxPatternFile) return nullptr;
+    QFile f(info.filePath());
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(kMaxPatternFile + 1);
+    if (bytes.size() > kMaxPatternFile) return nullptr;
     kit::Bytes data(bytes.begin(), bytes.end());
     kit::Ref<Pattern> p = readPatternFromData(data);
     if (!p) return p;
