@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "PatternTestGraphic.h"
-#include "SeedCorpus.h"
+#include "../support/SeedCorpus.h"
 
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewVellix.h"

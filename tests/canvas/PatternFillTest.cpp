@@ -2,7 +2,10 @@
 // shows the tiles that print shows.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "PatternTestGraphic.h"
 
@@ -72,6 +75,21 @@ TEST(PatternFill, PatternInsideItselfEnds) {
     ASSERT_TRUE(Pattern::addPattern(halfRedPattern("Itself", "Itself").get()));
     QImage img = filledOnScreen("Itself");
     EXPECT_EQ(img.pixelColor(7, 5), QColor(Qt::white));
+}
+
+// A pipe or a folder under a pattern's name is not read (a pipe would never end).
+TEST(PatternFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir dir;
+    const std::string pipe = dir.filePath("Pipe.pattern").toStdString();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(Pattern::readPatternFromFile(pipe), nullptr);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.pattern"));
+    EXPECT_EQ(Pattern::readPatternFromFile(dir.filePath("Folder.pattern").toStdString()), nullptr);
+    const std::string file = dir.filePath("HalfRed.pattern").toStdString();
+    ASSERT_TRUE(Pattern::writePatternToFile(halfRedPattern("HalfRed").get(), file));
+    kit::Ref<Pattern> back = Pattern::readPatternFromFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->patternName(), "HalfRed");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // every graphic for the page reader, patterns of every version for the pattern reader.
 #include <gtest/gtest.h>
 
-#include "SeedCorpus.h"
+#include "../support/SeedCorpus.h"
 #include "platform/graphics/EPSImageRep.h"
 
 #include "canvas/GraphicView.h"
@@ -78,14 +78,13 @@ TEST(SeedCorpus, EveryArchivableClassReadsBack) {
             continue;
         }
         EXPECT_NO_THROW(kit::Unarchiver::unarchiveObjectWithData(data)) << cls->name();
-        writeSeed("unarchiver", cls->name(), data);
+        writeSeed("unarchiver", cls->name(), data);  // the unarchiver's only
         if (cls->isSubclassOf(GraphicView::classObject())) {
             auto* page = kit::cast<GraphicView>(o);
             for (const auto& g : everyGraphic()) page->mutableGlist().push_back(g);
             kit::Bytes full = kit::Archiver::archivedDataWithRootObject(page);
             EXPECT_NO_THROW(kit::Unarchiver::unarchiveObjectWithData(full)) << cls->name();
             writeSeed("page", cls->name() + "-every-graphic", full);
-            writeSeed("unarchiver", cls->name() + "-every-graphic", full);
         }
         ++classes;
     }

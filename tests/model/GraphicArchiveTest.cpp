@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "../support/SeedCorpus.h"
 #include "GraphicFakes.h"
 #include "model/BitSwap.h"
 #include "model/TextLinkRecord.h"
@@ -34,6 +35,9 @@ kit::Ref<Graphic> readOld(int version, std::function<void(kit::Archiver&)> write
     coder.overrideVersion("Graphic", version);
     coder.encodeRootObject(g.get());
     kit::Bytes data = coder.archiverData();
+    static int seeds = 0;
+    writeSeed("unarchiver", "graphic-v" + std::to_string(version) + "-" + std::to_string(++seeds),
+              withoutClass(data, "OldGraphic"));
     return kit::Ref<Graphic>(kit::cast<Graphic>(kit::Unarchiver::unarchiveObjectWithData(data)));
 }
 

@@ -11,13 +11,16 @@
 
 namespace pellum {
 
+// Every archive is a seed of the unarchiver's too.
 inline void writeSeed(const char* target, const std::string& name, const kit::Bytes& data) {
     const char* root = std::getenv("PELLUM_SEED_CORPUS");
     if (!root || !*root) return;
-    QString dir = QString(root) + "/" + target;
-    QDir().mkpath(dir);
-    QFile f(dir + "/" + QString::fromStdString(name));
-    if (f.open(QIODevice::WriteOnly)) f.write(reinterpret_cast<const char*>(data.data()), qint64(data.size()));
+    for (QString t : {QString(target), QString("unarchiver")}) {
+        QString dir = QString(root) + "/" + t;
+        QDir().mkpath(dir);
+        QFile f(dir + "/" + QString::fromStdString(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(reinterpret_cast<const char*>(data.data()), qint64(data.size()));
+    }
 }
 
 // The archive as if written by the class's superclass: a test's writer class drops out of
