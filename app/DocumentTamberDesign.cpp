@@ -352,6 +352,7 @@ void DocumentTamberDesign::setSaveHandler(SaveHandler handler) { saveHandler() =
 
 bool DocumentTamberDesign::save(kit::Object* sender) {
     (void)sender;
+    clearEditor();  // the text being typed goes into its graphic first
     if (!saveHandler()) return false;
     bool ok = saveHandler()(this);
     if (ok) {
@@ -383,6 +384,7 @@ bool DocumentTamberDesign::windowShouldClose(kit::Window* window) {
 
 void DocumentTamberDesign::windowWillClose(kit::Window* window) {
     (void)window;
+    clearEditor();
     closeDocument();
 }
 

@@ -1,7 +1,10 @@
 // Reads arbitrary bytes as RTF; what reads must write and read back to the same text, and
 // lay out and draw.
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,6 +14,19 @@
 
 // fontconfig keeps its configuration until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Fonts need the GUI application. At the end the process leaves without running static
+// destructors: the font caches would outlive Qt's own font state.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    std::atexit([] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -44,7 +44,9 @@ bool DateText::getCurrentTime() {
 DateText* DateText::setNewDateString() {
     kit::Rect kept = bounds_;
     std::string text = stringValueForTime(lastUpdateTime_);
-    TextGraphic::setTextAlignment(text, textAlignment());
+    // No view: sizing to the page would scroll the document, and the box is put back anyway.
+    kit::Ref<kit::Font> f = font();
+    setTextFontAlignmentView(text, f.get(), textAlignment(), nullptr);
     bounds_ = kept;
     recalcOuterBounds();
     return this;

@@ -55,6 +55,7 @@ public:
     }
     TextGraphic* setTextAlignment(const std::string& text, int alignment);
     TextGraphic* setString(const std::string& text);
+    void setStringValue(const std::string& text) override { setString(text); }
     const std::optional<std::string>& richTextData() const { return richTextData_; }
     void setRichTextData(std::optional<std::string> data) { richTextData_ = std::move(data); }
     bool isEmpty() const { return !richTextData_; }

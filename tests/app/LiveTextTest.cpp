@@ -46,11 +46,18 @@ TEST_F(LiveText, KeysTypeIntoTheTextAndAClickElsewhereEnds) {
     AppVellix::shared()->leftJustifyText(nullptr);
     EXPECT_EQ(fe->alignment(), kit::LeftTextAlignment);
 
+    // Saving takes the typed text into its graphic first.
+    DocumentTamberDesign::setSaveHandler([t](DocumentTamberDesign*) { return !t->isEditing() && t->string() == "Hi you\n\tx"; });
+    EXPECT_TRUE(doc->save(nullptr));
+    DocumentTamberDesign::setSaveHandler(nullptr);
+    EXPECT_FALSE(t->isEditing());
+
     AppVellix::shared()->setCurrentGraphic(nullptr);
     drag(page(400, 100), page(400, 100), 1);
     EXPECT_FALSE(t->isEditing());
     EXPECT_EQ(t->string(), "Hi you\n\tx");
     EXPECT_EQ(undoTitle(), "Undo End Editing");
+    EXPECT_EQ(t->string(), "Hi you\n\tx");
     EXPECT_EQ(AppTamberDesign::mainFieldEditor(), nullptr);  // the commands are off again
 }
 

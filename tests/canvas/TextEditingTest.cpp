@@ -9,6 +9,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PerformTextGraphicsChange.h"
 #include "canvas/TiledScrollView.h"
+#include "model/AddressGraphic.h"
 #include "model/HTMLRecord.h"
 #include "model/TextGraphic.h"
 #include "model/TextLinkRecord.h"
@@ -131,6 +132,23 @@ TEST(TextEditing, TextToolClickGivesANarrowBoxThatWidensWhileTyping) {
     EXPECT_EQ(kit::RTFReader::read(*t->richTextData()).utf8(), "Hi there, a longer line\n\tx");
     EXPECT_EQ(t->bounds().origin.x, 100);
     EXPECT_EQ(t->font()->name(), "Helvetica");
+}
+
+TEST(TextEditing, AnAddressBlockStartsAFixedWidthAndGrowsWithItsLines) {
+    EditedPage page;
+    GraphicViewTamberDesign::currentGraphicHook() = [] { return &AddressGraphic::classObject(); };
+    page.click(100, 400);
+    ASSERT_TRUE(page.canvas->glist().size() == 1u);
+    auto* a = kit::cast<AddressGraphic>(page.canvas->glist().front().get());
+    kit::TextView* fe = page.editor();
+    ASSERT_TRUE(a && fe);
+    EXPECT_EQ(fe->frame(), kit::Rect(100, 400, 175, 0));
+    page.type("Jane");
+    page.type("\r", Qt::Key_Return);
+    page.type("Main Street");
+    EXPECT_EQ(fe->frame().size.width, 175);
+    EXPECT_GT(fe->frame().size.height, 20);
+    EXPECT_FLOAT_EQ(fe->frame().origin.y + fe->frame().size.height, 400);
 }
 
 TEST(TextEditing, ExistingTextKeepsItsWidthAndGrowsDown) {
