@@ -7,6 +7,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/foundation/FileAccess.h"
+
 namespace pellum {
 
 KIT_DEFINE_ARCHIVABLE_CLASS(AnimationRecord, kit::Object, 0)
@@ -138,21 +140,7 @@ void AnimationRecord::writeAnimationToFile(const std::string& path) const {
     try {
         kit::Archiver coder;
         encodeWithCoder(coder);
-        kit::Bytes data = coder.archiverData();
-        std::string tmp = path + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) return;
-            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-            if (!out.flush()) {
-                out.close();
-                std::remove(tmp.c_str());
-                return;
-            }
-        }
-        std::error_code ec;
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) std::remove(tmp.c_str());
+        kit::writeFileAtomically(path, coder.archiverData());
     } catch (const std::exception&) {
         // A failed write is not reported.
     }
@@ -161,14 +149,13 @@ void AnimationRecord::writeAnimationToFile(const std::string& path) const {
 namespace {
 // A record file is a few hundred bytes: only a regular file of modest size is read.
 bool readRecordFile(const std::string& path, kit::Bytes& data) {
-    constexpr std::uintmax_t kMaxRecordFile = 1 << 16;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxRecordFile || ec)
+    constexpr std::size_t kMaxRecordFile = 1 << 16;
+    try {
+        data = kit::readFile(path, kMaxRecordFile);
+    } catch (const kit::FileError&) {
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return data.size() <= kMaxRecordFile;
+    }
+    return true;
 }
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/appkit/FontManager.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/TextView.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/PSContext.h"
 
@@ -45,15 +46,13 @@ constexpr std::size_t kMaxTextFile = 64u << 20;
 
 // The bytes of a regular file of bounded size; nothing when it cannot be read.
 std::optional<std::string> readTextFile(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (static_cast<std::size_t>(st.st_size) > kMaxTextFile) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::size_t>(in.gcount()) != bytes.size()) return std::nullopt;
-    return bytes;
+    try {
+        kit::Bytes bytes = kit::readFile(path, kMaxTextFile);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const kit::FileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
 }
 
 // Laid-out texts by RTF and width, so that redrawing a page does not parse every text again.

@@ -1,12 +1,12 @@
 #include "platform/graphics/PSWriter.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Resources.h"
 
 namespace kit {
@@ -117,13 +117,14 @@ std::string PSWriter::takeText() {
 
 const std::string& PSWriter::procedureSet() {
     static const std::string text = [] {
-        QFile f(QString::fromStdString(resourcePath("procset.ps")));
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "The procedure set %s cannot be read\n", f.fileName().toLocal8Bit().constData());
+        const std::string path = resourcePath("procset.ps");
+        try {
+            Bytes b = readFile(path);
+            return std::string(b.begin(), b.end());
+        } catch (const FileError& e) {
+            std::fprintf(stderr, "The procedure set cannot be read: %s\n", e.what());
             return std::string();
         }
-        QByteArray b = f.readAll();
-        return std::string(b.constData(), size_t(b.size()));
     }();
     return text;
 }
