@@ -22,6 +22,9 @@
 
 namespace pellum {
 
+using kit::baseOf;
+using kit::folderOf;
+
 KIT_DEFINE_ARCHIVABLE_CLASS(PrintInfoArchive, kit::Object, 1)
 
 namespace {
@@ -37,17 +40,6 @@ std::string format(std::string text, std::initializer_list<std::string> values) 
         at += v.size();
     }
     return text;
-}
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string stripSlashes(std::string path) {

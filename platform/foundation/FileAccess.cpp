@@ -15,8 +15,6 @@
 
 namespace kit {
 
-namespace {
-
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -27,6 +25,8 @@ std::string baseOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+namespace {
 
 [[noreturn]] void fail(const std::string& path, int code) { throw FileError(path, std::strerror(code), code); }
 

@@ -30,6 +30,10 @@ private:
     int code_;
 };
 
+// The folder part of a path ("." when it has none) and its last component.
+std::string folderOf(const std::string& path);
+std::string baseOf(const std::string& path);
+
 // Files larger than this are refused by default.
 constexpr std::size_t DefaultReadLimit = std::size_t(256) << 20;
 
