@@ -100,7 +100,7 @@ public:
     void setGraphicsState() override;
     bool draw() override;
     void doCTM() override;
-    void updateSize();
+    virtual void updateSize();
     void resetZoom();
     void zoomGraphicToFrom(const float* newZoom, const float* oldZoom) override;
     void freeCache() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PatternTestGraphic.h"
+#include "platform/appkit/Alert.h"
 
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewVellix.h"
@@ -420,7 +421,14 @@ TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
 
     kit::Archiver coder;
     coder.overrideVersion("GraphicView", k.version);
+    // The named file is read again; it is missing here and the search is cancelled.
+    std::vector<std::string> alerts;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        alerts.push_back(r.message);
+        return int(kit::AlertAlternateReturn);
+    });
     auto back = roundTrip<GraphicViewTamberDesign>(page.get(), &coder);
+    kit::setAlertHook({});
     ASSERT_TRUE(back);
     ASSERT_EQ(back->glist().size(), 1u);
     float r, g, b;
@@ -432,8 +440,10 @@ TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
     EXPECT_EQ(back->units(), 2);
     EXPECT_TRUE(back->displayDisabled());
     EXPECT_TRUE(back->tooBigToCache());
-    EXPECT_EQ(back->hasImage(), k.imagePath);
-    EXPECT_EQ(back->templateImagePath(), k.imagePath ? "/art/paper.tiff" : "");
+    ASSERT_EQ(alerts.size(), k.imagePath ? 1u : 0u);
+    if (k.imagePath) EXPECT_NE(alerts[0].find("'/art/paper.tiff'"), std::string::npos);
+    EXPECT_FALSE(back->hasImage());
+    EXPECT_EQ(back->templateImagePath(), "");
     EXPECT_EQ(back->pageHtmlRecord() != nullptr, k.record);
     if (k.version >= 300) {
         EXPECT_EQ(back->nextLayerNumber(), 3);
