@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DefaultsTB.h"
+#include "ShownCanvas.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
@@ -43,21 +43,8 @@ kit::Ref<kit::Image> smallPicture() {
     return picture;
 }
 
-struct Page {
-    pellum::ChangeManager manager;
-    kit::Ref<kit::Window> window;
-    kit::Ref<pellum::TiledScrollView> scroll;
-    kit::Ref<pellum::GraphicViewTamberDesign> canvas;
-
+struct Page : ShownCanvas {
     Page() {
-        pellum::DefaultsTB::sharedInstance();
-        window = kit::make<kit::Window>(kit::Rect(0, 0, 700, 900));
-        scroll = kit::make<pellum::TiledScrollView>(kit::Rect(0, 0, 700, 900));
-        canvas = kit::make<pellum::GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
-        canvas->setChangeManager(&manager);
-        scroll->setDocumentView(canvas->hostView());
-        window->setContentView(scroll.get());
-        window->orderFront();
         unsigned seed = 4242;
         auto next = [&seed](int n) {
             seed = seed * 1103515245u + 12345u;
