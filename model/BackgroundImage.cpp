@@ -65,6 +65,7 @@ void BackgroundImage::getNewDissolveImage(const kit::Color* color) {
     if (!image_) return;
     const kit::Size size = image_->size();
     kit::Ref<RotImage> copy = kit::make<RotImage>(size);
+    if (color) prepareCacheAlpha(copy.get(), true);
     if (!copy->lockFocus()) return;
     kit::PSContext& ctx = kit::currentContext();
     if (color) {

@@ -30,6 +30,22 @@ kit::Matrix matrixOf(const float m[6]) { return kit::Matrix(m[0], m[1], m[2], m[
 
 }  // namespace
 
+void prepareCacheAlpha(kit::Image* image, bool alpha) {
+    if (!image || AppServices::shared().bitDepth() == 0) return;
+    if (!image->lockFocus()) return;
+    kit::PSContext& ctx = kit::currentContext();
+    ctx.gsave();
+    if (alpha) {
+        ctx.setgray(1);
+        ctx.setalpha(0);
+    } else {
+        ctx.setgray(1);
+    }
+    ctx.rectfill(0, 0, 1, 1);
+    ctx.grestore();
+    image->unlockFocus();
+}
+
 // ---- Creation and sources -------------------------------------------------------------------
 
 Graphic* Image::init() {

@@ -11,6 +11,12 @@
 
 namespace pellum {
 
+// Readies an offscreen picture for drawing when the application caches at a depth: a
+// picture without representations gets its rendering, whose corner square (0, 0, 1, 1) is
+// cleared (alpha) or painted white.
+void prepareCacheAlpha(kit::Image* image, bool alpha);
+inline void prepareCache(kit::Image* image) { prepareCacheAlpha(image, true); }
+
 class Image : public Graphic, public kit::ImageDelegate {
     KIT_CLASS(Image)
 public:

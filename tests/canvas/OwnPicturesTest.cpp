@@ -2,11 +2,13 @@
 // become EPS pictures of their drawing, made without the clipboard.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <filesystem>
 #include <fstream>
 
 #include "canvas/GraphicView.h"
 #include "model/CanvasServices.h"
+#include "model/Group.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
 #include "platform/graphics/EPSImageRep.h"
@@ -61,6 +63,39 @@ TEST(OwnPictures, GraphicsListDataFromThePasteboard) {
     std::string error;
     ASSERT_TRUE(image->initWithPasteboardData(CanvasServices::shared().VellixPBType(), listData(), &error)) << error;
     expectRedRectangle(*image);
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+TEST(PlacedFromData, ListsAndPictures) {
+    GraphicView view(kit::Rect(0, 0, 612, 792));
+    auto a = Graphic::newGraphic<Rectangle>(), b = Graphic::newGraphic<Rectangle>();
+    a->setBounds({10, 10, 20, 20});
+    b->setBounds({50, 50, 20, 20});
+    view.readNewImageList({a, b});
+    ASSERT_EQ(view.glist().size(), 1u);
+    auto* group = kit::cast<Group>(view.glist().front());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->components().size(), 2u);
+    EXPECT_TRUE(kit::cast<Group>(GraphicView::graphicFromList({a, b})));
+    // Picture data at twice the size: the picture follows the zoom.
+    view.setZoom(2);
+    QImage img(30, 20, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    std::string error;
+    ASSERT_TRUE(view.loadImageFromDataAtAllowAlpha(kit::Bytes(png.begin(), png.end()), {100, 100}, true, &error)) << error;
+    auto* image = kit::cast<Image>(view.glist().front());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image()->size(), (kit::Size{60, 40}));
+    EXPECT_FALSE(view.loadImageFromDataAtAllowAlpha(kit::Bytes{1, 2, 3}, {0, 0}, true, &error));
 }
 
 }  // namespace
