@@ -286,8 +286,21 @@ kit::Rect Image::skewedRect() const {
 }
 
 int Image::knobHit(kit::Point p) const {
+    return upright() ? Graphic::checkIfKnobHit(p) : checkIfKnobHit(convertPointFromView(p));
+}
+
+int Image::checkIfKnobHit(kit::Point p) const {
     if (upright()) return Graphic::checkIfKnobHit(p);
-    return Graphic::checkIfKnobHit(convertPointFromView(p));
+    // The scaled and skewed frame, grown by half a knob, stands for the extended bounds
+    // and the knob frame.
+    const kit::Rect r = kit::insetRect(skewedRect(), -KNOB_WIDTH / 2, -KNOB_HEIGHT / 2);
+    if (!isActive() || isLocked() || !isVisible()) return KnobNone;
+    const bool opaque = isOpaque();
+    if (!isSelected()) return kit::mouseInRect(p, r, false) && opaque ? KnobInside : KnobNone;
+    if (!kit::mouseInRect(p, r, false)) return KnobNone;
+    const int knob = knobOnFrame(r, p, cornerMask());
+    if (knob != KnobNone) return knob;
+    return kit::mouseInRect(p, bounds_, false) && opaque ? KnobInside : KnobNone;
 }
 
 void Image::drawHandles() {

@@ -87,6 +87,8 @@ public:
     std::uint32_t cornerMask() const override;
     bool constrainByDefault() const override { return amLinkButton_ || amIcon(); }
     int knobHit(kit::Point p) const override;
+    // For a turned or skewed image p is already turned back (convertPointFromView).
+    int checkIfKnobHit(kit::Point p) const override;
     void drawHandles() override;
     kit::Point extraPointConvertInResize(kit::Point p) override;
     bool amIcon() const { return iFlags_ & IFlags::amIcon; }

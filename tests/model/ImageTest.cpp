@@ -171,6 +171,20 @@ TEST_F(ImageTest, GeometryTable) {
     EXPECT_EQ(messy->bounds(), kit::Rect(10, 20, 100, 50));
 }
 
+TEST_F(ImageTest, KnobsOfATurnedImageLieOnItsScaledFrame) {
+    auto image = bitmapImage();  // opaque, 100 x 50 at the origin
+    image->select();
+    image->setRotation(90);
+    // The lower-left corner of the unturned frame, half a knob further out, turned a
+    // quarter about the centre (50, 25): (75, -25) in the page.
+    const float half = KNOB_WIDTH / 2;
+    EXPECT_EQ(image->knobHit({75 + half, -25 - half}), KnobLowerLeft);
+    EXPECT_EQ(image->knobHit({50, 25}), KnobInside);
+    EXPECT_EQ(image->knobHit({200, 200}), KnobNone);
+    image->deselect();
+    EXPECT_EQ(image->knobHit({75 + half, -25 - half}), KnobInside);
+}
+
 TEST_F(ImageTest, RenderingsFollowTheZoom) {
     ScopedDefaults fast{{"FastZoomAbove", 6.0f}};
     auto image = bitmapImage();
