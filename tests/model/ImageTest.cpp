@@ -14,6 +14,9 @@
 #include "model/Rectangle.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
+#include "platform/graphics/PSWriter.h"
+
+#include <QPainter>
 #include "tests/graphics/PictureCompare.h"
 
 namespace pellum::testing {
@@ -226,6 +229,51 @@ TEST_F(ImageTest, TurnedSkewedAndMirroredPicturesDrawWhereTheirBoundsSay) {
                 EXPECT_EQ(colourAt(c.blue), QColor(Qt::blue));
             }
         }
+    }
+}
+
+// A page with an EPS picture and a bitmap picture, one of them turned: its PostScript,
+// rendered by Ghostscript, looks like the page on the screen.
+TEST_F(ImageTest, PrintedPicturesLookLikeTheScreen) {
+    auto eps = epsImage();
+    eps->moveTo({20, 100});
+    eps->setRotation(30);
+    auto bitmap = bitmapImage();
+    bitmap->moveTo({90, 20});
+    auto page = [&] {
+        eps->draw(kit::Rect());
+        bitmap->draw(kit::Rect());
+    };
+    QImage screen(200, 200, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        kit::PainterContext ctx(&screen, 1, true);
+        kit::ScopedContext scope(&ctx);
+        page();
+        ctx.end();
+    }
+    kit::PSWriter writer;
+    writer.writeTrustedCode("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 200 200");
+    {
+        kit::ScopedContext scope(&writer);
+        page();
+    }
+    const std::string ps = writer.takeText();
+    std::string error;
+    kit::Ref<kit::EPSImageRep> printed = kit::EPSImageRep::imageRepWithData(bytesOf(ps), &error);
+    ASSERT_TRUE(printed) << error;
+    kit::Ref<kit::Bitmap> gs = printed->renderAt(200, 200, false);
+    ASSERT_TRUE(gs) << printed->lastError();
+    QImage onWhite(200, 200, QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter p(&onWhite);
+        p.drawImage(0, 0, gs->image());
+    }
+    EXPECT_LT(kit::meanDifference(onWhite, screen), 4.0);
+    if (HasFailure()) {
+        onWhite.save(QString(PELLUM_BINARY_DIR) + "/printed-pictures-gs.png");
+        screen.save(QString(PELLUM_BINARY_DIR) + "/printed-pictures-screen.png");
     }
 }
 
