@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DefaultsTB.h"
+#include "ShownCanvas.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
@@ -27,21 +27,8 @@ namespace {
 
 constexpr int graphicCount = 10000;
 
-struct Page {
-    pellum::ChangeManager manager;
-    kit::Ref<kit::Window> window;
-    kit::Ref<pellum::TiledScrollView> scroll;
-    kit::Ref<pellum::GraphicViewTamberDesign> canvas;
-
+struct Page : ShownCanvas {
     Page() {
-        pellum::DefaultsTB::sharedInstance();
-        window = kit::make<kit::Window>(kit::Rect(0, 0, 700, 900));
-        scroll = kit::make<pellum::TiledScrollView>(kit::Rect(0, 0, 700, 900));
-        canvas = kit::make<pellum::GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
-        canvas->setChangeManager(&manager);
-        scroll->setDocumentView(canvas->hostView());
-        window->setContentView(scroll.get());
-        window->orderFront();
         // A fixed pseudo-random layout: the same page on every run.
         unsigned seed = 12345;
         auto next = [&seed](int n) {

@@ -344,11 +344,7 @@ kit::Ref<Graphic> GraphicView::graphicFromList(const GraphicList& list) {
     for (const auto& g : list) g->unlockGraphic();
     if (list.size() == 1) return list.front();
     auto& maker = groupMakerHook();
-    if (!maker) {
-        std::fprintf(stderr, "GraphicView: no group class to hold %zu graphics\n", list.size());
-        return nullptr;
-    }
-    return maker(list, classGetBBoxOfArray(list));
+    return maker ? maker(list, classGetBBoxOfArray(list)) : makeGroupOfList(list, classGetBBoxOfArray(list));
 }
 
 kit::Ref<Graphic> GraphicView::loadPellumListFromData(const kit::Bytes& data) {

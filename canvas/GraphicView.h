@@ -28,6 +28,9 @@ class GraphicsChange;
 
 using GraphicList = std::deque<kit::Ref<Graphic>>;
 
+// A new Group of the graphics with the box as its bounds.
+kit::Ref<Graphic> makeGroupOfList(const GraphicList& list, const kit::Rect& box);
+
 class GraphicView : public kit::Object, public kit::Coding, public GraphicCanvas {
     KIT_CLASS(GraphicView)
 public:
@@ -201,7 +204,7 @@ public:
 
     // ---- Page settings -----------------------------------------------------------------------
     // The page colour (the document canvas draws it).
-    kit::Color* bgColor() const { return bgColor_.get(); }
+    kit::Color* bgColor() const override { return bgColor_.get(); }
     virtual void setBgColor(const kit::Color* color);
     // Sets the zoom factor, inside a ZoomChange; resizes the cache.
     virtual void setZoom(float zoom);
@@ -302,7 +305,7 @@ public:
     static bool writePellumListToDataForView(const GraphicList& list, kit::Bytes& data, const GraphicView* view);
     static bool writePellumListToFileForView(const GraphicList& list, const std::string& path,
                                              const GraphicView* view);
-    // Makes the group of several graphics (the group class registers it).
+    // Makes the group of several graphics (a Group unless a test sets another maker).
     using GroupMaker = std::function<kit::Ref<Graphic>(const GraphicList&, const kit::Rect&)>;
     static GroupMaker& groupMakerHook();
     // Tells the application the zoom of a page read from an older archive.
@@ -316,6 +319,25 @@ public:
     // Called at the end of initWithCoder: a subclass that reads fields of its own after
     // these finishes its page there.
     virtual void didReadArchive() {}
+    // Pictures and groups placed from data (GraphicView+Images.cpp).
+    // Places the graphics of a pasted or dropped list: one as it stands, several as a group.
+    void readNewImageList(const GraphicList& list);
+    // An image graphic of the picture data placed at the point; false when none was made.
+    bool loadImageFromDataAtAllowAlpha(const kit::Bytes& data, kit::Point p, bool allowAlpha, std::string* error = nullptr);
+
+    // The page's background picture (GraphicView+TemplateImage.cpp).
+    void loadTemplateImage(kit::Object* sender = nullptr);
+    // Loads a new background picture; false, with the alert, when the file cannot be used
+    // (the previous picture and path stay).
+    bool initTemplateFromFile(const std::string& path);
+    // Reloads the picture of a page read from a document, asking for a moved file.
+    bool reinitTemplateFromFile(const std::string& path);
+    bool findTemplate(const std::string& path);
+    kit::Ref<Graphic> imageFromPellumFile(const std::string& path);
+    void removeTemplateImage(kit::Object* sender = nullptr);
+    void unlinkTemplate();
+    void hideShowBgImage(kit::Object* sender = nullptr);
+    bool backgroundImageVisible() const { return hasImage_ && imageVisible_ && templateImage_; }
     bool hasImage() const { return hasImage_; }
     bool imageVisible() const { return imageVisible_; }
     Graphic* templateImage() const { return templateImage_.get(); }

@@ -119,6 +119,7 @@ void GraphicViewTamberDesign::initWithCoder(kit::Unarchiver& coder) {
         pageHtmlRecord_ = record;
     }
     // An older page names its background image's file in templateImagePath.
+    if (hasImage_ && v <= 419) reinitTemplateFromFile(templateImagePath_);
     for (const auto& g : glist_) g->readInByView(this);
     updateHostGeometry();
 }

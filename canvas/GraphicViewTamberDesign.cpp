@@ -9,6 +9,7 @@
 #include "canvas/TiledScrollView.h"
 #include "canvas/ZoomChange.h"
 #include "model/AppServices.h"
+#include "model/Image.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/Window.h"
@@ -300,12 +301,29 @@ void GraphicViewTamberDesign::tellAllGraphicsToRedisplay() {
 }
 
 void GraphicViewTamberDesign::drawBackgroundGraphicsAndFill(const kit::Rect& r, bool fill) {
-    // No background image yet: the page colour only.
     kit::PSContext* ctx = kit::PSContext::current();
-    if (fill && ctx && bgColor_ && !colorIsWhite(bgColor_.get())) {
-        ctx->setColor(bgColor_.get());
-        ctx->rectfill(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    auto* image = kit::cast<Image>(templateImage_);
+    if (!hasImage_ || !image || !imageVisible_) {
+        if (fill && ctx && bgColor_ && !colorIsWhite(bgColor_.get())) {
+            ctx->setColor(bgColor_.get());
+            ctx->rectfill(r.origin.x, r.origin.y, r.size.width, r.size.height);
+        }
+        return;
     }
+    // Tiles of the picture's natural size from the page's top-left corner.
+    const float L = leftMargin(), T = topMargin();
+    const float W = bounds().size.width, H = bounds().size.height;
+    const float w = image->originalSize().width, h = image->originalSize().height;
+    if (!ctx || !(w >= 1) || !(h >= 1)) return;
+    const int cols = int(std::ceil((w + W - L) / w)), rows = int(std::ceil((h + H - T) / h));
+    ctx->gsave();
+    ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            image->moveTo({L - w + col * w, H - T - row * h});
+            if (kit::intersectsRect(image->bounds(), r)) image->draw();
+        }
+    ctx->grestore();
 }
 
 void GraphicViewTamberDesign::drawAdditionalGraphics(const kit::Rect& r) {
@@ -432,6 +450,7 @@ void GraphicViewTamberDesign::setZoomAndScrollToSelectedNoCacheAbove(float z, bo
     isZooming_ = false;
     changeCacheFrom(o);
     for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) (*it)->zoomGraphicToFrom(&z, &o);
+    if (templateImage_) templateImage_->zoomGraphicToFrom(&z, &o);
     tryToSynch();
     modifyWindowSizeForOldZoom(o);
     if (scroll) {

@@ -88,6 +88,8 @@ public:
     // The page rectangle.
     virtual kit::Rect bounds() const = 0;
     virtual float zoom() const { return 1.0f; }
+    // The page colour; null for white.
+    virtual kit::Color* bgColor() const { return nullptr; }
     // The point snapped to the grid; changes nothing.
     virtual kit::Point grid(kit::Point p) const { return p; }
     // The point snapped for placing graphics (guides, then grid).

@@ -120,8 +120,13 @@ int Graphic::checkIfKnobHit(kit::Point p) const {
     if (!isSelected()) return inside();
     if (!kit::mouseInRect(p, e, false)) return KnobNone;
 
-    const float x = bounds_.origin.x, y = bounds_.origin.y;
-    const float hw = bounds_.size.width / 2, hh = bounds_.size.height / 2;
+    const int knob = knobOnFrame(bounds_, p, mask);
+    return knob != KnobNone ? knob : inside();
+}
+
+int Graphic::knobOnFrame(const kit::Rect& r, kit::Point p, std::uint32_t mask) {
+    const float x = r.origin.x, y = r.origin.y;
+    const float hw = r.size.width / 2, hh = r.size.height / 2;
     const bool fx = hw != std::floor(hw), fy = hh != std::floor(hh);
     const float X0 = x - (KNOB_WIDTH - 1) / 2, Y0 = y - (KNOB_HEIGHT - 1) / 2;
     const float Y1 = Y0 + hh - (fy ? 0.5f : 0);
@@ -140,7 +145,7 @@ int Graphic::checkIfKnobHit(kit::Point p) const {
         if (offered(mask, s.code) && kit::mouseInRect(p, {s.kx, s.ky, KNOB_WIDTH, KNOB_HEIGHT}, false))
             return s.code;
     }
-    return inside();
+    return KnobNone;
 }
 
 bool Graphic::hit(kit::Point p) const {

@@ -273,6 +273,9 @@ public:
     virtual std::uint32_t cornerMask() const { return 0xFFFFFFFFu; }
     virtual int knobHit(kit::Point p) const;
     virtual int checkIfKnobHit(kit::Point p) const;
+    // The offered knob whose square on the frame's corners and edge middles holds p;
+    // KnobNone when none does.
+    static int knobOnFrame(const kit::Rect& r, kit::Point p, std::uint32_t mask);
     virtual bool hit(kit::Point p) const;
     virtual bool isOpaque() const { return isFilled(); }
     virtual void drawHandles();

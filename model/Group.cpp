@@ -343,6 +343,7 @@ bool Group::draw() {
                 cacheRect_ = {x0, y0, p.maxX() - x0, p.maxY() - y0};
                 cache_ = kit::make<kit::Image>(
                     kit::Size{std::ceil(z * cacheRect_.size.width + 1), std::ceil(z * cacheRect_.size.height + 1)});
+                if (overSample()) prepareCache(cache_.get());
                 if (cache_->lockFocus()) {
                     building = true;
                     kit::PSContext& c = kit::currentContext();
@@ -570,11 +571,19 @@ Graphic* Group::graphicIdentifiedBy(int n) {
 
 void Group::encodeWithCoder(kit::Archiver& coder) const {
     Graphic::encodeWithCoder(coder);
-    kit::Ref<kit::Array> members = kit::Array::array();
-    for (const kit::Ref<Graphic>& m : components_) members->addObject(m);
-    coder.encodeObject(members);
+    // Archives written as versions below 400 hold the older list class.
+    const int v = coder.versionToWrite(Group::classObject());
+    if (v < 400) {
+        kit::Ref<kit::List> members = kit::make<kit::List>();
+        for (const kit::Ref<Graphic>& m : components_) members->addObject(m);
+        coder.encodeObject(members);
+    } else {
+        kit::Ref<kit::Array> members = kit::Array::array();
+        for (const kit::Ref<Graphic>& m : components_) members->addObject(m);
+        coder.encodeObject(members);
+    }
     // Archives written as version 3 and older end with the members.
-    if (coder.versionToWrite(Group::classObject()) < 4) return;
+    if (v < 4) return;
     coder.encode("c", dontCache_);
     coder.encodeRect(lastRect_);
     coder.encode("c", hasTextGraphic_);

@@ -30,6 +30,22 @@ kit::Matrix matrixOf(const float m[6]) { return kit::Matrix(m[0], m[1], m[2], m[
 
 }  // namespace
 
+void prepareCacheAlpha(kit::Image* image, bool alpha) {
+    if (!image || AppServices::shared().bitDepth() == 0) return;
+    if (!image->lockFocus()) return;
+    kit::PSContext& ctx = kit::currentContext();
+    ctx.gsave();
+    if (alpha) {
+        ctx.setgray(1);
+        ctx.setalpha(0);
+    } else {
+        ctx.setgray(1);
+    }
+    ctx.rectfill(0, 0, 1, 1);
+    ctx.grestore();
+    image->unlockFocus();
+}
+
 // ---- Creation and sources -------------------------------------------------------------------
 
 Graphic* Image::init() {
@@ -270,8 +286,21 @@ kit::Rect Image::skewedRect() const {
 }
 
 int Image::knobHit(kit::Point p) const {
+    return upright() ? Graphic::checkIfKnobHit(p) : checkIfKnobHit(convertPointFromView(p));
+}
+
+int Image::checkIfKnobHit(kit::Point p) const {
     if (upright()) return Graphic::checkIfKnobHit(p);
-    return Graphic::checkIfKnobHit(convertPointFromView(p));
+    // The scaled and skewed frame, grown by half a knob, stands for the extended bounds
+    // and the knob frame.
+    const kit::Rect r = kit::insetRect(skewedRect(), -KNOB_WIDTH / 2, -KNOB_HEIGHT / 2);
+    if (!isActive() || isLocked() || !isVisible()) return KnobNone;
+    const bool opaque = isOpaque();
+    if (!isSelected()) return kit::mouseInRect(p, r, false) && opaque ? KnobInside : KnobNone;
+    if (!kit::mouseInRect(p, r, false)) return KnobNone;
+    const int knob = knobOnFrame(r, p, cornerMask());
+    if (knob != KnobNone) return knob;
+    return kit::mouseInRect(p, bounds_, false) && opaque ? KnobInside : KnobNone;
 }
 
 void Image::drawHandles() {

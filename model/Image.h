@@ -11,6 +11,12 @@
 
 namespace pellum {
 
+// Readies an offscreen picture for drawing when the application caches at a depth: a
+// picture without representations gets its rendering, whose corner square (0, 0, 1, 1) is
+// cleared (alpha) or painted white.
+void prepareCacheAlpha(kit::Image* image, bool alpha);
+inline void prepareCache(kit::Image* image) { prepareCacheAlpha(image, true); }
+
 class Image : public Graphic, public kit::ImageDelegate {
     KIT_CLASS(Image)
 public:
@@ -81,6 +87,8 @@ public:
     std::uint32_t cornerMask() const override;
     bool constrainByDefault() const override { return amLinkButton_ || amIcon(); }
     int knobHit(kit::Point p) const override;
+    // For a turned or skewed image p is already turned back (convertPointFromView).
+    int checkIfKnobHit(kit::Point p) const override;
     void drawHandles() override;
     kit::Point extraPointConvertInResize(kit::Point p) override;
     bool amIcon() const { return iFlags_ & IFlags::amIcon; }
@@ -100,7 +108,7 @@ public:
     void setGraphicsState() override;
     bool draw() override;
     void doCTM() override;
-    void updateSize();
+    virtual void updateSize();
     void resetZoom();
     void zoomGraphicToFrom(const float* newZoom, const float* oldZoom) override;
     void freeCache() override;

@@ -9,6 +9,7 @@
 
 #include "PatternTestGraphic.h"
 #include "../support/SeedCorpus.h"
+#include "platform/appkit/Alert.h"
 
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewVellix.h"
@@ -491,7 +492,14 @@ TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
 
     kit::Archiver coder;
     coder.overrideVersion("GraphicView", k.version);
+    // The named file is read again; it is missing here and the search is cancelled.
+    std::vector<std::string> alerts;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        alerts.push_back(r.message);
+        return int(kit::AlertAlternateReturn);
+    });
     auto back = roundTrip<GraphicViewTamberDesign>(page.get(), &coder);
+    kit::setAlertHook({});
     page->mutableGlist() = {seedGraphic()};
     kit::Archiver seed;
     seed.overrideVersion("GraphicView", k.version);
@@ -509,8 +517,10 @@ TEST_P(OldDocPageVersions, ReadsEveryBranchOfTheBlock) {
     EXPECT_EQ(back->units(), 2);
     EXPECT_TRUE(back->displayDisabled());
     EXPECT_TRUE(back->tooBigToCache());
-    EXPECT_EQ(back->hasImage(), k.imagePath);
-    EXPECT_EQ(back->templateImagePath(), k.imagePath ? "/art/paper.tiff" : "");
+    ASSERT_EQ(alerts.size(), k.imagePath ? 1u : 0u);
+    if (k.imagePath) EXPECT_NE(alerts[0].find("'/art/paper.tiff'"), std::string::npos);
+    EXPECT_FALSE(back->hasImage());
+    EXPECT_EQ(back->templateImagePath(), "");
     EXPECT_EQ(back->pageHtmlRecord() != nullptr, k.record);
     if (k.version >= 300) {
         EXPECT_EQ(back->nextLayerNumber(), 3);

@@ -365,7 +365,7 @@ TEST_F(GroupTest, ArchivesOfEveryVersion) {
     auto group = grouped({a, b});
     group->setBounds({10, 20, 90, 90});
     drawn(*group);
-    for (int version : {420, 3}) {
+    for (int version : {420, 399, 3}) {
         SCOPED_TRACE(version);
         kit::Archiver coder;
         coder.overrideVersion("Group", version);

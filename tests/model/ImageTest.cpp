@@ -14,6 +14,9 @@
 #include "model/Rectangle.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
+#include "platform/graphics/PSWriter.h"
+
+#include <QPainter>
 #include "tests/graphics/PictureCompare.h"
 
 namespace pellum::testing {
@@ -171,6 +174,20 @@ TEST_F(ImageTest, GeometryTable) {
     EXPECT_EQ(messy->bounds(), kit::Rect(10, 20, 100, 50));
 }
 
+TEST_F(ImageTest, KnobsOfATurnedImageLieOnItsScaledFrame) {
+    auto image = bitmapImage();  // opaque, 100 x 50 at the origin
+    image->select();
+    image->setRotation(90);
+    // The lower-left corner of the unturned frame, half a knob further out, turned a
+    // quarter about the centre (50, 25): (75, -25) in the page.
+    const float half = KNOB_WIDTH / 2;
+    EXPECT_EQ(image->knobHit({75 + half, -25 - half}), KnobLowerLeft);
+    EXPECT_EQ(image->knobHit({50, 25}), KnobInside);
+    EXPECT_EQ(image->knobHit({200, 200}), KnobNone);
+    image->deselect();
+    EXPECT_EQ(image->knobHit({75 + half, -25 - half}), KnobInside);
+}
+
 TEST_F(ImageTest, RenderingsFollowTheZoom) {
     ScopedDefaults fast{{"FastZoomAbove", 6.0f}};
     auto image = bitmapImage();
@@ -212,6 +229,51 @@ TEST_F(ImageTest, TurnedSkewedAndMirroredPicturesDrawWhereTheirBoundsSay) {
                 EXPECT_EQ(colourAt(c.blue), QColor(Qt::blue));
             }
         }
+    }
+}
+
+// A page with an EPS picture and a bitmap picture, one of them turned: its PostScript,
+// rendered by Ghostscript, looks like the page on the screen.
+TEST_F(ImageTest, PrintedPicturesLookLikeTheScreen) {
+    auto eps = epsImage();
+    eps->moveTo({20, 100});
+    eps->setRotation(30);
+    auto bitmap = bitmapImage();
+    bitmap->moveTo({90, 20});
+    auto page = [&] {
+        eps->draw(kit::Rect());
+        bitmap->draw(kit::Rect());
+    };
+    QImage screen(200, 200, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        kit::PainterContext ctx(&screen, 1, true);
+        kit::ScopedContext scope(&ctx);
+        page();
+        ctx.end();
+    }
+    kit::PSWriter writer;
+    writer.writeTrustedCode("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 200 200");
+    {
+        kit::ScopedContext scope(&writer);
+        page();
+    }
+    const std::string ps = writer.takeText();
+    std::string error;
+    kit::Ref<kit::EPSImageRep> printed = kit::EPSImageRep::imageRepWithData(bytesOf(ps), &error);
+    ASSERT_TRUE(printed) << error;
+    kit::Ref<kit::Bitmap> gs = printed->renderAt(200, 200, false);
+    ASSERT_TRUE(gs) << printed->lastError();
+    QImage onWhite(200, 200, QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter p(&onWhite);
+        p.drawImage(0, 0, gs->image());
+    }
+    EXPECT_LT(kit::meanDifference(onWhite, screen), 4.0);
+    if (HasFailure()) {
+        onWhite.save(QString(PELLUM_BINARY_DIR) + "/printed-pictures-gs.png");
+        screen.save(QString(PELLUM_BINARY_DIR) + "/printed-pictures-screen.png");
     }
 }
 

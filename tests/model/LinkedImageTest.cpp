@@ -88,7 +88,9 @@ class LinkedImageTest : public ::testing::Test {
 protected:
     ScopedFakeApp app;
     FakeLinkManager manager;
-    std::string source = ::testing::TempDir() + "linked-source.tif";
+    // Tests run side by side: each has files of its own.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string source = ::testing::TempDir() + name + "-source.tif";
     void SetUp() override { std::filesystem::copy_file(corpus("tiff/rgb8-lzw.tif"), source, std::filesystem::copy_options::overwrite_existing); }
     void TearDown() override { std::filesystem::remove(source); }
 
@@ -131,7 +133,7 @@ TEST_F(LinkedImageTest, SavedWithTheLinkOnlyAndReopenedWithTheSourcesPicture) {
 
 TEST_F(LinkedImageTest, AMovedSourceIsFoundThroughTheAlertAndThePanel) {
     auto back = reopened(*linkedImage());
-    std::string moved = ::testing::TempDir() + "moved-source.tif";
+    std::string moved = ::testing::TempDir() + name + "-moved.tif";
     std::filesystem::rename(source, moved);
     ScriptedPanels panels;
     panels.chosen = {moved};
