@@ -1,5 +1,7 @@
 // Start-up and opening: the deferred launch, the command line, dispatch by kind.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QtGui/qevent.h>
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +106,22 @@ TEST_F(Launch, DontActivateWaitsForTheFirstActivation) {
     delegate.applicationDidBecomeActive();
     EXPECT_TRUE(delegate.restInited());
     EXPECT_EQ(openDocumentCount(), DefaultsTB::normalStart() ? 1u : 0u);
+}
+
+// The activation comes from the Qt application: its first change to the active state.
+TEST_F(Launch, DontActivateStartsAtTheApplicationsFirstActivation) {
+    TBWriteDefaultBoolValue("DontActivate", true);
+    AppDelegatePellum delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate.restInited());
+    // Qt's event of a change of the application's state: first inactive, then active.
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &inactive);
+    EXPECT_FALSE(delegate.restInited());
+    QApplicationStateChangeEvent active(Qt::ApplicationActive);
+    QCoreApplication::sendEvent(qApp, &active);
+    EXPECT_TRUE(delegate.restInited());
+    EXPECT_FALSE(delegate.stepsShown().empty());
 }
 
 TEST_F(Launch, OpeningByKind) {
