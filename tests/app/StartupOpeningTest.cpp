@@ -93,7 +93,9 @@ TEST_F(Launch, CommandLineFilesOpenAfterTheUntitledDocument) {
     EXPECT_EQ(delegate.stepsShown().size(), want.size());
     EXPECT_EQ(FileOpening::documentFromFile(a), docs[u].get());
     EXPECT_EQ(FileOpening::openedDocuments().size(), 2u + u);
-    EXPECT_TRUE(alerts.empty());
+    // The missing path was named in one alert.
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find(dir.filePath("missing.pellum").toStdString()), std::string::npos);
 }
 
 TEST_F(Launch, DontActivateWaitsForTheFirstActivation) {
