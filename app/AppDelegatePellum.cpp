@@ -2,6 +2,8 @@
 #include "app/AppDelegatePellum.h"
 
 #include <QGuiApplication>
+#include <QtGui/qevent.h>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <cstdio>
 
@@ -16,6 +18,9 @@
 #include "platform/foundation/Localized.h"
 
 namespace pellum {
+
+AppDelegatePellum::AppDelegatePellum() = default;
+AppDelegatePellum::~AppDelegatePellum() = default;
 
 AppDelegatePellum& AppDelegatePellum::shared() {
     static AppDelegatePellum delegate;
@@ -36,10 +41,36 @@ void AppDelegatePellum::registerForPowerOff() {
     });
 }
 
+namespace {
+
+// Qt tells every change of the application's state with an event to the application.
+class ActivationWatcher : public QObject {
+public:
+    explicit ActivationWatcher(AppDelegatePellum* delegate) : delegate_(delegate) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == qGuiApp && e->type() == QEvent::ApplicationStateChange &&
+            static_cast<QApplicationStateChangeEvent*>(e)->applicationState() == Qt::ApplicationActive)
+            delegate_->applicationDidBecomeActive();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    AppDelegatePellum* delegate_;
+};
+
+}  // namespace
+
+void AppDelegatePellum::registerForActivation() {
+    if (!qGuiApp || activation_) return;
+    activation_ = std::make_unique<ActivationWatcher>(this);
+    qGuiApp->installEventFilter(activation_.get());
+}
+
 void AppDelegatePellum::initApp(const void* sender) {
     if (!inited_) {
         inited_ = true;
         registerForPowerOff();
+        registerForActivation();
         // A page read from an older archive tells the application its zoom.
         GraphicView::loadZoomHook() = [](float zoom) {
             if (AppTamberDesign* app = AppTamberDesign::shared()) app->setLoadZoom(zoom);

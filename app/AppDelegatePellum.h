@@ -7,14 +7,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace pellum {
 
 class AppDelegatePellum {
 public:
-    AppDelegatePellum() = default;
+    AppDelegatePellum();
+    ~AppDelegatePellum();
     // The delegate of the process.
     static AppDelegatePellum& shared();
 
@@ -46,6 +50,8 @@ public:
 
 private:
     void registerForPowerOff();
+    // The Qt application's change to the active state is the activation.
+    void registerForActivation();
     void step(float progress, const char* title);
 
     bool inited_ = false;
@@ -54,6 +60,7 @@ private:
     std::vector<std::string> arguments_;
     std::vector<std::string> steps_, skipped_;
     void* monitor_ = nullptr;
+    std::unique_ptr<QObject> activation_;
 };
 
 }  // namespace pellum

@@ -1,6 +1,9 @@
 // FileOpening: dispatch by extension, documents, templates and library folders.
 #include "app/FileOpening.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -156,8 +159,15 @@ DocumentVellix* FileOpening::cloneFile(const std::string& path) {
 }
 
 void FileOpening::openCommandLineFiles(const std::vector<std::string>& arguments) {
-    for (const std::string& arg : arguments) {
-        if (!existsAt(arg) || lastComponent(arg) == "Pellum") continue;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (i == 0 || arg.empty() || arg.front() == '-' || lastComponent(arg) == "Pellum") continue;
+        if (!existsAt(arg)) {
+            kit::runAlert(kit::localized("tamberLib", "Open"),
+                          kit::localized("tamberLib", "Can't open file.") + "\n" + arg + ": " + std::strerror(ENOENT),
+                          kit::localized("tamberLib", "OK"));
+            continue;
+        }
         documentFromFile(QFileInfo(QString::fromStdString(arg)).absoluteFilePath().toStdString());
     }
 }
@@ -199,7 +209,9 @@ kit::OpenPanel* FileOpening::openPanel() {
         kit::Ref<kit::OpenPanel> p = kit::OpenPanel::openPanel();
         p->setAllowsMultipleSelection(true);
         p->setTitle(kit::localized("tamberLib", "Open"));
-        p->setAllowedFileTypes({"pellumImage", "pellum", "vellix"});
+        // Only what the program reads; a document package is one file.
+        p->setAllowedFileTypes({"pellumImage", "pellum"});
+        p->setPackageTypes({"pellum"});
         return p;
     }();
     return panel.get();

@@ -93,8 +93,9 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     host_->registerAction("zoomFromTag:", [this](kit::Object* s) {
         if (auto* item = dynamic_cast<kit::MenuItem*>(s)) zoomFromTag(item->tag());
     });
-    host_->registerAction("selectAll:", [this](kit::Object*) { selectAll(this); });
-    host_->registerAction("deselectAll:", [this](kit::Object*) { deselectAll(this); });
+    // From the menu: the sender is the item, so the window shows the knobs at once.
+    host_->registerAction("selectAll:", [this](kit::Object* s) { selectAll(s); });
+    host_->registerAction("deselectAll:", [this](kit::Object* s) { deselectAll(s); });
     registerCommands();
     cacheAndUpdateLinks(bounds(), false);
 }

@@ -3,6 +3,8 @@
 // File panels run through a hook when one is set (tests never show a dialog).
 #pragma once
 
+#include <QFileDialog>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ struct FilePanelRequest {
     std::vector<std::string> types;   // extensions without the dot; empty: any file
     bool allowsMultipleSelection = false;
     bool canChooseDirectories = false;
+    // Folders with these extensions are chosen as one file (packages), never entered.
+    std::vector<std::string> packageTypes;
     QWidget* accessoryView = nullptr;
 };
 using FilePanelHook = std::function<std::vector<std::string>(const FilePanelRequest&)>;
@@ -32,6 +36,22 @@ using FilePanelHook = std::function<std::vector<std::string>(const FilePanelRequ
 void setFilePanelHook(FilePanelHook hook);
 // Runs the request through the hook, or a QFileDialog; the chosen paths.
 std::vector<std::string> runFilePanel(const FilePanelRequest& request);
+// The Qt dialog of a request. A package is chosen as a file: Open on it, or entering it
+// by a double click, chooses the package and accepts.
+class PanelFileDialog : public QFileDialog {
+public:
+    explicit PanelFileDialog(const FilePanelRequest& request);
+    // What was chosen when the dialog was accepted.
+    const std::vector<std::string>& chosen() const { return chosen_; }
+    void accept() override;
+
+private:
+    bool isPackage(const QString& path) const;
+    void choosePackage(const QString& path);
+
+    QStringList packageTypes_;
+    std::vector<std::string> chosen_;
+};
 
 class OpenPanel : public Object {
     KIT_CLASS(OpenPanel)
@@ -43,6 +63,7 @@ public:
     void setAllowedFileTypes(const std::vector<std::string>& types) { request_.types = types; }
     void setAllowsMultipleSelection(bool flag) { request_.allowsMultipleSelection = flag; }
     void setCanChooseDirectories(bool flag) { request_.canChooseDirectories = flag; }
+    void setPackageTypes(const std::vector<std::string>& types) { request_.packageTypes = types; }
     // Shown below the file list; not owned.
     void setAccessoryView(QWidget* view) { request_.accessoryView = view; }
     const FilePanelRequest& request() const { return request_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Rectangle.h"
+#include "platform/appkit/Application.h"
 
 namespace pellum {
 namespace {
@@ -159,6 +160,32 @@ TEST_F(LiveTracking, CreationAndResizeStepsShowTheShapeAtItsSize) {
     EXPECT_NEAR(atStep.maxX(), knob.x + 40, 1);
     EXPECT_TRUE(resizeShown) << "the resize step did not draw the shape at its new size";
     EXPECT_TRUE(oldEdgeGone) << "the shape's old edge stayed on screen";
+}
+
+TEST_F(LiveTracking, SelectAllAndDeselectAllShowTheKnobsAtOnce) {
+    Graphic* g = makeRectangle(page(40, 40), page(140, 100));
+    ASSERT_TRUE(g);
+    const kit::Rect b = g->bounds();
+    // Just outside the upper-right corner only a knob draws.
+    auto knobShown = [&] {
+        for (float dx = 1; dx <= 6; ++dx)
+            for (float dy = 1; dy <= 6; ++dy)
+                if (QColor c = shownAt({b.maxX() + dx, b.maxY() + dy}); c.lightness() < 200) return true;
+        return false;
+    };
+    auto perform = [&](const char* action) {
+        ASSERT_TRUE(kit::Application::shared().sendAction(action, nullptr, nullptr));
+        QCoreApplication::processEvents();
+        grabScreen();
+    };
+    grabScreen();
+    ASSERT_TRUE(knobShown());  // the new graphic is selected
+    perform("deselectAll:");
+    EXPECT_FALSE(g->isSelected());
+    EXPECT_FALSE(knobShown()) << "the knobs stayed after Deselect All";
+    perform("selectAll:");
+    EXPECT_TRUE(g->isSelected());
+    EXPECT_TRUE(knobShown()) << "no knobs after Select All";
 }
 
 }  // namespace

@@ -226,7 +226,8 @@ TEST_F(DocumentFiles, OpenStartsInTheSaveFolderAndOpensEachChoice) {
     EXPECT_EQ(panels[0].kind, kit::FilePanelRequest::Open);
     EXPECT_EQ(panels[0].directory, dir.path().toStdString());
     EXPECT_TRUE(panels[0].allowsMultipleSelection);
-    EXPECT_EQ(panels[0].types, (std::vector<std::string>{"pellumImage", "pellum", "vellix"}));
+    EXPECT_EQ(panels[0].types, (std::vector<std::string>{"pellumImage", "pellum"}));
+    EXPECT_EQ(panels[0].packageTypes, (std::vector<std::string>{"pellum"}));
     auto& opened = FileOpening::openedDocuments();
     ASSERT_EQ(opened.size(), before + 2);
     EXPECT_EQ(opened[before]->filename(), paths[0]);

@@ -1,5 +1,7 @@
 // Start-up and opening: the deferred launch, the command line, dispatch by kind.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QtGui/qevent.h>
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +93,9 @@ TEST_F(Launch, CommandLineFilesOpenAfterTheUntitledDocument) {
     EXPECT_EQ(delegate.stepsShown().size(), want.size());
     EXPECT_EQ(FileOpening::documentFromFile(a), docs[u].get());
     EXPECT_EQ(FileOpening::openedDocuments().size(), 2u + u);
-    EXPECT_TRUE(alerts.empty());
+    // The missing path was named in one alert.
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find(dir.filePath("missing.pellum").toStdString()), std::string::npos);
 }
 
 TEST_F(Launch, DontActivateWaitsForTheFirstActivation) {
@@ -104,6 +108,22 @@ TEST_F(Launch, DontActivateWaitsForTheFirstActivation) {
     delegate.applicationDidBecomeActive();
     EXPECT_TRUE(delegate.restInited());
     EXPECT_EQ(openDocumentCount(), DefaultsTB::normalStart() ? 1u : 0u);
+}
+
+// The activation comes from the Qt application: its first change to the active state.
+TEST_F(Launch, DontActivateStartsAtTheApplicationsFirstActivation) {
+    TBWriteDefaultBoolValue("DontActivate", true);
+    AppDelegatePellum delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate.restInited());
+    // Qt's event of a change of the application's state: first inactive, then active.
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &inactive);
+    EXPECT_FALSE(delegate.restInited());
+    QApplicationStateChangeEvent active(Qt::ApplicationActive);
+    QCoreApplication::sendEvent(qApp, &active);
+    EXPECT_TRUE(delegate.restInited());
+    EXPECT_FALSE(delegate.stepsShown().empty());
 }
 
 TEST_F(Launch, OpeningByKind) {

@@ -1,5 +1,11 @@
 // Open and save panels through the panel hook: what they ask and what they answer.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/SavePanel.h"
@@ -64,3 +70,35 @@ TEST(FilePanelsHeadless, WithoutAHookTheyCancel) {
 }
 
 }  // namespace kit
+
+// A package folder in the Open panel is one file: choosing it chooses the folder, the
+// panel does not walk into it.
+TEST(FileDialogs, PackagesAreChosenAsFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Letter.pellum"));
+    QFile inner(dir.path() + "/Letter.pellum/document.pellum");
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.close();
+    kit::FilePanelRequest req;
+    req.title = "Open";
+    req.directory = dir.path().toStdString();
+    req.types = {"pellumImage", "pellum"};
+    req.packageTypes = {"pellum"};
+    const std::string package = QFileInfo(dir.path() + "/Letter.pellum").absoluteFilePath().toStdString();
+    for (bool byOpenButton : {true, false}) {
+        SCOPED_TRACE(byOpenButton);
+        kit::PanelFileDialog dialog(req);
+        if (byOpenButton) dialog.selectFile(QString::fromStdString(package));
+        dialog.open();
+        // The folder's list is read in the background.
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (byOpenButton) {
+            dialog.accept();  // the Open button
+        } else {
+            dialog.setDirectory(QString::fromStdString(package));  // a double click enters it
+        }
+        for (int i = 0; i < 20 && dialog.isVisible(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosen(), std::vector<std::string>{package});
+    }
+}

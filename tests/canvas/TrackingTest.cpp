@@ -266,6 +266,8 @@ TEST(CanvasTracking, AutoscrollGoesOnWhileTheMouseRests) {
     kit::Rect after = page.canvas->visibleRect();
     EXPECT_LT(after.origin.y, before.origin.y);
     EXPECT_LT(a->bounds().origin.y, 700);
+    // The scroll view's scroller follows the clip view the loop scrolled.
+    EXPECT_GT(page.scroll->verticalScroller()->floatValue(), 0);
     (void)low;
     EXPECT_FALSE(page.window->eventSource()->periodicEventsRunning());
 }

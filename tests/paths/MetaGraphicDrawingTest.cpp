@@ -255,22 +255,27 @@ TEST_F(MetaGraphicDrawing, CountsBelowOneDrawNothingForTheirEffect) {
 }
 
 TEST_F(MetaGraphicDrawing, ShadowLiesInsideTheCacheWhereItIsDrawn) {
-    // A shadow cast by the back copy far from the front one, and moved down by its offset.
-    auto g = makeShape(1);
-    const float dx = 10, dy = 8, off = 15;
-    g->changeUseOutline(false);
-    g->changeUseMultiple(true);
-    g->changeNumber(6);
-    g->changeDeltaX(&dx);
-    g->changeDeltaY(&dy);
-    g->changeUseShadow(true);
-    g->changeUseShadowOffset(true);
-    g->changeShadOff(&off);
-    g->getReadyToDisplay();
-    const kit::Rect area = kit::insetRect(g->extendedBounds(), -40, -40);
-    Rendering screen = render(*g, area, true);
-    Rendering print = render(*g, area, false);
-    // The cached picture holds as much ink as the direct one: nothing was cut off.
-    EXPECT_NEAR(screen.inkCount(), print.inkCount(), print.inkCount() / 50);
-    EXPECT_FALSE(print.inkOutside(g->bounds()));
+    // A shadow cast by the back copy far from the front one, or by the front copy, and
+    // moved down by its offset.
+    for (bool topCopy : {false, true}) {
+        SCOPED_TRACE(topCopy ? "front copy" : "back copy");
+        auto g = makeShape(1);
+        const float dx = 10, dy = 8, off = 15;
+        g->changeUseOutline(false);
+        g->changeUseMultiple(true);
+        g->changeNumber(6);
+        g->changeDeltaX(&dx);
+        g->changeDeltaY(&dy);
+        g->changeUseShadow(true);
+        g->changeShadowTopCopy(topCopy);
+        g->changeUseShadowOffset(true);
+        g->changeShadOff(&off);
+        g->getReadyToDisplay();
+        const kit::Rect area = kit::insetRect(g->extendedBounds(), -40, -40);
+        Rendering screen = render(*g, area, true);
+        Rendering print = render(*g, area, false);
+        // The cached picture holds as much ink as the direct one: nothing was cut off.
+        EXPECT_NEAR(screen.inkCount(), print.inkCount(), print.inkCount() / 50);
+        EXPECT_FALSE(print.inkOutside(g->bounds()));
+    }
 }
