@@ -61,18 +61,6 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Bigger", "modifyFont:", "", 3},
                                              {"Smaller", "modifyFont:", "", 4},
                                          }));
-    main->addSubmenu(makeSubmenu("Text", {
-                                             {"Insert Date", "insertDate:", "", 0},
-                                             separator,
-                                             {"Align Left", "leftJustifyText:", "", 0},
-                                             {"Center", "centerText:", "", 0},
-                                             {"Align Right", "rightJustifyText:", "", 0},
-                                             separator,
-                                             {"Black", "setBlackText:", "", 0},
-                                             {"Dark Gray", "setDarkGrayText:", "", 0},
-                                             {"Light Gray", "setLightGrayText:", "", 0},
-                                             {"White", "setWhiteText:", "", 0},
-                                         }));
     main->addSubmenu(makeSubmenu("View", {
                                              {"Zoom In", "zoomIn:", "Ctrl+=", 0},
                                              {"Zoom Out", "zoomOut:", "Ctrl+-", 0},
@@ -130,14 +118,23 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Collapse Points", "collapse:", "", 0},
                                              {"Animate", "animate:", "", 0},
                                          }));
+    // Alignment goes to the text being edited, else to the selected texts; the grays
+    // colour the selection of the text being edited.
     main->addSubmenu(makeSubmenu("Text", {
+                                             {"Insert Date", "insertDate:", "", 0},
+                                             separator,
                                              {"Align Left", "setTextAlignment:", "", 0},
-                                             {"Align Right", "setTextAlignment:", "", 1},
                                              {"Center", "setTextAlignment:", "", 2},
+                                             {"Align Right", "setTextAlignment:", "", 1},
                                              {"Justify", "setTextAlignment:", "", 3},
                                              separator,
                                              {"No Border", "setTextBorder:", "", 0},
                                              {"Border", "setTextBorder:", "", 1},
+                                             separator,
+                                             {"Black", "setBlackText:", "", 0},
+                                             {"Dark Gray", "setDarkGrayText:", "", 0},
+                                             {"Light Gray", "setLightGrayText:", "", 0},
+                                             {"White", "setWhiteText:", "", 0},
                                          }));
     return main;
 }

@@ -21,6 +21,7 @@
 #include "model/TBRect.h"
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/MenuItem.h"
+#include "platform/appkit/TextView.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/PainterContext.h"
@@ -640,6 +641,15 @@ void GraphicViewTamberDesign::flipH(const void*) { flipCommand(this, true); }
 void GraphicViewTamberDesign::flipV(const void*) { flipCommand(this, false); }
 
 void GraphicViewTamberDesign::setTextAlignment(int alignment) {
+    // While a text is being edited its editor takes the alignment.
+    if (kit::Window* w = window()) {
+        kit::TextView* editor = kit::TextView::fieldEditorForObject(w, false, nullptr);
+        if (editor && editor->superview()) {
+            editor->setAlignment(alignment);
+            editor->superview()->displayRect(editor->frame());
+            return;
+        }
+    }
     auto change = SelectorChange::initGraphicViewGetSetTypeName(this, "textAlignment", "setTextAlignment:", 1,
                                                                  "Text Alignment");
     ChangeBracket bracket(change.get());

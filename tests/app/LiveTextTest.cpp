@@ -45,6 +45,12 @@ TEST_F(LiveText, KeysTypeIntoTheTextAndAClickElsewhereEnds) {
     EXPECT_EQ(fe->alignment(), kit::CenterTextAlignment);
     AppVellix::shared()->leftJustifyText(nullptr);
     EXPECT_EQ(fe->alignment(), kit::LeftTextAlignment);
+    // The Text menu's alignment acts on the text being edited, recording nothing.
+    const std::string before = undoTitle();
+    canvas->setTextAlignment(kit::RightTextAlignment);
+    EXPECT_EQ(fe->alignment(), kit::RightTextAlignment);
+    EXPECT_EQ(undoTitle(), before);
+    canvas->setTextAlignment(kit::LeftTextAlignment);
 
     // Saving takes the typed text into its graphic first.
     DocumentTamberDesign::setSaveHandler([t](DocumentTamberDesign*) { return !t->isEditing() && t->string() == "Hi you\n\tx"; });
