@@ -13,6 +13,7 @@
 #include "model/TextGraphic.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/Archiver.h"
+#include "platform/foundation/FileAccess.h"
 
 namespace pellum {
 
@@ -27,18 +28,12 @@ kit::Ref<Graphic>& secondPaste() {
 }
 
 // Reads own-type data through the checked unarchiver; nothing for damaged data.
+std::optional<GraphicList> readList(const std::vector<std::uint8_t>& data);
+
 std::optional<GraphicList> readOwnType(kit::Pasteboard* pb) {
     auto data = pb->dataForType(VellixPBType);
     if (!data) return std::nullopt;
-    try {
-        kit::Unarchiver coder(*data);
-        GraphicList list = GraphicView::coreRead(coder);
-        if (list.empty()) return std::nullopt;
-        return list;
-    } catch (const std::exception& e) {  // damaged data, or more than memory holds
-        std::fprintf(stderr, "Pasteboard graphics could not be read: %s\n", e.what());
-        return std::nullopt;
-    }
+    return readList(*data);
 }
 
 }  // namespace
@@ -118,18 +113,59 @@ void GraphicView::cut(const void* sender) {
 
 // ---- Lazy PostScript and TIFF ------------------------------------------------------------
 
-void GraphicView::pasteboardProvideDataForType(kit::Pasteboard& pasteboard, const std::string& type) {
-    ListRenderer* render = nullptr;
-    if (type == kit::PostScriptPboardType) render = &psRendererHook();
-    else if (type == kit::TIFFPboardType) render = &tiffRendererHook();
-    if (!render || !*render) return;
-    auto list = readOwnType(&pasteboard);
-    if (!list) return;
+namespace {
+
+// Renders a list in a scrap canvas and sets the result as the data of the type.
+void convertTo(std::optional<GraphicList> list, const std::string& type, kit::Pasteboard& pasteboard) {
+    GraphicView::ListRenderer* render = nullptr;
+    if (type == kit::PostScriptPboardType) render = &GraphicView::psRendererHook();
+    else if (type == kit::TIFFPboardType) render = &GraphicView::tiffRendererHook();
+    if (!list || !render || !*render) return;
     // A scrap canvas from the origin to the far corner of the graphics.
     GraphicView scrapper(kit::Rect(0, 0, 792, 1008));
-    kit::Rect box = classGetBBoxOfArray(*list);
+    kit::Rect box = GraphicView::classGetBBoxOfArray(*list);
     scrapper.setFrameSize({box.origin.x + box.size.width, box.origin.y + box.size.height});
     if (auto data = (*render)(scrapper, *list)) pasteboard.setDataForType(*data, type);
+}
+
+std::optional<GraphicList> readList(const std::vector<std::uint8_t>& data) {
+    try {
+        kit::Unarchiver coder(data);
+        GraphicList list = GraphicView::coreRead(coder);
+        if (list.empty()) return std::nullopt;
+        return list;
+    } catch (const std::exception& e) {  // damaged data, or more than memory holds
+        std::fprintf(stderr, "Pasteboard graphics could not be read: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void GraphicView::pasteboardProvideDataForType(kit::Pasteboard& pasteboard, const std::string& type) {
+    if (type == kit::PostScriptPboardType || type == kit::TIFFPboardType) convertTo(readOwnType(&pasteboard), type, pasteboard);
+}
+
+bool GraphicView::convertFileToPasteboard(const std::string& path, kit::Pasteboard& pasteboard) {
+    std::vector<std::uint8_t> data;
+    try {
+        data = kit::readFile(path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+        return false;
+    }
+    convertTo(readList(data), kit::PostScriptPboardType, pasteboard);
+    return true;
+}
+
+void GraphicView::writeUBXSourceApplicationToPasteboard(kit::Pasteboard& pasteboard) {
+    pasteboard.setStringForType(program_invocation_short_name, TheUBX_ApplicationInfoPboardType);
+}
+
+std::optional<std::vector<std::uint8_t>> GraphicView::dataForUBXUsingList(const GraphicList& list) {
+    (void)list;
+    std::fprintf(stderr, "dataForUBXUsingList: implement in subclass\n");
+    return std::nullopt;
 }
 
 // ---- Paste ----------------------------------------------------------------------------------

@@ -338,6 +338,12 @@ public:
     int consecutivePastes() const { return consecutivePastes_; }
     // Lazy PostScript and TIFF of own-type data on a pasteboard.
     static void pasteboardProvideDataForType(kit::Pasteboard& pasteboard, const std::string& type);
+    // Puts the PostScript of a graphics-list file on a pasteboard that declares it; false
+    // when the file cannot be read.
+    static bool convertFileToPasteboard(const std::string& path, kit::Pasteboard& pasteboard);
+    // The process name, as its bytes, as the application-info data.
+    static void writeUBXSourceApplicationToPasteboard(kit::Pasteboard& pasteboard);
+    virtual std::optional<std::vector<std::uint8_t>> dataForUBXUsingList(const GraphicList& list);
     // Makes the image graphic of foreign image data (the image classes register it).
     using ImagePaster = std::function<kit::Ref<Graphic>(kit::Pasteboard&, const std::string& type)>;
     static ImagePaster& imagePasterHook();

@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as the archive of a document package ("document.pellum"):
 // every input ends in a document or a clear error, never a crash or a hang.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
+#include "FuzzApp.h"
 #include "app/DocumentPackage.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dictionary.h"
@@ -27,14 +27,7 @@ void breakCycles(const std::vector<kit::Ref<kit::Object>>& objects) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Library folders of its own: the pattern library never reads the user's.
-    static char home[] = "/tmp/pellum-fuzz-XXXXXX";
-    if (mkdtemp(home)) {
-        setenv("XDG_DATA_HOME", home, 1);
-        setenv("XDG_CONFIG_HOME", home, 1);
-    }
-    static QApplication app(*argc, *argv);
+    startFuzzApplication(argc, argv);
     return 0;
 }
 

@@ -241,7 +241,39 @@ TEST(Paste, LazyRenderingsOutliveTheCanvas) {
     EXPECT_LT(width, 792);
     EXPECT_FALSE(general()->dataForType(kit::TIFFPboardType));  // no TIFF renderer here
     EXPECT_EQ(calls, 1);
+
+    // The same from a graphics-list file, onto a pasteboard that declares PostScript.
+    Page p;
+    auto a = box(0, 0);
+    p.view.insertGraphic(a.get());
+    const std::string path = PELLUM_BINARY_DIR "/pasteboard-test.list";
+    ASSERT_TRUE(GraphicView::writePellumListToFileForView(p.view.glist(), path, &p.view));
+    kit::Pasteboard* pb = kit::Pasteboard::named("convert");
+    pb->declareTypesOwner({kit::PostScriptPboardType}, nullptr);
+    EXPECT_TRUE(GraphicView::convertFileToPasteboard(path, *pb));
+    EXPECT_EQ(pb->stringForType(kit::PostScriptPboardType), "%!PS 1");
+    EXPECT_FALSE(GraphicView::convertFileToPasteboard(path + ".missing", *pb));
     GraphicView::psRendererHook() = nullptr;
+}
+
+// The menu commands reach the document canvas through its view's actions.
+TEST(Paste, MenuCommandsTravelTheResponderChain) {
+    GraphicViewVellix doc(kit::Rect(0, 0, 612, 792));
+    auto a = box(100, 400);
+    doc.insertGraphic(a.get());
+    selectOnly(doc, a.get());
+    std::string title;
+    int tag = 0;
+    EXPECT_TRUE(doc.hostView()->tryToPerform("cut:", nullptr));
+    EXPECT_TRUE(doc.glist().empty());
+    EXPECT_TRUE(doc.validateCommand("paste:", title, tag));
+    EXPECT_FALSE(doc.validateCommand("copyAll:", title, tag));
+    EXPECT_TRUE(doc.hostView()->tryToPerform("paste:", nullptr));
+    ASSERT_EQ(doc.glist().size(), 1u);
+    EXPECT_EQ(originOf(doc.glist().front()), (kit::Point{100, 400}));
+    EXPECT_TRUE(doc.hostView()->tryToPerform("copyAll:", nullptr));
+    general()->setForeignData({{kit::ColorPboardType, bytes("1 0 0")}});
+    EXPECT_FALSE(doc.validateCommand("paste:", title, tag));
 }
 
 TEST(Paste, NothingSelectedCopiesNothing) {
