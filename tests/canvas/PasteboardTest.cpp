@@ -142,6 +142,9 @@ TEST(Paste, CutThenPasteKeepsPlaceAndIdentifiers) {
     EXPECT_EQ(originOf(p.view.glist().front()), (kit::Point{59, 51}));
     EXPECT_NE(p.view.glist().front()->identifier(), id);
     EXPECT_EQ(LinkableTestGraphic::asked, (std::vector<bool>{false, true}));
+    for (int i = 0; i < 3; ++i) p.manager.undoChange();
+    ASSERT_EQ(p.view.glist().size(), 1u);
+    EXPECT_EQ(p.view.glist().front().get(), a.get());
 }
 
 TEST(Paste, OffPageGraphicsAreCentred) {
