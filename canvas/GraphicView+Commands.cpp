@@ -9,6 +9,8 @@
 #include "canvas/CommandGraphics.h"
 #include "canvas/DeleteGraphicsChange.h"
 #include "canvas/GraphicView.h"
+#include "canvas/PasteboardTypes.h"
+#include "platform/appkit/Pasteboard.h"
 #include "canvas/LoosenPointsChange.h"
 #include "canvas/TightenPointsChange.h"
 #include "canvas/changes/GroupGraphicsChange.h"
@@ -399,6 +401,8 @@ bool GraphicView::validateCommand(std::string_view a, std::string& title, int& t
         return some;
     if (a == "alignToGrid:" || a == "sizeToGrid:") return !gridDisabled_ && gridSpacing_ > 1 && some;
     if (a == "unlock:") return locked_;
+    if (a == "copyAll:") return total > 0;
+    if (a == "paste:") return !DrawPasteType(kit::Pasteboard::general()->types()).empty();
     if (a == "selectAll:") return notAll;
     if (a == "hideGrid:") {
         retitle(showGrid_, "Hide Grid", "Show Grid", title, tag);

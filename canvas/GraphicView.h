@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -21,10 +22,15 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Color.h"
 
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
 
 class ChangeManager;
 class GraphicsChange;
+class Layer;
 
 using GraphicList = std::deque<kit::Ref<Graphic>>;
 
@@ -343,8 +349,81 @@ public:
     Graphic* templateImage() const { return templateImage_.get(); }
     const std::string& templateImagePath() const { return templateImagePath_; }
 
+    // ---- Pasteboard (GraphicView+Pasteboard.cpp) -----------------------------------------
+    void cut(const void* sender = nullptr);
+    void copy(const void* sender = nullptr);
+    void copyAll(const void* sender = nullptr);
+    void paste(const void* sender = nullptr);
+    // Writes the selection (own type, then PostScript and TIFF when wanted or when no list
+    // is given); null when nothing is selected.
+    GraphicView* copyToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>* types);
+    GraphicView* copyToPasteboard(kit::Pasteboard* pasteboard) { return copyToPasteboardTypes(pasteboard, nullptr); }
+    // The graphics-list data of the selection; empty when nothing is selected.
+    std::optional<std::vector<std::uint8_t>> copySelection() const;
+    // The pasted graphics for the own type; nothing otherwise (foreign data or damaged data).
+    std::optional<GraphicList> pasteFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p);
+    std::optional<GraphicList> pasteFromPasteboard(kit::Pasteboard* pasteboard) {
+        return pasteFromPasteboardAndLinkAt(pasteboard, 0, {0, 0});
+    }
+    bool pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p);
+    void pasteAndLink(const void* sender, int linkMode);
+    // Inserts the own-type contents of the general pasteboard without undo.
+    bool pasteAll(const void* sender = nullptr);
+    // Whether a pasted graphic may come onto this canvas; a subclass may also adjust it.
+    virtual bool allowPasteOf(Graphic* graphic) { (void)graphic; return true; }
+    void moveSlistIntoBounds();
+    void decrementPasteCount() { --lastPastedChangeCount_; }
+    int consecutivePastes() const { return consecutivePastes_; }
+    // Lazy PostScript and TIFF of own-type data on a pasteboard.
+    static void pasteboardProvideDataForType(kit::Pasteboard& pasteboard, const std::string& type);
+    // Puts the PostScript of a graphics-list file on a pasteboard that declares it; false
+    // when the file cannot be read.
+    static bool convertFileToPasteboard(const std::string& path, kit::Pasteboard& pasteboard);
+    // The process name, as its bytes, as the application-info data.
+    static void writeUBXSourceApplicationToPasteboard(kit::Pasteboard& pasteboard);
+    virtual std::optional<std::vector<std::uint8_t>> dataForUBXUsingList(const GraphicList& list);
+    // Makes the image graphic of foreign image data (the image classes register it).
+    using ImagePaster = std::function<kit::Ref<Graphic>(kit::Pasteboard&, const std::string& type)>;
+    static ImagePaster& imagePasterHook();
+    // Renders a graphics list as PostScript or TIFF data (the output code registers them).
+    using ListRenderer = std::function<std::optional<std::vector<std::uint8_t>>(GraphicView&, const GraphicList&)>;
+    static ListRenderer& psRendererHook();
+    static ListRenderer& tiffRendererHook();
+
+    // ---- Layers (GraphicView+Layers.cpp) ---------------------------------------------------
+    // Every edit marks the document edited; only deleting a layer's graphics is recorded.
+    // The page's layers, made on first use with layer 0 "Default layer".
+    kit::Array* layerListMade();
+    bool layerListHasWritables() const;
+    Layer* layerForNum(int number) const;
+    std::optional<std::string> nameOfLayer(int number) const;
+    // An empty name or a missing layer changes nothing.
+    void changeNameOfLayer(const std::string& name, int number);
+    // The graphics of a layer, the back-most first.
+    GraphicList listOfLayer(int number) const;
+    void addLayerWith(const std::string& baseName, const GraphicList& graphics);
+    void addGraphicsToLayer(const GraphicList& graphics, int number);
+    // Without the flag the graphics go to layer 0; with it they are deleted (undoably).
+    void deleteLayerAndGraphics(int number, bool andGraphics);
+    void lockLayer(int number);
+    void unlockLayer(int number);
+    void showLayer(int number);
+    void hideLayer(int number);
+    void selectLayer(int number);
+    virtual void setLastLayerSelected(int number) { (void)number; }
+    virtual int lastLayerSelected() const { return 0; }
+
 protected:
     void initCanvas();
+    bool onCanvas(const Graphic* graphic) const;
+    void reselectAndRedraw();
+
+    // Pasteboard state: not archived.
+    int consecutivePastes_ = 0;
+    int lastPastedChangeCount_ = 0;
+    int lastCopiedChangeCount_ = 0;
+    int lastCutChangeCount_ = 0;
+    kit::Ref<Graphic> originalPaste_;
 
     GraphicList glist_;
     GraphicList slist_;

@@ -97,6 +97,10 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     host_->registerAction("selectAll:", [this](kit::Object* s) { selectAll(s); });
     host_->registerAction("deselectAll:", [this](kit::Object* s) { deselectAll(s); });
     registerCommands();
+    host_->registerAction("cut:", [this](kit::Object* s) { cut(s); });
+    host_->registerAction("copy:", [this](kit::Object* s) { copy(s); });
+    host_->registerAction("copyAll:", [this](kit::Object* s) { copyAll(s); });
+    host_->registerAction("paste:", [this](kit::Object* s) { paste(s); });
     cacheAndUpdateLinks(bounds(), false);
 }
 

@@ -24,6 +24,8 @@ public:
     // Every selected path graphic gets scale 1; no undo record.
     void unscaleObjects(const void* sender = nullptr);
     bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
+    // A pasted graphic of a layer this page lacks goes to layer 0.
+    bool allowPasteOf(Graphic* graphic) override;
 
 private:
     void registerVellixCommands();

@@ -14,6 +14,7 @@
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 
 // Fontconfig keeps its configuration for the life of the process.
@@ -29,6 +30,12 @@ inline void startHeadless() {
     if (const char* home = mkdtemp(tmpl)) {
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+        std::atexit([] {
+            try {
+                kit::removePath(tmpl);
+            } catch (const kit::FileError&) {
+            }
+        });
     }
     static int argc = 1;
     static char name[] = "fuzz";

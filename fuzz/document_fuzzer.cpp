@@ -1,60 +1,19 @@
 // Reads arbitrary bytes as the archive of a document package ("document.pellum"):
 // every input ends in a document or a clear error, never a crash or a hang.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "app/DocumentPackage.h"
-#include "platform/foundation/Array.h"
-#include "platform/foundation/Dictionary.h"
-#include "platform/foundation/FileAccess.h"
-#include "platform/foundation/List.h"
 
-namespace {
-
-// Archives may hold cycles of owning references (a list inside itself), which reference
-// counting never frees; emptying every container read breaks them, so that the leak
-// check reports only real leaks.
-void breakCycles(const std::vector<kit::Ref<kit::Object>>& objects) {
-    for (const auto& o : objects) {
-        if (auto* a = kit::cast<kit::Array>(o)) a->removeAllObjects();
-        else if (auto* d = kit::cast<kit::Dictionary>(o)) d->removeAllObjects();
-        else if (auto* l = kit::cast<kit::List>(o)) *l = kit::List();
-    }
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Library folders of its own: the pattern library never reads the user's.
-    static char home[] = "/tmp/pellum-fuzz-XXXXXX";
-    if (mkdtemp(home)) {
-        setenv("XDG_DATA_HOME", home, 1);
-        setenv("XDG_CONFIG_HOME", home, 1);
-        std::atexit([] {
-            try {
-                kit::removePath(home);
-            } catch (const kit::FileError&) {
-            }
-        });
-    }
-    static QApplication app(*argc, *argv);
-    return 0;
-}
+void fuzz::setUp() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    try {
-        kit::Unarchiver coder(data, size);
+    return fuzz::readInput(data, size, [](kit::Unarchiver& coder) {
         try {
             pellum::DocumentContents doc = pellum::decodeDocument(coder);
             (void)doc;
         } catch (const std::exception&) {
         }
-        breakCycles(coder.decodedObjects());
-    } catch (const std::exception&) {
-    }
-    return 0;
+    });
 }

@@ -636,7 +636,6 @@ Ref<Object> Unarchiver::readObject() {
     return object;
 }
 
-const std::vector<Ref<Object>>& Unarchiver::decodedObjects() const { return d->objects; }
 
 Ref<Object> Unarchiver::decodeObject() {
     Ref<Object> o;

@@ -209,9 +209,6 @@ public:
 
     // Where reading stands, for messages.
     std::size_t position() const;
-    // Every object read so far, in reading order (also after a failure), so that a
-    // caller can break cycles of owning references among them.
-    const std::vector<Ref<Object>>& decodedObjects() const;
     [[noreturn]] void fail(const std::string& what) const;
     // Every object read so far, in order, those a failed read left half made included.
     const std::vector<Ref<Object>>& objectsRead() const;

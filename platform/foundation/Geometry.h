@@ -6,13 +6,18 @@
 
 namespace kit {
 
+// The constructors let older compilers (clang 14) build Point(x, y) and Size(w, h).
 struct Point {
     float x = 0, y = 0;
+    constexpr Point() = default;
+    constexpr Point(float px, float py) : x(px), y(py) {}
     bool operator==(const Point&) const = default;
 };
 
 struct Size {
     float width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(float w, float h) : width(w), height(h) {}
     bool operator==(const Size&) const = default;
 };
 
