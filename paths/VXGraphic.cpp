@@ -101,6 +101,7 @@ void VXGraphic::setStringValueAndFree(const std::optional<std::string>& s, bool 
     (void)freeOld;
     if (s) {
         oldRect_ = bounds_;
+        emptiedByEdit_ = false;
         const std::size_t oldUnits = units_;
         string_ = *s;
         checkIfUnicode();

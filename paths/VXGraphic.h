@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "paths/MetaGraphic.h"
+#include "platform/appkit/TextView.h"
 
 namespace pellum {
 
@@ -20,7 +21,7 @@ struct KernRange {
     float amount = 0;
 };
 
-class VXGraphic : public MetaGraphic {
+class VXGraphic : public MetaGraphic, public kit::TextDelegate {
     KIT_CLASS(VXGraphic)
 public:
     VXGraphic();
@@ -57,7 +58,8 @@ public:
     bool canBeEditedBy(const kit::Class* tool) const override;
     bool noSpecialEffects() const override;
     std::string title() const override;
-    bool isEmpty() const { return string_.empty(); }
+    // No text, or all of it deleted in the editor (the text stays for undo to bring back).
+    bool isEmpty() const { return string_.empty() || emptiedByEdit_; }
 
     // ---- Colour ---------------------------------------------------------------------------
     void setTextColor(const kit::Color* c) override;
@@ -158,6 +160,17 @@ public:
     // The click of the tool at a point already in the canvas.
     bool createAt(kit::Point p, GraphicCanvas* view);
     bool autoCreateIn(GraphicCanvas* view);
+    // Editing in place with the window's field editor: plain black text on white in the
+    // graphic's font, handed back as text and font at the end.
+    bool editIn(GraphicCanvas* view) override { return editIn(nullptr, view); }
+    bool editIn(const kit::Event* event, GraphicCanvas* view);
+    void prepareFieldEditor();
+    void resignFieldEditor();
+    void textDidEndEditing(kit::TextView* sender) override;
+    void editorFrameChanged(kit::TextView* editor);
+    void updateEditingViewRect(const kit::Rect& r);
+    kit::TextView* fieldEditorInUse() const { return fe_; }
+    const kit::Rect& lastEditingFrame() const { return lastEditingFrame_; }
 
     // ---- Archive ------------------------------------------------------------------------------
     void encodeWithCoder(kit::Archiver& coder) const override;
@@ -180,6 +193,11 @@ private:
     std::size_t units_ = 0;
     std::vector<Sequence> seqs_;
     std::optional<std::string> wantedFontName_;
+    GraphicCanvas* graphicView_ = nullptr;
+    kit::View* editView_ = nullptr;
+    kit::TextView* fe_ = nullptr;
+    kit::Rect lastEditingFrame_;
+    bool emptiedByEdit_ = false;
 };
 
 }  // namespace pellum
