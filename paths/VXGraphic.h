@@ -172,6 +172,14 @@ public:
     kit::TextView* fieldEditorInUse() const { return fe_; }
     const kit::Rect& lastEditingFrame() const { return lastEditingFrame_; }
 
+    // ---- Outlines -------------------------------------------------------------------------------
+    // One closed path per contour of each character, lying on the front copy's drawn glyphs
+    // (flips, rotation, scale and glyph skew included; other layouts as straight text).
+    void makeOutlineInView(GraphicCanvas* view) override;
+    // The matrix from the straight text's space (baseline origin at the start of the front
+    // copy) to the page.
+    kit::Matrix textToPage() const;
+
     // ---- Archive ------------------------------------------------------------------------------
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;

@@ -1,5 +1,6 @@
 // The text-effects tool: a click makes the graphic and opens the field editor over it;
-// typing and ending the edit hand the text back; an emptied text goes, and undo brings it back.
+// typing and ending the edit hand the text back; an emptied text goes, and undo brings it
+// back. Text turned into outlines.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +9,9 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
+#include "paths/MPolyBez.h"
 #include "paths/VXGraphic.h"
+#include "platform/graphics/PainterContext.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/TextView.h"
 #include "platform/appkit/Window.h"
@@ -115,6 +118,107 @@ TEST_F(SuperTextEditing, EditorSitsByPointSizeAndLayout) {
         EXPECT_EQ(fe->string(), "Edit");
         g->textDidEndEditing(fe);
         canvas->mutableGlist().clear();
+    }
+}
+
+kit::Ref<VXGraphic> effectText(const std::string& s, float size = 40) {
+    auto g = Graphic::newGraphic<VXGraphic>();
+    auto f = kit::Font::fontWithName("Helvetica", size);
+    g->setFont(f.get());
+    g->setBounds({100, 300, 0, 0});
+    g->setStringValue(s);
+    g->deselect();
+    return g;
+}
+
+// The outline paths on the page, back to front.
+std::vector<MPolyBez*> outlinesOf(ToolCanvas& canvas, VXGraphic* g) {
+    canvas.mutableGlist().clear();
+    canvas.mutableSlist().clear();
+    canvas.mutableGlist().push_front(kit::Ref<Graphic>(g));
+    canvas.makeOutline(g);
+    std::vector<MPolyBez*> out;
+    for (auto it = canvas.glist().rbegin(); it != canvas.glist().rend(); ++it)
+        if (auto* p = kit::cast<MPolyBez>(it->get())) out.push_back(p);
+    return out;
+}
+
+// Where the anchors of the paths lie (the handles of the open ends reach further).
+kit::Rect unionOf(const std::vector<MPolyBez*>& paths) {
+    kit::Rect r = paths.empty() ? kit::Rect() : paths[0]->getEndPointsRect();
+    for (MPolyBez* p : paths) r = kit::unionRect(r, p->getEndPointsRect());
+    return r;
+}
+
+TEST_F(SuperTextEditing, OutlinesHolesSpacesAndKerning) {
+    auto o = effectText("O");
+    auto paths = outlinesOf(*canvas, o.get());
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(canvas->glist().size(), 2u);  // the text is gone
+    // The outer contour behind, the hole in front of it, filled white.
+    EXPECT_GT(paths[0]->bounds().size.width, paths[1]->bounds().size.width);
+    EXPECT_TRUE(paths[1]->color() && paths[1]->color()->isEqual(kit::Color::white().get()));
+
+    auto lefts = [&](const std::string& s, std::vector<float> kern) {
+        auto g = effectText(s);
+        for (std::size_t i = 0; i < kern.size(); ++i) {
+            KernRange r{int(i), int(i), kern[i]};
+            g->kernBy(&r);
+        }
+        std::vector<float> x;
+        for (MPolyBez* p : outlinesOf(*canvas, g.get())) x.push_back(p->bounds().origin.x);
+        return x;
+    };
+    const std::vector<float> plain = lefts("lll", {}), kerned = lefts("lll", {2, 0, 3});
+    ASSERT_EQ(plain.size(), 3u);
+    ASSERT_EQ(kerned.size(), 3u);
+    // Kerning moves the text's start too; relative to the first character: 0, 2 - 2... as drawn.
+    const float shift[] = {2, 2, 5};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(kerned[std::size_t(i)] - plain[std::size_t(i)] - (kerned[0] - plain[0]), shift[i] - 2, 0.51) << i;
+    // A space makes no path and still advances.
+    const std::vector<float> spaced = lefts("l l", {});
+    ASSERT_EQ(spaced.size(), 2u);
+    const float space = kit::Font::fontWithName("Helvetica", 40)->advance(" ").x;
+    EXPECT_NEAR((spaced[1] - spaced[0]) - (plain[1] - plain[0]), space, 0.51);
+}
+
+TEST_F(SuperTextEditing, OutlinesCoverTheDrawnGlyphs) {
+    const std::vector<std::pair<const char*, std::function<void(VXGraphic&)>>> cases = {
+        {"plain", [](VXGraphic&) {}},
+        {"rotated", [](VXGraphic& g) { g.setRotation(30); }},
+        {"scaled", [](VXGraphic& g) { float s = 2; g.changeXscale(&s); }},
+        {"flipped", [](VXGraphic& g) { g.flipH(); }},
+        {"skewed", [](VXGraphic& g) { g.changeUseSkew(true); float x = 0.5f; g.changeXShear(&x); }},
+    };
+    for (const auto& [name, apply] : cases) {
+        auto g = effectText("lIl");
+        apply(*g);
+        g->getReadyToDisplay();
+        // The ink of the drawn text.
+        const kit::Rect area = kit::insetRect(g->bounds(), -60, -60);
+        QImage img(int(area.size.width), int(area.size.height), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            kit::PainterContext ctx(&img, 1, false);
+            kit::ScopedContext focus(&ctx);
+            ctx.translate(-area.origin.x, -area.origin.y);
+            g->draw(kit::Rect());
+            ctx.end();
+        }
+        int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 128) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << name;
+        const kit::Rect ink{area.origin.x + x0, area.origin.y + (img.height() - 1 - y1), float(x1 - x0 + 1),
+                            float(y1 - y0 + 1)};
+        const kit::Rect paths = unionOf(outlinesOf(*canvas, g.get()));
+        EXPECT_NEAR(paths.minX(), ink.minX(), 2) << name;
+        EXPECT_NEAR(paths.maxX(), ink.maxX(), 2) << name;
+        EXPECT_NEAR(paths.minY(), ink.minY(), 2) << name;
+        EXPECT_NEAR(paths.maxY(), ink.maxY(), 2) << name;
     }
 }
 
