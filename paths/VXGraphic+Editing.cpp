@@ -56,7 +56,8 @@ bool VXGraphic::autoCreateIn(GraphicCanvas* view) {
     getCopyRect();
     bounds_.size = copyRect_.size;
     bounds_.origin = view->grid(v.origin);
-    if (kit::containsRect(v, bounds_))
+    // Centred when it fits (the snapped origin may lie just outside the visible area).
+    if (bounds_.size.width <= v.size.width && bounds_.size.height <= v.size.height)
         bounds_.origin = {v.origin.x + (v.size.width - bounds_.size.width) / 2,
                           v.origin.y + (v.size.height - bounds_.size.height) / 2};
     drawRect_ = bounds_;

@@ -7,6 +7,7 @@
 #include "paths/VXGraphic.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/String.h"
+#include "model/CanvasServices.h"
 
 namespace pellum {
 namespace {
@@ -326,6 +327,36 @@ TEST_F(VXGraphicTest, EmptyTextAndEmptyRoseDrawNothing) {
     rose->changeNumberRoseCopies(0);
     rose->getReadyToDisplay();
     EXPECT_EQ(test::render(*rose, kit::insetRect(rose->bounds(), -10, -10), false).inkCount(), 0);
+}
+
+// A canvas showing part of the page, on a grid of 10.
+class ShownCanvas : public GraphicCanvas {
+public:
+    kit::Rect bounds() const override { return {0, 0, 612, 792}; }
+    kit::Rect visibleRect() const override { return shown; }
+    kit::Point grid(kit::Point p) const override { return {std::round(p.x / 10) * 10, std::round(p.y / 10) * 10}; }
+    void seekPageAnchor(int, const std::string&) override {}
+    bool openTheURL(const std::string&) override { return false; }
+    void insertGraphicOnCanvas(Graphic* g) override { inserted.push_back(g); }
+    kit::Rect shown;
+    std::vector<Graphic*> inserted;
+};
+
+TEST_F(VXGraphicTest, NewGraphicCommandCentresInTheVisibleAreaWhenItFits) {
+    ShownCanvas canvas;
+    auto g = text("Centre", 24);
+    canvas.shown = {33, 47, 400, 300};
+    ASSERT_TRUE(g->autoCreateIn(&canvas));
+    const kit::Size s = g->bounds().size;
+    EXPECT_FLOAT_EQ(g->bounds().origin.x, 33 + (400 - s.width) / 2);
+    EXPECT_FLOAT_EQ(g->bounds().origin.y, 47 + (300 - s.height) / 2);
+    EXPECT_TRUE(g->isSelected());
+    ASSERT_EQ(canvas.inserted.size(), 1u);
+    // A visible area smaller than the graphic: at its snapped origin.
+    auto big = text("Centre", 24);
+    canvas.shown = {33, 47, 20, 10};
+    big->autoCreateIn(&canvas);
+    EXPECT_EQ(big->bounds().origin, (kit::Point{30, 50}));
 }
 
 }  // namespace
