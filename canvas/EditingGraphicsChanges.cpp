@@ -4,6 +4,7 @@
 #include "canvas/StartEditingGraphicsChange.h"
 #include "model/AppServices.h"
 #include "model/TextGraphic.h"
+#include "paths/VXGraphic.h"
 #include "platform/appkit/TextView.h"
 
 namespace pellum {
@@ -14,16 +15,31 @@ KIT_DEFINE_CLASS(PerformTextGraphicsChange, Change, 0)
 
 namespace {
 TextGraphic* text(Graphic* g) { return g ? kit::cast<TextGraphic>(g) : nullptr; }
+
+// A text-effects graphic edited in place: its editor opened or closed again by undo and redo.
+VXGraphic* effectText(Graphic* g) { return g ? kit::cast<VXGraphic>(g) : nullptr; }
+void prepareEditor(Graphic* g) {
+    if (VXGraphic* v = effectText(g)) v->prepareFieldEditor();
+}
+void resignEditor(Graphic* g) {
+    if (VXGraphic* v = effectText(g)) v->resignFieldEditor();
+}
+bool isEmptyEffectText(Graphic* g) {
+    VXGraphic* v = effectText(g);
+    return v && v->isEmpty();
+}
 }  // namespace
 
 void StartEditingGraphicsChange::undoChange() {
     if (TextGraphic* t = text(graphic_.get())) t->resignFieldEditor();
+    resignEditor(graphic_.get());
     AppServices::shared().endEditMode();
     Change::undoChange();
 }
 
 void StartEditingGraphicsChange::redoChange() {
     if (TextGraphic* t = text(graphic_.get())) t->prepareFieldEditor();
+    prepareEditor(graphic_.get());
     AppServices::shared().startEditMode(typeOfGraphic_);
     Change::redoChange();
 }
@@ -32,6 +48,8 @@ void EndEditingGraphicsChange::undoChange() {
     TextGraphic* t = text(graphic_.get());
     if (t && t->isEmpty() && graphicView_) graphicView_->insertGraphic(t);
     if (t) t->prepareFieldEditor();
+    if (isEmptyEffectText(graphic_.get()) && graphicView_) graphicView_->insertGraphic(graphic_.get());
+    prepareEditor(graphic_.get());
     AppServices::shared().startEditMode(typeOfGraphic_);
     Change::undoChange();
 }
@@ -39,8 +57,10 @@ void EndEditingGraphicsChange::undoChange() {
 void EndEditingGraphicsChange::redoChange() {
     TextGraphic* t = text(graphic_.get());
     if (t) t->resignFieldEditor();
+    resignEditor(graphic_.get());
     AppServices::shared().endEditMode();
     if (t && t->isEmpty() && graphicView_) graphicView_->removeGraphic(t);
+    if (isEmptyEffectText(graphic_.get()) && graphicView_) graphicView_->removeGraphic(graphic_.get());
     Change::redoChange();
 }
 

@@ -165,6 +165,7 @@ public:
     void makeSpline(const void* sender = nullptr);
     GraphicViewTamberDesign* makeOutline(Graphic* graphic);
     void processAddList(GraphicList& list);
+    void addOutlinePaths(std::vector<kit::Ref<Graphic>>& paths) override;
     static void putBiggestLast(GraphicList& list);
     void splitPath(const void* sender = nullptr);
     void addPoint(const void* sender = nullptr);

@@ -124,6 +124,11 @@ public:
     virtual void insertGraphicOnCanvas(Graphic* g) { (void)g; }
     virtual void removeGraphicFromCanvas(Graphic* g) { (void)g; }
     virtual void removeFromSelection(Graphic* g) { (void)g; }
+    // The outline paths of one character: ordered with the holes filled white, then put at
+    // the front of the page from the last to the first, selected and not redrawn.
+    virtual void addOutlinePaths(std::vector<kit::Ref<Graphic>>& paths) {
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it) insertGraphicOnCanvas(it->get());
+    }
     virtual void disableChanges() {}
     virtual void enableChanges() {}
     // The Begin Editing and End Editing records of the graphic, made and started; null

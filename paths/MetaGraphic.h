@@ -410,7 +410,7 @@ public:
     void sizeTo(kit::Size s) override;
     float naturalAspectRatio() const override { return 1; }
     void moveBy(const kit::Point* delta) override;
-    void unscale(const GraphicCanvas* view);
+    virtual void unscale(const GraphicCanvas* view);
     float rotateOffsetX() const override { return 0; }
     float rotateOffsetY() const override { return 0; }
 

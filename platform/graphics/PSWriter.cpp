@@ -108,6 +108,14 @@ PSWriter::PSWriter() {
 
 PSWriter::~PSWriter() = default;
 
+bool PSWriter::isEncodable(std::string_view utf8) {
+    for (size_t i = 0, n = 0; i < utf8.size(); i += n) {
+        unsigned cp = decodeUtf8(utf8, i, &n);
+        if (cp >= 0x20 && encodedByte(cp, true) < 0) return false;
+    }
+    return true;
+}
+
 std::string PSWriter::takeText() {
     std::string t;
     t.swap(out_);

@@ -32,6 +32,9 @@ public:
     static const std::string& encodingProlog();
     // True when a name may be written as a PostScript name.
     static bool isValidName(std::string_view name);
+    // True when every character of the text has a byte in the text fonts' encoding
+    // (control characters count as encodable).
+    static bool isEncodable(std::string_view utf8);
     // The text as a PostScript string literal, parentheses included.
     static std::string escapeString(std::string_view bytes);
 

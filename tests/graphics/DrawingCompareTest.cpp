@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/appkit/RTFReader.h"
+#include "paths/VXGraphic.h"
 #include "platform/appkit/TextLayout.h"
 #include "../support/DrawingCompare.h"
 #include "platform/graphics/PSWriter.h"
@@ -76,6 +77,21 @@ Ref<Bitmap> smallImage() {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) b->image().setPixelColor(x, y, colours[(x + 2 * y) % 6]);
     return b;
+}
+
+// A text-effects graphic set up by f, drawn as a page draws it.
+void drawSuperText(const char* text, int effect, const std::function<void(pellum::VXGraphic&)>& f) {
+    auto g = pellum::Graphic::newGraphic<pellum::VXGraphic>();
+    auto font = Font::fontWithName("Times-Bold", 36);
+    g->setFont(font.get());
+    g->setBounds({40, 90, 0, 0});
+    g->setStringValue(text);
+    g->setEffect(effect);
+    f(*g);
+    g->fixUpRects();
+    g->getReadyToDisplay();
+    g->deselect();
+    g->draw(Rect());
 }
 
 const std::vector<Case>& cases() {
@@ -210,6 +226,19 @@ const std::vector<Case>& cases() {
          }},
         {"pathtextClosed", [] { PSselectfont("Helvetica", 14); PSnewpath(); PSrectpath(40, 40, 120, 120);
                                 PSpathtext("A closed square path of text", 0); }},
+        // Copies overlap in colours of near greys, whose borders do not count as edges.
+        {"superTextCopies", [] { drawSuperText("Copies", 0, [](pellum::VXGraphic& g) {
+             g.changeUseMultiple(true); g.changeNumber(4); float d = 4; g.changeDeltaX(&d); g.changeDeltaY(&d);
+             g.changeMultipleStartColor(Color::red().get()); g.changeMultipleEndColor(Color::blue().get()); }); }, 3},
+        {"superTextOutline", [] { drawSuperText("Outline", 0, [](pellum::VXGraphic& g) {
+             g.changeUseOutline(true); float w = 2; g.changeOutWidth(&w); g.changeOutColor(Color::blue().get());
+             g.changeFillIfNeeded(true); }); }},
+        {"superTextShadow", [] { drawSuperText("Shade", 0, [](pellum::VXGraphic& g) {
+             g.changeUseShadow(true); float x = 0.6f, y = 0.5f; g.changeShadX(&x); g.changeShadY(&y);
+             g.changeShadColor(Color::gray().get()); }); }},
+        {"superTextAccented", [] { drawSuperText("\xc3\x89t\xc3\xa9 \xc3\xa0", 0, [](pellum::VXGraphic&) {}); }},
+        {"superTextRose", [] { drawSuperText("Ro", 1, [](pellum::VXGraphic& g) {
+             g.changeNumberRoseCopies(5); float a = 90; g.changeRoseAngle(&a); }); }},
     };
     return c;
 }
