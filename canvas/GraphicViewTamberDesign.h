@@ -198,6 +198,44 @@ public:
     void changeCacheFrom(float oldZoom);
     virtual void modifyWindowSizeForOldZoom(float oldZoom) { (void)oldZoom; }
 
+    // ---- Output: print and EPS stages, EPS and TIFF data (GraphicView+PostScript.cpp) ------
+    void endPrologue();
+    void addToPageSetup();
+    void endPageSetup();
+    void beginTrailer();
+    void blastOutDefs();
+    static void outputPatternProcs(const GraphicList& list);
+    void doShowPage();
+    void emitPatternIn(Graphic* graphic);
+    void emitPatternsInList(const GraphicList& list);
+    virtual void beforePrinting();
+    virtual void afterPrinting();
+    void drawSheetBorderWithSize(kit::Size size);
+    static void outputFileAndDate(const std::string* name);
+    // The page's own pagination for printing; NO lets the job print the page whole.
+    virtual bool knowsPagesFirstLast(int* first, int* last) { (void)first; (void)last; return false; }
+    virtual kit::Rect rectForPage(int n) { return n == 1 ? bounds() : kit::Rect(); }
+    // Sent around output; the document page renders at zoom 1 through them.
+    virtual void saveZoom() {}
+    virtual void restoreZoom() {}
+    // The print scaling of the page's own document (registered by the application).
+    static std::function<float(const GraphicViewTamberDesign*)>& printScalingHook();
+    // The file name the page's sheets show ("PrintFileNameAndDate").
+    static std::function<std::string(const GraphicViewTamberDesign*)>& printFileNameHook();
+    // YES while a document print operation runs.
+    static bool& inPrint();
+    kit::Bytes dataForPS();
+    kit::Bytes dataForPSUsingList(const GraphicList& list);
+    virtual kit::Bytes dataWithEPSInsideRect(const kit::Rect& r);
+    kit::Bytes copySelectionAsPS();
+    kit::Bytes dataForTIFF();
+    kit::Bytes dataForTIFFUsingList(const GraphicList& list);
+    kit::Bytes copySelectionAsTIFF();
+    // Writes atomically; on failure an alert names the path and the reason.
+    bool writeEPSOrTIFFToFileIsTiffJustSelection(const std::string& path, bool isTiff, bool justSelection);
+    static bool noAlpha();
+    const std::string& lastOutputError() const { return lastOutputError_; }
+
     // ---- The mouse ------------------------------------------------------------------------
     // The document canvas's click: zoom shortcuts, guides, then the tracking below.
     virtual void mouseDown(const kit::Event& event);
@@ -242,6 +280,7 @@ protected:
     void updateHostGeometry();
 
     kit::Ref<HostView> host_;
+    std::string lastOutputError_;
     std::vector<kit::Ref<Guide>> guideList_;
     bool useBgColor_ = false;
     bool displayDisabled_ = false;

@@ -25,6 +25,17 @@ public:
     void unscaleObjects(const void* sender = nullptr);
     bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
 
+    // Zoom for output (GraphicViewVellix+Printing.cpp): no undo record, scrolling or redraw.
+    void setZoomForPrinting(float z);
+    void saveZoom() override;
+    void restoreZoom() override;
+    // Prints the page at zoom 1 and returns to the zoom.
+    bool doPrint(kit::Object* sender = nullptr);
+    void getZoomRect();
+    static kit::Rect& printRect();
+    bool knowsPagesFirstLast(int* first, int* last) override;
+    kit::Rect rectForPage(int n) override;
+
 private:
     void registerVellixCommands();
     template <class Step>
