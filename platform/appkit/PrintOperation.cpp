@@ -129,7 +129,7 @@ bool PrintOperation::runOperation() {
         try {
             writeFileAtomically(path_, Bytes(ps_.begin(), ps_.end()));
         } catch (const FileError& e) {
-            error_ = e.what();
+            error_ = e.path() == path_ ? std::string(e.what()) : path_ + ": " + e.what();
             return false;
         }
     }

@@ -7,7 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 
 #include "canvas/CanvasPrintable.h"
 #include "canvas/GraphicViewVellix.h"
@@ -244,17 +245,19 @@ TEST_F(Output, WritingFilesIsAtomicAndAFailureAlertsWithPathAndReason) {
     ASSERT_TRUE(page->writeEPSOrTIFFToFileIsTiffJustSelection(path, false, true));
     kit::Bytes first = kit::readFile(path);
     EXPECT_EQ(std::string(first.begin(), first.begin() + 10), "%!PS-Adobe");
-    // A folder that refuses writing: the old file stays, the alert names path and reason.
-    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0500), 0);
+    // A write that cannot be put in place: the old file stays, the alert names path and reason.
+    kit::renameFunctionForTesting() = [](const char*, const char*) {
+        errno = ENOSPC;
+        return -1;
+    };
     page->insertGraphic(filledBox(80, 30, 50, 40, 0.5f).get());
     bool wrote = page->writeEPSOrTIFFToFileIsTiffJustSelection(path, false, false);
-    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(wrote);
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_NE(alerts[0].find(path), std::string::npos);
-        EXPECT_EQ(kit::readFile(path), first);
-    }
+    kit::renameFunctionForTesting() = nullptr;
+    EXPECT_FALSE(wrote);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(path), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find(std::strerror(ENOSPC)), std::string::npos) << alerts[0];
+    EXPECT_EQ(kit::readFile(path), first);
 }
 
 }  // namespace
