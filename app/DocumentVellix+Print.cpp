@@ -1,6 +1,7 @@
 // Printing a document: every page on its own sheet (one page directly, several through
 // BogonView), the visible part of a zoomed page, or the job written to a file; and the
 // page's EPS and TIFF saved from the File menu.
+#include <QCheckBox>
 #include <filesystem>
 
 #include "app/BogonView.h"
@@ -11,6 +12,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/SavePanel.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace pellum {
 
@@ -42,6 +44,16 @@ const bool hooksInstalled = [] {
     GraphicViewTamberDesign::printFileNameHook() = [](const GraphicViewTamberDesign* page) {
         DocumentVellix* doc = documentOfPage(page);
         return doc ? doc->filename() : std::string();
+    };
+    // The print panel's switch for the file name and date on every sheet.
+    kit::PrintOperation::accessoryViewFactory() = [] {
+        auto* box = new QCheckBox(QString::fromStdString(kit::localized("Pellum", "Print file name and date")));
+        box->setWindowTitle(QString::fromStdString(kit::localized("Pellum", "Pellum")));
+        box->setChecked(TBGetDefaultBoolValue("PrintFileNameAndDate"));
+        QObject::connect(box, &QCheckBox::toggled, [](bool on) {
+            kit::UserDefaults::standardUserDefaults().setBoolForKey(on, "PrintFileNameAndDate");
+        });
+        return static_cast<QWidget*>(box);
     };
     return true;
 }();

@@ -92,6 +92,11 @@ Ref<PrintOperation> PrintOperation::printOperationWithViewToFile(Printable* view
 
 PrintOperation* PrintOperation::currentOperation() { return running; }
 
+std::function<QWidget*()>& PrintOperation::accessoryViewFactory() {
+    static std::function<QWidget*()> factory;
+    return factory;
+}
+
 std::function<bool(QPrinter&)>& PrintOperation::printPanelHookForTesting() {
     static std::function<bool(QPrinter&)> hook;
     return hook;
@@ -227,6 +232,8 @@ bool PrintOperation::printWithPainter() {
             accepted = hook(printer);
         } else {
             QPrintDialog dialog(&printer);
+            if (auto& factory = accessoryViewFactory())
+                if (QWidget* extra = factory()) dialog.setOptionTabs({extra});
             accepted = dialog.exec() == QDialog::Accepted;
         }
         if (!accepted) {

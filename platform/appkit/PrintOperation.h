@@ -12,6 +12,7 @@
 #include "platform/foundation/Object.h"
 
 class QPrinter;
+class QWidget;
 
 namespace kit {
 
@@ -67,6 +68,8 @@ public:
     // The operation running now; null outside a run.
     static PrintOperation* currentOperation();
 
+    // Makes the extra page of the print panel (the application's settings); null: none.
+    static std::function<QWidget*()>& accessoryViewFactory();
     // Tests: answers the print panel in its place (NO cancels); empty shows the panel.
     static std::function<bool(QPrinter&)>& printPanelHookForTesting();
 
