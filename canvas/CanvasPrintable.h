@@ -16,6 +16,9 @@ public:
     kit::Rect rectForPage(int n) override;
     // The visible part of a zoomed page prints at the window's zoom.
     float scaleForPage(int n) override { (void)n; return paginates_ ? page_->zoom() : 1.0f; }
+    // The embedded graphics block of this job, written after the header comments.
+    void setEmbeddedBlock(std::string block) { block_ = std::move(block); }
+    void endHeaderComments() override;
     void endPrologue() override { page_->endPrologue(); }
     void addToPageSetup() override { page_->addToPageSetup(); }
     void endPageSetup() override { page_->endPageSetup(); }
@@ -27,6 +30,7 @@ public:
 private:
     GraphicViewTamberDesign* page_;  // not owned
     bool paginates_ = false;
+    std::string block_;
 };
 
 }  // namespace pellum

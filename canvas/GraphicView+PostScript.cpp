@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/CanvasPrintable.h"
+#include "canvas/EmbeddedGraphics.h"
 #include "canvas/PatternLibrary.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
@@ -26,6 +27,12 @@ bool CanvasPrintable::knowsPagesFirstLast(int* first, int* last) {
 }
 
 kit::Rect CanvasPrintable::rectForPage(int n) { return paginates_ ? page_->rectForPage(n) : page_->bounds(); }
+
+void CanvasPrintable::endHeaderComments() {
+    if (block_.empty()) return;
+    if (auto* w = dynamic_cast<kit::PSWriter*>(kit::PSContext::current())) w->writeTrustedCode(block_);
+    block_.clear();  // the block belongs to this job alone
+}
 
 void CanvasPrintable::drawPageRect(const kit::Rect& r) { page_->drawPageInto(kit::PSContext::current(), r, false); }
 
@@ -156,8 +163,32 @@ kit::Bytes GraphicViewTamberDesign::dataForPSUsingList(const GraphicList& list) 
     return dataForPS();
 }
 
+namespace {
+bool noEmbedding = false;
+}
+
+void GraphicViewTamberDesign::setShouldNotEmbed(bool flag) { noEmbedding = flag; }
+bool GraphicViewTamberDesign::shouldNotEmbed() { return noEmbedding; }
+
+std::string GraphicViewTamberDesign::encodeSelection() const {
+    kit::Bytes archive;
+    if (!writePellumListToDataForView(glist_, archive, this)) return {};
+    return encodeEmbedded(archive);
+}
+
+kit::Ref<Graphic> GraphicViewTamberDesign::graphicForEmbeddedFile(const std::string& path) {
+    kit::Bytes archive;
+    try {
+        if (!decodeEmbedded(kit::readFile(path), &archive)) return nullptr;
+        return loadPellumListFromData(archive);
+    } catch (const std::exception&) {
+        return nullptr;  // an unreadable file or a damaged archive: no graphics from the block
+    }
+}
+
 kit::Bytes GraphicViewTamberDesign::dataWithEPSInsideRect(const kit::Rect& r) {
     CanvasPrintable printable(this);
+    if (TBGetDefaultBoolValue("EmbedPellumObjectsInEPS") && !shouldNotEmbed()) printable.setEmbeddedBlock(encodeSelection());
     kit::Ref<kit::PrintOperation> op = kit::PrintOperation::EPSOperationWithViewInsideRect(&printable, r);
     if (!op->runOperation()) {
         lastOutputError_ = op->error();

@@ -234,6 +234,13 @@ public:
     // Writes atomically; on failure an alert names the path and the reason.
     bool writeEPSOrTIFFToFileIsTiffJustSelection(const std::string& path, bool isTiff, bool justSelection);
     static bool noAlpha();
+    // The embedded graphics block (GraphicView+PostScript.cpp): the page's graphics in the
+    // block of an EPS when "EmbedPellumObjectsInEPS" is on and embedding is not suppressed.
+    static void setShouldNotEmbed(bool flag);
+    static bool shouldNotEmbed();
+    std::string encodeSelection() const;
+    // The graphic rebuilt from the block of a file; null when it has none or it is damaged.
+    static kit::Ref<Graphic> graphicForEmbeddedFile(const std::string& path);
     const std::string& lastOutputError() const { return lastOutputError_; }
 
     // ---- The mouse ------------------------------------------------------------------------

@@ -162,6 +162,7 @@ bool PrintOperation::writePostScript() {
     if (!title.empty()) w.dscComment("Title", title);
     w.dscComment("Pages", std::to_string(last - first + 1));
     w.dscComment("EndComments");
+    view_->endHeaderComments();
     w.dscComment("BeginProlog");
     view_->endPrologue();
     w.dscComment("EndProlog");

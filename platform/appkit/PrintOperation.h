@@ -25,6 +25,8 @@ public:
     virtual Rect rectForPage(int n) = 0;
     // Points of the sheet per unit of the page's rectangle.
     virtual float scaleForPage(int n) { (void)n; return 1; }
+    // After the header comments, before the prologue.
+    virtual void endHeaderComments() {}
     virtual void endPrologue() {}
     virtual void addToPageSetup() {}
     virtual void endPageSetup() {}

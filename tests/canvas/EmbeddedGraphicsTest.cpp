@@ -86,7 +86,10 @@ TEST(EmbeddedBlock, DecodingFindsTheFirstWholeBlockAndRefusesDamage) {
     EXPECT_TRUE(damaged(replaced("E ", "E 1")));                             // checksum
     EXPECT_TRUE(damaged(replaced(" N ", " N 9")));                           // count above the decoded bytes
     std::string t = encodeEmbeddedData({1, 2, 3, 4, 5, 6, 7, 8});
-    EXPECT_FALSE(decodeEmbedded(bytesOf(t.replace(t.find("N 8 8"), 5, "N 1 1")), &out));  // too much left over
+    EXPECT_FALSE(decodeEmbeddedData(bytesOf(t.replace(t.find("N 8 8"), 5, "N 1 1")), &out));  // too much left over
+    t = encodeEmbeddedData({1, 2, 3, 4, 5, 6, 7});
+    ASSERT_TRUE(decodeEmbeddedData(bytesOf(t), &out));
+    EXPECT_TRUE(decodeEmbeddedData(bytesOf(t.replace(t.find("N 7 7"), 5, "N 5 5")), &out));  // padding under 4
     // An archive above the limit is refused.
     EXPECT_FALSE(decodeEmbedded(bytesOf(block), &out, 100));
 }

@@ -260,5 +260,39 @@ TEST_F(Output, WritingFilesIsAtomicAndAFailureAlertsWithPathAndReason) {
     EXPECT_EQ(kit::readFile(path), first);
 }
 
+TEST_F(Output, WithEmbeddingOnTheEPSCarriesTheGraphicsAndReimportsThem) {
+    auto& defaults = kit::UserDefaults::standardUserDefaults();
+    auto original = filledBox(20, 30, 50, 40, 0.5f);
+    original->setRotation(20);
+    page->insertGraphic(original.get());
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.eps").toStdString();
+    const std::string header = "%%EndComments\n% Pellum(TM) Embedded Graphics\n";
+
+    defaults.setBoolForKey(true, "EmbedPellumObjectsInEPS");
+    std::string ps = eps();
+    EXPECT_NE(ps.find(header), std::string::npos);
+    EXPECT_LT(ps.find(header), ps.find("%%BeginProlog"));
+    kit::writeFileAtomically(path, kit::Bytes(ps.begin(), ps.end()));
+    kit::Ref<Graphic> back = GraphicViewTamberDesign::graphicForEmbeddedFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->className(), "Rectangle");
+    EXPECT_EQ(back->bounds(), original->bounds());
+    EXPECT_EQ(back->isFilled(), original->isFilled());
+    EXPECT_EQ(back->rotation(), original->rotation());
+    // The block belongs to the EPS it was made for: a print job after it has none, and
+    // output with embedding suppressed has none.
+    EXPECT_EQ(job().find("Embedded Graphics"), std::string::npos);
+    GraphicViewTamberDesign::setShouldNotEmbed(true);
+    EXPECT_EQ(eps().find("Embedded Graphics"), std::string::npos);
+    GraphicViewTamberDesign::setShouldNotEmbed(false);
+
+    defaults.removeObjectForKey("EmbedPellumObjectsInEPS");
+    ps = eps();
+    EXPECT_EQ(ps.find("Embedded Graphics"), std::string::npos);
+    kit::writeFileAtomically(path, kit::Bytes(ps.begin(), ps.end()));
+    EXPECT_FALSE(GraphicViewTamberDesign::graphicForEmbeddedFile(path));
+}
+
 }  // namespace
 }  // namespace pellum
