@@ -110,6 +110,9 @@ bool lzwDecompress(const Bytes& data, Bytes* out, std::size_t limit, std::string
     const std::uint64_t totalBits = std::uint64_t(data.size() - 3) * 8;
     std::uint64_t pos = 0, groupStart = 0;
     int width = kInitBits;
+    // The largest code of a width; at the widest, the table's end (it never grows past).
+    // As in the compress program, 9-bit data goes on in 10-bit codes once its table is full.
+    auto maxcodeOf = [&](int w) { return w == maxbits ? maxmax : (1u << w) - 1; };
     std::uint32_t maxcode = (1u << width) - 1;
     std::uint32_t freeEnt = blockMode ? kFirst : 256;
     long oldcode = -1;
@@ -124,7 +127,7 @@ bool lzwDecompress(const Bytes& data, Bytes* out, std::size_t limit, std::string
         if (freeEnt > maxcode) {
             align();
             ++width;
-            maxcode = width == maxbits ? maxmax : (1u << width) - 1;
+            maxcode = maxcodeOf(width);
         }
         if (pos + std::uint64_t(width) > totalBits) break;
         std::uint32_t code = 0;
@@ -155,7 +158,7 @@ bool lzwDecompress(const Bytes& data, Bytes* out, std::size_t limit, std::string
         const std::uint32_t incode = code;
         stack.clear();
         if (code >= freeEnt) {
-            if (code > freeEnt) return fail("damaged compressed data (a code not yet defined)");
+            if (code > freeEnt || code >= maxmax) return fail("damaged compressed data (a code not yet defined)");
             stack.push_back(finchar);
             code = std::uint32_t(oldcode);
         }

@@ -154,12 +154,16 @@ TEST(LZW, ReadByCompressAndGzipAndReadsCompress) {
     }
     const std::string raw = dir.filePath("theirs").toStdString();
     kit::writeFileAtomically(raw, in);
-    QByteArray theirs = run(compress, {"-c", QString::fromStdString(raw)}, &ok);
-    ASSERT_TRUE(ok);
-    kit::Bytes out;
-    std::string error;
-    ASSERT_TRUE(kit::lzwDecompress(kit::Bytes(theirs.begin(), theirs.end()), &out, in.size(), &error)) << error;
-    EXPECT_EQ(out, in);
+    // Their codes of up to 16 bits, and of at most 12 (the table full early, then cleared).
+    for (const char* bits : {"-b16", "-b12"}) {
+        QByteArray theirs = run(compress, {bits, "-c", QString::fromStdString(raw)}, &ok);
+        ASSERT_TRUE(ok) << bits;
+        kit::Bytes out;
+        std::string error;
+        ASSERT_TRUE(kit::lzwDecompress(kit::Bytes(theirs.begin(), theirs.end()), &out, in.size(), &error))
+            << bits << ": " << error;
+        EXPECT_EQ(out, in) << bits;
+    }
 }
 
 }  // namespace
