@@ -16,6 +16,7 @@
 #include "platform/appkit/View.h"
 
 namespace kit {
+class TextView;
 class Window;
 class PainterContext;
 }  // namespace kit
@@ -242,6 +243,21 @@ public:
     // The graphic rebuilt from the block of a file; null when it has none or it is damaged.
     static kit::Ref<Graphic> graphicForEmbeddedFile(const std::string& path);
     const std::string& lastOutputError() const { return lastOutputError_; }
+
+    // ---- Text export in reading order (GraphicView+TextExport.cpp) ------------------------
+    // From the top of the page down and, along one top edge, from left to right.
+    static void sort(GraphicList& list);
+    using GraphicTest = std::function<bool(Graphic*)>;
+    using ListTest = std::function<Graphic*(const GraphicList&)>;
+    void groupSortIntoUsingGraphicTestAndListTest(const GraphicList& list, GraphicList& destination,
+                                                  const GraphicTest& graphicTest, const ListTest& listTest) const;
+    static bool hasText(Graphic* graphic) { return graphic && graphic->hasText(); }
+    static Graphic* textGraphicIn(const GraphicList& list);
+    // The page's text graphics in reading order.
+    GraphicList textGraphicsInReadingOrder() const;
+    bool writeRTFToText(kit::TextView* text) const;
+    void appendRTFToData(std::string& data) const;
+    void appendASCIIToData(std::string& data) const;
 
     // ---- The mouse ------------------------------------------------------------------------
     // The document canvas's click: zoom shortcuts, guides, then the tracking below.
