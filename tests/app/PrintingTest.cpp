@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/PrintOperation.h"
 #include "platform/foundation/FileAccess.h"
+#include "platform/foundation/Task.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
@@ -61,11 +61,11 @@ std::vector<QImage> ghostscriptPages(const std::string& path, std::string* error
         return {};
     }
     QTemporaryDir dir;
-    QProcess p;
-    p.start(gs, {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m", "-r72", "-dGraphicsAlphaBits=1",
-                 "-sOutputFile=" + dir.filePath("p%03d.png"), QString::fromStdString(path)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        *error = p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString();
+    kit::Task task(gs.toStdString(), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m", "-r72",
+                                      "-dGraphicsAlphaBits=1", "-sOutputFile=" + dir.filePath("p%03d.png").toStdString(),
+                                      path});
+    if (!task.run(60000) || task.terminationStatus() != 0) {
+        *error = task.error() + task.standardError() + task.standardOutput();
         return {};
     }
     std::vector<QImage> pages;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
@@ -16,6 +15,7 @@
 #include "model/Rectangle.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/FileAccess.h"
+#include "platform/foundation/Task.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PSWriter.h"
@@ -193,10 +193,9 @@ TEST_F(Output, EPSRenderedByGhostscriptMatchesThePainter) {
     QTemporaryDir dir;
     QString in = dir.filePath("page.eps"), out = dir.filePath("page.png");
     kit::writeFileAtomically(in.toStdString(), kit::Bytes(ps.begin(), ps.end()));
-    QProcess p;
-    p.start(gs, {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dEPSCrop", "-sDEVICE=png16m", "-r72",
-                 "-dGraphicsAlphaBits=1", "-sOutputFile=" + out, in});
-    ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    kit::Task task(gs.toStdString(), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dEPSCrop", "-sDEVICE=png16m", "-r72",
+                                      "-dGraphicsAlphaBits=1", "-sOutputFile=" + out.toStdString(), in.toStdString()});
+    ASSERT_TRUE(task.run(30000) && task.terminationStatus() == 0) << task.error() << task.standardError();
     QImage gsPicture(out);
     ASSERT_FALSE(gsPicture.isNull());
     auto b = page->getBestBBoxOfArray(page->glist());
