@@ -36,6 +36,7 @@ public:
     kit::Size paperSize{612, 792};
     float leftMargin = 72, rightMargin = 72, topMargin = 72, bottomMargin = 72;
     bool landscape = false;
+    float scale = 1;  // the print scaling factor
 };
 
 class AppTamberDesign : public kit::Responder, public kit::ApplicationDelegate, public AppServices {

@@ -19,10 +19,11 @@ kit::Ref<PrintInfoArchive> archivedPrintInfo(const PrintInfo* info) {
     a->rightMargin = info->rightMargin;
     a->topMargin = info->topMargin;
     a->bottomMargin = info->bottomMargin;
+    a->scale = info->scale;
     return a;
 }
 
-// Only paper, orientation and margins reach the document's print settings.
+// Paper, orientation, margins and scale reach the document's print settings.
 void applyPrintInfo(PrintInfo& info, const PrintInfoArchive* a) {
     if (!a) return;
     info.paperSize = a->paperSize;
@@ -31,6 +32,7 @@ void applyPrintInfo(PrintInfo& info, const PrintInfoArchive* a) {
     info.rightMargin = a->rightMargin;
     info.topMargin = a->topMargin;
     info.bottomMargin = a->bottomMargin;
+    info.scale = a->scale;
 }
 
 std::string fill(std::string text, const std::string& value) {

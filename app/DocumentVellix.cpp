@@ -57,6 +57,7 @@ void DocumentVellix::initThings() {
     pageList_.clear();
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
+    registerOutputActions();
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -92,7 +93,7 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     }
     if (a == "saveImage:") return view_ && !view_->hasEmptySelection();
     if (a == "saveAs:") return haveSavedDocument_ || (view_ && !view_->isEmpty());
-    if (a == "saveTo:") return view_ && !view_->isEmpty();
+    if (a == "saveTo:" || a == "saveToEPS:" || a == "saveToTIFF:") return view_ && !view_->isEmpty();
     if (a == "nextPage:" || a == "previousPage:") return false;
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
     return DocumentTamberDesign::validateMenuItem(item);

@@ -62,6 +62,18 @@ public:
     DocumentContents archiveContents() const;
     // Shows the pages read from a file (decoded whole beforehand).
     void takeContents(DocumentContents& contents);
+    // ---- Printing (DocumentVellix+Print.cpp) -------------------------------------------------
+    // Print: the visible part when zoomed in with "PrintVisibleWhenZoomed", else every page.
+    void printDocument(kit::Object* sender = nullptr);
+    bool printGuts(kit::Object* sender = nullptr) { return printGutsToFile(sender, nullptr); }
+    // Prints every page, or writes the job to the file at the path (no panel). NO when it
+    // failed (after an alert naming destination and reason) or was cancelled.
+    bool printGutsToFile(kit::Object* sender, const std::string* path);
+    bool printZoomed();
+    const std::string& lastPrintError() const { return lastPrintError_; }
+    // The document whose pages are printing; null outside a print.
+    static DocumentVellix* printingDocument();
+
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }
 
@@ -72,6 +84,8 @@ private:
     bool isHTML_ = false;
     kit::Ref<PageHtmlRecord> masterRecord_;
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
+    std::string lastPrintError_;
+    void registerOutputActions();
 };
 
 }  // namespace pellum

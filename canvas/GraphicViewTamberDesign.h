@@ -16,6 +16,7 @@
 #include "platform/appkit/View.h"
 
 namespace kit {
+class TextView;
 class Window;
 class PainterContext;
 }  // namespace kit
@@ -201,6 +202,66 @@ public:
     void changeCacheFrom(float oldZoom);
     virtual void modifyWindowSizeForOldZoom(float oldZoom) { (void)oldZoom; }
 
+    // ---- Output: print and EPS stages, EPS and TIFF data (GraphicView+PostScript.cpp) ------
+    void endPrologue();
+    void addToPageSetup();
+    void endPageSetup();
+    void beginTrailer();
+    void blastOutDefs();
+    static void outputPatternProcs(const GraphicList& list);
+    void doShowPage();
+    void emitPatternIn(Graphic* graphic);
+    void emitPatternsInList(const GraphicList& list);
+    virtual void beforePrinting();
+    virtual void afterPrinting();
+    void drawSheetBorderWithSize(kit::Size size);
+    static void outputFileAndDate(const std::string* name);
+    // The page's own pagination for printing; NO lets the job print the page whole.
+    virtual bool knowsPagesFirstLast(int* first, int* last) { (void)first; (void)last; return false; }
+    virtual kit::Rect rectForPage(int n) { return n == 1 ? bounds() : kit::Rect(); }
+    // Sent around output; the document page renders at zoom 1 through them.
+    virtual void saveZoom() {}
+    virtual void restoreZoom() {}
+    // The print scaling of the page's own document (registered by the application).
+    static std::function<float(const GraphicViewTamberDesign*)>& printScalingHook();
+    // The file name the page's sheets show ("PrintFileNameAndDate").
+    static std::function<std::string(const GraphicViewTamberDesign*)>& printFileNameHook();
+    // YES while a document print operation runs.
+    static bool& inPrint();
+    kit::Bytes dataForPS();
+    kit::Bytes dataForPSUsingList(const GraphicList& list);
+    virtual kit::Bytes dataWithEPSInsideRect(const kit::Rect& r);
+    kit::Bytes copySelectionAsPS();
+    kit::Bytes dataForTIFF();
+    kit::Bytes dataForTIFFUsingList(const GraphicList& list);
+    kit::Bytes copySelectionAsTIFF();
+    // Writes atomically; on failure an alert names the path and the reason.
+    bool writeEPSOrTIFFToFileIsTiffJustSelection(const std::string& path, bool isTiff, bool justSelection);
+    static bool noAlpha();
+    // The embedded graphics block (GraphicView+PostScript.cpp): the page's graphics in the
+    // block of an EPS when "EmbedPellumObjectsInEPS" is on and embedding is not suppressed.
+    static void setShouldNotEmbed(bool flag);
+    static bool shouldNotEmbed();
+    std::string encodeSelection() const;
+    // The graphic rebuilt from the block of a file; null when it has none or it is damaged.
+    static kit::Ref<Graphic> graphicForEmbeddedFile(const std::string& path);
+    const std::string& lastOutputError() const { return lastOutputError_; }
+
+    // ---- Text export in reading order (GraphicView+TextExport.cpp) ------------------------
+    // From the top of the page down and, along one top edge, from left to right.
+    static void sort(GraphicList& list);
+    using GraphicTest = std::function<bool(Graphic*)>;
+    using ListTest = std::function<Graphic*(const GraphicList&)>;
+    void groupSortIntoUsingGraphicTestAndListTest(const GraphicList& list, GraphicList& destination,
+                                                  const GraphicTest& graphicTest, const ListTest& listTest) const;
+    static bool hasText(Graphic* graphic) { return graphic && graphic->hasText(); }
+    static Graphic* textGraphicIn(const GraphicList& list);
+    // The page's text graphics in reading order.
+    GraphicList textGraphicsInReadingOrder() const;
+    bool writeRTFToText(kit::TextView* text) const;
+    void appendRTFToData(std::string& data) const;
+    void appendASCIIToData(std::string& data) const;
+
     // ---- The mouse ------------------------------------------------------------------------
     // The document canvas's click: zoom shortcuts, guides, then the tracking below.
     virtual void mouseDown(const kit::Event& event);
@@ -245,6 +306,7 @@ protected:
     void updateHostGeometry();
 
     kit::Ref<HostView> host_;
+    std::string lastOutputError_;
     std::vector<kit::Ref<Guide>> guideList_;
     bool useBgColor_ = false;
     bool displayDisabled_ = false;

@@ -27,6 +27,17 @@ public:
     // A pasted graphic of a layer this page lacks goes to layer 0.
     bool allowPasteOf(Graphic* graphic) override;
 
+    // Zoom for output (GraphicViewVellix+Printing.cpp): no undo record, scrolling or redraw.
+    void setZoomForPrinting(float z);
+    void saveZoom() override;
+    void restoreZoom() override;
+    // Prints the page at zoom 1 and returns to the zoom.
+    bool doPrint(kit::Object* sender = nullptr);
+    void getZoomRect();
+    static kit::Rect& printRect();
+    bool knowsPagesFirstLast(int* first, int* last) override;
+    kit::Rect rectForPage(int n) override;
+
 private:
     void registerVellixCommands();
     template <class Step>

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <string>
 
+#include "platform/foundation/Archiver.h"
 #include "platform/foundation/Object.h"
 
 namespace kit {
@@ -30,6 +31,12 @@ public:
     bool isNull() const { return image_.isNull(); }
     // True when every pixel is fully opaque.
     bool isOpaque() const;
+
+    // The bitmap as a TIFF file, written by libtiff. The method is the stored setting:
+    // 1 none, 5 LZW, 6 JPEG (libtiff's new-style JPEG, the alpha dropped onto white, quality
+    // from the factor: 1 is best, 255 smallest), 32773 PackBits; any other is written
+    // uncompressed. Empty with *error set when libtiff fails.
+    Bytes TIFFRepresentationUsingCompressionFactor(int method, float factor, std::string* error = nullptr) const;
 
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
