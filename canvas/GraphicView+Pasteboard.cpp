@@ -7,9 +7,11 @@
 
 #include "canvas/CutGraphicsChange.h"
 #include "canvas/GraphicView.h"
+#include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PasteGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/AppServices.h"
+#include "model/Image.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/Archiver.h"
@@ -39,17 +41,41 @@ std::optional<GraphicList> readOwnType(kit::Pasteboard* pb) {
 }  // namespace
 
 GraphicView::ImagePaster& GraphicView::imagePasterHook() {
-    static ImagePaster hook;
+    // Foreign picture data becomes an image graphic.
+    static ImagePaster hook = [](kit::Pasteboard& pasteboard, const std::string& type) -> kit::Ref<Graphic> {
+        std::optional<kit::Bytes> data = pasteboard.dataForType(type);
+        if (!data) return nullptr;
+        kit::Ref<Image> image = kit::make<Image>();
+        std::string error;
+        if (!image->initWithPasteboardData(type, *data, &error)) {
+            std::fprintf(stderr, "Paste: %s\n", error.c_str());
+            return nullptr;
+        }
+        return image;
+    };
     return hook;
 }
 
+namespace {
+
+// The list drawn by a document page the size of the scrap canvas.
+template <kit::Bytes (GraphicViewTamberDesign::*render)(const GraphicList&)>
+std::optional<std::vector<std::uint8_t>> renderOnPage(GraphicView& scrap, const GraphicList& list) {
+    GraphicViewTamberDesign page(scrap.frame());
+    kit::Bytes data = (page.*render)(list);
+    if (data.empty()) return std::nullopt;
+    return data;
+}
+
+}  // namespace
+
 GraphicView::ListRenderer& GraphicView::psRendererHook() {
-    static ListRenderer hook;
+    static ListRenderer hook = renderOnPage<&GraphicViewTamberDesign::dataForPSUsingList>;
     return hook;
 }
 
 GraphicView::ListRenderer& GraphicView::tiffRendererHook() {
-    static ListRenderer hook;
+    static ListRenderer hook = renderOnPage<&GraphicViewTamberDesign::dataForTIFFUsingList>;
     return hook;
 }
 

@@ -3,8 +3,10 @@
 #include "CanvasFixture.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PasteboardTypes.h"
+#include "model/Image.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/foundation/FileAccess.h"
 
 namespace pellum {
 
@@ -222,6 +224,8 @@ TEST(Paste, DocumentCanvasMovesUnknownLayersToLayerZero) {
 
 // PostScript and TIFF are made only when asked, also after the copying canvas is gone.
 TEST(Paste, LazyRenderingsOutliveTheCanvas) {
+    const GraphicView::ListRenderer ps = GraphicView::psRendererHook(), tiff = GraphicView::tiffRendererHook();
+    GraphicView::tiffRendererHook() = nullptr;
     int calls = 0;
     float width = 0;
     GraphicView::psRendererHook() = [&](GraphicView& v, const GraphicList& list) {
@@ -256,7 +260,40 @@ TEST(Paste, LazyRenderingsOutliveTheCanvas) {
     EXPECT_TRUE(GraphicView::convertFileToPasteboard(path, *pb));
     EXPECT_EQ(pb->stringForType(kit::PostScriptPboardType), "%!PS 1");
     EXPECT_FALSE(GraphicView::convertFileToPasteboard(path + ".missing", *pb));
-    GraphicView::psRendererHook() = nullptr;
+    GraphicView::psRendererHook() = ps;
+    GraphicView::tiffRendererHook() = tiff;
+}
+
+// Copied graphics become real PostScript and TIFF for other programs, after the copying
+// canvas is gone; a foreign TIFF pastes as an image.
+TEST(Paste, PostScriptTIFFAndForeignPictures) {
+    {
+        Page p;
+        copyOneAt(p.view, 100, 400);
+    }
+    std::optional<std::string> ps = general()->stringForType(kit::PostScriptPboardType);
+    ASSERT_TRUE(ps);
+    EXPECT_EQ(ps->rfind("%!PS", 0), 0u);
+    EXPECT_NE(ps->find("%%BoundingBox"), std::string::npos);
+    std::optional<kit::Bytes> tiff = general()->dataForType(kit::TIFFPboardType);
+    ASSERT_TRUE(tiff);
+    ASSERT_GT(tiff->size(), 8u);
+    EXPECT_TRUE(((*tiff)[0] == 'I' && (*tiff)[1] == 'I') || ((*tiff)[0] == 'M' && (*tiff)[1] == 'M'));
+
+    kit::Bytes picture = kit::readFile(PELLUM_SOURCE_DIR "/../shared/corpus/tiff/rgb8-lzw.tif");
+    kit::Pasteboard* pb = kit::Pasteboard::named("foreign-picture");
+    pb->setForeignData({{kit::TIFFPboardType, picture}});
+    Page p;
+    p.view.pasteFromPasteboard(pb);
+    ASSERT_EQ(p.view.glist().size(), 1u);
+    EXPECT_TRUE(kit::cast<Image>(p.view.glist().front().get()));
+    EXPECT_NEAR(p.view.glist().front()->bounds().size.width, 160, 1);
+
+    // Damaged picture data pastes nothing.
+    pb->setForeignData({{kit::TIFFPboardType, kit::Bytes{'I', 'I', 42, 0, 1, 2}}});
+    Page q;
+    q.view.pasteFromPasteboard(pb);
+    EXPECT_TRUE(q.view.glist().empty());
 }
 
 // The menu commands reach the document canvas through its view's actions.
