@@ -57,7 +57,7 @@ kit::Ref<kit::Array> arrayOf(const GraphicList& list) {
 }  // namespace
 
 GraphicView::GroupMaker& GraphicView::groupMakerHook() {
-    static GroupMaker maker;
+    static GroupMaker maker = makeGroupOfList;
     return maker;
 }
 

@@ -75,7 +75,7 @@ Group::~Group() {
     cache_ = nullptr;
 }
 
-Group* Group::initListBounds(const std::vector<kit::Ref<Graphic>>& list, const kit::Rect& r) {
+Group* Group::initListBounds(const std::vector<kit::Ref<Graphic>>& list, kit::Rect r) {
     init();
     const kit::Point d = {std::ceil(-r.origin.x), std::ceil(-r.origin.y)};
     int arrow = 0;

@@ -20,7 +20,8 @@ public:
     Graphic* init() override;
     // Makes a group of the graphics (index 0 the front-most) with the given bounds, their
     // bounding box: each is moved into group coordinates.
-    Group* initListBounds(const std::vector<kit::Ref<Graphic>>& list, const kit::Rect& r);
+    // The box is taken by value: it may be a member's own bounds, which this changes.
+    Group* initListBounds(const std::vector<kit::Ref<Graphic>>& list, kit::Rect r);
     ~Group() override;
 
     std::vector<kit::Ref<Graphic>> subGraphics() const override { return components_; }

@@ -1,0 +1,104 @@
+// The group and path commands with the program's own graphic classes, each one Undo step.
+#include <gtest/gtest.h>
+
+#include "canvas/ChangeManager.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "model/BoxGroup.h"
+#include "model/ClipGroup.h"
+#include "model/Group.h"
+#include "model/Rectangle.h"
+#include "paths/MBezier.h"
+#include "paths/MRectangle.h"
+
+namespace pellum {
+namespace {
+
+struct RealGraphicsCommands : ::testing::Test {
+    ChangeManager manager;
+    kit::Ref<GraphicViewTamberDesign> page = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
+    kit::Ref<Graphic> a = rect({100, 100, 50, 40}), b = rect({300, 200, 30, 60});
+
+    RealGraphicsCommands() {
+        page->setChangeManager(&manager);
+        page->mutableGlist().push_front(b);
+        page->mutableGlist().push_front(a);
+    }
+    static kit::Ref<Graphic> rect(kit::Rect r) {
+        auto g = Graphic::newGraphic<Rectangle>();
+        g->setBounds(r);
+        g->deselect();
+        return g;
+    }
+    void select(std::initializer_list<Graphic*> which) {
+        page->deselectAll(page.get());
+        for (Graphic* g : which) g->select();
+        page->getSelection();
+    }
+    void selectBoth() { select({a.get(), b.get()}); }
+};
+
+using Command = void (GraphicViewTamberDesign::*)(const void*);
+struct GroupCase {
+    const char* name;
+    Command command;
+    const char* className;
+    bool maskBounds;  // a mask group takes the front member's bounds
+};
+
+TEST_F(RealGraphicsCommands, GroupKindsMakeTheirClassAndUndoRestoresThePage) {
+    const GroupCase cases[] = {
+        {"group", &GraphicViewTamberDesign::group, "Group", false},
+        {"box group", &GraphicViewTamberDesign::boxGroup, "BoxGroup", false},
+        {"mask group", &GraphicViewTamberDesign::clipGroup, "ClipGroup", true},
+    };
+    for (const GroupCase& c : cases) {
+        selectBoth();
+        (page.get()->*c.command)(page.get());
+        ASSERT_EQ(page->glist().size(), 1u) << c.name;
+        Graphic* made = page->glist().front().get();
+        EXPECT_EQ(made->className(), c.className) << c.name;
+        EXPECT_EQ(made->subGraphics().size(), 2u) << c.name;
+        const kit::Rect m = made->bounds();
+        if (c.maskBounds)
+            EXPECT_EQ(m, (kit::Rect{100, 100, 50, 40})) << c.name;
+        else
+            EXPECT_TRUE(m.minX() <= 100 && m.minY() <= 100 && m.maxX() >= 330 && m.maxY() >= 260) << c.name;
+        manager.undoChange();
+        ASSERT_EQ(page->glist().size(), 2u) << c.name;
+        EXPECT_EQ(page->glist()[0].get(), a.get()) << c.name;
+        EXPECT_EQ(page->glist()[1].get(), b.get()) << c.name;
+        EXPECT_EQ(a->bounds(), (kit::Rect{100, 100, 50, 40})) << c.name;
+    }
+}
+
+TEST_F(RealGraphicsCommands, UngroupPutsTheMembersBackInPlace) {
+    selectBoth();
+    page->group(page.get());
+    ASSERT_EQ(page->glist().size(), 1u);
+    page->ungroup(page.get());
+    ASSERT_EQ(page->glist().size(), 2u);
+    EXPECT_EQ(page->glist()[0]->bounds(), (kit::Rect{100, 100, 50, 40}));
+    EXPECT_EQ(page->glist()[1]->bounds(), (kit::Rect{300, 200, 30, 60}));
+    manager.undoChange();
+    ASSERT_EQ(page->glist().size(), 1u);
+    EXPECT_EQ(page->glist().front()->className(), "Group");
+}
+
+TEST_F(RealGraphicsCommands, MakeSplineTurnsAnEffectRectangleIntoABezierPath) {
+    kit::Ref<MRectangle> r = Graphic::newGraphic<MRectangle>();
+    r->setDrawRect({50, 500, 80, 40});
+    r->getReadyToDisplay();
+    r->deselect();
+    page->mutableGlist().push_front(r);
+    select({r.get()});
+    page->makeSpline(page.get());
+    ASSERT_EQ(page->glist().size(), 3u);
+    Graphic* path = page->glist().front().get();
+    EXPECT_TRUE(dynamic_cast<MBezier*>(path)) << path->className();
+    EXPECT_NEAR(path->bounds().midX(), r->bounds().midX(), 2);
+    manager.undoChange();
+    EXPECT_EQ(page->glist().front().get(), r.get());
+}
+
+}  // namespace
+}  // namespace pellum
