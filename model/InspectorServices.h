@@ -52,6 +52,9 @@ public:
     virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* findSecondAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* objectRadiusInspector() { return nullptr; }
+    // The panes of effect lines and of arcs; null until they exist.
+    virtual InspectorPane* lineInspector() { return nullptr; }
+    virtual InspectorPane* arcInspector() { return nullptr; }
     // The decorative box's pane and the size-and-location pane; null where there is none.
     virtual InspectorPane* boxGraphicInspector() { return nullptr; }
     virtual InspectorPane* sizeLocInspector() { return nullptr; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "TrackingFakes.h"
 #include "GraphicFakes.h"
 #include "PageDrawing.h"
 #include "model/BoxGroup.h"
@@ -67,7 +68,9 @@ QImage drawn(Graphic& g, float zoom = 1, int w = 200, int h = 200) { return draw
 // An effect oval in the rectangle, made as its tool makes it.
 kit::Ref<MCircle> ovalPath(kit::Rect r) {
     auto c = Graphic::newGraphic<MCircle>();
-    EXPECT_TRUE(c->createIn(r.origin, {{r.maxX(), r.maxY()}}, nullptr));
+    pellum::testing::TrackingCanvas canvas;
+    canvas.script({pellum::testing::mouse(kit::EventType::LeftMouseUp, r.maxX(), r.maxY(), 0.01)});
+    EXPECT_TRUE(c->createIn(pellum::testing::mouse(kit::EventType::LeftMouseDown, r.origin.x, r.origin.y, 0), &canvas));
     c->deselect();
     return c;
 }
