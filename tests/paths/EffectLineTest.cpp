@@ -7,7 +7,10 @@
 #include "../model/TrackingFakes.h"
 #include "../support/DrawingCompare.h"
 #include "EffectTestSupport.h"
+#include "paths/MBezier.h"
+#include "paths/MCurve.h"
 #include "paths/MLine.h"
+#include "paths/MStraightLine.h"
 
 namespace pellum {
 namespace {
@@ -339,6 +342,234 @@ TEST_F(EffectLine, PainterAndGhostscriptAgree) {
             EXPECT_LT(diff.differing, diff.inked / 50 + 3) << e.name << " " << down;
             EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << e.name << " " << down;
         }
+}
+
+// ---- Straight lines ---------------------------------------------------------------------------------
+
+TEST_F(EffectLine, StraightLineEndDrags) {
+    struct Case {
+        int code;
+        kit::Point to;
+        kit::Rect bounds;
+        int answer, start;
+    };
+    const Case cases[] = {
+        {KnobUpperRight, {5, 30}, {0, 0, 1, 30}, KnobUpperRight, KnobLowerLeft},
+        {KnobUpperRight, {-10, 2}, {-10, 0, 10, 1}, KnobLowerLeft, KnobUpperRight},
+        {KnobUpperRight, {3, -12}, {0, -12, 1, 12}, KnobLowerLeft, KnobUpperRight},
+        {KnobLowerLeft, {30, 1}, {20, 0, 10, 1}, KnobUpperRight, KnobUpperRight},
+        {KnobLowerLeft, {-5, 0}, {-5, 0, 25, 1}, KnobLowerLeft, KnobLowerLeft},
+    };
+    for (const Case& c : cases) {
+        auto g = line<MStraightLine>({0, 0, 20, 1});
+        EXPECT_EQ(g->moveCornerToConstrain(c.code, c.to, false), c.answer) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(g->bounds(), c.bounds) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(g->startCorner(), c.start) << c.to.x << "," << c.to.y;
+    }
+    // Created by a drag: horizontal or vertical by the longer way, flipped back through the start.
+    auto g = Graphic::newGraphic<MStraightLine>();
+    drag({{90, 58}, {20, 54}});
+    EXPECT_TRUE(g->createIn(down(50, 50), &canvas));
+    EXPECT_EQ(g->bounds(), (kit::Rect{20, 50, 30, 1}));
+    EXPECT_EQ(g->startCorner(), KnobUpperRight);
+    EXPECT_EQ(g->plainGraphic().name(), "Line");
+    // Rotated it is a plain effect line again.
+    auto r = line<MStraightLine>({0, 0, 20, 10});
+    r->setRotation(30);
+    EXPECT_EQ(r->cornerMask(), line<MLine>(r->bounds(), r->isDownhill())->cornerMask());
+}
+
+TEST_F(EffectLine, StraightLineOversamplingAndSize) {
+    auto g = line<MStraightLine>({0, 0, 20, 1});
+    for (auto [width, neon, smoothed] : {std::tuple{1.5f, false, false}, {2.0f, false, true}, {1.5f, true, true}}) {
+        g->changeOverSample(false);
+        g->changeOutWidth(&width);
+        g->changeUseNeon(neon);
+        g->changeOverSample(true);
+        EXPECT_EQ(g->overSample(), smoothed) << width << " " << neon;
+    }
+    g->sizeTo({12.7f, 3});
+    EXPECT_EQ(g->bounds().size, (kit::Size{12, 1}));
+    g->sizeTo({3, 12.7f});
+    EXPECT_EQ(g->bounds().size, (kit::Size{1, 12}));
+}
+
+// ---- Curves ---------------------------------------------------------------------------------------------
+
+TEST_F(EffectLine, CurveBendRadiusAndArrows) {
+    auto g = line<MCurve>({0, 0, 40, 100}, true);
+    g->setUp(true);
+    EXPECT_EQ(g->startStrokeClockwise(), 3);
+    const float half = 50;
+    g->setRadius(&half);
+    EXPECT_EQ(g->radius(), 20);
+    g->setBounds({0, 0, 0, 100});
+    g->setRadius(&half);
+    EXPECT_EQ(g->radius(), 20);
+    struct Case {
+        bool up, downhill;
+        float a3, a12, a15, a16;
+    };
+    const Case cases[] = {{false, false, 0, 0, 0, -90}, {false, true, 180, -90, 0, 0}, {true, false, 0, 0, 90, 180},
+                          {true, true, 90, 0, 0, 0}};
+    for (const Case& c : cases) {
+        auto k = line<MCurve>({0, 0, 30, 20}, c.downhill);
+        k->setUp(c.up);
+        EXPECT_EQ(k->startStrokeClockwise(), (c.up ? 2 : 0) + (c.downhill ? 1 : 0));
+        EXPECT_EQ(k->arrowAngle(KnobUpperLeft), c.a3);
+        EXPECT_EQ(k->arrowAngle(KnobLowerRight), c.a12);
+        EXPECT_EQ(k->arrowAngle(KnobUpperRight), c.a15);
+        EXPECT_EQ(k->arrowAngle(KnobLowerLeft), c.a16);
+    }
+    // A drag that flips the height turns the bend over; one that flips only the width does not.
+    auto f = line<MCurve>({0, 0, 10, 10});
+    EXPECT_EQ(f->moveCornerToConstrain(KnobUpperRight, {5, -5}, false), KnobLowerRight);
+    EXPECT_TRUE(f->isUp());
+    EXPECT_TRUE(f->isDownhill());
+    EXPECT_EQ(f->moveCornerToConstrain(KnobLowerRight, {-5, -5}, false), KnobLowerLeft);
+    EXPECT_TRUE(f->isUp());
+    EXPECT_FALSE(f->isDownhill());
+    EXPECT_EQ(f->plainGraphic().name(), "Curve2");
+}
+
+// The curve's points by bend and diagonal, read back from its PostScript.
+TEST_F(EffectLine, CurvePoints) {
+    struct Case {
+        bool up, downhill;
+        const char* points;
+    };
+    const Case cases[] = {{false, false, "0 0 moveto 0 20 30 20 30 20 curveto"},
+                          {false, true, "0 20 moveto 30 20 30 0 30 0 curveto"},
+                          {true, false, "0 0 moveto 30 0 30 20 30 20 curveto"},
+                          {true, true, "0 20 moveto 0 0 30 0 30 0 curveto"}};
+    for (const Case& c : cases) {
+        auto k = line<MCurve>({0, 0, 30, 20}, c.downhill);
+        k->setUp(c.up);
+        kit::PSWriter w;
+        {
+            kit::ScopedContext scope(&w);
+            k->drawPath();
+        }
+        const std::string text = w.takeText();
+        EXPECT_NE(text.find(c.points), std::string::npos) << c.up << c.downhill;
+    }
+}
+
+TEST_F(EffectLine, CurvesAndStraightLinesArchive) {
+    auto c = line<MCurve>({10, 10, 30, 40}, true, KnobUpperLeft);
+    c->setUp(true);
+    const float half = 50;
+    c->setRadius(&half);
+    kit::Ref<kit::Object> o =
+        kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(c.get()));
+    auto* back = kit::cast<MCurve>(o.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isUp());
+    EXPECT_EQ(back->radius(), 15);
+    EXPECT_EQ(back->startStrokeClockwise(), 3);
+    EXPECT_EQ(back->startCorner(), KnobUpperLeft);
+    auto s = line<MStraightLine>({10, 10, 1, 40}, false, KnobUpperRight);
+    o = kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(s.get()));
+    ASSERT_NE(kit::cast<MStraightLine>(o.get()), nullptr);
+    EXPECT_EQ(kit::cast<MStraightLine>(o.get())->bounds(), s->bounds());
+    // A radius that is not a number is refused, naming the class.
+    struct RawCurve : MCurve {
+        void setRawRadius(float r) { radius_ = r; }
+    };
+    auto bad = kit::make<RawCurve>();
+    bad->init();
+    bad->setBounds({0, 0, 20, 20});
+    bad->setRawRadius(std::nanf(""));
+    try {
+        kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(bad.get()));
+        ADD_FAILURE() << "read";
+    } catch (const kit::ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("MCurve"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(EffectLine, CurvesAndStraightLinesDrawAlike) {
+    struct Case {
+        const char* name;
+        std::function<kit::Ref<MLine>()> make;
+    };
+    const Case cases[] = {
+        {"open curve", [] {
+             auto k = line<MCurve>({40, 40, 110, 90});
+             k->setLineArrow(3);
+             return kit::Ref<MLine>(k);
+         }},
+        {"closed filled curve", [] {
+             auto k = line<MCurve>({40, 40, 110, 90}, true);
+             k->setUp(true);
+             k->changeClosePath(true);
+             k->changeUseFill(true);
+             return kit::Ref<MLine>(k);
+         }},
+        {"straight with heads", [] {
+             auto k = line<MStraightLine>({40, 100, 120, 1}, false, KnobLowerLeft);
+             k->setLineArrow(3);
+             return kit::Ref<MLine>(k);
+         }},
+        {"vertical with copies", [] {
+             auto k = line<MStraightLine>({100, 30, 1, 120});
+             k->changeUseMultiple(true);
+             k->changeNumber(3);
+             const kit::Point d{8, 0};
+             k->changeDeltaXandY(&d);
+             return kit::Ref<MLine>(k);
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::Ref<MLine> g = c.make();
+        const float w = 3;
+        g->changeOutWidth(&w);
+        g->updateRects();
+        g->deselect();
+        test::Drawing d = [&] { g->draw(kit::Rect()); };
+        const QImage painted = test::renderPainter(d);
+        QString error;
+        const QImage gs = test::renderGhostscript(test::postScriptFor(d), &error);
+        ASSERT_FALSE(gs.isNull()) << error.toStdString();
+        const test::Diff diff = test::compare(painted, gs);
+        EXPECT_GT(diff.inked, 50) << c.name;
+        EXPECT_LT(diff.differing, diff.inked / 50 + 3) << c.name;
+        EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << c.name;
+        const kit::Rect ext = g->extendedBounds();
+        EXPECT_FALSE(test::render(*g, kit::insetRect(ext, -40, -40), false).inkOutside(ext)) << c.name;
+    }
+}
+
+// Lines and curves become open two-point Bezier paths along their stroke.
+TEST_F(EffectLine, ConversionToBezierPaths) {
+    auto points = [](const MBezier& b) { return std::vector<float>(b.points(), b.points() + 12); };
+    struct Case {
+        bool up, downhill;
+        std::vector<float> points;  // in, anchor, out of both points
+    };
+    const Case cases[] = {
+        {false, false, {0, 0, 0, 0, 0, 0, 0, 20, 30, 20, 30, 20}},
+        {false, true, {0, 20, 0, 20, 0, 20, 30, 20, 30, 0, 30, 0}},
+        {true, false, {30, 20, 30, 20, 30, 20, 30, 0, 0, 0, 0, 0}},
+        {true, true, {30, 0, 30, 0, 30, 0, 0, 0, 0, 20, 0, 20}},
+    };
+    for (const Case& c : cases) {
+        auto k = line<MCurve>({5, 6, 30, 20}, c.downhill);
+        k->setUp(c.up);
+        kit::Ref<MBezier> b = MBezier::initFromGraphic(k.get());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->length(), 1);
+        EXPECT_FALSE(b->closePath());
+        EXPECT_EQ(b->translation(), (kit::Point{5, 6}));
+        EXPECT_EQ(points(*b), c.points) << c.up << c.downhill;
+    }
+    for (bool down : {false, true}) {
+        auto l = line<MLine>({0, 0, 30, 20}, down);
+        kit::Ref<MBezier> b = MBezier::initFromGraphic(l.get());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(points(*b), down ? (std::vector<float>{0, 20, 0, 20, 0, 20, 30, 0, 30, 0, 30, 0})
+                                   : (std::vector<float>{0, 0, 0, 0, 0, 0, 30, 20, 30, 20, 30, 20}));
+    }
 }
 
 }  // namespace
