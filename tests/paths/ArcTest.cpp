@@ -222,18 +222,7 @@ TEST_F(ArcTest, PainterAndGhostscriptAgree) {
         const float w = 3;
         a->changeOutWidth(&w);
         a->getReadyToDisplay();
-        a->deselect();
-        test::Drawing d = [&] { a->draw(kit::Rect()); };
-        const QImage painted = test::renderPainter(d);
-        QString error;
-        const QImage gs = test::renderGhostscript(test::postScriptFor(d), &error);
-        ASSERT_FALSE(gs.isNull()) << error.toStdString();
-        const test::Diff diff = test::compare(painted, gs);
-        EXPECT_GT(diff.inked, 100) << c.name;
-        EXPECT_LT(diff.differing, diff.inked / 50 + 3) << c.name;
-        EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << c.name;
-        const kit::Rect ext = a->extendedBounds();
-        EXPECT_FALSE(test::render(*a, kit::insetRect(ext, -30, -30), false).inkOutside(ext)) << c.name;
+        test::expectDrawnAlike(*a, c.name, 100);
     }
     // The sweep goes the right way on the page: a quarter from 0 to 90 counterclockwise
     // inks the upper right, clockwise everything else.

@@ -331,16 +331,7 @@ TEST_F(EffectLine, PainterAndGhostscriptAgree) {
             g->changeOutWidth(&w);
             e.apply(*g);
             g->updateRects();
-            g->deselect();
-            test::Drawing d = [&] { g->draw(kit::Rect()); };
-            const QImage painted = test::renderPainter(d);
-            QString error;
-            const QImage gs = test::renderGhostscript(test::postScriptFor(d), &error);
-            ASSERT_FALSE(gs.isNull()) << error.toStdString();
-            const test::Diff diff = test::compare(painted, gs);
-            EXPECT_GT(diff.inked, 50) << e.name;
-            EXPECT_LT(diff.differing, diff.inked / 50 + 3) << e.name << " " << down;
-            EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << e.name << " " << down;
+            test::expectDrawnAlike(*g, std::string(e.name) + (down ? ", downhill" : ""));
         }
 }
 
@@ -525,18 +516,7 @@ TEST_F(EffectLine, CurvesAndStraightLinesDrawAlike) {
         const float w = 3;
         g->changeOutWidth(&w);
         g->updateRects();
-        g->deselect();
-        test::Drawing d = [&] { g->draw(kit::Rect()); };
-        const QImage painted = test::renderPainter(d);
-        QString error;
-        const QImage gs = test::renderGhostscript(test::postScriptFor(d), &error);
-        ASSERT_FALSE(gs.isNull()) << error.toStdString();
-        const test::Diff diff = test::compare(painted, gs);
-        EXPECT_GT(diff.inked, 50) << c.name;
-        EXPECT_LT(diff.differing, diff.inked / 50 + 3) << c.name;
-        EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << c.name;
-        const kit::Rect ext = g->extendedBounds();
-        EXPECT_FALSE(test::render(*g, kit::insetRect(ext, -40, -40), false).inkOutside(ext)) << c.name;
+        test::expectDrawnAlike(*g, c.name, 50);
     }
 }
 

@@ -243,18 +243,7 @@ TEST_F(StarTest, PainterAndGhostscriptAgree) {
         const float w = 2;
         s->changeOutWidth(&w);
         s->updateRects();
-        s->deselect();
-        test::Drawing d = [&] { s->draw(kit::Rect()); };
-        const QImage painted = test::renderPainter(d);
-        QString error;
-        const QImage gs = test::renderGhostscript(test::postScriptFor(d), &error);
-        ASSERT_FALSE(gs.isNull()) << error.toStdString();
-        const test::Diff diff = test::compare(painted, gs);
-        EXPECT_GT(diff.inked, 100) << c.name;
-        EXPECT_LT(diff.differing, diff.inked / 50 + 3) << c.name;
-        EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << c.name;
-        const kit::Rect ext = s->extendedBounds();
-        EXPECT_FALSE(test::render(*s, kit::insetRect(ext, -30, -30), false).inkOutside(ext)) << c.name;
+        test::expectDrawnAlike(*s, c.name, 100);
     }
 }
 
