@@ -14,7 +14,9 @@
 #include "canvas/TiledScrollView.h"
 #include "panels/ToolBar.h"
 #include "paths/MBezier.h"
+#include "paths/Arc.h"
 #include "paths/MLine.h"
+#include "paths/Star.h"
 #include "platform/appkit/Window.h"
 
 namespace pellum {
@@ -190,6 +192,39 @@ TEST(PathLive, LinesAreDrawnWithTheirTools) {
         }
         page.manager.undoChange();
         EXPECT_TRUE(page.canvas->glist().empty()) << c.tool;
+    }
+}
+
+// The star and arc buttons make their figures: a star by one drag, an arc by two.
+TEST(PathLive, StarsAndArcsAreDrawnWithTheirTools) {
+    {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("Star"); };
+        page.drag({100, 100}, {160, 200});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u);
+        auto* star = kit::cast<Star>(page.canvas->glist().front());
+        ASSERT_TRUE(star);
+        EXPECT_NEAR(star->drawRect().size.height, 60, 2);  // square by default
+        page.manager.undoChange();
+        EXPECT_TRUE(page.canvas->glist().empty());
+    }
+    {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("Arc"); };
+        page.drag({200, 200}, {260, 200});
+        page.drag({260, 200}, {200, 260});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u);
+        auto* arc = kit::cast<Arc>(page.canvas->glist().front());
+        ASSERT_TRUE(arc);
+        EXPECT_NEAR(arc->radius(), 60, 1e-3);
+        EXPECT_NEAR(arc->startAngle(), 0, 1e-3);
+        EXPECT_NEAR(arc->endAngle(), 90, 1e-3);
+        EXPECT_TRUE(arc->closePath());
+        EXPECT_TRUE(arc->isSelected());
     }
 }
 
