@@ -168,7 +168,7 @@ TEST(PathLive, LinesAreDrawnWithTheirTools) {
     };
     const Case cases[] = {{"MLine", false, "MLine"},          {"MLine", true, "Line"},
                           {"MCurve", false, "MCurve"},        {"MCurve", true, "Curve2"},
-                          {"MStraightLine", false, "MStraightLine"}};
+                          {"MStraightLine", false, "MStraightLine"}, {"PaintBrush", false, "PaintBrush"}};
     for (const Case& c : cases) {
         LivePage page;
         static const char* tool;
