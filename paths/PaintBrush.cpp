@@ -176,6 +176,43 @@ void PaintBrush::scaleWeights(float f) {
     effect_ = int(std::ceil(f * float(effect_)));
 }
 
+void PaintBrush::addPoint() {
+    const int old = length_;
+    const int active = activePoint_ != 0 ? cornerForPoint(activePoint_) : -1;
+    MScribble::addPoint();
+    if (length_ == old) return;
+    weights_.resize(std::size_t(old) + 1, 0.0f);
+    if (active < 0 || active >= old) {
+        // A new last point continues the widths in a straight line.
+        const float last = weights_[std::size_t(old)];
+        weights_.push_back(old == 1 ? weights_[0] : 2 * last - weights_[std::size_t(old) - 1]);
+    } else {
+        const std::size_t k = std::size_t(active);
+        weights_.insert(weights_.begin() + long(k) + 1, (weights_[k] + weights_[k + 1]) / 2);
+    }
+}
+
+void PaintBrush::deletePoint() {
+    if (length_ < 2) return;
+    const int active = activePoint_ != 0 ? cornerForPoint(activePoint_) : -1;
+    MScribble::deletePoint();
+    if (active < 0 || active >= length_ + 1 || std::size_t(active) >= weights_.size()) weights_.resize(std::size_t(length_) + 1);
+    else weights_.erase(weights_.begin() + active);
+    weights_.resize(std::size_t(length_) + 1, 0.0f);
+}
+
+void PaintBrush::afterSetLengthG1G2Length1(MPoly* g1, MPoly* g2, int length1) const {
+    auto take = [&](MPoly* g, std::size_t from) {
+        auto* part = kit::cast<PaintBrush>(g);
+        if (!part) return;
+        std::vector<float> w;
+        if (from < weights_.size()) w.assign(weights_.begin() + long(from), weights_.end());
+        part->setWeights(w);
+    };
+    take(g1, 0);
+    take(g2, std::size_t(std::max(length1, 0)));
+}
+
 void PaintBrush::encodeWithCoder(kit::Archiver& coder) const {
     MScribble::encodeWithCoder(coder);
     for (int i = 0; i <= length_; ++i)

@@ -37,6 +37,9 @@ public:
     kit::Rect extendedBounds() const override;
     void changeXscaleAndYscale(float sx, float sy) override;
     void scaleWeights(float f);
+    void addPoint() override;
+    void deletePoint() override;
+    void afterSetLengthG1G2Length1(MPoly* g1, MPoly* g2, int length1) const override;
     int whatWillBeColoredAt(kit::Point p) const override { (void)p; return 3; }
     void acceptColorAtPoint(const kit::Color* c, kit::Point p) override { (void)p; changeOutColor(c); }
 

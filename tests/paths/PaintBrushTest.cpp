@@ -102,6 +102,26 @@ TEST_F(PaintBrushTest, ScalingAndOutline) {
     TBWriteDefaultBoolValue("BrushIsBlobby", true);
 }
 
+TEST_F(PaintBrushTest, PointEditsKeepAWidthPerPoint) {
+    auto b = Graphic::newGraphic<PaintBrush>();
+    const float pts[6] = {0, 0, 10, 0, 20, 0};
+    b->setLengthPointsOps(2, pts, nullptr);
+    b->setWeights({2, 6, 8});
+    b->addPoint();  // a new last point: 2 x 8 - 6
+    EXPECT_EQ(b->weights(), (std::vector<float>{2, 6, 8, 10}));
+    b->setWeights({4, 10, 8, 10});
+    b->setActivePoint(1);  // point 0 active: a point between widths 4 and 10
+    b->addPoint();
+    EXPECT_EQ(b->weights(), (std::vector<float>{4, 7, 10, 8, 10}));
+    b->setActivePoint(2 * 1 + 1);
+    b->deletePoint();
+    EXPECT_EQ(b->weights(), (std::vector<float>{4, 10, 8, 10}));
+    b->setActivePoint(0);
+    b->deletePoint();
+    EXPECT_EQ(b->weights(), (std::vector<float>{4, 10, 8}));
+    EXPECT_EQ(b->length(), 2);
+}
+
 TEST_F(PaintBrushTest, ArchiveRoundTripAndDamage) {
     auto b = Graphic::newGraphic<PaintBrush>();
     const float pts[6] = {0, 0, 10, 5, 20, 0};
