@@ -52,6 +52,15 @@ public:
     virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* findSecondAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }
     virtual InspectorPane* objectRadiusInspector() { return nullptr; }
+    // The panes of effect lines and of arcs; null until they exist.
+    virtual InspectorPane* lineInspector() { return nullptr; }
+    virtual InspectorPane* arcInspector() { return nullptr; }
+    // A tool's own pane, made for the named tool in the bay; null when there is none.
+    virtual InspectorPane* allocInspectorChild(const std::string& name, int bay) {
+        (void)name;
+        (void)bay;
+        return nullptr;
+    }
     // The decorative box's pane and the size-and-location pane; null where there is none.
     virtual InspectorPane* boxGraphicInspector() { return nullptr; }
     virtual InspectorPane* sizeLocInspector() { return nullptr; }

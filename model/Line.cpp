@@ -74,14 +74,20 @@ void Line::resizeByIn(const kit::Event& event, int code, GraphicCanvas* view) {
     if (cv) cv->unlockFocus();
 }
 
-void Line::cornerMovedFromTo(int old, int now) {
+void Line::cornerMoved(int old, int now, bool* downhill, int* startCorner) {
     if (now == old) return;
     const bool jump = (old == KnobUpperRight && now == KnobLowerLeft) ||
                       (old == KnobLowerLeft && now == KnobUpperRight) ||
                       (old == KnobUpperLeft && now == KnobLowerRight) ||
                       (old == KnobLowerRight && now == KnobUpperLeft);
-    if (!jump) setDownhill(!isDownhill());
-    startCorner_ = startCorner_ == old ? now : oppositeCorner(now);
+    if (!jump) *downhill = !*downhill;
+    *startCorner = *startCorner == old ? now : oppositeCorner(now);
+}
+
+void Line::cornerMovedFromTo(int old, int now) {
+    bool down = isDownhill();
+    cornerMoved(old, now, &down, &startCorner_);
+    setDownhill(down);
 }
 
 int Line::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
@@ -90,26 +96,31 @@ int Line::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
     return now;
 }
 
-void Line::constrainCornerToAspectRatio(int code, float ratio) {
-    const float w = bounds_.size.width, h = bounds_.size.height;
-    const float length = std::hypot(w, h);
-    float angle = std::floor(degrees(std::atan2(h, w)) / 15 + 0.5f) * 15;
-    float nw = std::floor(std::cos(angle * kPi / 180) * length + 0.5f);
-    float nh = std::floor(std::sin(angle * kPi / 180) * length + 0.5f);
+void Line::constrainLineBox(kit::Rect* b, int code, float ratio) {
+    const float w = b->size.width, h = b->size.height;
+    const double length = std::hypot(double(w), double(h));
+    const double pi = 3.141592653589793;
+    const double angle = std::floor(std::atan2(double(h), double(w)) * 180 / pi / 15 + 0.5) * 15;
+    float nw = float(std::floor(std::cos(angle * pi / 180) * length + 0.5));
+    float nh = float(std::floor(std::sin(angle * pi / 180) * length + 0.5));
     if (ratio == 999) {
         if (nh < nw) nh = 0;
         else nw = 0;
     }
     switch (code) {
-    case KnobLowerRight: bounds_.origin.y -= nh - h; break;
-    case KnobUpperLeft: bounds_.origin.x -= nw - w; break;
+    case KnobLowerRight: b->origin.y -= nh - h; break;
+    case KnobUpperLeft: b->origin.x -= nw - w; break;
     case KnobLowerLeft:
-        bounds_.origin.y -= nh - h;
-        bounds_.origin.x -= nw - w;
+        b->origin.y -= nh - h;
+        b->origin.x -= nw - w;
         break;
     default: break;
     }
-    bounds_.size = {nw, nh};
+    b->size = {nw, nh};
+}
+
+void Line::constrainCornerToAspectRatio(int code, float ratio) {
+    constrainLineBox(&bounds_, code, ratio);
     recalcOuterBounds();
 }
 
@@ -155,8 +166,8 @@ void Line::drawLine() {
     else kit::PSLine(x, y, w, h);
 }
 
-float Line::arrowAngle(int knob) const {
-    const float a = degrees(std::atan2(bounds_.size.height, bounds_.size.width));
+float Line::diagonalArrowAngle(kit::Size s, int knob) {
+    const float a = degrees(std::atan2(s.height, s.width));
     switch (knob) {
     case KnobUpperRight: return a;
     case KnobUpperLeft: return 180 - a;
@@ -166,11 +177,17 @@ float Line::arrowAngle(int knob) const {
     }
 }
 
+float Line::arrowAngle(int knob) const { return diagonalArrowAngle(bounds_.size, knob); }
+
 bool Line::hit(kit::Point p) const {
     if (!isActive() || isLocked() || !isVisible()) return false;
-    const float x = bounds_.origin.x, y = bounds_.origin.y, w = bounds_.size.width, h = bounds_.size.height;
-    const float t = linewidth_ + 6;
-    kit::Rect test = bounds_;
+    return hitsDiagonal(bounds_, isDownhill(), linewidth_, p);
+}
+
+bool Line::hitsDiagonal(const kit::Rect& b, bool downhill, float width, kit::Point p) {
+    const float x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
+    const float t = width + 6;
+    kit::Rect test = b;
     if (w < t) {
         test.origin.x -= t;
         test.size.width += 2 * t;
@@ -181,14 +198,14 @@ bool Line::hit(kit::Point p) const {
     }
     if (!kit::mouseInRect(p, test, false)) return false;
     // The distance from the point to the segment of the diagonal.
-    const kit::Point a = isDownhill() ? kit::Point{x, y + h} : kit::Point{x, y};
-    const kit::Point b = isDownhill() ? kit::Point{x + w, y} : kit::Point{x + w, y + h};
-    const float vx = b.x - a.x, vy = b.y - a.y;
+    const kit::Point a = downhill ? kit::Point{x, y + h} : kit::Point{x, y};
+    const kit::Point e = downhill ? kit::Point{x + w, y} : kit::Point{x + w, y + h};
+    const float vx = e.x - a.x, vy = e.y - a.y;
     const float len2 = vx * vx + vy * vy;
     float s = len2 > 0 ? ((p.x - a.x) * vx + (p.y - a.y) * vy) / len2 : 0;
     s = std::fmax(0.0f, std::fmin(1.0f, s));
     const float d = std::hypot(p.x - (a.x + s * vx), p.y - (a.y + s * vy));
-    return d - t <= linewidth_;
+    return d - t <= width;
 }
 
 kit::Rect Line::extendedBounds() const { return kit::insetRect(Graphic::extendedBounds(), -1, -1); }

@@ -34,6 +34,17 @@ public:
     // 3 and 12, 15 and 16 swap; other codes stay.
     static int oppositeCorner(int knob);
 
+    // The rules every line shares, plain or with effects, on its box b.
+    // The diagonal flag and start corner after a drag that turned knob old into now.
+    static void cornerMoved(int old, int now, bool* downhill, int* startCorner);
+    // Snaps the box's diagonal to 15 degrees (ratio 999: horizontal or vertical),
+    // keeping the corner opposite code.
+    static void constrainLineBox(kit::Rect* b, int code, float ratio);
+    // The direction of a head at the knob on the box's diagonal.
+    static float diagonalArrowAngle(kit::Size s, int knob);
+    // Whether p lies within width + 6 of the segment of the diagonal.
+    static bool hitsDiagonal(const kit::Rect& b, bool downhill, float width, kit::Point p);
+
 protected:
     // The corner bookkeeping after a move from knob old to knob now.
     void cornerMovedFromTo(int old, int now);

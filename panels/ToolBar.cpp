@@ -15,6 +15,7 @@ const std::vector<ToolBar::Tool>& ToolBar::builtInTools() {
         {"pointer", 0},   {"Rectangle", 1}, {"Circle", 2},       {"RoundBox", 3}, {"Line", 4},
         {"MScribble", 5}, {"Arc", 6},       {"Star", 7},         {"TextGraphic", 10}, {"VXGraphic", 11},
         {"MBezier", 12},  {"MPolyBez", 13}, {"MPolyLine", 14},
+        {"MLine", 15},    {"MCurve", 16},   {"MStraightLine", 17}, {"PaintBrush", 18},
     };
     return tools;
 }

@@ -7,6 +7,7 @@
 
 #include "model/AppServices.h"
 #include "model/CanvasServices.h"
+#include "paths/MCurve.h"
 #include "paths/MRoundBox.h"
 #include "paths/PointVector.h"
 #include "platform/appkit/View.h"
@@ -490,7 +491,25 @@ kit::Ref<MBezier> MBezier::initFromGraphic(const Graphic* g) {
     };
     std::vector<P> pts;
     auto corner = [&](float x, float y) { pts.push_back({x, y, x, y, x, y}); };
-    if (isKindOfNamed(g, "MRectangle")) {
+    bool closed = true;
+    if (const auto* curve = kit::cast<MCurve>(const_cast<Graphic*>(g))) {
+        closed = false;
+        switch (curve->startStrokeClockwise()) {
+        case 0: corner(0, 0); pts.push_back({w, h, 0, h, w, h}); break;
+        case 1: corner(0, h); pts.push_back({w, 0, w, h, w, 0}); break;
+        case 2: corner(w, h); pts.push_back({0, 0, w, 0, 0, 0}); break;
+        default: corner(w, 0); pts.push_back({0, h, 0, 0, 0, h}); break;
+        }
+    } else if (const auto* line = kit::cast<MLine>(const_cast<Graphic*>(g))) {
+        closed = false;
+        if (line->strokeFromOrigin()) {
+            corner(0, 0);
+            corner(w, h);
+        } else {
+            corner(0, h);
+            corner(w, 0);
+        }
+    } else if (isKindOfNamed(g, "MRectangle")) {
         corner(0, 0);
         corner(0, h);
         corner(w, h);
@@ -527,7 +546,7 @@ kit::Ref<MBezier> MBezier::initFromGraphic(const Graphic* g) {
         p[4] = s.ox;
         p[5] = s.oy;
     }
-    b->g2Flags_ |= G2Flags::closepath;
+    if (closed) b->g2Flags_ |= G2Flags::closepath;
     b->updateAllRects();
     return b;
 }

@@ -13,6 +13,9 @@
 #include "canvas/SizeByGraphicsChange.h"
 #include "canvas/ViewNameChange.h"
 #include "model/AppServices.h"
+#include "paths/Arc.h"
+#include "paths/MCurve.h"
+#include "paths/Star.h"
 
 namespace pellum {
 namespace {
@@ -162,6 +165,50 @@ TEST_F(Canvas, MoveUndoIsExactAtEveryZoom) {
         EXPECT_EQ(g[0]->bounds().origin, (kit::Point{10.5f, 20.25f}));
         page.manager.redoChange();
         EXPECT_EQ(g[0]->bounds().origin, moved);
+        page.manager.reset();
+        view().forgetGlist();
+        view().getSelection();
+    }
+    AppServices::setShared(nullptr);
+}
+
+// Lines, arcs and stars, which round their moves to screen pixels, come back exactly.
+TEST_F(Canvas, MoveUndoOfFiguresIsExactAtEveryZoom) {
+    struct Zoomed : AppServices {
+        float z = 1;
+        float zoom() const override { return z; }
+    } app;
+    AppServices::setShared(&app);
+    for (float z : {0.75f, 1.25f, 2.0f}) {
+        SCOPED_TRACE(z);
+        app.z = z;
+        auto line = Graphic::newGraphic<MCurve>();
+        line->setBounds({10.5f, 20.25f, 30, 40});
+        line->updateRects();
+        auto arc = Graphic::newGraphic<Arc>();
+        arc->updateRadiusCenter(20, 100.5f, 80.25f);
+        arc->setEndAngle(90);
+        auto star = Graphic::newGraphic<Star>();
+        star->setBounds({200.25f, 40.5f, 50, 50});
+        star->setTranslation({200.25f, 40.5f});
+        star->insertPoints();
+        star->updateRects();
+        g = {line, arc, star};
+        for (int i = 2; i >= 0; --i) view().mutableGlist().push_front(g[std::size_t(i)]);
+        std::vector<kit::Rect> before;
+        for (auto& f : g) before.push_back(f->bounds());
+        const kit::Point starAt = star->translation();
+        select({0, 1, 2});
+        view().moveGraphicsByAndDraw({5.3f, -3.7f}, true);
+        std::vector<kit::Rect> moved;
+        for (auto& f : g) moved.push_back(f->bounds());
+        EXPECT_NE(moved[0], before[0]);
+        page.manager.undoChange();
+        for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i]->bounds(), before[i]) << i;
+        EXPECT_EQ(star->translation(), starAt);
+        EXPECT_EQ(arc->drawRect(), before[1]);
+        page.manager.redoChange();
+        for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i]->bounds(), moved[i]) << i;
         page.manager.reset();
         view().forgetGlist();
         view().getSelection();

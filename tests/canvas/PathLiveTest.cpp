@@ -14,6 +14,9 @@
 #include "canvas/TiledScrollView.h"
 #include "panels/ToolBar.h"
 #include "paths/MBezier.h"
+#include "paths/Arc.h"
+#include "paths/MLine.h"
+#include "paths/Star.h"
 #include "platform/appkit/Window.h"
 
 namespace pellum {
@@ -153,6 +156,76 @@ TEST(PathLive, LosingTheFocusEndsThePath) {
     auto* path = kit::cast<MBezier>(page.canvas->glist().front());
     ASSERT_TRUE(path);
     EXPECT_EQ(path->length(), 1);
+}
+
+// Effect lines are drawn with their buttons; Command gives their plain twins, and the
+// creation undoes.
+TEST(PathLive, LinesAreDrawnWithTheirTools) {
+    struct Case {
+        const char* tool;
+        bool command;
+        const char* made;
+    };
+    const Case cases[] = {{"MLine", false, "MLine"},          {"MLine", true, "Line"},
+                          {"MCurve", false, "MCurve"},        {"MCurve", true, "Curve2"},
+                          {"MStraightLine", false, "MStraightLine"}, {"PaintBrush", false, "PaintBrush"}};
+    for (const Case& c : cases) {
+        LivePage page;
+        static const char* tool;
+        tool = c.tool;
+        ASSERT_NE(ToolBar::classForImageName(tool), nullptr) << tool;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName(tool); };
+        const Qt::KeyboardModifiers mods = c.command ? Qt::ControlModifier : Qt::NoModifier;
+        page.post(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton, mods);
+        page.post(QEvent::MouseMove, {150, 120}, Qt::NoButton, Qt::LeftButton, mods);
+        page.post(QEvent::MouseMove, {200, 160}, Qt::NoButton, Qt::LeftButton, mods);
+        page.post(QEvent::MouseButtonRelease, {200, 160}, Qt::LeftButton, Qt::NoButton, mods);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u) << c.tool << c.command;
+        Graphic* g = page.canvas->glist().front().get();
+        EXPECT_EQ(g->className(), c.made);
+        EXPECT_TRUE(g->isSelected());
+        if (auto* line = kit::cast<MLine>(g)) {
+            const bool straight = std::string(c.tool) == "MStraightLine";
+            EXPECT_EQ(line->bounds(), straight ? (kit::Rect{100, 100, 100, 1}) : (kit::Rect{100, 100, 100, 60}));
+        }
+        page.manager.undoChange();
+        EXPECT_TRUE(page.canvas->glist().empty()) << c.tool;
+    }
+}
+
+// The star and arc buttons make their figures: a star by one drag, an arc by two.
+TEST(PathLive, StarsAndArcsAreDrawnWithTheirTools) {
+    {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("Star"); };
+        page.drag({100, 100}, {160, 200});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u);
+        auto* star = kit::cast<Star>(page.canvas->glist().front());
+        ASSERT_TRUE(star);
+        EXPECT_NEAR(star->drawRect().size.height, 60, 2);  // square by default
+        page.manager.undoChange();
+        EXPECT_TRUE(page.canvas->glist().empty());
+    }
+    {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("Arc"); };
+        page.drag({200, 200}, {260, 200});
+        page.drag({260, 200}, {200, 260});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u);
+        auto* arc = kit::cast<Arc>(page.canvas->glist().front());
+        ASSERT_TRUE(arc);
+        EXPECT_NEAR(arc->radius(), 60, 1e-3);
+        EXPECT_NEAR(arc->startAngle(), 0, 1e-3);
+        EXPECT_NEAR(arc->endAngle(), 90, 1e-3);
+        EXPECT_TRUE(arc->closePath());
+        EXPECT_TRUE(arc->isSelected());
+    }
 }
 
 }  // namespace

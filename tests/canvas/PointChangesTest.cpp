@@ -2,11 +2,15 @@
 // over stand-in paths that answer the point operations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <cstdint>
 
 #include "CanvasFixture.h"
 #include "canvas/AddPointChange.h"
 #include "canvas/ArcMoveChange.h"
+#include "paths/Arc.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/MoveBezierPoints.h"
 #include "canvas/MovePointChange.h"
@@ -185,6 +189,45 @@ TEST(PointChanges, ArcComesBackWhole) {
     EXPECT_EQ(arc->end, 270);
     EXPECT_EQ(arc->radius, 80);
     EXPECT_EQ(arc->bounds(), kit::Rect(-30, -30, 160, 160));
+}
+
+// A knob drag and a radius change of a real arc undo and redo whole.
+TEST(PointChanges, ArcKnobDragsAndRadiusUndo) {
+    Page page;
+    auto arc = onPage(page, Graphic::newGraphic<Arc>());
+    arc->updateRadiusCenter(40, 100, 100);
+    arc->setStartAngle(0);
+    arc->setEndAngle(90);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"end knob", [&] { arc->moveCornerToConstrain(2, {60, 100}, false); }},
+        {"centre knob", [&] { arc->moveCornerToConstrain(3, {120, 90}, false); }},
+        {"radius", [&] { const float r = 25; arc->changeRadius(&r); }},
+    };
+    for (const Step& s : steps) {
+        float s0, e0, r0, s1, e1, r1;
+        kit::Rect b0, b1;
+        arc->getStartAngleEndAngleRadiusRect(s0, e0, r0, b0);
+        auto c = kit::make<ArcMoveChange>(&page.view, arc.get());
+        c->startChange();
+        s.act();
+        c->endChange();
+        arc->getStartAngleEndAngleRadiusRect(s1, e1, r1, b1);
+        page.manager.undoChange();
+        float s2, e2, r2;
+        kit::Rect b2;
+        arc->getStartAngleEndAngleRadiusRect(s2, e2, r2, b2);
+        EXPECT_EQ(std::tie(s2, e2, r2), std::tie(s0, e0, r0)) << s.name;
+        EXPECT_EQ(b2, b0) << s.name;
+        EXPECT_EQ(arc->drawRect(), b0) << s.name;
+        page.manager.redoChange();
+        arc->getStartAngleEndAngleRadiusRect(s2, e2, r2, b2);
+        EXPECT_EQ(std::tie(s2, e2, r2), std::tie(s1, e1, r1)) << s.name;
+        EXPECT_EQ(b2, b1) << s.name;
+    }
 }
 
 TEST(PointChanges, ResizeOfAnUnselectedGraphicUndoesAndRedoes) {

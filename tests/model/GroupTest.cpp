@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "TrackingFakes.h"
 #include "GraphicFakes.h"
 #include "PageDrawing.h"
 #include "TrackingFakes.h"

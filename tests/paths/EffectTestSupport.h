@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "../support/DrawingCompare.h"
 #include "app/DefaultsPL.h"
 #include "model/AppServices.h"
 #include "model/BitSwap.h"
@@ -141,5 +142,22 @@ struct OldEffects : Base {
         writeTail(coder);
     }
 };
+
+// The graphic, unselected, draws alike through the painter and through PostScript and
+// Ghostscript, with some ink, and all of it within its extended bounds.
+inline void expectDrawnAlike(MetaGraphic& g, const std::string& what, int minInk = 50) {
+    g.deselect();
+    Drawing d = [&] { g.draw(kit::Rect()); };
+    const QImage painted = renderPainter(d);
+    QString error;
+    const QImage gs = renderGhostscript(postScriptFor(d), &error);
+    ASSERT_FALSE(gs.isNull()) << error.toStdString();
+    const Diff diff = compare(painted, gs);
+    EXPECT_GT(diff.inked, minInk) << what;
+    EXPECT_LT(diff.differing, diff.inked / 50 + 3) << what;
+    EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << what;
+    const kit::Rect ext = g.extendedBounds();
+    EXPECT_FALSE(render(g, kit::insetRect(ext, -40, -40), false).inkOutside(ext)) << what;
+}
 
 }  // namespace pellum::test

@@ -1,0 +1,151 @@
+// Redraw of a page of 10,000 effect lines, curves, arcs and stars (a third with effects)
+// at zoom 1. An optional argument names a PNG file for the drawn page. Last line: the
+// page's frames per second.
+#include <QGuiApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/DefaultsTB.h"
+#include "paths/Arc.h"
+#include "paths/MCurve.h"
+#include "paths/MLine.h"
+#include "paths/MStraightLine.h"
+#include "paths/Star.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace {
+
+constexpr int figureCount = 10000;
+
+std::vector<kit::Ref<pellum::MetaGraphic>>& figures() {
+    static std::vector<kit::Ref<pellum::MetaGraphic>> all;
+    if (!all.empty()) return all;
+    pellum::DefaultsTB::sharedInstance();
+    unsigned seed = 2024;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int i = 0; i < figureCount; ++i) {
+        const float x = float(next(560)), y = float(next(740)), w = float(4 + next(40)), h = float(4 + next(40));
+        kit::Ref<pellum::MetaGraphic> g;
+        switch (i % 5) {
+            case 0:
+            case 1: {
+                kit::Ref<pellum::MLine> l = pellum::Graphic::newGraphic<pellum::MLine>();
+                if (i % 5) l = pellum::Graphic::newGraphic<pellum::MCurve>();
+                l->setBounds({x, y, w, h});
+                l->setDownhill(next(2));
+                l->setLineArrow(next(4));
+                l->updateRects();
+                g = l;
+                break;
+            }
+            case 2: {
+                auto s = pellum::Graphic::newGraphic<pellum::MStraightLine>();
+                s->setBounds({x, y, w, 1});
+                s->updateRects();
+                g = s;
+                break;
+            }
+            case 3: {
+                auto a = pellum::Graphic::newGraphic<pellum::Arc>();
+                a->revertToDefaultMatrix();
+                a->updateRadiusCenter(w / 2, x, y);
+                a->setStartAngle(float(next(360) - 180));
+                a->setEndAngle(float(next(360) - 180));
+                a->changeClosePath(next(2));
+                g = a;
+                break;
+            }
+            default: {
+                auto s = pellum::Graphic::newGraphic<pellum::Star>();
+                s->setNumberSides(3 + next(10));
+                s->connectToVertex(next(4));
+                s->setBounds({x, y, w, w});
+                s->setTranslation({x, y});
+                s->insertPoints();
+                s->updateRects();
+                g = s;
+                break;
+            }
+        }
+        if (i % 3 == 0) {
+            switch ((i / 3) % 3) {
+                case 0: {
+                    g->changeUseMultiple(true);
+                    g->changeNumber(4);
+                    break;
+                }
+                case 1: g->changeUseShadow(true); break;
+                default: {
+                    g->changeUseNeon(true);
+                    const float e = 4;
+                    g->changeOutEndWidth(&e);
+                    break;
+                }
+            }
+            g->getReadyToDisplay();
+        }
+        g->deselect();
+        all.push_back(g);
+    }
+    return all;
+}
+
+QImage& pageImage() {
+    static QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+void drawPage() {
+    QImage& image = pageImage();
+    image.fill(Qt::white);
+    kit::PainterContext ctx(&image, 1.0, true);
+    kit::ScopedContext focus(&ctx);
+    for (auto& g : figures()) g->draw(kit::Rect(0, 0, 612, 792));
+    ctx.end();
+}
+
+double msPerFrame = 0;
+
+void BM_RedrawPage(benchmark::State& state) {
+    figures();
+    for (auto _ : state) drawPage();
+    state.SetItemsProcessed(state.iterations() * figureCount);
+}
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0 && r.benchmark_name() == "BM_RedrawPage")
+                msPerFrame = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string out = argc > 1 ? argv[1] : "";
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (!out.empty()) {
+        drawPage();
+        pageImage().save(QString::fromStdString(out));
+    }
+    std::printf("figure_bench: %.1f fps\n", msPerFrame > 0 ? 1000.0 / msPerFrame : 0.0);
+    return 0;
+}
