@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
         setenv("PELLUM_TEST_HOME", home, 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+        // Scratch files too: test programs running side by side never share them.
+        const std::string scratch = std::string(home) + "/tmp/";
+        std::filesystem::create_directories(scratch);
+        setenv("TEST_TMPDIR", scratch.c_str(), 1);
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
