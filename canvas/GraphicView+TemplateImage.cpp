@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "canvas/GraphicView.h"
+#include "canvas/GraphicViewTamberDesign.h"
 #include "model/BackgroundImage.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/appkit/Alert.h"
@@ -140,6 +141,10 @@ void GraphicView::hideShowBgImage(kit::Object* sender) {
     cache(bounds());
     flushWindow();
     dirty();
+}
+
+DissolveAttributes* GraphicViewTamberDesign::backgroundImage() const {
+    return dynamic_cast<BackgroundImage*>(templateImage_.get());
 }
 
 }  // namespace pellum

@@ -12,6 +12,7 @@
 
 #include "canvas/Guide.h"
 #include "canvas/GraphicView.h"
+#include "model/BackgroundImageAttributes.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/View.h"
 
@@ -48,7 +49,7 @@ private:
 
 
 
-class GraphicViewTamberDesign : public GraphicView {
+class GraphicViewTamberDesign : public GraphicView, public BackgroundImageHost {
     KIT_CLASS(GraphicViewTamberDesign)
 public:
     using HostView = CanvasHostView;
@@ -56,6 +57,8 @@ public:
     GraphicViewTamberDesign();
     explicit GraphicViewTamberDesign(const kit::Rect& frame);
     ~GraphicViewTamberDesign() override;
+    // The page's background picture, for the page pane; null without one.
+    DissolveAttributes* backgroundImage() const override;
 
     HostView* hostView() const { return host_.get(); }
     kit::Window* window() const;

@@ -2,12 +2,13 @@
 // strength), locked and never selected. It keeps a dissolved copy at the picture's size.
 #pragma once
 
+#include "model/BackgroundImageAttributes.h"
 #include "model/Image.h"
 #include "platform/graphics/EPSImageRep.h"
 
 namespace pellum {
 
-class BackgroundImage : public Image {
+class BackgroundImage : public Image, public DissolveAttributes {
     KIT_CLASS(BackgroundImage)
 public:
     Graphic* init() override;
@@ -19,8 +20,8 @@ public:
     GraphicCanvas* graphicView() const { return gView_; }
     kit::Image* imageDidNotDrawInRect(kit::Image* picture, const kit::Rect& r) override;
 
-    float dissolve() const { return dissolve_; }
-    void setDissolve(float f);
+    float dissolve() const override { return dissolve_; }
+    void setDissolve(float f) override;
     bool isTiled() const { return isTiled_; }
     void setIsTiled(bool flag) { isTiled_ = flag; }
     // Rebuilds the dissolved copy onto the colour (none: no fill).

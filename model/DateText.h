@@ -5,11 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "model/DateTextAttributes.h"
 #include "model/TextGraphic.h"
 
 namespace pellum {
 
-class DateText : public TextGraphic {
+class DateText : public TextGraphic, public DateTextAttributes {
     KIT_CLASS(DateText)
 public:
     using Graphic::draw;
@@ -31,10 +32,10 @@ public:
     void updateCurrentTime();
     bool draw() override;
 
-    void setDateFormat(int format);
-    int dateFormatTag() const { return dateFormat_; }
-    void setAlwaysUpdate(bool flag);
-    bool alwaysUpdate() const { return dFlags_ & DFlags::updateDate; }
+    void setDateFormat(int format) override;
+    int dateFormatTag() const override { return dateFormat_; }
+    void setAlwaysUpdate(bool flag) override;
+    bool alwaysUpdate() const override { return dFlags_ & DFlags::updateDate; }
     DateText* setNeedsUpdate(bool flag);
     bool needsUpdate() const { return dFlags_ & DFlags::needsUpdate; }
     int lastUpdateTime() const { return lastUpdateTime_; }

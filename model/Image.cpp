@@ -10,6 +10,7 @@
 #include "model/DrawStatus.h"
 #include "model/InspectorServices.h"
 #include "platform/foundation/Localized.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
 #include "platform/graphics/PSContext.h"
@@ -606,6 +607,38 @@ void Image::initWithCoder(kit::Unarchiver& coder) {
     setRotationSetFromState();
     if (image_) image_->setDelegate(this);
     freeCacheAndRecalc();
+}
+
+// ---- What the picture panes show -----------------------------------------------------------
+
+kit::Size Image::imageSize() const { return image_ ? image_->size() : kit::Size(); }
+
+std::optional<std::string> Image::linkSourceFilename() const {
+    if (!link_) return std::nullopt;
+    std::string source = link_->sourceFilename();
+    if (source.empty()) return std::nullopt;
+    return source;
+}
+
+std::string Image::lastRepresentationClassName() const {
+    if (!image_ || image_->representations().empty()) return {};
+    return image_->representations().back()->className();
+}
+
+std::optional<BitmapDescription> Image::screenBitmap() const {
+    auto* rep = dynamic_cast<kit::BitmapImageRep*>(bestRep());
+    if (!rep || !rep->bitmap()) return std::nullopt;
+    const QImage& picture = rep->bitmap()->image();
+    BitmapDescription d;
+    d.hasAlpha = picture.hasAlphaChannel();
+    const bool gray = picture.isGrayscale();
+    d.samplesPerPixel = (gray ? 1 : 3) + (d.hasAlpha ? 1 : 0);
+    d.bitsPerPixel = picture.depth();
+    d.bytesPerRow = int(picture.bytesPerLine());
+    d.numberOfPlanes = 1;
+    d.bytesPerPlane = int(picture.sizeInBytes());
+    d.colorSpaceName = gray ? "NSCalibratedWhiteColorSpace" : "NSCalibratedRGBColorSpace";
+    return d;
 }
 
 }  // namespace pellum

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/Graphic.h"
+#include "model/ImageAttributes.h"
 #include "model/CanvasServices.h"
 #include "model/RotImage.h"
 
@@ -17,7 +18,7 @@ namespace pellum {
 void prepareCacheAlpha(kit::Image* image, bool alpha);
 inline void prepareCache(kit::Image* image) { prepareCacheAlpha(image, true); }
 
-class Image : public Graphic, public kit::ImageDelegate {
+class Image : public Graphic, public kit::ImageDelegate, public ImageAttributes {
     KIT_CLASS(Image)
 public:
     using Graphic::draw;
@@ -152,6 +153,11 @@ public:
 protected:
     void setFlag(std::uint16_t bit, bool on) { iFlags_ = on ? (iFlags_ | bit) : (iFlags_ & ~bit); }
     void setRotationSetFromState() { setBit(g2Flags_, G2Flags::rotationSet, rotation_ != 0 || useSkew()); }
+    // What the picture panes show.
+    kit::Size imageSize() const override;
+    std::optional<std::string> linkSourceFilename() const override;
+    std::string lastRepresentationClassName() const override;
+    std::optional<BitmapDescription> screenBitmap() const override;
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
 
     kit::Ref<RotImage> image_;
