@@ -393,6 +393,7 @@ bool GraphicView::validateCommand(std::string_view a, std::string& title, int& t
         a == "alignVerticalCenters:" || a == "alignHorizontalCenters:")
         return n > 1;
     if (a == "ungroup:") return groupInSlist_ && some;
+    if (a == "removeTemplateImage:") return templateImage_ != nullptr;
     if (a == "group:") return canGroupSelection();
     if (a == "joinPaths:")
         return n == 2 && graphicIsKindNamed(slist_[0].get(), "MPoly") && graphicIsKindNamed(slist_[1].get(), "MPoly");

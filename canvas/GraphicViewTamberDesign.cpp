@@ -90,6 +90,8 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     updateHostGeometry();
     host_->registerAction("zoomIn:", [this](kit::Object* s) { zoomIn(s); });
     host_->registerAction("zoomOut:", [this](kit::Object* s) { zoomOut(s); });
+    host_->registerAction("loadTemplateImage:", [this](kit::Object* s) { loadTemplateImage(s); });
+    host_->registerAction("removeTemplateImage:", [this](kit::Object* s) { removeTemplateImage(s); });
     host_->registerAction("zoomFromTag:", [this](kit::Object* s) {
         if (auto* item = dynamic_cast<kit::MenuItem*>(s)) zoomFromTag(item->tag());
     });

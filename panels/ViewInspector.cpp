@@ -94,7 +94,10 @@ QWidget* ViewInspector::makeLayout() {
     gridGraySlider_ = makeLevelSlider(grid, "Gray");
 
     dissolveSlider_ = makeLevelSlider(column, "Background Opacity");
+    loadBackground_ = new QPushButton(paneText("Background Image..."));
+    column->addWidget(loadBackground_);
     column->addStretch(1);
+    QObject::connect(loadBackground_, &QPushButton::clicked, view, [this] { loadTemplateImage(); });
 
     QObject::connect(pageTitleField_, &QLineEdit::returnPressed, view,
                      [this] { changePageTitle(); });
@@ -177,6 +180,11 @@ void ViewInspector::loadInspectorIn(const GraphicList& slist, GraphicView* view)
     DissolveAttributes* image = backgroundImageOf(view);
     dissolveSlider_->setEnabled(image != nullptr);
     if (image) setSliderLevel(dissolveSlider_, image->dissolve());
+}
+
+void ViewInspector::loadTemplateImage() {
+    // The page chooses the picture.
+    if (GraphicView* v = graphicView()) v->loadTemplateImage(nullptr);
 }
 
 void ViewInspector::changePageTitle() {

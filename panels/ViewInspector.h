@@ -40,6 +40,7 @@ public:
     // The background image's opacity from the slider, one undoable change.
     void changeDissolve();
     void increaseGrid() { findNextGridSizeGoing(true); }
+    void loadTemplateImage();
     void decreaseGrid() { findNextGridSizeGoing(false); }
     void findNextGridSizeGoing(bool up);
     // The next spacing in points from a spacing in points.
@@ -56,6 +57,7 @@ public:
     kit::ColorWell* gridColorWell() const { return gridColorWell_; }
     QSlider* dissolveSlider() const { return dissolveSlider_; }
     QPushButton* increaseButton() const { return increase_; }
+    QPushButton* loadBackgroundButton() const { return loadBackground_; }
     QPushButton* decreaseButton() const { return decrease_; }
 
 protected:
@@ -73,6 +75,7 @@ private:
     kit::ColorWell* gridColorWell_ = nullptr;
     QSlider* dissolveSlider_ = nullptr;
     QPushButton* increase_ = nullptr;
+    QPushButton* loadBackground_ = nullptr;
     QPushButton* decrease_ = nullptr;
 };
 

@@ -102,3 +102,21 @@ TEST_F(RealGraphicsCommands, MakeSplineTurnsAnEffectRectangleIntoABezierPath) {
 
 }  // namespace
 }  // namespace pellum
+
+namespace pellum {
+namespace {
+
+TEST_F(RealGraphicsCommands, TheBackgroundPictureComesAndGoesThroughTheViewActions) {
+    std::string title;
+    int tag = 0;
+    EXPECT_FALSE(page->validateCommand("removeTemplateImage:", title, tag));
+    ASSERT_TRUE(page->initTemplateFromFile(PELLUM_SOURCE_DIR "/../shared/corpus/jpeg/baseline.jpg"));
+    ASSERT_TRUE(page->backgroundImage());
+    EXPECT_TRUE(page->validateCommand("removeTemplateImage:", title, tag));
+    EXPECT_TRUE(page->hostView()->tryToPerform("removeTemplateImage:", nullptr));
+    EXPECT_FALSE(page->backgroundImage());
+    EXPECT_FALSE(page->validateCommand("removeTemplateImage:", title, tag));
+}
+
+}  // namespace
+}  // namespace pellum
