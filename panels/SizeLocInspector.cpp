@@ -206,6 +206,7 @@ void SizeLocInspector::nudgeLoc(int tag) {
     if (!v) return;
     kit::Point d = nudgeVector(tag, nudgeStep(QApplication::keyboardModifiers() & Qt::AltModifier));
     v->moveGraphicsByAndDraw(d, true);
+    v->lastChanceInNudge();
     v->flushWindow();
     loadBoundsOfIn(v->selectedGraphic(), v);
 }
