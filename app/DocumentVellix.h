@@ -77,6 +77,15 @@ public:
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }
 
+    // Import: the chosen files placed at the centre of the shown part of the page, each as
+    // one undoable step, copied into the document.
+    void import(kit::Object* sender = nullptr);
+    // The files placed in order; an alert names each one that gave nothing and why.
+    // Answers how many were placed.
+    int importFiles(const std::vector<std::string>& paths, bool link = false);
+    // The extensions Import offers: the pictures, then "pellumImage", "ps", "rtf".
+    static const std::vector<std::string>& openFileTypes();
+
 private:
     std::vector<kit::Ref<GraphicViewVellix>> pageList_;
     const kit::Class* currentGraphic_ = nullptr;
@@ -86,6 +95,7 @@ private:
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;
     void registerOutputActions();
+    void registerImportAction();
 };
 
 }  // namespace pellum

@@ -33,6 +33,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
     main->addSubmenu(makeSubmenu("File", {
                                              {"New", "new:", "Ctrl+N", 0},
                                              {"Open...", "open:", "Ctrl+O", 0},
+                                             {"Import...", "import:", "", 0},
                                              separator,
                                              {"Save", "save:", "Ctrl+S", 0},
                                              {"Save As...", "saveAs:", "Ctrl+Shift+S", 0},

@@ -331,6 +331,20 @@ public:
     // An image graphic of the picture data placed at the point; false when none was made.
     bool loadImageFromDataAtAllowAlpha(const kit::Bytes& data, kit::Point p, bool allowAlpha, std::string* error = nullptr);
 
+    // Files placed on the page (GraphicView+Import.cpp).
+    // The extensions of pictures the canvas reads (compared exactly).
+    static const std::vector<std::string>& imageFileTypes();
+    static bool isImageFile(const std::string& path);
+    // The graphic of a picture file; null, with *error telling why, when it cannot be read.
+    virtual kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error = nullptr);
+    // The graphic of a file by its extension: a graphics-list file, a picture or rich text.
+    kit::Ref<Graphic> graphicForFile(const std::string& path, const std::string& extension, bool isLink,
+                                     std::string* error = nullptr);
+    // Places the file's graphic centred at p as one undoable step; false (and *error) when
+    // the file gave none or it could not be placed.
+    bool loadFileExtensionDoLinkAt(const std::string& path, const std::string& extension, bool doLink, kit::Point p,
+                                   std::string* error = nullptr);
+
     // The page's background picture (GraphicView+TemplateImage.cpp).
     void loadTemplateImage(kit::Object* sender = nullptr);
     // Loads a new background picture; false, with the alert, when the file cannot be used

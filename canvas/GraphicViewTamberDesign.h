@@ -248,6 +248,9 @@ public:
     std::string encodeSelection() const;
     // The graphic rebuilt from the block of a file; null when it has none or it is damaged.
     static kit::Ref<Graphic> graphicForEmbeddedFile(const std::string& path);
+    // PostScript files with a block give its graphics; others are read as pictures.
+    kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink,
+                                                std::string* error = nullptr) override;
     const std::string& lastOutputError() const { return lastOutputError_; }
 
     // ---- Text export in reading order (GraphicView+TextExport.cpp) ------------------------
