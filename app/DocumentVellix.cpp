@@ -58,6 +58,7 @@ void DocumentVellix::initThings() {
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
     registerOutputActions();
+    registerPageActions();
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -94,8 +95,10 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "saveImage:") return view_ && !view_->hasEmptySelection();
     if (a == "saveAs:") return haveSavedDocument_ || (view_ && !view_->isEmpty());
     if (a == "saveTo:" || a == "saveToEPS:" || a == "saveToTIFF:") return view_ && !view_->isEmpty();
-    if (a == "nextPage:" || a == "previousPage:") return false;
+    if (a == "nextPage:" || a == "lastPage:") return currentPageNumber() < numberPages();
+    if (a == "previousPage:" || a == "firstPage:") return currentPageNumber() > 1;
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
+    if (a == "addPage:" || a == "duplicatePage:") return view_ != nullptr;
     return DocumentTamberDesign::validateMenuItem(item);
 }
 
