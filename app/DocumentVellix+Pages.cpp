@@ -5,7 +5,9 @@
 
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
+#include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Alert.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Localized.h"
@@ -181,6 +183,40 @@ void DocumentVellix::afterDuplicationAt(GraphicViewVellix* page, int position) {
     if (unique != *title) page->setPageTitle(unique);
 }
 
+// ---- Copy and paste -------------------------------------------------------------------------
+
+void DocumentVellix::copyPage(kit::Object*) {
+    clearEditor();
+    if (view_) view_->copyAll(this);
+}
+
+void DocumentVellix::pastePage(kit::Object*) {
+    if (!view_) return;
+    clearEditor();
+    kit::Ref<GraphicViewVellix> page = kit::make<GraphicViewVellix>(view_->bounds());
+    initView(page.get());
+    if (!page->pasteAll(this)) return;  // nothing usable: nothing recorded
+    kit::Ref<PastePageChange> change = kit::make<PastePageChange>();
+    change->initDocument(this);
+    change->startChange();
+    pageList_.push_back(page);
+    change->noteViewAt(page.get(), numberPages() - 1);
+    goToPage(numberPages());
+    change->endChange();
+}
+
+bool DocumentVellix::pasteboardHasGraphics() {
+    kit::Pasteboard* pb = kit::Pasteboard::general();
+    if (!pb) return false;
+    // The type list is looked at again only after the pasteboard changed.
+    if (pb->changeCount() != pasteboardChangeCount_) {
+        pasteboardChangeCount_ = pb->changeCount();
+        const auto types = pb->types();
+        pasteboardHasGraphics_ = std::find(types.begin(), types.end(), VellixPBType) != types.end();
+    }
+    return pasteboardHasGraphics_;
+}
+
 // ---- Removing -------------------------------------------------------------------------------
 
 void DocumentVellix::removeCurrentPage(kit::Object*) {
@@ -237,6 +273,8 @@ void DocumentVellix::registerPageActions() {
     w->registerAction("lastPage:", [this](kit::Object* s) { lastPage(s); });
     w->registerAction("addPage:", [this](kit::Object* s) { addPage(s); });
     w->registerAction("duplicatePage:", [this](kit::Object* s) { duplicatePage(s); });
+    w->registerAction("copyPage:", [this](kit::Object* s) { copyPage(s); });
+    w->registerAction("pastePage:", [this](kit::Object* s) { pastePage(s); });
     w->registerAction("removeCurrentPage:", [this](kit::Object* s) { removeCurrentPage(s); });
 }
 

@@ -98,7 +98,8 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "nextPage:" || a == "lastPage:") return currentPageNumber() < numberPages();
     if (a == "previousPage:" || a == "firstPage:") return currentPageNumber() > 1;
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
-    if (a == "addPage:" || a == "duplicatePage:") return view_ != nullptr;
+    if (a == "addPage:" || a == "duplicatePage:" || a == "copyPage:") return view_ != nullptr;
+    if (a == "pastePage:") return pasteboardHasGraphics();
     return DocumentTamberDesign::validateMenuItem(item);
 }
 

@@ -98,6 +98,11 @@ public:
     // A page read from archived page data, inserted at the position as one change; false
     // when the data is not a page.
     bool duplicateAPageAt(const kit::Bytes& data, int position);
+    // All graphics of the shown page onto the general pasteboard.
+    void copyPage(kit::Object* sender = nullptr);
+    // A new last page from the pasteboard's graphics, shown, as one change; nothing when
+    // the pasteboard holds none of the program's graphics.
+    void pastePage(kit::Object* sender = nullptr);
     // Removes the shown page after confirmation.
     void removeCurrentPage(kit::Object* sender = nullptr);
     void setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list);
@@ -120,6 +125,9 @@ private:
     std::string lastPrintError_;
     void registerOutputActions();
     void registerPageActions();
+    bool pasteboardHasGraphics();
+    int pasteboardChangeCount_ = -1;
+    bool pasteboardHasGraphics_ = false;
 };
 
 // Posted after every page switch, with the document as the object.

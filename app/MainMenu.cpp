@@ -130,6 +130,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
     main->addSubmenu(makeSubmenu("Page", {
                                              {"Add Page", "addPage:", "", 0},
                                              {"Duplicate Page", "duplicatePage:", "", 0},
+                                             {"Copy Page", "copyPage:", "", 0},
+                                             {"Paste Page", "pastePage:", "", 0},
                                              {"Remove Page", "removeCurrentPage:", "", 0},
                                              separator,
                                              {"Next Page", "nextPage:", "", 0},

@@ -8,6 +8,7 @@
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/MenuItem.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace pellum {
@@ -242,6 +243,29 @@ TEST_F(Pages, DuplicatesFollowTheShownPageWithUniqueTitles) {
     EXPECT_FALSE(doc->duplicateAPageAt(kit::Bytes{1, 2, 3}, 0));
     EXPECT_EQ(doc->numberPages(), 6);
     EXPECT_FALSE(doc->canUndo());
+}
+
+TEST_F(Pages, PastedPageComesLastWithTheCopiedGraphics) {
+    makePages(3);
+    kit::Pasteboard::general()->setForeignData({{"text/plain", kit::Bytes{'h', 'i'}}});
+    EXPECT_FALSE(enabled("pastePage:"));
+    doc->pastePage();  // no graphics of ours: nothing
+    EXPECT_EQ(doc->numberPages(), 3);
+    EXPECT_FALSE(doc->canUndo());
+
+    doc->goToPage(2);
+    doc->copyPage();
+    EXPECT_TRUE(enabled("pastePage:"));
+    doc->pastePage();
+    EXPECT_EQ(layout(), (V{1, 2, 3, 2}));
+    EXPECT_EQ(shown(), 4);
+    EXPECT_NE(doc->pageList()[3]->glist()[0].get(), doc->pageList()[1]->glist()[0].get());
+    EXPECT_EQ(undoTitle(), "Undo Paste Page");
+    doc->undoChange();
+    EXPECT_EQ(layout(), (V{1, 2, 3}));
+    EXPECT_EQ(shown(), 3);
+    doc->redoChange();
+    EXPECT_EQ(layout(), (V{1, 2, 3, 2}));
 }
 
 TEST_F(Pages, AllPagesAndTheShownOneSurviveSaveAndReopen) {
