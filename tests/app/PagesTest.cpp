@@ -72,6 +72,9 @@ using V = std::vector<std::size_t>;
 TEST_F(Pages, NavigationIsOneUndoStepPerSwitchAndNotifiesOnce) {
     makePages(3);
     ASSERT_EQ(layout(), (V{1, 2, 3}));
+    doc->canvas()->setZoom(2);
+    doc->reset();
+    doc->cleanDocument();
     EXPECT_FALSE(enabled("previousPage:"));
     EXPECT_FALSE(enabled("firstPage:"));
     EXPECT_TRUE(enabled("nextPage:"));
@@ -89,7 +92,8 @@ TEST_F(Pages, NavigationIsOneUndoStepPerSwitchAndNotifiesOnce) {
     EXPECT_EQ(doc->scrollView()->documentView(), doc->canvas()->hostView());
     EXPECT_EQ(switches, 1);
     EXPECT_TRUE(doc->isDirty());
-    EXPECT_EQ(undoTitle(), "Undo Page Change");
+    EXPECT_EQ(undoTitle(), "Undo Page Change");  // the zoom taken along is no step of its own
+    EXPECT_EQ(doc->canvas()->zoom(), 2.0f);
 
     doc->lastPage();
     EXPECT_EQ(shown(), 3);
@@ -266,6 +270,27 @@ TEST_F(Pages, PastedPageComesLastWithTheCopiedGraphics) {
     EXPECT_EQ(shown(), 3);
     doc->redoChange();
     EXPECT_EQ(layout(), (V{1, 2, 3, 2}));
+}
+
+TEST_F(Pages, ReorderIsOneStepAndKeepsTheShownPage) {
+    makePages(4);
+    doc->goToPage(2);
+    GraphicViewVellix* second = doc->pageList()[1].get();
+    auto reordered = doc->pageList();
+    std::swap(reordered[0], reordered[3]);
+    kit::Ref<PageReorderChange> change = kit::make<PageReorderChange>();
+    change->initDocument(doc.get());
+    change->startChange();
+    doc->setPageList(reordered);  // as the page-order panel does
+    change->endChange();
+    EXPECT_EQ(layout(), (V{4, 2, 3, 1}));
+    EXPECT_EQ(undoTitle(), "Undo Page Order");
+    doc->undoChange();
+    EXPECT_EQ(layout(), (V{1, 2, 3, 4}));
+    EXPECT_EQ(doc->canvas(), second);
+    doc->redoChange();
+    EXPECT_EQ(layout(), (V{4, 2, 3, 1}));
+    EXPECT_EQ(doc->canvas(), second);
 }
 
 TEST_F(Pages, AllPagesAndTheShownOneSurviveSaveAndReopen) {
