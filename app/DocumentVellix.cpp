@@ -59,6 +59,7 @@ void DocumentVellix::initThings() {
     isHTML_ = true;
     registerOutputActions();
     registerImportAction();
+    registerPageActions();
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -95,8 +96,11 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "saveImage:") return view_ && !view_->hasEmptySelection();
     if (a == "saveAs:") return haveSavedDocument_ || (view_ && !view_->isEmpty());
     if (a == "saveTo:" || a == "saveToEPS:" || a == "saveToTIFF:") return view_ && !view_->isEmpty();
-    if (a == "nextPage:" || a == "previousPage:") return false;
+    if (a == "nextPage:" || a == "lastPage:") return currentPageNumber() < numberPages();
+    if (a == "previousPage:" || a == "firstPage:") return currentPageNumber() > 1;
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
+    if (a == "addPage:" || a == "duplicatePage:" || a == "copyPage:") return view_ != nullptr;
+    if (a == "pastePage:") return pasteboardHasGraphics();
     return DocumentTamberDesign::validateMenuItem(item);
 }
 

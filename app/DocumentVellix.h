@@ -74,6 +74,44 @@ public:
     // The document whose pages are printing; null outside a print.
     static DocumentVellix* printingDocument();
 
+    // ---- Pages (DocumentVellix+Pages.cpp) -----------------------------------------------------
+    // Page numbers count from 1, list positions from 0.
+    int numberPages() const { return int(pageList_.size()); }
+    int currentPageNumber() const;
+    // Shows page n without a record; out of range or already shown: nothing.
+    void goToPage(int n);
+    // One undoable switch to page n.
+    void setCurrentPageNumber(int n);
+    void nextPage(kit::Object* sender = nullptr);
+    void previousPage(kit::Object* sender = nullptr);
+    void firstPage(kit::Object* sender = nullptr);
+    void lastPage(kit::Object* sender = nullptr);
+    void updatePages() {}
+    void tellPagesToDeselect();
+    // Asks Append or Insert unless the last page is shown.
+    void addPage(kit::Object* sender = nullptr);
+    // A new empty page at the position (-1: at the end), as one change.
+    void addAPage(int position);
+    void addPages(int count);
+    void duplicatePage(kit::Object* = nullptr) { duplicatePages(1); }
+    void duplicatePages(int count);
+    // A page read from archived page data, inserted at the position as one change; false
+    // when the data is not a page.
+    bool duplicateAPageAt(const kit::Bytes& data, int position);
+    // All graphics of the shown page onto the general pasteboard.
+    void copyPage(kit::Object* sender = nullptr);
+    // A new last page from the pasteboard's graphics, shown, as one change; nothing when
+    // the pasteboard holds none of the program's graphics.
+    void pastePage(kit::Object* sender = nullptr);
+    // Removes the shown page after confirmation.
+    void removeCurrentPage(kit::Object* sender = nullptr);
+    void setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list);
+    // Undo and redo: insert and show it, or take it out and show the page before.
+    void addViewAt(GraphicViewVellix* page, int position);
+    void removeViewAt(GraphicViewVellix* page, int position);
+    DocumentVellix* initView(GraphicViewVellix* page);
+    void afterDuplicationAt(GraphicViewVellix* page, int position);
+
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }
 
@@ -96,6 +134,13 @@ private:
     std::string lastPrintError_;
     void registerOutputActions();
     void registerImportAction();
+    void registerPageActions();
+    bool pasteboardHasGraphics();
+    int pasteboardChangeCount_ = -1;
+    bool pasteboardHasGraphics_ = false;
 };
+
+// Posted after every page switch, with the document as the object.
+inline constexpr const char* TBPageChangedNotification = "TBPageChangedNotification";
 
 }  // namespace pellum

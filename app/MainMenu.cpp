@@ -131,6 +131,18 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Collapse Points", "collapse:", "", 0},
                                              {"Animate", "animate:", "", 0},
                                          }));
+    main->addSubmenu(makeSubmenu("Page", {
+                                             {"Add Page", "addPage:", "", 0},
+                                             {"Duplicate Page", "duplicatePage:", "", 0},
+                                             {"Copy Page", "copyPage:", "", 0},
+                                             {"Paste Page", "pastePage:", "", 0},
+                                             {"Remove Page", "removeCurrentPage:", "", 0},
+                                             separator,
+                                             {"Next Page", "nextPage:", "", 0},
+                                             {"Previous Page", "previousPage:", "", 0},
+                                             {"First Page", "firstPage:", "", 0},
+                                             {"Last Page", "lastPage:", "", 0},
+                                         }));
     // Alignment goes to the text being edited, else to the selected texts; the grays
     // colour the selection of the text being edited.
     main->addSubmenu(makeSubmenu("Text", {

@@ -124,3 +124,32 @@ TEST_F(MainMenuWindow, AnActionNobodyAnswersIsDisabledAndDoesNothing) {
 
 }  // namespace
 }  // namespace pellum
+
+namespace pellum {
+
+// The Page menu reaches the document and follows its pages.
+TEST_F(MainMenuWindow, PageItemsFollowThePages) {
+    QMenu* page = open("Page");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(action(page, "Remove Page")->isEnabled());  // the only page
+    EXPECT_FALSE(action(page, "Next Page")->isEnabled());
+    EXPECT_FALSE(action(page, "Previous Page")->isEnabled());
+    ASSERT_TRUE(action(page, "Add Page")->isEnabled());
+    action(page, "Add Page")->trigger();  // on the last page: appended without asking
+    EXPECT_EQ(doc->numberPages(), 2);
+    EXPECT_EQ(doc->currentPageNumber(), 2);
+
+    page = open("Page");
+    EXPECT_TRUE(action(page, "Remove Page")->isEnabled());
+    EXPECT_FALSE(action(page, "Next Page")->isEnabled());
+    ASSERT_TRUE(action(page, "Previous Page")->isEnabled());
+    action(page, "Previous Page")->trigger();
+    EXPECT_EQ(doc->currentPageNumber(), 1);
+    page = open("Page");
+    EXPECT_TRUE(action(page, "Next Page")->isEnabled());
+    EXPECT_FALSE(action(page, "First Page")->isEnabled());
+    QMenu* edit = open("Edit");
+    EXPECT_TRUE(action(edit, "Undo Page Change"));
+}
+
+}  // namespace pellum
