@@ -1,5 +1,7 @@
 #include "model/CanvasServices.h"
 
+#include "platform/appkit/View.h"
+
 namespace pellum {
 
 KIT_DEFINE_CLASS(DataLinkSelection, kit::Object, 0)
@@ -18,5 +20,15 @@ CanvasServices* registeredCanvas = nullptr;
 CanvasServices& CanvasServices::shared() { return registeredCanvas ? *registeredCanvas : neutralCanvas; }
 
 void CanvasServices::setShared(CanvasServices* services) { registeredCanvas = services; }
+
+kit::Rect canvasToEditView(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
+    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
+    return cv && edit && cv != edit ? edit->convertRectFromView(r, cv) : r;
+}
+
+kit::Rect editViewToCanvas(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
+    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
+    return cv && edit && cv != edit ? edit->convertRectToView(r, cv) : r;
+}
 
 }  // namespace pellum

@@ -138,6 +138,11 @@ public:
     virtual void endChange(kit::Object* change) { (void)change; }
 };
 
+// Rectangles between the canvas and an edit view (the same coordinates when the edit
+// view is the canvas's own view).
+kit::Rect canvasToEditView(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r);
+kit::Rect editViewToCanvas(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r);
+
 // Class-wide services of the canvas class.
 class CanvasServices {
 public:

@@ -20,18 +20,6 @@ kit::Window* windowOf(GraphicCanvas* view) {
     return v ? v->window() : nullptr;
 }
 
-// Rectangles between the canvas and the edit view (the same coordinates when the edit
-// view is the canvas's own view).
-kit::Rect canvasToEditView(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
-    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
-    return cv && edit && cv != edit ? edit->convertRectFromView(r, cv) : r;
-}
-
-kit::Rect editViewToCanvas(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
-    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
-    return cv && edit && cv != edit ? edit->convertRectToView(r, cv) : r;
-}
-
 }  // namespace
 
 kit::Ref<kit::Font> TextGraphic::selectedFont() {

@@ -12,22 +12,6 @@
 
 namespace pellum {
 
-namespace {
-
-// Rectangles between the canvas and the edit view (the same coordinates when the edit
-// view is the canvas's own view).
-kit::Rect toEditView(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
-    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
-    return cv && edit && cv != edit ? edit->convertRectFromView(r, cv) : r;
-}
-
-kit::Rect toCanvas(GraphicCanvas* canvas, kit::View* edit, const kit::Rect& r) {
-    kit::View* cv = canvas ? canvas->canvasView() : nullptr;
-    return cv && edit && cv != edit ? edit->convertRectToView(r, cv) : r;
-}
-
-}  // namespace
-
 bool VXGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
     kit::Event up = event;
     kit::View* cv = view ? view->canvasView() : nullptr;
@@ -125,7 +109,7 @@ void VXGraphic::prepareFieldEditor() {
     fe->verticallyResizable = true;
     fe->horizontallyResizable = false;
     fe->widthTracksView = false;
-    fe->setFrame(toEditView(graphicView_, editView_, r));
+    fe->setFrame(canvasToEditView(graphicView_, editView_, r));
     fe->setContainerSize({maxW, fe->containerSize().height});
     // 6.-7. The text, left aligned, black.
     kit::TextAttributes& typing = fe->typingAttributes();
@@ -163,7 +147,7 @@ void VXGraphic::editorFrameChanged(kit::TextView* editor) {
 
 void VXGraphic::updateEditingViewRect(const kit::Rect& r) {
     if (!graphicView_) return;
-    const kit::Rect c = toCanvas(graphicView_, editView_, r);
+    const kit::Rect c = editViewToCanvas(graphicView_, editView_, r);
     if (kit::View* v = graphicView_->canvasView(); v && v->window()) v->displayRect(c);
 }
 
@@ -197,7 +181,7 @@ void VXGraphic::resignFieldEditor() {
         emptiedByEdit_ = true;
         if (inspector) inspector->setCurrVXG(nullptr);
     }
-    area = kit::unionRect(area, toCanvas(graphicView_, editView_, fe->frame()));
+    area = kit::unionRect(area, editViewToCanvas(graphicView_, editView_, fe->frame()));
     area = kit::insetRect(kit::unionRect(area, extendedBounds()), -20, -20);
     kit::Window* window = fe->window();
     if (window) window->disableFlushWindow();
