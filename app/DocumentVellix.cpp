@@ -1,6 +1,7 @@
 #include "app/DocumentVellix.h"
 
 #include "app/ToolStripProvider.h"
+#include "panels/LayerInspector.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/foundation/Localized.h"
 
@@ -58,6 +59,7 @@ void DocumentVellix::initThings() {
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
     registerOutputActions();
+    window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -97,6 +99,13 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "nextPage:" || a == "previousPage:") return false;
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
     return DocumentTamberDesign::validateMenuItem(item);
+}
+
+void DocumentVellix::loadLayerInspector(kit::Object* sender) {
+    (void)sender;
+    LayerInspector* layers = LayerInspector::instance();
+    layers->orderFront(this);
+    layers->loadLayersOfView(view_.get());
 }
 
 void DocumentVellix::closeDocument() {

@@ -86,6 +86,8 @@ private:
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;
     void registerOutputActions();
+    // Shows the layers panel with this document's layers.
+    void loadLayerInspector(kit::Object* sender);
 };
 
 }  // namespace pellum

@@ -74,6 +74,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Zoom In", "zoomIn:", "Ctrl+=", 0},
                                              {"Zoom Out", "zoomOut:", "Ctrl+-", 0},
                                              {"Actual Size", "zoomFromTag:", "Ctrl+0", 100},
+                                             separator,
+                                             {"Layers...", "loadLayerInspector:", "", 0},
                                          }));
     main->addSubmenu(makeSubmenu("Arrange", {
                                                 {"Bring to Front", "bringToFront:", "Ctrl+Shift+F", 0},
