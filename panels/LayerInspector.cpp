@@ -103,6 +103,7 @@ void LayerInspector::loadNib() {
     layersMatrix_ = new LayoutMatrix;
     scrollView_->setWidget(layersMatrix_);
     scrollView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scrollView_, 1);
     layersMatrix_->action = [this] { loadALayer(); };
     layersMatrix_->visibleChanged = [this](int row) { changeVisible(row); };
@@ -290,11 +291,14 @@ void LayerInspector::loadALayer() {
     if (!view_) return;
     messageField_->clear();
     Layer* cur = currentLayer();
-    if (cur && !cur->isVisible()) {
-        view_->showLayer(cur->number());
+    if (!cur) return;
+    const int number = cur->number();
+    // Chosen first: showing the layer may reload the panel with the canvas's choice.
+    view_->setLastLayerSelected(number);
+    if (!cur->isVisible()) {
+        view_->showLayer(number);
         updateMatrixInfo();
     }
-    if (cur) view_->setLastLayerSelected(cur->number());
     layerWasLoaded(cur, false);
     updateButtons();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "canvas/CanvasInspector.h"
 #include "canvas/ChangeManager.h"
 #include "model/Layer.h"
 #include "panels/LayerInspector.h"
@@ -17,7 +18,16 @@
 namespace pellum::test {
 namespace {
 
+// Reloads the layers panel as the application's inspector does whenever the canvas
+// updates its inspector.
+struct ReloadingInspector : CanvasInspector {
+    void loadInspectorsIn(const std::deque<kit::Ref<Graphic>>&, GraphicView* view) override {
+        LayerInspector::instance()->loadLayersOfViewAndSelectTag(view, view->lastLayerSelected());
+    }
+};
+
 struct LayersPanel : ::testing::Test {
+    ReloadingInspector inspector;
     ChangeManager manager;
     kit::Ref<RecordingView> view = kit::make<RecordingView>(kit::Rect(0, 0, 612, 792));
     kit::Ref<Graphic> g0 = box(0, 0), g1 = box(30, 0), g2 = box(60, 0);
@@ -35,11 +45,13 @@ struct LayersPanel : ::testing::Test {
             alerts.push_back(r);
             return answer;
         });
+        CanvasInspector::setShared(&inspector);
         if (!panel->panel()) panel->loadPanel();
         panel->loadLayersOfView(view.get());
     }
     ~LayersPanel() override {
         panel->empty();
+        CanvasInspector::setShared(nullptr);
         kit::setAlertHook({});
         view->setChangeManager(nullptr);
     }
@@ -96,6 +108,7 @@ TEST_F(LayersPanel, ChoosingARowLoadsItsLayer) {
     panel->loadLayersOfView(view.get());
     clickRow(2);
     EXPECT_EQ(view->lastLayerSelected(), 2);
+    EXPECT_EQ(rows()->selectedRow(), 2);  // also after the canvas reloaded the panel
     EXPECT_EQ(panel->infoField()->text(), "Layer 2");
     EXPECT_EQ(panel->noteField()->text(), "far");
     // A hidden layer chosen is shown again.
