@@ -108,7 +108,16 @@ void DocumentVellix::loadLayerInspector(kit::Object* sender) {
     layers->loadLayersOfView(view_.get());
 }
 
+void DocumentVellix::windowDidBecomeMain(kit::Window* window) {
+    DocumentTamberDesign::windowDidBecomeMain(window);
+    LayerInspector* layers = LayerInspector::instance();
+    if (view_ && layers->isVisible()) layers->loadLayersOfViewAndSelectTag(view_.get(), view_->lastLayerSelected());
+}
+
 void DocumentVellix::closeDocument() {
+    // The layers panel lets go of this document's page.
+    LayerInspector* layers = LayerInspector::instance();
+    if (view_ && layers->view() == view_.get()) layers->empty(this);
     pageList_.clear();
     DocumentTamberDesign::closeDocument();
 }

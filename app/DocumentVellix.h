@@ -86,6 +86,7 @@ private:
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;
     void registerOutputActions();
+    void windowDidBecomeMain(kit::Window* window) override;
     // Shows the layers panel with this document's layers.
     void loadLayerInspector(kit::Object* sender);
 };
