@@ -109,6 +109,7 @@ void LayerInspector::loadNib() {
     layersMatrix_->visibleChanged = [this](int row) { changeVisible(row); };
     layersMatrix_->lockedChanged = [this](int row) { changeLocked(row); };
     layersMatrix_->cellDidMove = [this] { cellDidMove(); };
+    layersMatrix_->nameEdited = [this](int row, const std::string& name) { nameCellEnded(row, name); };
 
     auto* addDelete = new QHBoxLayout;
     addButton_ = new QPushButton(QString::fromStdString(kit::localized("Pellum", "Add")));
@@ -327,17 +328,28 @@ void LayerInspector::infoFieldEnded(bool byReturnOrTab) {
     Layer* cur = currentLayer();
     if (!cur || !infoField_->isEnabled()) return;
     const std::string typed = infoField_->text().toStdString();
-    if (byReturnOrTab && typed != layerTitle(cur)) {
-        if (auto refusal = refusalOfName(typed)) {
-            messageField_->setText(QString::fromStdString(*refusal));
-            kit::beep();
-        } else {
-            messageField_->clear();
-            view_->changeNameOfLayer(typed, cur->number());
-            updateMatrixInfo();
-        }
-    }
+    if (byReturnOrTab && typed != layerTitle(cur) && takeName(typed, cur->number())) updateMatrixInfo();
     infoField_->setText(QString::fromStdString(layerTitle(cur)));
+}
+
+bool LayerInspector::takeName(const std::string& name, int number) {
+    if (auto refusal = refusalOfName(name)) {
+        messageField_->setText(QString::fromStdString(*refusal));
+        kit::beep();
+        return false;
+    }
+    messageField_->clear();
+    view_->changeNameOfLayer(name, number);
+    return true;
+}
+
+void LayerInspector::nameCellEnded(int row, const std::string& name) {
+    if (!view_ || row < 0 || row >= int(layersMatrix_->rows().size())) return;
+    const auto& cell = layersMatrix_->rows()[std::size_t(row)];
+    const int tag = cell.tag;
+    if (name == cell.title || !takeName(name, tag)) return;
+    updateMatrixInfo();
+    layerWasLoaded(currentLayer(), false);
 }
 
 void LayerInspector::noteFieldEnded() {

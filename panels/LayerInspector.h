@@ -76,9 +76,13 @@ public:
     // The name field ended: by Return or Tab the name is taken, else it is put back.
     void infoFieldEnded(bool byReturnOrTab);
     void noteFieldEnded();
+    // A name typed into a row of the name column.
+    void nameCellEnded(int row, const std::string& name);
 
 private:
     void updateMatrixInfo();
+    // Names the layer, or shows why the name is refused and changes nothing.
+    bool takeName(const std::string& name, int number);
     void layerWasLoaded(Layer* layer, bool multiple);
 
     kit::Ref<GraphicView> view_;

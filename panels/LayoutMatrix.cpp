@@ -1,7 +1,9 @@
 #include "panels/LayoutMatrix.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -16,7 +18,38 @@ QSize LayoutMatrix::sizeHint() const {
     return {nameWidth + 2 * switchWidth, std::max(1, int(rows_.size())) * rowHeight};
 }
 
+void LayoutMatrix::editName(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    if (!editor_) {
+        editor_ = new QLineEdit(this);
+        QObject::connect(editor_, &QLineEdit::editingFinished, this, [this] {
+            if (editedRow_ < 0) return;
+            const int row = std::exchange(editedRow_, -1);
+            const std::string typed = editor_->text().toStdString();
+            editor_->hide();
+            if (nameEdited) nameEdited(row, typed);
+        });
+    }
+    editedRow_ = row;
+    editor_->setGeometry(0, row * rowHeight, nameWidth, rowHeight);
+    editor_->setText(QString::fromStdString(rows_[std::size_t(row)].title));
+    editor_->selectAll();
+    editor_->show();
+    editor_->setFocus();
+}
+
+void LayoutMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    if (event->button() == Qt::LeftButton && row >= 0 && at.x() < nameWidth) editName(row);
+    else QWidget::mouseDoubleClickEvent(event);
+}
+
 void LayoutMatrix::renewRows(std::vector<Row> rows) {
+    if (editor_) {
+        editedRow_ = -1;
+        editor_->hide();
+    }
     rows_ = std::move(rows);
     selected_ = -1;
     dragRow_ = -1;

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QLineEdit;
+
 namespace pellum {
 
 class LayoutMatrix : public QWidget {
@@ -39,6 +41,12 @@ public:
     std::function<void(int row)> visibleChanged;
     std::function<void(int row)> lockedChanged;
     std::function<void()> cellDidMove;
+    // A name typed into a row's cell, when its editing ends.
+    std::function<void(int row, const std::string& name)> nameEdited;
+
+    // Opens the name cell of the row for typing; its editor while it is open.
+    void editName(int row);
+    QLineEdit* nameEditor() const { return editor_; }
 
     QSize sizeHint() const override;
 
@@ -47,6 +55,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     int rowAt(int y) const;
@@ -60,6 +69,8 @@ private:
     int dragRow_ = -1;
     int dragOffset_ = 0;
     int dragTop_ = 0;
+    QLineEdit* editor_ = nullptr;
+    int editedRow_ = -1;
 };
 
 }  // namespace pellum

@@ -232,6 +232,24 @@ TEST_F(LayersPanel, TheNameFieldTakesOnlyGoodNamesByReturnOrTab) {
     }
 }
 
+TEST_F(LayersPanel, ANameCellOpenedByADoubleClickTakesOnlyGoodNames) {
+    for (const QString& typed : {QString(""), QString(int(LayerInspector::maxNameLength) + 1, 'x'), QString("Sky")}) {
+        QTest::mouseDClick(rows(), Qt::LeftButton, {}, nameAt(1));
+        QLineEdit* editor = rows()->nameEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), QString::fromStdString(*view->layerForNum(1)->layerName()));
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(panel->messageField()->text().isEmpty(), typed == "Sky");
+        if (typed != "Sky") {
+            EXPECT_EQ(*view->layerForNum(1)->layerName(), "Layer 1");
+        }
+    }
+    EXPECT_EQ(*view->layerForNum(1)->layerName(), "Sky");
+    EXPECT_EQ(rows()->rows()[1].title, "Sky");
+    EXPECT_TRUE(manager.isDirty());
+}
+
 TEST_F(LayersPanel, TheNoteIsTakenAndMarksTheDocument) {
     clickRow(2);
     panel->noteField()->setText("behind");
