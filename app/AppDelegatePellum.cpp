@@ -1,6 +1,8 @@
 // AppDelegatePellum: the deferred launch, the splash steps and the command line.
 #include "app/AppDelegatePellum.h"
 
+#include "panels/LayerInspector.h"
+
 #include <QGuiApplication>
 #include <QtGui/qevent.h>
 #include <QGuiApplication>
@@ -126,7 +128,10 @@ void AppDelegatePellum::runSplashSequence() {
         skipped_.push_back("Loading Patterns...");
         progress += 0.1f;
     }
-    if (TBGetDefaultBoolValue("LoadLayersPanelOnLaunch")) skipped_.push_back("Loading Layer Panel...");
+    if (TBGetDefaultBoolValue("LoadLayersPanelOnLaunch")) {
+        step(progress, "Loading Layer Panel...");
+        LayerInspector::instance()->orderFront(nullptr);
+    }
     if (monitor) monitor->endTiming(nullptr);
     monitor_ = nullptr;
     skipped_.push_back("services provider");

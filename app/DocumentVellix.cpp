@@ -1,6 +1,7 @@
 #include "app/DocumentVellix.h"
 
 #include "app/ToolStripProvider.h"
+#include "panels/LayerInspector.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/foundation/Localized.h"
 
@@ -60,6 +61,7 @@ void DocumentVellix::initThings() {
     registerOutputActions();
     registerImportAction();
     registerPageActions();
+    window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -104,7 +106,23 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     return DocumentTamberDesign::validateMenuItem(item);
 }
 
+void DocumentVellix::loadLayerInspector(kit::Object* sender) {
+    (void)sender;
+    LayerInspector* layers = LayerInspector::instance();
+    layers->orderFront(this);
+    layers->loadLayersOfView(view_.get());
+}
+
+void DocumentVellix::windowDidBecomeMain(kit::Window* window) {
+    DocumentTamberDesign::windowDidBecomeMain(window);
+    LayerInspector* layers = LayerInspector::instance();
+    if (view_ && layers->isVisible()) layers->loadLayersOfViewAndSelectTag(view_.get(), view_->lastLayerSelected());
+}
+
 void DocumentVellix::closeDocument() {
+    // The layers panel lets go of this document's page.
+    LayerInspector* layers = LayerInspector::instance();
+    if (view_ && layers->view() == view_.get()) layers->empty(this);
     pageList_.clear();
     DocumentTamberDesign::closeDocument();
 }

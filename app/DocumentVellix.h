@@ -138,6 +138,9 @@ private:
     bool pasteboardHasGraphics();
     int pasteboardChangeCount_ = -1;
     bool pasteboardHasGraphics_ = false;
+    void windowDidBecomeMain(kit::Window* window) override;
+    // Shows the layers panel with this document's layers.
+    void loadLayerInspector(kit::Object* sender);
 };
 
 // Posted after every page switch, with the document as the object.

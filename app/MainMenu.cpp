@@ -78,6 +78,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              separator,
                                              {"Background Image...", "loadTemplateImage:", "", 0},
                                              {"Remove Background Image", "removeTemplateImage:", "", 0},
+                                             separator,
+                                             {"Layers...", "loadLayerInspector:", "", 0},
                                          }));
     main->addSubmenu(makeSubmenu("Arrange", {
                                                 {"Bring to Front", "bringToFront:", "Ctrl+Shift+F", 0},

@@ -424,8 +424,9 @@ public:
     void showLayer(int number);
     void hideLayer(int number);
     void selectLayer(int number);
-    virtual void setLastLayerSelected(int number) { (void)number; }
-    virtual int lastLayerSelected() const { return 0; }
+    // The layer the layers panel last chose, -2 for several, -1 for none.
+    virtual void setLastLayerSelected(int number) { lastLayerSelected_ = number; }
+    virtual int lastLayerSelected() const { return lastLayerSelected_; }
 
 protected:
     void initCanvas();
@@ -465,6 +466,7 @@ protected:
     bool hasGuides_ = false;
     bool hasLayers_ = false;
     int nextLayerNumber_ = 0;
+    int lastLayerSelected_ = 0;
     std::vector<float> gupCoords_;
     std::vector<std::uint8_t> gupOps_;
     std::array<float, 4> gupBBox_{};

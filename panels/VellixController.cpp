@@ -12,6 +12,7 @@
 
 #include "model/DefaultsAccess.h"
 #include "model/TimeMonitor.h"
+#include "panels/LayerInspector.h"
 #include "panels/NullInspector.h"
 #include "platform/appkit/Panel.h"
 #include "platform/foundation/Localized.h"
@@ -208,7 +209,7 @@ void VellixController::empty() {
 
 void VellixController::flushInspectors() {
     InspectorContGV::flushInspectors();
-    // The layers panel is emptied here once it exists.
+    LayerInspector::instance()->empty(this);
 }
 
 // ---- Showing panes ----------------------------------------------------------------------------
@@ -254,6 +255,8 @@ void VellixController::hiliteRightButton(InspectorGV* pane) {
 
 void VellixController::loadInspectorsIn(const GraphicList& slist, GraphicView* view) {
     graphicView_ = view;
+    if (LayerInspector* layers = LayerInspector::instance(); layers->isVisible())
+        layers->loadLayersOfViewAndSelectTag(view, view ? view->lastLayerSelected() : -1);
     if (!slist.empty()) {
         loadAppropriateInspectorFor(slist.front().get());
         loadAppropriateInspectors();

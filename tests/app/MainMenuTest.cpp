@@ -13,6 +13,7 @@
 #include "app/AppVellix.h"
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
+#include "panels/LayerInspector.h"
 #include "app/MainMenu.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "platform/appkit/Window.h"
@@ -114,6 +115,23 @@ TEST_F(MainMenuWindow, ItemsFollowTheirTargetsAndUndoShowsTheChange) {
     ASSERT_TRUE(actual);
     actual->trigger();
     EXPECT_FLOAT_EQ(doc->canvas()->zoom(), 1.0f);
+}
+
+TEST_F(MainMenuWindow, LayersOpensThePanelOnTheDocumentUntilItCloses) {
+    doc->canvas()->addLayerWith("Layer", {});
+    QAction* layers = action(open("View"), "Layers...");
+    ASSERT_TRUE(layers && layers->isEnabled());
+    layers->trigger();
+    LayerInspector* panel = LayerInspector::instance();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->view(), doc->canvas());
+    ASSERT_EQ(panel->layersMatrix()->rows().size(), 2u);
+    EXPECT_EQ(panel->layersMatrix()->rows()[1].title, "Layer 1");
+    doc->closeWindowNow();
+    doc = nullptr;
+    EXPECT_EQ(panel->view(), nullptr);
+    EXPECT_TRUE(panel->layersMatrix()->rows().empty());
+    panel->orderOut();
 }
 
 TEST_F(MainMenuWindow, AnActionNobodyAnswersIsDisabledAndDoesNothing) {
