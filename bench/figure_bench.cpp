@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "app/DefaultsTB.h"
 #include "paths/Arc.h"
 #include "paths/MCurve.h"
@@ -112,23 +113,12 @@ void drawPage() {
     ctx.end();
 }
 
-double msPerFrame = 0;
-
 void BM_RedrawPage(benchmark::State& state) {
     figures();
     for (auto _ : state) drawPage();
     state.SetItemsProcessed(state.iterations() * figureCount);
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && r.benchmark_name() == "BM_RedrawPage")
-                msPerFrame = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -139,13 +129,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const std::string out = argc > 1 ? argv[1] : "";
-    Reporter reporter;
+    FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!out.empty()) {
         drawPage();
         pageImage().save(QString::fromStdString(out));
     }
-    std::printf("figure_bench: %.1f fps\n", msPerFrame > 0 ? 1000.0 / msPerFrame : 0.0);
+    std::printf("figure_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "FrameTimes.h"
 #include "ShownCanvas.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
@@ -94,8 +95,6 @@ Page& page() {
     return *thePage;
 }
 
-std::map<std::string, double> msPerFrame;
-
 void BM_GroupedPage(benchmark::State& state) {
     Page& p = page();
     p.canvas->setZoom(1);
@@ -117,16 +116,6 @@ void BM_GroupedPageUncached(benchmark::State& state) {
     }
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                msPerFrame[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -148,12 +137,11 @@ int main(int argc, char** argv) {
         if (rendered) std::printf("first EPS rendering (200 x 150, Ghostscript): %.1f ms\n", ms);
         else std::printf("first EPS rendering failed: %s\n", rep ? rep->lastError().c_str() : error.c_str());
     }
-    Reporter reporter;
+    FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     thePage.reset();
-    for (const auto& [name, ms] : msPerFrame) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
-    auto cached = msPerFrame.find("BM_GroupedPage");
-    if (cached != msPerFrame.end() && cached->second > 0) std::printf("image_bench: %.1f fps\n", 1000.0 / cached->second);
+    for (const auto& [name, ms] : reporter.msPerFrame()) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
+    if (double fps = reporter.fpsOf("BM_GroupedPage")) std::printf("image_bench: %.1f fps\n", fps);
     return 0;
 }

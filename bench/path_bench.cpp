@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "app/DefaultsTB.h"
 #include "model/AppServices.h"
 #include "paths/MBezier.h"
@@ -95,23 +96,12 @@ void drawPage() {
     ctx.end();
 }
 
-double msPerFrame = 0;
-
 void BM_RedrawPage(benchmark::State& state) {
     paths();
     for (auto _ : state) drawPage();
     state.SetItemsProcessed(state.iterations() * pathCount);
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && r.benchmark_name() == "BM_RedrawPage")
-                msPerFrame = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // The fit of a wavy free-hand line of 10,000 samples, in milliseconds.
 double fitMilliseconds() {
@@ -139,7 +129,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const std::string out = argc > 1 ? argv[1] : "";
-    Reporter reporter;
+    FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!out.empty()) {
@@ -147,6 +137,6 @@ int main(int argc, char** argv) {
         pageImage().save(QString::fromStdString(out));
     }
     std::printf("fit time: %.3f ms\n", fitMilliseconds());
-    std::printf("path_bench: %.1f fps\n", msPerFrame > 0 ? 1000.0 / msPerFrame : 0.0);
+    std::printf("path_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
     return 0;
 }

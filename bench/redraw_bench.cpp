@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "FrameTimes.h"
 #include "ShownCanvas.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
@@ -65,8 +66,6 @@ Page& page() {
     return *thePage;
 }
 
-std::map<std::string, double> msPerFrame;
-
 void BM_Redraw(benchmark::State& state, float zoom, bool fullPage) {
     Page& p = page();
     p.canvas->setZoom(zoom);
@@ -78,16 +77,6 @@ void BM_Redraw(benchmark::State& state, float zoom, bool fullPage) {
     state.SetLabel(std::string(fullPage ? "full page" : "100x100") + " zoom " + std::to_string(int(zoom)));
 }
 
-// Keeps each run's time per frame, for the summary.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) msPerFrame[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e3 /
-                                                                  benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -100,7 +89,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (thePage) {
@@ -112,8 +101,7 @@ int main(int argc, char** argv) {
         std::printf("graphics: %zu, inked samples: %ld\n", thePage->canvas->glist().size(), inked);
     }
     thePage.reset();
-    for (const auto& [name, ms] : msPerFrame) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
-    auto full = msPerFrame.find("BM_Redraw/full_zoom1");
-    if (full != msPerFrame.end()) std::printf("redraw_bench: %.3f ms/frame\n", full->second);
+    for (const auto& [name, ms] : reporter.msPerFrame()) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
+    if (double full = reporter.msPerFrameOf("BM_Redraw/full_zoom1")) std::printf("redraw_bench: %.3f ms/frame\n", full);
     return 0;
 }

@@ -11,51 +11,23 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "MenuBarWindow.h"
 #include "model/Rectangle.h"
 #include "platform/appkit/Window.h"
 
 namespace pellum {
 namespace {
 
-struct LiveKeyboard : testing::Test {
-    void SetUp() override {
-        DefaultsTB::sharedInstance();
-        if (!AppVellix::shared()) app = kit::make<AppVellix>();
-        doc = DocumentVellix::newDocument();
-        ASSERT_TRUE(doc && doc->window() && doc->canvas());
-        doc->window()->makeKeyAndOrderFront();
-        QApplication::setActiveWindow(doc->window()->widget());
-        bar = doc->window()->widget()->findChild<QMenuBar*>();
-        ASSERT_TRUE(bar);
-    }
-    void TearDown() override {
-        if (doc) doc->closeWindowNow();
-    }
-    QMenu* open(const QString& title) {
-        for (QAction* a : bar->actions())
-            if (a->text() == title && a->menu()) {
-                emit a->menu()->aboutToShow();
-                return a->menu();
-            }
-        return nullptr;
-    }
-    QAction* action(QMenu* menu, const QString& title) {
-        for (QAction* a : menu->actions())
-            if (a->text().section('\t', 0, 0) == title) return a;
-        return nullptr;
-    }
+struct LiveKeyboard : testing_support::MenuBarWindow {
+    // The key press and what it leads to.
     void pressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent e(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(doc->window()->widget(), &e);
+        MenuBarWindow::pressKey(key, mods);
         QCoreApplication::processEvents();
     }
     QImage screen() {
         doc->window()->display();
         return doc->window()->backingImage().copy();
     }
-    kit::Ref<AppVellix> app;
-    kit::Ref<DocumentVellix> doc;
-    QMenuBar* bar = nullptr;
 };
 
 TEST_F(LiveKeyboard, ArrowsNudgeAndUndoRestoresThePicture) {

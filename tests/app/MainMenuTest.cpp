@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <string>
 
+#include "MenuBarWindow.h"
 #include "app/AppVellix.h"
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
@@ -21,42 +22,8 @@
 namespace pellum {
 namespace {
 
-struct MainMenuWindow : testing::Test {
-    void SetUp() override {
-        DefaultsTB::sharedInstance();
-        if (!AppVellix::shared()) app = kit::make<AppVellix>();
-        doc = DocumentVellix::newDocument();
-        ASSERT_TRUE(doc && doc->window() && doc->canvas());
-        doc->window()->makeKeyAndOrderFront();
-        QApplication::setActiveWindow(doc->window()->widget());
-        bar = doc->window()->widget()->findChild<QMenuBar*>();
-        ASSERT_TRUE(bar);
-    }
-    void TearDown() override {
-        if (doc) doc->closeWindowNow();
-    }
-    // The Qt menu of the bar with the title, opened (so validated) as the user would.
-    QMenu* open(const QString& title) {
-        for (QAction* a : bar->actions())
-            if (a->text() == title && a->menu()) {
-                emit a->menu()->aboutToShow();
-                return a->menu();
-            }
-        return nullptr;
-    }
-    QAction* action(QMenu* menu, const QString& title) {
-        for (QAction* a : menu->actions())
-            if (a->text().section('\t', 0, 0) == title) return a;
-        return nullptr;
-    }
-    void pressKey(int key, Qt::KeyboardModifiers mods) {
-        QKeyEvent e(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(doc->window()->widget(), &e);
-    }
-    kit::Ref<AppVellix> app;
-    kit::Ref<DocumentVellix> doc;
-    QMenuBar* bar = nullptr;
-};
+using MainMenuWindow = testing_support::MenuBarWindow;
+
 
 TEST_F(MainMenuWindow, TheBarHasTheItemsWithTheirShortcuts) {
     EXPECT_EQ(doc->window()->menuBar(), bar);

@@ -44,6 +44,13 @@ public:
     }
     // Events that follow the mouse-down, in time order.
     void script(const std::vector<kit::Event>& events) { source->append(events); }
+    // Drags through the points, a hundredth of a second apart; the last one is the release.
+    void scriptDrag(const std::vector<kit::Point>& points, std::uint32_t flags = 0) {
+        double t = 0.01;
+        for (size_t i = 0; i < points.size(); ++i, t += 0.01)
+            script({mouse(i + 1 < points.size() ? EventType::LeftMouseDragged : EventType::LeftMouseUp, points[i].x,
+                          points[i].y, t, flags)});
+    }
 
     kit::View* canvasView() const override { return view.get(); }
     float gridSpacing() const override { return spacing > 0 ? spacing : 1; }

@@ -83,12 +83,7 @@ protected:
     kit::Event down(float x, float y, std::uint32_t flags = 0) {
         return mouse(EventType::LeftMouseDown, x, y, 0, flags);
     }
-    void drag(std::vector<kit::Point> points) {
-        double t = 0.01;
-        for (size_t i = 0; i < points.size(); ++i, t += 0.01)
-            canvas.script({mouse(i + 1 < points.size() ? EventType::LeftMouseDragged : EventType::LeftMouseUp,
-                                 points[i].x, points[i].y, t)});
-    }
+    void drag(const std::vector<kit::Point>& points) { canvas.scriptDrag(points); }
 };
 
 TEST_F(Tracking, CreationDragsOutTheBounds) {

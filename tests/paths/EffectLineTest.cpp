@@ -24,14 +24,7 @@ protected:
     static kit::Event down(float x, float y, std::uint32_t flags = 0) {
         return pellum::testing::mouse(EventType::LeftMouseDown, x, y, 0, flags);
     }
-    // Drags through the points; the last one is the release.
-    void drag(const std::vector<kit::Point>& points, std::uint32_t flags = 0) {
-        double t = 0.01;
-        for (size_t i = 0; i < points.size(); ++i, t += 0.01)
-            canvas.script({pellum::testing::mouse(
-                i + 1 < points.size() ? EventType::LeftMouseDragged : EventType::LeftMouseUp, points[i].x,
-                points[i].y, t, flags)});
-    }
+    void drag(const std::vector<kit::Point>& points, std::uint32_t flags = 0) { canvas.scriptDrag(points, flags); }
     template <class T>
     static kit::Ref<T> line(kit::Rect r, bool downhill = false, int start = KnobLowerLeft) {
         auto g = Graphic::newGraphic<T>();

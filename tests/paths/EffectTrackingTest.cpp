@@ -26,14 +26,7 @@ protected:
     static kit::Event down(float x, float y, std::uint32_t flags = 0) {
         return pellum::testing::mouse(kit::EventType::LeftMouseDown, x, y, 0, flags);
     }
-    // Drags through the points; the last one is the release.
-    void drag(const std::vector<kit::Point>& points) {
-        double t = 0.01;
-        for (size_t i = 0; i < points.size(); ++i, t += 0.01)
-            canvas.script({pellum::testing::mouse(
-                i + 1 < points.size() ? kit::EventType::LeftMouseDragged : kit::EventType::LeftMouseUp,
-                points[i].x, points[i].y, t)});
-    }
+    void drag(const std::vector<kit::Point>& points) { canvas.scriptDrag(points); }
     template <class T>
     static kit::Ref<T> shape(kit::Rect r) {
         auto g = Graphic::newGraphic<T>();

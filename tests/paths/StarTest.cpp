@@ -25,13 +25,7 @@ protected:
     static kit::Event down(float x, float y, std::uint32_t flags = 0) {
         return pellum::testing::mouse(EventType::LeftMouseDown, x, y, 0, flags);
     }
-    void drag(const std::vector<kit::Point>& points, std::uint32_t flags = 0) {
-        double t = 0.01;
-        for (size_t i = 0; i < points.size(); ++i, t += 0.01)
-            canvas.script({pellum::testing::mouse(
-                i + 1 < points.size() ? EventType::LeftMouseDragged : EventType::LeftMouseUp, points[i].x,
-                points[i].y, t, flags)});
-    }
+    void drag(const std::vector<kit::Point>& points, std::uint32_t flags = 0) { canvas.scriptDrag(points, flags); }
     static kit::Ref<Star> star(int n, int k, bool outside = false, kit::Rect box = {40, 40, 120, 120}) {
         auto s = Graphic::newGraphic<Star>();
         s->setNumberSides(n);
