@@ -34,6 +34,7 @@ public:
     void setIsExportingHTML(bool f) { isExportingHTML_ = f; }
     void setWantsAlpha(bool f) { wantsAlpha_ = f; }
     bool wantsAlpha() const override;
+    bool isMakingPicture() const override { return makingGIF_ || isMakingJPEG_; }
     int bitDepth() const override;
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).

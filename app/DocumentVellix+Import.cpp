@@ -1,5 +1,6 @@
 // Import: files of other kinds placed on the shown page.
 #include "app/DocumentVellix.h"
+#include "panels/TBPanelAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Window.h"
@@ -47,11 +48,11 @@ void DocumentVellix::import(kit::Object* sender) {
         panel = kit::OpenPanel::openPanel();
         panel->setAllowsMultipleSelection(true);
         panel->setTitle(kit::localized("Pellum", "Import"));
+        panel->setAccessoryView(ImportLinkCopyAcc::sharedInstance()->accessoryView());
     }
     clearEditor();
     if (panel->runModalForDirectoryFileTypes(directory_, openFileTypes()) != kit::PanelOKButton) return;
-    // Without a link-or-copy choice every file is copied into the document.
-    importFiles(panel->filenames(), false);
+    importFiles(panel->filenames(), ImportLinkCopyAcc::sharedInstance()->isLink());
 }
 
 void DocumentVellix::registerImportAction() {

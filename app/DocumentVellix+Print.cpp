@@ -1,7 +1,6 @@
 // Printing a document: every page on its own sheet (one page directly, several through
 // BogonView), the visible part of a zoomed page, or the job written to a file; and the
 // page's EPS and TIFF saved from the File menu.
-#include <QCheckBox>
 #include <filesystem>
 
 #include "app/BogonView.h"
@@ -9,6 +8,7 @@
 #include "canvas/CanvasPrintable.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
+#include "panels/TBPanelAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/SavePanel.h"
 #include "platform/foundation/Localized.h"
@@ -46,15 +46,7 @@ const bool hooksInstalled = [] {
         return doc ? doc->filename() : std::string();
     };
     // The print panel's switch for the file name and date on every sheet.
-    kit::PrintOperation::accessoryViewFactory() = [] {
-        auto* box = new QCheckBox(QString::fromStdString(kit::localized("Pellum", "Print file name and date")));
-        box->setWindowTitle(QString::fromStdString(kit::localized("Pellum", "Pellum")));
-        box->setChecked(TBGetDefaultBoolValue("PrintFileNameAndDate"));
-        QObject::connect(box, &QCheckBox::toggled, [](bool on) {
-            kit::UserDefaults::standardUserDefaults().setBoolForKey(on, "PrintFileNameAndDate");
-        });
-        return static_cast<QWidget*>(box);
-    };
+    kit::PrintOperation::accessoryViewFactory() = [] { return PrintPanelAccessory::instance()->accessoryView(); };
     return true;
 }();
 
@@ -73,17 +65,26 @@ struct Printing {
     DocumentVellix* old_;
 };
 
-// Every page prepared for output (background, zoom 1) for a scope, whatever ends it.
-struct PagesForOutput {
-    explicit PagesForOutput(const std::vector<GraphicViewVellix*>& pages) : pages_(pages) {
+// The pages' printing renderings of their background pictures for a scope.
+struct PrintMaps {
+    explicit PrintMaps(const std::vector<GraphicViewVellix*>& pages) : pages_(pages) {
         for (auto* p : pages_) p->beforePrinting();
-        for (auto* p : pages_) p->saveZoom();
     }
-    ~PagesForOutput() {
-        for (auto* p : pages_) p->restoreZoom();
+    ~PrintMaps() {
         for (auto* p : pages_) p->afterPrinting();
     }
     std::vector<GraphicViewVellix*> pages_;
+};
+
+// Every page prepared for output (background, zoom 1) for a scope, whatever ends it.
+struct PagesForOutput {
+    explicit PagesForOutput(const std::vector<GraphicViewVellix*>& pages) : maps_(pages) {
+        for (auto* p : maps_.pages_) p->saveZoom();
+    }
+    ~PagesForOutput() {
+        for (auto* p : maps_.pages_) p->restoreZoom();
+    }
+    PrintMaps maps_;
 };
 
 }  // namespace
@@ -133,6 +134,7 @@ bool DocumentVellix::printZoomed() {
     Printing current(this);
     AppServices::shared().endEditMode();
     shown->getZoomRect();
+    PrintMaps maps({shown});
     CanvasPrintable printed(shown);
     kit::Ref<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(&printed);
     return runWithAlert(op.get(), lastPrintError_);

@@ -59,6 +59,7 @@ void DocumentVellix::initThings() {
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
     registerOutputActions();
+    registerSaveToActions();
     registerImportAction();
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
@@ -103,6 +104,7 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
     if (a == "addPage:" || a == "duplicatePage:" || a == "copyPage:") return view_ != nullptr;
     if (a == "pastePage:") return pasteboardHasGraphics();
+    if (a == "prepareForMailing:") return hasLinks();
     return DocumentTamberDesign::validateMenuItem(item);
 }
 

@@ -112,6 +112,34 @@ public:
     DocumentVellix* initView(GraphicViewVellix* page);
     void afterDuplicationAt(GraphicViewVellix* page, int position);
 
+    // ---- Save variants and mailing (DocumentVellix+SaveTo.cpp) ------------------------------
+    // Save To: the Save To panel's format decides (EPS, TIFF, a package copy, a
+    // pellumImage file); other extensions write nothing.
+    void saveTo(kit::Object* sender = nullptr);
+    // The selection (with the flag) or the shown page's graphics as EPS or TIFF, written
+    // atomically; false after an alert naming the path and the reason.
+    bool saveToUsingSelection(const std::string& path, bool tiff, bool selection);
+    // A copy of the package at the path; name, folder, title and edited mark stay.
+    bool saveToFile(const std::string& path);
+    // Save To Template: a package copy in the template folder the accessory chooses.
+    void saveTemplate(kit::Object* sender = nullptr);
+    // Save Image: the selection as a pellumImage file, added to the user's art menu when
+    // asked and written.
+    void saveImage(kit::Object* sender = nullptr);
+    bool writeImageTo(const std::string& path);
+    void openImage(kit::Object* sender = nullptr);
+    bool readImage(const std::string& path);
+    void saveSelectionTo(kit::Object* sender = nullptr);
+    // A self-contained copy in the private temporary folder, opened, its links broken and
+    // saved; mailed when the user agrees. Answers the copy, null when it failed.
+    DocumentVellix* prepareForMailing(kit::Object* sender = nullptr);
+    // The file attached to a new mail by xdg-email; false after an alert with its error.
+    bool mailFile(const std::string& path);
+    // The program that mails (tests put a stand-in here).
+    static std::string& mailProgram();
+    bool hasLinks() const;
+    void breakAllLinks();
+
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }
 
@@ -133,6 +161,7 @@ private:
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;
     void registerOutputActions();
+    void registerSaveToActions();
     void registerImportAction();
     void registerPageActions();
     bool pasteboardHasGraphics();

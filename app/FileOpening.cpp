@@ -13,6 +13,7 @@
 #include "canvas/PatternLibrary.h"
 #include <QFile>
 #include "app/AppVellix.h"
+#include "panels/TBPanelAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
 #include "platform/foundation/FileAccess.h"
@@ -229,6 +230,39 @@ kit::SavePanel* FileOpening::saveAsPanel() {
 
 void FileOpening::resetOpenPanel() { openPanelRan = false; }
 
+namespace {
+bool noTemplate = false;
+}  // namespace
+
+void FileOpening::noFileSelected() { noTemplate = true; }
+
+kit::OpenPanel* FileOpening::templatePanel() {
+    static kit::Ref<kit::OpenPanel> panel = [] {
+        kit::Ref<kit::OpenPanel> p = kit::OpenPanel::openPanel();
+        p->setTitle(kit::localized("Pellum", "New From Template"));
+        p->setAllowedFileTypes({"pellum"});
+        p->setPackageTypes({"pellum"});
+        OpenTemplateAccessory* acc = OpenTemplateAccessory::instance();
+        p->setAccessoryView(acc->accessoryView());
+        acc->setPanelDirectorySetter([raw = p.get()](const std::string& folder) { raw->setDirectory(folder); });
+        return p;
+    }();
+    return panel.get();
+}
+
+DocumentVellix* FileOpening::newOrTemplate(kit::Object* sender) {
+    (void)sender;
+    kit::OpenPanel* panel = templatePanel();
+    OpenTemplateAccessory::instance()->updatePath();
+    noTemplate = false;
+    const bool chosen = panel->runModal() == kit::PanelOKButton;
+    if (noTemplate) {
+        noTemplate = false;
+        return newDocument();
+    }
+    return chosen ? cloneFile(panel->filename()) : nullptr;
+}
+
 void FileOpening::open(kit::Object* sender) {
     (void)sender;
     AppVellix* app = AppVellix::shared();
@@ -254,6 +288,7 @@ void FileOpening::installActions() {
     AppVellix* app = AppVellix::shared();
     if (!app) return;
     app->registerAction("open:", [](kit::Object* s) { open(s); });
+    app->registerAction("newOrTemplate:", [](kit::Object* s) { newOrTemplate(s); });
     app->registerAction("saveAs:", [app](kit::Object* s) {
         if (DocumentVellix* doc = app->currentVellixDocument()) doc->saveAs(s);
     });

@@ -41,6 +41,13 @@ public:
     // each chosen file is opened in order.
     static void open(kit::Object* sender = nullptr);
     static kit::OpenPanel* openPanel();
+    // New From Template: the template panel starts in the folder its accessory chooses;
+    // a chosen template opens as a new, never saved document, the accessory's New
+    // Document button gives a plain new document; null when cancelled.
+    static DocumentVellix* newOrTemplate(kit::Object* sender = nullptr);
+    static kit::OpenPanel* templatePanel();
+    // The template panel is to give a plain new document.
+    static void noFileSelected();
     // The Save As panel: title "Save", required type "pellum".
     static kit::SavePanel* saveAsPanel();
     // Registers the application's "open:" and "saveAs:" (the latter for the current

@@ -7,6 +7,8 @@
 #include "canvas/EmbeddedGraphics.h"
 #include "canvas/PatternLibrary.h"
 #include "model/AppServices.h"
+#include "model/BackgroundImage.h"
+#include "model/Image.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Array.h"
@@ -102,8 +104,16 @@ void GraphicViewTamberDesign::emitPatternsInList(const GraphicList& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) emitPatternIn(it->get());
 }
 
-void GraphicViewTamberDesign::beforePrinting() {}
-void GraphicViewTamberDesign::afterPrinting() {}
+// The background picture prints from its own printing rendering over the page colour.
+void GraphicViewTamberDesign::beforePrinting() {
+    if (!backgroundImageVisible() || !TBGetDefaultBoolValue("PrintBackground")) return;
+    if (auto* background = dynamic_cast<BackgroundImage*>(templateImage_.get())) background->getPrintMap();
+}
+
+void GraphicViewTamberDesign::afterPrinting() {
+    if (!backgroundImageVisible() || !TBGetDefaultBoolValue("PrintBackground")) return;
+    if (auto* background = dynamic_cast<BackgroundImage*>(templateImage_.get())) background->releasePrintMap();
+}
 
 void GraphicViewTamberDesign::drawSheetBorderWithSize(kit::Size size) {
     (void)size;
@@ -204,12 +214,26 @@ kit::Bytes GraphicViewTamberDesign::copySelectionAsPS() {
     return dataForPSUsingList(selection);
 }
 
+void GraphicViewTamberDesign::setDepthOfCacheTo(kit::Window* window, int depth) {
+    (void)window;
+    for (auto& g : glist_) g->useCacheWithDepth(depth);
+}
+
 bool GraphicViewTamberDesign::noAlpha() { return TBGetDefaultIntValue("TiffNoAlpha") > 0; }
 
 kit::Bytes GraphicViewTamberDesign::dataForTIFF() {
     if (glist_.empty()) return {};
     AppServices& app = AppServices::shared();
     const float savedZoom = zoom_;
+    // A lone picture that can hand out its own TIFF does so, at zoom 1.
+    if (auto* image = glist_.size() == 1 ? dynamic_cast<Image*>(glist_.front().get()) : nullptr;
+        image && image->canEmitTIFF()) {
+        const float one = 1;
+        if (savedZoom != 1) image->zoomGraphicToFrom(&one, &savedZoom);
+        kit::Bytes data = image->dataForTIFF();
+        if (savedZoom != 1) image->zoomGraphicToFrom(&savedZoom, &one);
+        return data;
+    }
     const bool alpha = app.wantsAlpha() && !noAlpha();
     const bool changed = savedZoom != 1 || app.bitDepth() != 0;
     // Back to the zoom and caches of the screen, whatever happens.

@@ -336,6 +336,10 @@ public:
     static const std::vector<std::string>& imageFileTypes();
     static bool isImageFile(const std::string& path);
     // The graphic of a picture file; null, with *error telling why, when it cannot be read.
+    // A graphic for a file that is to be linked: its contents, its icon or a link button,
+    // as the user answers; null when cancelled or unreadable.
+    kit::Ref<Graphic> linkedGraphicForFile(const std::string& path, const std::string& extension,
+                                           std::string* error = nullptr);
     virtual kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error = nullptr);
     // The graphic of a file by its extension: a graphics-list file, a picture or rich text.
     kit::Ref<Graphic> graphicForFile(const std::string& path, const std::string& extension, bool isLink,

@@ -241,6 +241,9 @@ public:
     // Writes atomically; on failure an alert names the path and the reason.
     bool writeEPSOrTIFFToFileIsTiffJustSelection(const std::string& path, bool isTiff, bool justSelection);
     static bool noAlpha();
+    // Caches of the window's graphics are made for the depth (Qt windows have one depth:
+    // only the graphics are told).
+    void setDepthOfCacheTo(kit::Window* window, int depth);
     // The embedded graphics block (GraphicView+PostScript.cpp): the page's graphics in the
     // block of an EPS when "EmbedPellumObjectsInEPS" is on and embedding is not suppressed.
     static void setShouldNotEmbed(bool flag);

@@ -54,6 +54,8 @@ public:
     // Window depth for cached images (520 for 24-bit colour).
     virtual int bitDepth() const { return 520; }
     virtual bool wantsAlpha() const { return true; }
+    // Whether a GIF or JPEG picture is being made.
+    virtual bool isMakingPicture() const { return false; }
     // The per-run temporary folder.
     virtual std::string temporaryDirectory() const;
     virtual void startEditMode(short type) { (void)type; }

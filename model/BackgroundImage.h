@@ -34,6 +34,8 @@ public:
     RotImage* dissolvedImageField() const { return dissolvedImage_.get(); }
     // How often the dissolved copy was made (for tests of needless rebuilding).
     int dissolveBuilds() const { return builds_; }
+    // Whether the printing rendering is in use.
+    bool inPrint() const { return inPrint_; }
 
     bool draw() override;
     // The picture's size follows the zoom only through zoomGraphicToFrom.

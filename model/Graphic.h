@@ -497,6 +497,8 @@ public:
     virtual kit::Ref<Graphic> replaceWithImage() { return kit::Ref<Graphic>(this); }
     virtual bool canEmitEPS() const { return false; }
     virtual bool canEmitTIFF() const { return false; }
+    // Told the window depth that caches are made for; answers whether the graphic takes it.
+    virtual bool useCacheWithDepth(int depth) const { (void)depth; return false; }
     virtual bool handledByGraphic(int code) const { (void)code; return false; }
     virtual bool handledByMetaGraphic(int code) const { (void)code; return false; }
     virtual void graphicWillMove() {}

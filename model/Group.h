@@ -55,6 +55,11 @@ public:
     bool isCacheable() const override { return !dontCache_ && !hasTextGraphic_; }
     void setCacheable(bool flag) override;
     void freeCache() override;
+    // Passed on to every member.
+    bool useCacheWithDepth(int depth) const override {
+        for (const auto& g : components_) g->useCacheWithDepth(depth);
+        return true;
+    }
     void getReadyToDisplay() override {}
     void changeOverSample(bool flag) override;
     void setIsSavingTiff(bool flag) override;

@@ -511,6 +511,28 @@ std::optional<kit::Bytes> Image::dataForEPS() const {
     return std::nullopt;
 }
 
+bool Image::wantsAlpha() const {
+    AppServices& app = AppServices::shared();
+    return app.isMakingPicture() ? app.wantsAlpha() : TBGetDefaultBoolValue("TIFFHasAlpha");
+}
+
+bool Image::canEmitTIFF() const {
+    if (!image_ || bounds_.size.width != originalSize_.width || bounds_.size.height != originalSize_.height) return false;
+    if (AppServices::shared().isMakingPicture()) return false;
+    kit::ImageRep* best = bestRep();
+    return best && best->hasAlpha() == wantsAlpha();
+}
+
+kit::Bytes Image::dataForTIFF() const {
+    if (!image_) return {};
+    kit::Ref<kit::Bitmap> bitmap;
+    if (auto* rep = dynamic_cast<kit::BitmapImageRep*>(bestRep()); rep && rep->bitmap()) bitmap = kit::Ref<kit::Bitmap>(rep->bitmap());
+    else bitmap = image_->getBitmap(wantsAlpha());
+    if (!bitmap) return {};
+    return bitmap->TIFFRepresentationUsingCompressionFactor(TBGetDefaultIntValue("TIFFCompressionMethod"),
+                                                           TBGetDefaultFloatValue("TIFFCompressionFactor"));
+}
+
 // ---- Copying and archive ------------------------------------------------------------------------------------------------
 
 kit::Ref<Graphic> Image::deepCopy() const {

@@ -121,6 +121,12 @@ public:
     // Export.
     bool canEmitEPS() const override;
     std::optional<kit::Bytes> dataForEPS() const;
+    // The picture's own TIFF passes through when it is shown at its natural size, no GIF
+    // or JPEG is being made and its alpha is the alpha wanted.
+    bool canEmitTIFF() const override;
+    // The picture's TIFF data under the TIFF compression defaults; empty when none.
+    kit::Bytes dataForTIFF() const;
+    bool wantsAlpha() const;
 
     // Links (the picture's source through a data link).
     bool initFromIcon(const kit::Image* icon);

@@ -384,7 +384,7 @@ public:
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }
-    bool useCacheWithDepth(int depth) const { (void)depth; return true; }
+    bool useCacheWithDepth(int depth) const override { (void)depth; return true; }
     void disposeOfPointers() override;
 
     // ---- Editing and resizing ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/appkit/PrintOperation.h"
 
+#include <QPointer>
+
 #include <QDialog>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -233,9 +235,12 @@ bool PrintOperation::printWithPainter() {
             accepted = hook(printer);
         } else {
             QPrintDialog dialog(&printer);
+            QPointer<QWidget> extra;
             if (auto& factory = accessoryViewFactory())
-                if (QWidget* extra = factory()) dialog.setOptionTabs({extra});
+                if ((extra = factory())) dialog.setOptionTabs({extra.data()});
             accepted = dialog.exec() == QDialog::Accepted;
+            // The accessory is its maker's: it leaves with the dialog's end.
+            if (extra) extra->setParent(nullptr);
         }
         if (!accepted) {
             cancelled_ = true;

@@ -70,7 +70,8 @@ public:
     // The operation running now; null outside a run.
     static PrintOperation* currentOperation();
 
-    // Makes the extra page of the print panel (the application's settings); null: none.
+    // The extra page of the print panel (the application's settings), kept by its maker
+    // and given back after the panel; null: none.
     static std::function<QWidget*()>& accessoryViewFactory();
     // Tests: answers the print panel in its place (NO cancels); empty shows the panel.
     static std::function<bool(QPrinter&)>& printPanelHookForTesting();

@@ -111,7 +111,7 @@ bool lzwDecompress(const Bytes& data, Bytes* out, std::size_t limit, std::string
     std::uint64_t pos = 0, groupStart = 0;
     int width = kInitBits;
     // The largest code of a width; at the widest, the table's end (it never grows past).
-    // As in the compress program, 9-bit data goes on in 10-bit codes once its table is full.
+    // By the format, 9-bit data goes on in 10-bit codes once its table is full (as gzip reads it).
     auto maxcodeOf = [&](int w) { return w == maxbits ? maxmax : (1u << w) - 1; };
     std::uint32_t maxcode = (1u << width) - 1;
     std::uint32_t freeEnt = blockMode ? kFirst : 256;

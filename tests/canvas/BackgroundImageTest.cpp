@@ -183,6 +183,28 @@ TEST_F(BackgroundPage, PrintedWithAndWithoutPrintBackground) {
     kit::UserDefaults::standardUserDefaults().removeObjectForKey("PrintBackground");
 }
 
+TEST_F(BackgroundPage, PrintingSwitchesToThePrintRenderingOnlyWhenTheBackgroundPrints) {
+    ASSERT_TRUE(canvas->initTemplateFromFile(picture));
+    for (bool printBackground : {true, false}) {
+        SCOPED_TRACE(printBackground);
+        kit::UserDefaults::standardUserDefaults().setObjectForKey(printBackground, "PrintBackground");
+        const int builds = background()->dissolveBuilds();
+        canvas->beforePrinting();
+        EXPECT_EQ(background()->inPrint(), printBackground);
+        canvas->afterPrinting();
+        EXPECT_FALSE(background()->inPrint());
+        EXPECT_EQ(background()->dissolveBuilds(), builds + (printBackground ? 2 : 0));
+    }
+    // A hidden background is not printed and keeps its screen rendering.
+    kit::UserDefaults::standardUserDefaults().setObjectForKey(true, "PrintBackground");
+    canvas->hideShowBgImage();
+    ASSERT_FALSE(canvas->backgroundImageVisible());
+    canvas->beforePrinting();
+    EXPECT_FALSE(background()->inPrint());
+    canvas->afterPrinting();
+    kit::UserDefaults::standardUserDefaults().removeObjectForKey("PrintBackground");
+}
+
 TEST_F(BackgroundPage, AProgramsOwnPictureAsBackground) {
     auto r = Graphic::newGraphic<Rectangle>();
     r->setBounds({0, 0, 40, 30});

@@ -154,15 +154,22 @@ TEST(LZW, ReadByCompressAndGzipAndReadsCompress) {
     }
     const std::string raw = dir.filePath("theirs").toStdString();
     kit::writeFileAtomically(raw, in);
-    // Their codes of up to 16 bits, and of at most 12 (the table full early, then cleared).
-    for (const char* bits : {"-b16", "-b12"}) {
+    // Every code width compress writes. Its 9-bit output is damaged by compress itself
+    // (code 512 goes out in 9 bits), which compress cannot read back either: that is refused.
+    for (int width = 9; width <= 16; ++width) {
+        const QString bits = QStringLiteral("-b%1").arg(width);
         QByteArray theirs = run(compress, {bits, "-c", QString::fromStdString(raw)}, &ok);
-        ASSERT_TRUE(ok) << bits;
+        ASSERT_TRUE(ok) << width;
+        const std::string z9 = dir.filePath("theirs.Z").toStdString();
+        kit::writeFileAtomically(z9, kit::Bytes(theirs.begin(), theirs.end()));
+        QByteArray back = run(compress, {"-dc", QString::fromStdString(z9)}, &ok);
+        const bool readable = ok && kit::Bytes(back.begin(), back.end()) == in;
+        EXPECT_EQ(readable, width > 9) << width;
         kit::Bytes out;
         std::string error;
-        ASSERT_TRUE(kit::lzwDecompress(kit::Bytes(theirs.begin(), theirs.end()), &out, in.size(), &error))
-            << bits << ": " << error;
-        EXPECT_EQ(out, in) << bits;
+        const bool ours = kit::lzwDecompress(kit::Bytes(theirs.begin(), theirs.end()), &out, in.size(), &error);
+        EXPECT_EQ(ours, readable) << width << ": " << error;
+        if (readable) EXPECT_EQ(out, in) << width;
     }
 }
 
