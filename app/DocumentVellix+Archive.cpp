@@ -175,6 +175,9 @@ bool DocumentVellix::saveAs(kit::Object* sender) {
 }
 
 void DocumentVellix::noLongerHaveSaved() {
+    // An untitled name in the default folder: saving never proposes the original's place.
+    name_.clear();
+    directory_.clear();
     setNameAndDirectory(nullptr, nullptr);
     haveSavedDocument_ = false;
 }

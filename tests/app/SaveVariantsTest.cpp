@@ -190,6 +190,9 @@ TEST_F(SaveVariants, ATemplateIsSavedInTheTemplateFolderAndOpensAsANewDocument) 
     ASSERT_TRUE(fromTemplate);
     EXPECT_EQ(fromTemplate->canvas()->glist().size(), 2u);
     EXPECT_FALSE(fromTemplate->haveSavedDocument());
+    // Named after the template, but saving never proposes the template folder.
+    EXPECT_EQ(fromTemplate->name(), QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+    EXPECT_NE(fromTemplate->directory(), folder);
 
     // Its New Document button gives a plain new document.
     onPanel = [](const kit::FilePanelRequest&) {
