@@ -1,5 +1,7 @@
 #include "app/AppVellix.h"
 
+#include "app/FileOpening.h"
+
 #include "app/DocumentVellix.h"
 #include "canvas/GraphicViewVellix.h"
 #include "model/DefaultsAccess.h"
@@ -14,6 +16,10 @@ namespace pellum {
 KIT_DEFINE_CLASS(AppVellix, AppTamberDesign, 0)
 
 AppVellix::AppVellix() { registerActions(); }
+
+std::string AppVellix::templateDirectory(bool shared) { return FileOpening::templateDirectory(shared); }
+
+void AppVellix::noFileSelected() { FileOpening::noFileSelected(); }
 
 AppVellix* AppVellix::shared() { return dynamic_cast<AppVellix*>(AppTamberDesign::shared()); }
 

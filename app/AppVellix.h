@@ -37,6 +37,11 @@ public:
     bool isMakingPicture() const override { return makingGIF_ || isMakingJPEG_; }
     int bitDepth() const override;
 
+    // The user's template folder, or with the flag the shared one; missing levels are made.
+    static std::string templateDirectory(bool shared);
+    // The New From Template panel is to give a plain new document.
+    static void noFileSelected();
+
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();
 

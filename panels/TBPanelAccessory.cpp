@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/FileOpening.h"
+#include "app/AppVellix.h"
 #include "model/DefaultsAccess.h"
 #include "model/Image.h"
 #include "platform/foundation/Localized.h"
@@ -138,7 +138,7 @@ void OpenTemplateAccessory::selectTag(int tag) {
 }
 
 void OpenTemplateAccessory::changeTemplatePath(int tag) {
-    const std::string folder = FileOpening::templateDirectory(tag == 1);
+    const std::string folder = AppVellix::templateDirectory(tag == 1);
     if (setDirectory_) setDirectory_(folder);
     // The dialog that shows the accessory follows at once.
     if (auto* dialog = accView_ ? qobject_cast<QFileDialog*>(accView_->window()) : nullptr)
@@ -148,7 +148,7 @@ void OpenTemplateAccessory::changeTemplatePath(int tag) {
 void OpenTemplateAccessory::updatePath() { changeTemplatePath(selectedTag()); }
 
 void OpenTemplateAccessory::justOpenANewOne() {
-    FileOpening::noFileSelected();
+    AppVellix::noFileSelected();
     if (auto* dialog = accView_ ? qobject_cast<QDialog*>(accView_->window()) : nullptr) dialog->reject();
 }
 
