@@ -23,6 +23,7 @@ struct Setup {
         for (int i = 0; i < 500; ++i) rows.push_back({"Layer " + std::to_string(i), i, i % 2 == 0, i % 3 == 0});
         matrix->renewRows(rows);
         matrix->placeIn(&area);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area.resize(220, 240);
         area.show();
         send(QEvent::MouseButtonPress, {20, 30});
@@ -51,7 +52,9 @@ double microsecondsPerStep() {
     Setup s;
     const int steps = 2000;
     auto start = std::chrono::steady_clock::now();
+    const long drawn = s.matrix->cellDrawCount();
     for (int i = 0; i < steps; ++i) s.dragStep();
+    std::printf("cells drawn during %d steps: %ld\n", steps, s.matrix->cellDrawCount() - drawn);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6 / steps;
 }
 

@@ -261,18 +261,30 @@ void NiftyMatrix::followMouse(QPoint at) {
     const QRect before = frame_;
     frame_.moveTopLeft(origin);
     bool scrolled = false;
-    if (!visibleRect().contains(frame_) && autoscroll_ && scrollView()) {
+    const bool inside = frameIsVisible();
+    if (!inside && autoscroll_ && scrollView()) {
         QScrollArea* area = scrollView();
         area->ensureVisible(frame_.center().x(), frame_.center().y(), frame_.width() / 2, frame_.height() / 2);
         grabMatrixBits();
         scrolled = true;
         if (!periodic_.isActive()) periodic_.start();
-    } else if (visibleRect().contains(frame_)) {
+    } else if (inside) {
         periodic_.stop();
     }
     // Only where the cell was and is, unless the matrix scrolled under it.
     if (scrolled) update(visibleRect());
     else update(before | frame_);
+}
+
+bool NiftyMatrix::frameIsVisible() const {
+    // An axis along which the cell is larger than the visible part, or along which it cannot
+    // move, never asks for a scroll.
+    const QRect visible = visibleRect();
+    const bool xInside = !bothDirections_ || frame_.width() > visible.width() ||
+                         (frame_.left() >= visible.left() && frame_.right() <= visible.right());
+    const bool yInside = frame_.height() > visible.height() ||
+                         (frame_.top() >= visible.top() && frame_.bottom() <= visible.bottom());
+    return xInside && yInside;
 }
 
 void NiftyMatrix::periodicEvent() {

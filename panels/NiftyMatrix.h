@@ -115,6 +115,7 @@ protected:
 
 private:
     void followMouse(QPoint at);
+    bool frameIsVisible() const;
     QScrollArea* scrollView() const;
 
     int rows_ = 0, columns_ = 0;

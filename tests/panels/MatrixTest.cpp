@@ -263,3 +263,19 @@ TEST(LayoutMatrix, ARowMovesWithItsSwitches) {
     EXPECT_TRUE(!rows[2].visible && rows[2].locked);
     EXPECT_EQ(m.movedCellRow(), 2);
 }
+
+TEST(NiftyMatrix, ACellWiderThanTheViewScrollsOnlyUpAndDown) {
+    QScrollArea area;
+    area.resize(40, 100);
+    auto* m = new NiftyMatrix(30, 1, cell);
+    fill(*m);
+    m->placeIn(&area);
+    area.show();
+    ASSERT_LT(m->visibleRect().width(), cell.width());
+    send(m, QEvent::MouseButtonPress, {10, 30}, Qt::MetaModifier);
+    const long drawn = m->cellDrawCount();
+    send(m, QEvent::MouseMove, {10, 50}, Qt::MetaModifier);
+    EXPECT_FALSE(m->periodicEventsRunning());
+    EXPECT_EQ(m->cellDrawCount(), drawn);
+    send(m, QEvent::MouseButtonRelease, {10, 50}, Qt::MetaModifier);
+}
