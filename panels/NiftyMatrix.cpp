@@ -29,6 +29,13 @@ NiftyMatrix::NiftyMatrix(int rows, int columns, QSize cellSize, QWidget* parent)
 NiftyMatrix::~NiftyMatrix() = default;
 
 void NiftyMatrix::renewRowsColumns(int rows, int columns) {
+    // New cells end a move: the moving cell's place is gone.
+    if (moving_) {
+        moving_ = false;
+        periodic_.stop();
+        unsetCursor();
+        fromRow_ = fromCol_ = -1;
+    }
     rows = std::max(0, rows);
     columns = std::max(0, columns);
     std::vector<Cell> renewed(std::size_t(rows * columns));
@@ -150,7 +157,8 @@ void NiftyMatrix::grabMatrixBits() {
 void NiftyMatrix::grabCellBits() {
     if (!moving_) return;
     sizeCacheWindowTo(cellCache_, cellSize_);
-    cellCache_.fill(Qt::transparent);
+    // Opaque, so the rows it passes over do not show through.
+    cellCache_.fill(palette().base().color());
     QPainter p(&cellCache_);
     ++cellDraws_;
     drawCell(p, active_, QRect(QPoint(0, 0), cellSize_), true);

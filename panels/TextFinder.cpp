@@ -22,6 +22,7 @@
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/TextView.h"
+#include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
 
@@ -59,7 +60,12 @@ public:
         const kit::TextRange r = view_->selectedRange();
         return {qsizetype(r.location), qsizetype(r.length)};
     }
-    void setSelectedRange(FoundRange r) override { view_->setSelectedRange({size_t(r.location), size_t(r.length)}); }
+    void setSelectedRange(FoundRange r) override {
+        view_->setSelectedRange({size_t(r.location), size_t(r.length)});
+        // The superview repaints under it, so the old caret and band go.
+        if (kit::View* sup = view_->superview()) sup->displayRect(view_->frame());
+        else if (view_->window()) view_->display();
+    }
     void replaceRange(FoundRange r, const QString& s) override {
         view_->textStorage().replace(size_t(r.location), size_t(r.length), s.toStdU16String());
     }
@@ -236,7 +242,7 @@ void TextFinder::loadUI() {
 
         auto* buttons = new QHBoxLayout;
         auto button = [&](const char* title, void (TextFinder::*action)(kit::Object*)) {
-            auto* b = new QPushButton(localizedQ("FindPanel", title));
+            auto* b = new QPushButton(localizedQ("FindPanel", title).replace('&', "&&"));
             b->setAutoDefault(false);
             QObject::connect(b, &QPushButton::clicked, [this, action] { (this->*action)(nullptr); });
             buttons->addWidget(b);
@@ -390,6 +396,9 @@ void TextFinder::replaceAll(kit::Object*) {
     int replaced = 0;
     QString working = string;
     qsizetype remainingEnd = scope.location + scope.length;
+    // The selection follows the text before it; one that held a replacement becomes empty.
+    qsizetype selectionShift = 0;
+    bool selectionHit = false;
     text->beginEditing();
     while (!findString_.isEmpty()) {
         // Searching backwards from an empty selection at the end of what remains.
@@ -398,14 +407,15 @@ void TextFinder::replaceAll(kit::Object*) {
         if (r.length == 0 || r.location < scope.location) break;
         text->replaceRange(r, with);
         working.replace(r.location, r.length, with);
+        if (r.location + r.length <= selected.location) selectionShift += with.size() - r.length;
+        else if (r.location < selected.location + selected.length) selectionHit = true;
         ++replaced;
         remainingEnd = r.location;
     }
     text->endEditing();
     if (replaced > 0) {
         if (!entire) text->setSelectedRange({scope.location, scope.length + qsizetype(working.size() - string.size())});
-        else if (text->selectedRange().location + text->selectedRange().length > working.size())
-            text->setSelectedRange({working.size(), 0});
+        else text->setSelectedRange({selected.location + selectionShift, selectionHit ? 0 : selected.length});
         text->didChangeText();
         QString format = localizedQ("FindPanel", "%d replaced");
         setStatus(format.replace("%d", QLocale().toString(replaced)).toStdString());

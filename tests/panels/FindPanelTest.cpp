@@ -115,11 +115,12 @@ TEST_F(FindPanel, NextAndPreviousWrapAndReportWhatTheyFound) {
 
 TEST_F(FindPanel, ReplaceAllWorksFromTheEndOfItsScope) {
     finder->replaceTextField()->setText("concat");
-    show("cat cat cat", {0, 0});
+    show("cat dog cat cat", {4, 3});
     look("cat");
     finder->replaceAll();
-    EXPECT_EQ(view->string(), "concat concat concat");
+    EXPECT_EQ(view->string(), "concat dog concat concat");
     EXPECT_EQ(status(), "3 replaced");
+    EXPECT_EQ(selection(), (FoundRange{7, 3}));  // still "dog"
 
     // Only the selection.
     finder->replaceAllScopeMatrix()->button(TextFinder::selectionTag)->setChecked(true);

@@ -279,3 +279,17 @@ TEST(NiftyMatrix, ACellWiderThanTheViewScrollsOnlyUpAndDown) {
     EXPECT_EQ(m->cellDrawCount(), drawn);
     send(m, QEvent::MouseButtonRelease, {10, 50}, Qt::MetaModifier);
 }
+
+TEST(NiftyMatrix, NewCellsDuringAMoveEndIt) {
+    NiftyMatrix m(6, 1, cell);
+    fill(m);
+    int moves = 0;
+    m.cellDidMove = [&](NiftyMatrix*) { ++moves; };
+    send(&m, QEvent::MouseButtonPress, centreOf(m, 5, 0), Qt::MetaModifier);
+    m.renewRowsColumns(2, 1);
+    EXPECT_EQ(m.activeCell(), nullptr);
+    send(&m, QEvent::MouseMove, centreOf(m, 0, 0), Qt::MetaModifier);
+    send(&m, QEvent::MouseButtonRelease, centreOf(m, 0, 0), Qt::MetaModifier);
+    EXPECT_EQ(tags(m), (std::vector<int>{0, 1}));
+    EXPECT_EQ(moves, 0);
+}
