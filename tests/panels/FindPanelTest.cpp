@@ -200,3 +200,22 @@ TEST(FindPasteboard, TheSearchStringFollowsItAndARepeatIsNotWrittenAgain) {
     finder->appDidActivate();
     EXPECT_EQ(finder->findString(), "mine");
 }
+
+TEST_F(FindPanel, EnterSelectionAndReturnInTheFindField) {
+    show("alpha beta", {6, 4});
+    finder->enterSelection();
+    EXPECT_EQ(finder->findString(), "beta");
+    EXPECT_EQ(finder->findTextField()->text(), "beta");
+    // Return: a found string puts the panel away, a missing one keeps it with its text chosen.
+    finder->orderFrontFindPanel();
+    show("beta alpha", {6, 0});
+    finder->findNextAndOrderFindPanelOut();
+    EXPECT_EQ(selection(), (FoundRange{0, 4}));
+    EXPECT_FALSE(finder->findPanel()->isVisible());
+    finder->orderFrontFindPanel();
+    look("gamma");
+    finder->findNextAndOrderFindPanelOut();
+    EXPECT_TRUE(finder->findPanel()->isVisible());
+    EXPECT_EQ(finder->findTextField()->selectedText(), "gamma");
+    finder->findPanel()->orderOut();
+}
