@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "canvas/GraphicViewTamberDesign.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/Pasteboard.h"
@@ -65,6 +66,11 @@ public:
         // The superview repaints under it, so the old caret and band go.
         if (kit::View* sup = view_->superview()) sup->displayRect(view_->frame());
         else if (view_->window()) view_->display();
+    }
+    // A text edited on a page: the page scrolls to it.
+    void scrollRangeToVisible(FoundRange) override {
+        if (auto* canvas = dynamic_cast<GraphicViewTamberDesign*>(view_->superview()))
+            canvas->scrollRectToVisible(view_->frame());
     }
     void replaceRange(FoundRange r, const QString& s) override {
         view_->textStorage().replace(size_t(r.location), size_t(r.length), s.toStdU16String());
