@@ -17,6 +17,7 @@ namespace pellum {
 int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Pellum");
+    QApplication::setApplicationVersion(PELLUM_VERSION);
     kit::Application& kitApp = kit::Application::shared();
     DefaultsTB::sharedInstance();
     kit::Ref<AppVellix> app = kit::make<AppVellix>();

@@ -67,6 +67,11 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Deselect All", "deselectAll:", "Ctrl+Shift+A", 0},
                                              {"Delete", "delete:", "", 0},
                                              separator,
+                                             {"Find Panel...", "orderFrontFindPanel:", "Ctrl+F", 0},
+                                             {"Find Next", "findNext:", "F3", 0},
+                                             {"Find Previous", "findPrevious:", "Shift+F3", 0},
+                                             {"Enter Selection", "enterSelection:", "Ctrl+E", 0},
+                                             separator,
                                              {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
                                          }));
     main->addSubmenu(makeSubmenu("Font", {
@@ -168,6 +173,9 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Dark Gray", "setDarkGrayText:", "", 0},
                                              {"Light Gray", "setLightGrayText:", "", 0},
                                              {"White", "setWhiteText:", "", 0},
+                                         }));
+    main->addSubmenu(makeSubmenu("Help", {
+                                             {"Info Panel...", "info:", "", 0},
                                          }));
     return main;
 }

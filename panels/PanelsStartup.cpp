@@ -5,8 +5,11 @@
 #include "app/ToolStripProvider.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "panels/AlignInspector.h"
+#include "panels/Info.h"
+#include "panels/TextFinder.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/Panel.h"
 
 namespace pellum {
@@ -44,8 +47,17 @@ public:
             [](GraphicView* v) {
                 if (auto* t = dynamic_cast<GraphicViewTamberDesign*>(v)) t->distribute();
             });
+        // The Find panel serves every text; the information panel is made once.
+        kit::Application& app = kit::Application::shared();
+        app.registerAction("orderFrontFindPanel:", [](kit::Object* s) { TextFinder::sharedInstance()->orderFrontFindPanel(s); });
+        app.registerAction("findNext:", [](kit::Object* s) { TextFinder::sharedInstance()->findNext(s); });
+        app.registerAction("findPrevious:", [](kit::Object* s) { TextFinder::sharedInstance()->findPrevious(s); });
+        app.registerAction("enterSelection:", [](kit::Object* s) { TextFinder::sharedInstance()->enterSelection(s); });
+        app.registerAction("info:", [](kit::Object* s) { Info::shared()->showPanel(s); });
     }
     ~PanelsSession() override {
+        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:"})
+            kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
         AppTamberDesign* app = AppTamberDesign::shared();

@@ -14,6 +14,9 @@
 #include "model/TimeMonitor.h"
 #include "panels/LayerInspector.h"
 #include "panels/NullInspector.h"
+#include "panels/TBDragButton.h"
+#include "canvas/GraphicView.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Panel.h"
 #include "platform/foundation/Localized.h"
 
@@ -82,7 +85,7 @@ void VellixController::buildPanel() {
     auto* first = new QPushButton(QString::fromStdString(kit::localized("Pellum", "First")));
     first->setCheckable(true);
     firstInspectorButton_ = first;
-    auto* view = new QPushButton(QString::fromStdString(kit::localized("Pellum", "View")));
+    auto* view = new TBDragButton(QString::fromStdString(kit::localized("Pellum", "View")));
     view->setCheckable(true);
     viewButton_ = view;
     otherButtons->addWidget(first);
@@ -205,6 +208,19 @@ void VellixController::getNibsInTimeMonitorDone(TimeMonitor* monitor, float* don
 void VellixController::empty() {
     InspectorController::empty();
     setTitle(kit::localized("Pellum", "Inspector"));
+}
+
+void VellixController::finalInit() {
+    if (auto* button = dynamic_cast<TBDragButton*>(viewButton_)) {
+        button->setAcceptableTypes({kit::FilenamesPboardType});
+        button->setDragAction([this](const std::string& path) { loadABGImage(path); });
+    }
+}
+
+void VellixController::loadABGImage(const std::string& path) {
+    GraphicView* view = graphicView();
+    if (!view || !view->initTemplateFromFile(path)) return;
+    loadGridInspectorForView(view);
 }
 
 void VellixController::flushInspectors() {

@@ -28,7 +28,10 @@ public:
     // inspector; the monitor (or null) shows the steps, done is the progress fraction.
     VellixController* initInTimeMonitorDone(TimeMonitor* monitor, float* done);
     void getNibsInTimeMonitorDone(TimeMonitor* monitor, float* done);
-    void finalInit() {}
+    // The view button takes dropped image files (loadABGImage).
+    void finalInit();
+    // The canvas takes the file as its background image; the page and grid pane shows.
+    void loadABGImage(const std::string& path);
     void windowDidMove();
     // The controls follow the panel's size.
     void windowDidResize();

@@ -4,5 +4,7 @@
 namespace kit {
 
 void beep();
+// The beeps so far in this process (tests).
+int beepCount();
 
 }  // namespace kit

@@ -201,6 +201,18 @@ void TextView::drawRect(const Rect& rect) {
         ctx->rectfill(b.origin.x, b.origin.y, b.size.width, b.size.height);
     }
     const float top = b.origin.y + b.size.height;
+    if (window() && window()->firstResponder() == this && selection_.length > 0) {
+        // The selected characters on a light grey band, line by line.
+        const size_t from = selection_.location, to = from + selection_.length;
+        ctx->setgray(0.8f);
+        for (const TextLine& line : layout().lines()) {
+            const size_t a = std::max(from, line.start), z = std::min(to, line.start + line.length);
+            if (a >= z) continue;
+            const float x0 = layout().caretPosition(storage_, a).x;
+            const float x1 = z < line.start + line.length ? layout().caretPosition(storage_, z).x : std::max(line.width, x0 + 2);
+            ctx->rectfill(b.origin.x + x0, top - line.top - line.height, std::max(x1 - x0, 1.0f), line.height);
+        }
+    }
     layout().draw(*ctx, b.origin.x, top);
     if (window() && window()->firstResponder() == this && selection_.length == 0) {
         Point c = layout().caretPosition(storage_, selection_.location);
@@ -216,6 +228,11 @@ void TextView::edited() {
     sizeToFit();
     if (View* sup = superview()) sup->displayRect(unionRect(old, frame()));
     else if (window()) display();
+}
+
+void TextView::didChangeText() {
+    changed();
+    edited();
 }
 
 bool TextView::resignFirstResponder() {
