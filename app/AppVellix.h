@@ -45,18 +45,12 @@ public:
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();
 
-    // The New From Template panel is to give a plain new document instead of a template;
-    // cleared before each run of that panel.
-    void noFileSelected() { none_ = true; }
-    bool noFileWasSelected() const { return none_; }
-    void clearNoFileSelected() { none_ = false; }
 
 private:
     bool makingGIF_ = false;
     bool wantsAlpha_ = false;
     bool isMakingJPEG_ = false;
     bool isExportingHTML_ = false;
-    bool none_ = false;
 };
 
 }  // namespace pellum
