@@ -5,6 +5,7 @@
 
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
+#include "app/ZoomMultiPageAccessory.h"
 #include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Pasteboard.h"
@@ -64,6 +65,13 @@ void DocumentVellix::goToPage(int n) {
     updateInspector();
     kit::NotificationCenter::defaultCenter().postNotificationName(TBPageChangedNotification, this);
 }
+
+void DocumentVellix::updatePages() {
+    if (auto* a = scrollView_ ? dynamic_cast<ZoomMultiPageAccessory*>(scrollView_->zoomAccessory()) : nullptr)
+        a->updateButtons();
+}
+
+TiledScrollView::AccessoryFactory DocumentVellix::zoomClass() const { return &ZoomMultiPageAccessory::newForView; }
 
 void DocumentVellix::setCurrentPageNumber(int n) {
     const int c = currentPageNumber();

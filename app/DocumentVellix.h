@@ -25,6 +25,7 @@ public:
     kit::Ref<GraphicViewTamberDesign> makeView(const kit::Rect& frame) override;
     void initThings() override;
     bool releaseWhenClosed() const override { return true; }
+    TiledScrollView::AccessoryFactory zoomClass() const override;
 
     const std::vector<kit::Ref<GraphicViewVellix>>& pageList() const { return pageList_; }
     std::string titleForPage(int n) const override;
@@ -86,7 +87,8 @@ public:
     void previousPage(kit::Object* sender = nullptr);
     void firstPage(kit::Object* sender = nullptr);
     void lastPage(kit::Object* sender = nullptr);
-    void updatePages() {}
+    // The page strip shows the page number and count.
+    void updatePages();
     void tellPagesToDeselect();
     // Asks Append or Insert unless the last page is shown.
     void addPage(kit::Object* sender = nullptr);

@@ -75,6 +75,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Zoom In", "zoomIn:", "Ctrl+=", 0},
                                              {"Zoom Out", "zoomOut:", "Ctrl+-", 0},
                                              {"Actual Size", "zoomFromTag:", "Ctrl+0", 100},
+                                             {"Show Ruler", "hideRuler:", "Ctrl+R", 0},
                                              separator,
                                              {"Background Image...", "loadTemplateImage:", "", 0},
                                              {"Remove Background Image", "removeTemplateImage:", "", 0},

@@ -398,6 +398,10 @@ bool GraphicViewTamberDesign::eitherRulerIsVisible() const {
     return s && s->eitherRulerIsVisible();
 }
 
+void GraphicViewTamberDesign::updateRulers(const kit::Rect* r) {
+    if (TiledScrollView* s = enclosingScrollView(host_.get())) s->updateRulers(r);
+}
+
 void GraphicViewTamberDesign::tryToSynch() {
     if (TiledScrollView* s = enclosingScrollView(host_.get())) s->synchToZoom(zoom_);
 }
