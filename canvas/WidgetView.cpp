@@ -47,7 +47,6 @@ void WidgetView::placeWidget() {
     widget_->setGeometry(int(std::lround(r.minX())), int(std::lround(top)), int(std::lround(r.size.width)),
                          int(std::lround(r.size.height)));
     widget_->show();
-    widget_->raise();
 }
 
 }  // namespace pellum
