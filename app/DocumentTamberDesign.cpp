@@ -133,6 +133,12 @@ kit::Size DocumentTamberDesign::getContentSizeForViewScrollView(GraphicViewTambe
                       : TiledScrollView::frameSizeForContentSize(content);
 }
 
+std::vector<DocumentTamberDesign*> DocumentTamberDesign::allDocuments() {
+    std::vector<DocumentTamberDesign*> out;
+    for (auto& d : openDocuments()) out.push_back(d.get());
+    return out;
+}
+
 TiledScrollView::AccessoryFactory DocumentTamberDesign::zoomClass() const { return &ZoomScrollerAccessory::newForView; }
 
 void DocumentTamberDesign::hideRuler(kit::Object* sender) {

@@ -33,6 +33,8 @@ public:
     // Closes every document without asking and frees them; the application calls it
     // after its run ends, while the window system still stands.
     static void releaseAllDocuments();
+    // The documents whose windows are open, in the order made.
+    static std::vector<DocumentTamberDesign*> allDocuments();
 
     // ---- Zones --------------------------------------------------------------------------------
     static kit::Ref<kit::Zone> newZone();

@@ -101,6 +101,7 @@ void DocumentVellix::addPage(kit::Object*) {
     clearEditor();
     if (c == numberPages()) {
         addAPage(-1);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(numberPages());
         return;
     }
@@ -110,9 +111,11 @@ void DocumentVellix::addPage(kit::Object*) {
         kit::localized("Pellum", "Append"), kit::localized("Pellum", "Insert"), kit::localized("tamberLib", "Cancel"));
     if (answer == kit::AlertDefaultReturn) {
         addAPage(-1);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(numberPages());
     } else if (answer == kit::AlertAlternateReturn) {
         addAPage(c);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(c + 1);
     }
 }
@@ -134,6 +137,7 @@ void DocumentVellix::addPages(int count) {
     if (count <= 0) return;
     clearEditor();
     for (int i = 0; i < count; ++i) addAPage(-1);
+    if (firstPageMarker()) insertPageNum(nullptr);
     goToPage(numberPages() - count + 1);
 }
 
@@ -250,8 +254,12 @@ void DocumentVellix::removeCurrentPage(kit::Object*) {
 
 void DocumentVellix::setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list) {
     if (list.empty()) return;
+    const std::vector<kit::Ref<GraphicViewVellix>> old = pageList_;
     pageList_ = list;
     updatePages();
+    // Markers show their new numbers; links follow their pages.
+    updatePageNumTexts();
+    updateAnchorsFromOldPageList(old);
 }
 
 void DocumentVellix::addViewAt(GraphicViewVellix* page, int position) {
@@ -284,6 +292,8 @@ void DocumentVellix::registerPageActions() {
     w->registerAction("copyPage:", [this](kit::Object* s) { copyPage(s); });
     w->registerAction("pastePage:", [this](kit::Object* s) { pastePage(s); });
     w->registerAction("removeCurrentPage:", [this](kit::Object* s) { removeCurrentPage(s); });
+    w->registerAction("insertPageNum:", [this](kit::Object* s) { insertPageNum(s); });
+    w->registerAction("animatePages:", [this](kit::Object* s) { animatePages(s); });
 }
 
 }  // namespace pellum

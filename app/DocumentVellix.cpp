@@ -103,6 +103,7 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "reorderPages:" || a == "animatePages:" || a == "removeCurrentPage:") return pageList_.size() > 1;
     if (a == "addPage:" || a == "duplicatePage:" || a == "copyPage:") return view_ != nullptr;
     if (a == "pastePage:") return pasteboardHasGraphics();
+    if (a == "insertPageNum:") return canUsePageNumMarker();
     return DocumentTamberDesign::validateMenuItem(item);
 }
 

@@ -10,6 +10,9 @@
 
 namespace pellum {
 
+class HTMLRecord;
+class PageNumText;
+
 class DocumentVellix : public DocumentTamberDesign {
     KIT_CLASS(DocumentVellix)
 public:
@@ -113,6 +116,30 @@ public:
     void removeViewAt(GraphicViewVellix* page, int position);
     DocumentVellix* initView(GraphicViewVellix* page);
     void afterDuplicationAt(GraphicViewVellix* page, int position);
+
+    // ---- Page-number markers (DocumentVellix+PageNumbers.cpp) -------------------------------
+    static PageNumText* pageMarkerFor(const GraphicViewVellix* page);
+    static bool noPageMarkerIn(const GraphicViewVellix* page) { return !pageMarkerFor(page); }
+    // The open document with the marker on one of its pages (its number into pageNumber).
+    static DocumentVellix* documentOfMarker(const PageNumText* marker, int* pageNumber);
+    bool canUsePageNumMarker() const;
+    PageNumText* firstPageMarker() const;
+    // A marker on every page that has none, each one undoable step.
+    void insertPageNum(kit::Object* sender = nullptr);
+    void movePageNumsBy(PageNumText* marker, kit::Point delta);
+    void sizePageNumsBy(PageNumText* marker, kit::Size size);
+    void changeFontPageNumsWith(PageNumText* marker, const kit::Font* font);
+    void setColorPageNumsWith(PageNumText* marker, const kit::Color* color);
+    void setAlignPageNumsWith(PageNumText* marker, int alignment);
+    void updatePageNumTexts();
+    void updatePageNumTextsNow();
+    // Web links into the document follow their pages after a reorder.
+    void updateAnchorsFromOldPageList(const std::vector<kit::Ref<GraphicViewVellix>>& oldList);
+    void setPageNumOfRecordOldList(HTMLRecord* record, const std::vector<kit::Ref<GraphicViewVellix>>& oldList);
+    // The slide show: every page in turn, "DemoTimeInterval" seconds each, until a click or
+    // a key; one undoable page switch.
+    void animatePages(kit::Object* sender = nullptr);
+    void animatePagesWithTime(int seconds);
 
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }

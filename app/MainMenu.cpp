@@ -145,6 +145,10 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Previous Page", "previousPage:", "", 0},
                                              {"First Page", "firstPage:", "", 0},
                                              {"Last Page", "lastPage:", "", 0},
+                                             separator,
+                                             {"Page Order...", "reorderPages:", "", 0},
+                                             {"Insert Page Numbers", "insertPageNum:", "", 0},
+                                             {"Slide Show", "animatePages:", "", 0},
                                          }));
     // Alignment goes to the text being edited, else to the selected texts; the grays
     // colour the selection of the text being edited.
