@@ -4,7 +4,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
 #include "DocumentWindowFixture.h"
+#include "app/PLDataWell.h"
+#include "app/ZoomMultiPageAccessory.h"
+#include "platform/appkit/Alert.h"
 #include "app/MainMenu.h"
 #include "canvas/RulerView.h"
 #include "canvas/TiledScrollView.h"
@@ -337,6 +344,103 @@ TEST_F(ZoomPopup, ResettingForgetsTheCustomZoomsForNewPopUps) {
     EXPECT_TRUE(extra().empty());
     EXPECT_EQ(popup()->selectedTitle(), "135%");  // the open pop-up keeps its items
     EXPECT_EQ(ZoomScrollerAccessory::newForView(doc->scrollView())->titles().size(), 11u);
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// ---- The page strip ---------------------------------------------------------------------------
+
+struct PageStrip : testing_support::DocumentWindowFixture {
+    ZoomMultiPageAccessory* strip() const {
+        return dynamic_cast<ZoomMultiPageAccessory*>(doc->scrollView()->zoomAccessory());
+    }
+    void TearDown() override {
+        kit::setAlertHook({});
+        DocumentWindowFixture::TearDown();
+    }
+    void type(const std::string& text) {
+        strip()->pageNumberField()->setText(QString::fromStdString(text));
+        strip()->goDirectlyToPage();
+    }
+};
+
+TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {
+    ASSERT_NE(strip(), nullptr);
+    EXPECT_FALSE(strip()->previousButton()->isEnabled());
+    EXPECT_FALSE(strip()->nextButton()->isEnabled());
+    EXPECT_EQ(strip()->pageNumberField()->text(), "1");
+    doc->addPage();
+    EXPECT_EQ(strip()->pageNumberField()->text(), "2");
+    EXPECT_TRUE(strip()->previousButton()->isEnabled());
+    EXPECT_FALSE(strip()->nextButton()->isEnabled());
+    strip()->decrementPage();
+    EXPECT_EQ(doc->currentPageNumber(), 1);
+    EXPECT_TRUE(strip()->nextButton()->isEnabled());
+    EXPECT_TRUE(strip()->totalPagesField()->text().endsWith("2"));
+    strip()->incrementPage();
+    EXPECT_EQ(doc->currentPageNumber(), 2);
+}
+
+TEST_F(PageStrip, ATypedPageIsShownAndMissingOnesAreOffered) {
+    doc->addPages(3);
+    ASSERT_EQ(doc->numberPages(), 4);
+    doc->goToPage(2);
+    for (const char* low : {"0", "-3"}) {
+        type(low);
+        EXPECT_EQ(doc->currentPageNumber(), 1) << low;
+    }
+    std::vector<kit::AlertRequest> asked;
+    int answer = kit::AlertOtherReturn;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    type("7");  // Cancel: nothing made, the shown number back
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Page Range");
+    EXPECT_EQ(asked[0].message, "There is no page 7 - add or duplicate 3 extra pages?");
+    EXPECT_EQ(asked[0].defaultButton, "Add");
+    EXPECT_EQ(asked[0].alternateButton, "Duplicate");
+    EXPECT_EQ(doc->numberPages(), 4);
+    EXPECT_EQ(strip()->pageNumberField()->text(), "1");
+    answer = kit::AlertDefaultReturn;
+    type("7");
+    EXPECT_EQ(doc->numberPages(), 7);
+    EXPECT_EQ(doc->currentPageNumber(), 5);
+    EXPECT_EQ(strip()->pageNumberField()->text(), "5");
+    EXPECT_TRUE(strip()->totalPagesField()->text().endsWith("7"));
+    // One undoable switch for a page in range.
+    type("3");
+    EXPECT_EQ(undoTitle(), "Undo Page Change");
+}
+
+TEST_F(PageStrip, LeavingTheFieldWithTabDoesNotSwitch) {
+    doc->addPages(2);
+    doc->goToPage(1);
+    QLineEdit* field = strip()->pageNumberField();
+    field->setText("3");
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(doc->currentPageNumber(), 1);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(doc->currentPageNumber(), 3);
+}
+
+TEST_F(PageStrip, TheDataWellStartsAtTheExportTypeDefault) {
+    ASSERT_NE(strip()->dataWell(), nullptr);
+    QComboBox* formats = strip()->dataWell()->formatPopup();
+    EXPECT_EQ(formats->count(), 8);
+    EXPECT_EQ(formats->itemText(0), "EPS");
+    EXPECT_EQ(formats->itemText(7), "GIF");
+    for (auto [stored, chosen] : {std::pair{"5", 5}, std::pair{"12", 0}, std::pair{"-1", 0}}) {
+        kit::UserDefaults::standardUserDefaults().setStringForKey(stored, "ExportType");
+        strip()->dataWell()->attachList();
+        EXPECT_EQ(formats->currentIndex(), chosen) << stored;
+    }
+    kit::UserDefaults::standardUserDefaults().removeObjectForKey("ExportType");
 }
 
 }  // namespace
