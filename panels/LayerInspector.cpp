@@ -101,14 +101,14 @@ void LayerInspector::loadNib() {
     scrollView_ = new QScrollArea;
     scrollView_->setCursor(Qt::ArrowCursor);
     layersMatrix_ = new LayoutMatrix;
-    scrollView_->setWidget(layersMatrix_);
+    layersMatrix_->placeIn(scrollView_);
     scrollView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scrollView_, 1);
-    layersMatrix_->action = [this] { loadALayer(); };
+    layersMatrix_->action = [this](NiftyMatrix*) { loadALayer(); };
     layersMatrix_->visibleChanged = [this](int row) { changeVisible(row); };
     layersMatrix_->lockedChanged = [this](int row) { changeLocked(row); };
-    layersMatrix_->cellDidMove = [this] { cellDidMove(); };
+    layersMatrix_->cellDidMove = [this](NiftyMatrix*) { cellDidMove(); };
     layersMatrix_->nameEdited = [this](int row, const std::string& name) { nameCellEnded(row, name); };
 
     auto* addDelete = new QHBoxLayout;
@@ -203,7 +203,7 @@ void LayerInspector::updateMatrixInfo() {
         if (auto* l = dynamic_cast<Layer*>(list->objectAt(i)))
             rows.push_back({layerTitle(l), l->number(), l->isVisible(), l->isLocked()});
     const int selected = layersMatrix_->selectedRow();
-    const int tag = selected >= 0 ? layersMatrix_->rows()[std::size_t(selected)].tag : -1;
+    const int tag = selected >= 0 ? layersMatrix_->rowAt(selected).tag : -1;
     layersMatrix_->renewRows(std::move(rows));
     if (tag >= 0) layersMatrix_->selectRow(layersMatrix_->rowWithTag(tag));
 }
@@ -211,7 +211,7 @@ void LayerInspector::updateMatrixInfo() {
 Layer* LayerInspector::currentLayer() const {
     if (!view_) return nullptr;
     const int row = layersMatrix_->selectedRow();
-    const int tag = row < 0 ? 0 : layersMatrix_->rows()[std::size_t(row)].tag;
+    const int tag = row < 0 ? 0 : layersMatrix_->rowAt(row).tag;
     return tag < 0 ? nullptr : view_->layerForNum(tag);
 }
 
@@ -255,12 +255,12 @@ void LayerInspector::addALayer() {
 
 void LayerInspector::deleteALayer() {
     const int row = layersMatrix_->selectedRow();
-    const int t = row < 0 ? -1 : layersMatrix_->rows()[std::size_t(row)].tag;
+    const int t = row < 0 ? -1 : layersMatrix_->rowAt(row).tag;
     if (!view_ || t <= 0) {
         kit::beep();
         return;
     }
-    const std::string title = layersMatrix_->rows()[std::size_t(row)].title;
+    const std::string title = layersMatrix_->rowAt(row).title;
     const int answer = kit::runAlert(kit::localized("Pellum", "Delete Layer"),
                                      replaced(kit::localized("Pellum", "Really delete Layer '%@' and its graphics?"), title),
                                      kit::localized("tamberLib", "OK"), kit::localized("tamberLib", "Cancel"),
@@ -273,16 +273,16 @@ void LayerInspector::deleteALayer() {
 }
 
 void LayerInspector::changeVisible(int row) {
-    if (!view_ || row < 0 || row >= int(layersMatrix_->rows().size())) return;
-    const auto& r = layersMatrix_->rows()[std::size_t(row)];
+    if (!view_ || row < 0 || row >= layersMatrix_->rowCount()) return;
+    const LayoutMatrix::Row r = layersMatrix_->rowAt(row);
     if (r.visible) view_->showLayer(r.tag);
     else view_->hideLayer(r.tag);
     updateButtons();
 }
 
 void LayerInspector::changeLocked(int row) {
-    if (!view_ || row < 0 || row >= int(layersMatrix_->rows().size())) return;
-    const auto& r = layersMatrix_->rows()[std::size_t(row)];
+    if (!view_ || row < 0 || row >= layersMatrix_->rowCount()) return;
+    const LayoutMatrix::Row r = layersMatrix_->rowAt(row);
     if (r.locked) view_->lockLayer(r.tag);
     else view_->unlockLayer(r.tag);
     updateButtons();
@@ -344,8 +344,8 @@ bool LayerInspector::takeName(const std::string& name, int number) {
 }
 
 void LayerInspector::nameCellEnded(int row, const std::string& name) {
-    if (!view_ || row < 0 || row >= int(layersMatrix_->rows().size())) return;
-    const auto& cell = layersMatrix_->rows()[std::size_t(row)];
+    if (!view_ || row < 0 || row >= layersMatrix_->rowCount()) return;
+    const LayoutMatrix::Row cell = layersMatrix_->rowAt(row);
     const int tag = cell.tag;
     if (name == cell.title || !takeName(name, tag)) return;
     updateMatrixInfo();

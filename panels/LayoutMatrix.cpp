@@ -6,20 +6,67 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 namespace pellum {
 
-LayoutMatrix::LayoutMatrix(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
+LayoutMatrix::LayoutMatrix(QWidget* parent)
+    : NiftyMatrix(0, 1, {nameWidth + 2 * switchWidth, rowHeight}, parent) {
+    setFocusPolicy(Qt::ClickFocus);
+}
 
 QSize LayoutMatrix::sizeHint() const {
-    return {nameWidth + 2 * switchWidth, std::max(1, int(rows_.size())) * rowHeight};
+    return {nameWidth + 2 * switchWidth, std::max(1, numberOfRows()) * rowHeight};
+}
+
+void LayoutMatrix::renewRows(const std::vector<Row>& rows) {
+    if (editor_) {
+        editedRow_ = -1;
+        editor_->hide();
+    }
+    renewRowsColumns(int(rows.size()), 1);
+    visible_.assign(rows.size(), true);
+    locked_.assign(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        putCell(int(i), 0, Cell{rows[i].title, {}, false, rows[i].tag, true});
+        visible_[i] = rows[i].visible;
+        locked_[i] = rows[i].locked;
+    }
+    sizeToCells();
+    update();
+}
+
+LayoutMatrix::Row LayoutMatrix::rowAt(int row) const {
+    const Cell* c = cellAt(row, 0);
+    if (!c) return {};
+    return {c->title, c->tag, visible_[std::size_t(row)], locked_[std::size_t(row)]};
+}
+
+std::vector<LayoutMatrix::Row> LayoutMatrix::rows() const {
+    std::vector<Row> all;
+    for (int r = 0; r < numberOfRows(); ++r) all.push_back(rowAt(r));
+    return all;
+}
+
+void LayoutMatrix::selectRow(int row) {
+    selectCellAt(row, 0);
+    if (selectedRow() >= 0) scrollCellToVisible(selectedRow(), 0);
+}
+
+int LayoutMatrix::rowWithTag(int tag) const {
+    for (int r = 0; r < numberOfRows(); ++r)
+        if (cellAt(r, 0)->tag == tag) return r;
+    return -1;
+}
+
+int LayoutMatrix::rowUnder(QPoint at) const {
+    int r = -1, c = 0;
+    return getRowColumnForPoint(at, r, c) ? r : -1;
 }
 
 void LayoutMatrix::editName(int row) {
-    if (row < 0 || row >= int(rows_.size())) return;
+    if (!cellAt(row, 0)) return;
     if (!editor_) {
         editor_ = new QLineEdit(this);
         QObject::connect(editor_, &QLineEdit::editingFinished, this, [this] {
@@ -32,7 +79,7 @@ void LayoutMatrix::editName(int row) {
     }
     editedRow_ = row;
     editor_->setGeometry(0, row * rowHeight, nameWidth, rowHeight);
-    editor_->setText(QString::fromStdString(rows_[std::size_t(row)].title));
+    editor_->setText(QString::fromStdString(cellAt(row, 0)->title));
     editor_->selectAll();
     editor_->show();
     editor_->setFocus();
@@ -40,132 +87,58 @@ void LayoutMatrix::editName(int row) {
 
 void LayoutMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    const int row = rowAt(at.y());
+    const int row = rowUnder(at);
     if (event->button() == Qt::LeftButton && row >= 0 && at.x() < nameWidth) editName(row);
     else QWidget::mouseDoubleClickEvent(event);
 }
 
-void LayoutMatrix::renewRows(std::vector<Row> rows) {
-    if (editor_) {
-        editedRow_ = -1;
-        editor_->hide();
+void LayoutMatrix::drawCell(QPainter& p, const Cell& cell, const QRect& frame, bool selected) {
+    const QRect name(frame.left(), frame.top(), nameWidth, frame.height());
+    if (selected) p.fillRect(name, palette().highlight());
+    p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+    p.drawText(name.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(cell.title));
+    // The switches of the cell's row: a moving cell keeps those of the row it came from.
+    const int row = rowWithTag(cell.tag);
+    for (int c = 0; c < 2 && row >= 0; ++c) {
+        const bool on = (c == 0 ? visible_ : locked_)[std::size_t(row)];
+        QStyleOptionButton box;
+        box.rect = QRect(frame.left() + nameWidth + c * switchWidth + (switchWidth - 16) / 2, frame.top() + 2, 16, 16);
+        box.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+        style()->drawControl(QStyle::CE_CheckBox, &box, &p, this);
     }
-    rows_ = std::move(rows);
-    selected_ = -1;
-    dragRow_ = -1;
-    setFixedSize(nameWidth + 2 * switchWidth, int(rows_.size()) * rowHeight + 2);
-    update();
-}
-
-void LayoutMatrix::selectRow(int row) {
-    selected_ = (row >= 0 && row < int(rows_.size())) ? row : -1;
-    if (selected_ >= 0) scrollRowIntoView(selected_);
-    update();
-}
-
-int LayoutMatrix::rowWithTag(int tag) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].tag == tag) return int(i);
-    return -1;
-}
-
-int LayoutMatrix::rowAt(int y) const {
-    if (y < 0 || rows_.empty()) return -1;
-    int r = y / rowHeight;
-    return r < int(rows_.size()) ? r : -1;
-}
-
-void LayoutMatrix::scrollRowIntoView(int row) {
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p)) {
-            area->ensureVisible(0, row * rowHeight + rowHeight / 2, 0, rowHeight);
-            return;
-        }
-}
-
-void LayoutMatrix::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
-    auto drawRow = [&](const Row& r, int top, bool selected) {
-        QRect name(0, top, nameWidth, rowHeight);
-        if (selected) p.fillRect(name, palette().highlight());
-        p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-        p.drawText(name.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(r.title));
-        for (int c = 0; c < 2; ++c) {
-            QStyleOptionButton box;
-            box.rect = QRect(nameWidth + c * switchWidth + (switchWidth - 16) / 2, top + 2, 16, 16);
-            box.state = QStyle::State_Enabled | ((c == 0 ? r.visible : r.locked) ? QStyle::State_On : QStyle::State_Off);
-            style()->drawControl(QStyle::CE_CheckBox, &box, &p, this);
-        }
-        p.setPen(palette().mid().color());
-        p.drawLine(0, top + rowHeight - 1, width(), top + rowHeight - 1);
-    };
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (i == dragRow_) {
-            // The sunken slot the moving row came from.
-            p.fillRect(QRect(0, i * rowHeight, width(), rowHeight), palette().dark());
-            continue;
-        }
-        drawRow(rows_[std::size_t(i)], i * rowHeight, i == selected_);
-    }
-    if (dragRow_ >= 0) drawRow(rows_[std::size_t(dragRow_)], dragTop_, true);
+    p.setPen(palette().mid().color());
+    p.drawLine(frame.left(), frame.bottom(), frame.right(), frame.bottom());
 }
 
 void LayoutMatrix::mousePressEvent(QMouseEvent* event) {
     movedCellTag_ = movedCellRow_ = -1;
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
-    const int row = rowAt(at.y());
+    const int row = rowUnder(at);
     if (row < 0) return;
     if (at.x() >= nameWidth) {
-        Row& r = rows_[std::size_t(row)];
         const bool visibleColumn = at.x() < nameWidth + switchWidth;
-        (visibleColumn ? r.visible : r.locked) = !(visibleColumn ? r.visible : r.locked);
+        std::vector<bool>& column = visibleColumn ? visible_ : locked_;
+        column[std::size_t(row)] = !column[std::size_t(row)];
         update();
         if (visibleColumn && visibleChanged) visibleChanged(row);
         if (!visibleColumn && lockedChanged) lockedChanged(row);
         return;
     }
-    selected_ = row;
-    update();
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        dragRow_ = row;
-        movedCellTag_ = rows_[std::size_t(row)].tag;
-        dragOffset_ = at.y() - row * rowHeight;
-        dragTop_ = row * rowHeight;
-        setCursor(Qt::OpenHandCursor);
-    }
-    if (action) action();
-}
-
-void LayoutMatrix::mouseMoveEvent(QMouseEvent* event) {
-    if (dragRow_ < 0) return;
-    const int maxTop = std::max(0, int(rows_.size()) * rowHeight - rowHeight);
-    dragTop_ = std::clamp(int(event->position().y()) - dragOffset_, 0, maxTop);
-    scrollRowIntoView(std::clamp((dragTop_ + rowHeight / 2) / rowHeight, 0, int(rows_.size()) - 1));
-    update();
-}
-
-void LayoutMatrix::mouseReleaseEvent(QMouseEvent* event) {
-    if (dragRow_ < 0) return;
-    const int from = dragRow_;
-    dragRow_ = -1;
-    unsetCursor();
-    int target = rowAt(int(event->position().y()));
-    if (target < 0) target = std::clamp(dragTop_ / rowHeight, 0, int(rows_.size()) - 1);
-    if (target == from) {
-        update();
+    if (event->modifiers() & moveModifiers()) {
+        const int tag = cellAt(row, 0)->tag;
+        if (beginMove(at, false, true)) movedCellTag_ = tag;
         return;
     }
-    Row moved = rows_[std::size_t(from)];
-    rows_.erase(rows_.begin() + from);
-    rows_.insert(rows_.begin() + target, moved);
-    selected_ = target;
-    movedCellRow_ = target;
-    scrollRowIntoView(target);
-    update();
-    if (cellDidMove) cellDidMove();
+    plainMouseDown(at);
+}
+
+bool LayoutMatrix::dropMovedCell(int fromRow, int fromColumn, int toRow, int toColumn) {
+    if (!NiftyMatrix::dropMovedCell(fromRow, fromColumn, toRow, toColumn)) return false;
+    shiftEntry(visible_, fromRow, toRow);
+    shiftEntry(locked_, fromRow, toRow);
+    movedCellRow_ = toRow;
+    return true;
 }
 
 }  // namespace pellum

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include <QWidget>
+#include "panels/NiftyMatrix.h"
 
 class QLineEdit;
 
 namespace pellum {
 
-class LayoutMatrix : public QWidget {
+class LayoutMatrix : public NiftyMatrix {
 public:
     struct Row {
         std::string title;
@@ -27,20 +27,21 @@ public:
 
     explicit LayoutMatrix(QWidget* parent = nullptr);
 
-    void renewRows(std::vector<Row> rows);
-    const std::vector<Row>& rows() const { return rows_; }
-    int selectedRow() const { return selected_; }
+    void renewRows(const std::vector<Row>& rows);
+    std::vector<Row> rows() const;
+    Row rowAt(int row) const;
+    int rowCount() const { return numberOfRows(); }
     // -1 selects nothing.
     void selectRow(int row);
     int rowWithTag(int tag) const;
+    // The tag of the row dragged last (-1 before a drag) and the row it was dropped into
+    // (-1 when the last drag moved nothing).
     int movedCellTag() const { return movedCellTag_; }
     int movedCellRow() const { return movedCellRow_; }
 
-    // The three columns' actions and the end of a move.
-    std::function<void()> action;
+    // The switch columns' actions.
     std::function<void(int row)> visibleChanged;
     std::function<void(int row)> lockedChanged;
-    std::function<void()> cellDidMove;
     // A name typed into a row's cell, when its editing ends.
     std::function<void(int row, const std::string& name)> nameEdited;
 
@@ -51,24 +52,22 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    Qt::KeyboardModifiers moveModifiers() const override {
+        return Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    }
+    void drawCell(QPainter& painter, const Cell& cell, const QRect& frame, bool selected) override;
+    bool dropMovedCell(int fromRow, int fromColumn, int toRow, int toColumn) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    int rowAt(int y) const;
-    void scrollRowIntoView(int row);
+    int rowUnder(QPoint at) const;
 
-    std::vector<Row> rows_;
-    int selected_ = -1;
+    // The companion columns, row by row.
+    std::vector<bool> visible_;
+    std::vector<bool> locked_;
     int movedCellTag_ = -1;
     int movedCellRow_ = -1;
-    // The dragged row, and the offset of the mouse inside it; -1 when no row moves.
-    int dragRow_ = -1;
-    int dragOffset_ = 0;
-    int dragTop_ = 0;
     QLineEdit* editor_ = nullptr;
     int editedRow_ = -1;
 };

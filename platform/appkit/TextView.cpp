@@ -218,6 +218,11 @@ void TextView::edited() {
     else if (window()) display();
 }
 
+void TextView::didChangeText() {
+    changed();
+    edited();
+}
+
 bool TextView::resignFirstResponder() {
     if (delegate_ && !resigning_) {
         resigning_ = true;

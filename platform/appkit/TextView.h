@@ -122,6 +122,8 @@ public:
     void mouseDown(const Event& e) override;
     void deleteBackward();
     void deleteForward();
+    // Told after its storage was changed from outside: lays out, resizes and redraws.
+    void didChangeText();
 
     // The window's field editor for the client: the delegate's (FieldEditorSupplier),
     // else the window's own, made when create is set.
