@@ -5,6 +5,7 @@
 
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
+#include "app/PageOrder.h"
 #include "app/ZoomMultiPageAccessory.h"
 #include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Alert.h"
@@ -262,6 +263,13 @@ void DocumentVellix::setPageList(const std::vector<kit::Ref<GraphicViewVellix>>&
     updateAnchorsFromOldPageList(old);
 }
 
+void DocumentVellix::reorderPages(kit::Object* sender) {
+    (void)sender;
+    if (pageList_.size() < 2) return;
+    clearEditor();
+    PageOrder::shared()->runModalForViewListAndDocument(pageList_, this);
+}
+
 void DocumentVellix::addViewAt(GraphicViewVellix* page, int position) {
     if (!page) return;
     position = std::clamp(position, 0, numberPages());
@@ -292,6 +300,7 @@ void DocumentVellix::registerPageActions() {
     w->registerAction("copyPage:", [this](kit::Object* s) { copyPage(s); });
     w->registerAction("pastePage:", [this](kit::Object* s) { pastePage(s); });
     w->registerAction("removeCurrentPage:", [this](kit::Object* s) { removeCurrentPage(s); });
+    w->registerAction("reorderPages:", [this](kit::Object* s) { reorderPages(s); });
     w->registerAction("insertPageNum:", [this](kit::Object* s) { insertPageNum(s); });
     w->registerAction("animatePages:", [this](kit::Object* s) { animatePages(s); });
 }

@@ -111,6 +111,8 @@ public:
     // Removes the shown page after confirmation.
     void removeCurrentPage(kit::Object* sender = nullptr);
     void setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list);
+    // The page-order panel; its confirmed order is one change.
+    void reorderPages(kit::Object* sender = nullptr);
     // Undo and redo: insert and show it, or take it out and show the page before.
     void addViewAt(GraphicViewVellix* page, int position);
     void removeViewAt(GraphicViewVellix* page, int position);
