@@ -5,6 +5,7 @@
 
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
+#include "app/PageNumText.h"
 #include "app/PageOrder.h"
 #include "app/ZoomMultiPageAccessory.h"
 #include "canvas/PasteboardTypes.h"
@@ -261,6 +262,12 @@ void DocumentVellix::setPageList(const std::vector<kit::Ref<GraphicViewVellix>>&
     // Markers show their new numbers; links follow their pages.
     updatePageNumTexts();
     updateAnchorsFromOldPageList(old);
+    // The shown page's marker is drawn again with its new number.
+    auto* shown = dynamic_cast<GraphicViewVellix*>(view_.get());
+    if (PageNumText* m = pageMarkerFor(shown)) {
+        shown->cache(m->extendedBounds());
+        shown->flushWindow();
+    }
 }
 
 void DocumentVellix::reorderPages(kit::Object* sender) {

@@ -95,6 +95,10 @@ std::optional<kit::Size> PageOrder::windowWillResizeToSize(kit::Window* window, 
     return kit::Size{width, std::max(kMinimumHeight, size.height)};
 }
 
+void PageOrder::windowDidResize(kit::Window* window) {
+    if (controls_ && window) controls_->resize(int(window->contentSize().width), int(window->contentSize().height));
+}
+
 void PageOrder::changeSwapOrSlide(int tag) {
     if (pageMatrix_) pageMatrix_->setShiftCells(tag == 1);
 }
@@ -109,10 +113,16 @@ void PageOrder::prepareMatrixFromList(const PageList& list) {
             const int at = r * kColumns + c;
             NiftyMatrix::Cell cell;
             if (at < n) {
-                cell.image = QPixmap::fromImage(getImageFromView(list[std::size_t(at)].get()));
+                QImage thumbnail = getImageFromView(list[std::size_t(at)].get());
+                {
+                    // Each page cell is bordered.
+                    QPainter frame(&thumbnail);
+                    frame.setPen(QColor(85, 85, 85));
+                    frame.drawRect(0, 0, thumbnail.width() - 1, thumbnail.height() - 1);
+                }
+                cell.image = QPixmap::fromImage(thumbnail);
                 cell.enabled = true;
                 cell.tag = at;
-                cell.title = std::to_string(at + 1);
             } else {
                 // Fillers after the last page carry no page.
                 cell.enabled = false;
@@ -199,11 +209,8 @@ QImage PageOrder::getImageFromViewWidthHeight(GraphicViewTamberDesign* page, flo
         s = H / b;
     }
     const int w = std::max(1, int(std::floor(W / s))), h = std::max(1, int(std::floor(H / s)));
-    int shown = h, y0 = 0;
-    if (k != 1) {
-        shown = std::max(1, int(std::floor(h / k)));
-        y0 = h - shown;  // from the bottom: the top part of the page
-    }
+    // A very tall page shows the part of height h / k at its top.
+    const int shown = k != 1 ? std::max(1, int(std::floor(h / k))) : h;
     const QColor background = qtColor(page->bgColor());
     // The page drawn at the thumbnail's scale, without the embedded graphics block.
     QImage whole(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -219,9 +226,8 @@ QImage PageOrder::getImageFromViewWidthHeight(GraphicViewTamberDesign* page, flo
     thumbnail.fill(background);
     QPainter painter(&thumbnail);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // Image rows run from the top: the top part of the page is rows 0 to shown.
+    // Image rows run from the top of the page.
     painter.drawImage(QPoint(0, 0), whole, QRect(0, 0, w, shown));
-    (void)y0;
     painter.end();
     return thumbnail;
 }

@@ -43,6 +43,7 @@ public:
     // 1 slides, 0 swaps.
     void changeSwapOrSlide(int tag);
     std::optional<kit::Size> windowWillResizeToSize(kit::Window* window, kit::Size size) override;
+    void windowDidResize(kit::Window* window) override;
 
     // A thumbnail of the page at most width x height: very tall pages show their top.
     static QImage getImageFromViewWidthHeight(GraphicViewTamberDesign* page, float width, float height);

@@ -142,6 +142,9 @@ TEST_F(PageNumbers, EachMarkerShowsItsOwnPagesNumberInItsOwnDocument) {
     std::rotate(list.rbegin(), list.rbegin() + 1, list.rend());  // page 3 to the front
     doc->setPageList(list);
     change->endChange();
+    // The shown page, now the second, is drawn again at once with its new number.
+    EXPECT_EQ(doc->currentPageNumber(), 2);
+    EXPECT_EQ(DocumentVellix::pageMarkerFor(list[1].get())->string(), "2");
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[0].get())), "1");
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[1].get())), "2");
     other->closeWindowNow();
