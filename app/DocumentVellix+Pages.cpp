@@ -49,6 +49,7 @@ void DocumentVellix::goToPage(int n) {
     GraphicViewVellix* page = pageList_[std::size_t(n - 1)].get();
     if (page == view_.get()) return;
     const float zoom = view_ ? view_->zoom() : 1.0f;
+    if (scrollView_) scrollView_->updateRulers(nullptr);
     view_ = kit::Ref<GraphicViewTamberDesign>(page);
     if (page->zoom() != zoom) {
         // Taking the zoom of the page before is part of the switch, not an edit of its own.

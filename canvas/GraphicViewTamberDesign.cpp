@@ -570,7 +570,15 @@ void GraphicViewTamberDesign::mouseDown(const kit::Event& event) {
     updateInspector();
 }
 
-void GraphicViewTamberDesign::mouseMoved(const kit::Event& event) { (void)event; }
+void GraphicViewTamberDesign::mouseMoved(const kit::Event& event) {
+    // The rulers' marks follow the mouse over the main window's page.
+    kit::Window* w = window();
+    if (!w || !w->isMainWindow() || !eitherRulerIsVisible()) return;
+    kit::Point p = convertFromWindow(event.location);
+    kit::Rect r(p.x, p.y, 0, 0);
+    updateRulers(&r);
+    flushWindow();
+}
 
 const kit::Class* GraphicViewTamberDesign::currentGraphic() const { return currentGraphicHook() ? currentGraphicHook()() : nullptr; }
 

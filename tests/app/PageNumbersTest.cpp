@@ -11,6 +11,7 @@
 #include "model/Rectangle.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/ScriptedEventSource.h"
+#include "platform/foundation/Archiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Task.h"
 #include "platform/graphics/PainterContext.h"
@@ -148,6 +149,20 @@ TEST_F(PageNumbers, EachMarkerShowsItsOwnPagesNumberInItsOwnDocument) {
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[0].get())), "1");
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[1].get())), "2");
     other->closeWindowNow();
+}
+
+TEST_F(PageNumbers, AMarkerArchivesAsATextGraphicAndWorksOutItsNumberAgain) {
+    doc->insertPageNum();
+    PageNumText* m = marker(2);
+    m->resetPageNumber(7);
+    ASSERT_FALSE(m->returnToMarker());
+    kit::Bytes data = kit::Archiver::archivedDataWithRootObject(m);
+    kit::Ref<PageNumText> back(kit::cast<PageNumText>(kit::Unarchiver::unarchiveObjectWithData(data)));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->returnToMarker());
+    EXPECT_EQ(back->bounds(), m->bounds());
+    EXPECT_EQ(back->string(), "7");
+    EXPECT_FALSE(back->canBeEditedBy(nullptr));
 }
 
 TEST_F(PageNumbers, PaperShowsTheSheetNumbers) {

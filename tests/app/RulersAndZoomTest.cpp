@@ -180,6 +180,23 @@ TEST_F(Rulers, APostedDragMakesAGuideThatANewRectangleSnapsTo) {
     EXPECT_NEAR(canvas->glist().front()->bounds().minY(), 500, 0.5);
 }
 
+TEST_F(Rulers, TheMarksFollowTheMouseAndGoAtAPageSwitch) {
+    showBoth();
+    doc->window()->makeKeyAndOrderFront();
+    ASSERT_TRUE(doc->window()->isMainWindow());
+    kit::Point at = canvas->hostView()->convertPointToView({200, 300}, nullptr);
+    canvas->hostView()->mouseMoved(kit::Event::mouse(kit::EventType::MouseMoved, at, 0, 0, doc->window()));
+    RulerView* h = scroll()->horizontalRuler();
+    RulerView* v = scroll()->verticalRuler();
+    ASSERT_TRUE(h->positionShown());
+    ASSERT_TRUE(v->positionShown());
+    EXPECT_EQ(h->lastLowPosition(), 200 + 19);
+    EXPECT_EQ(v->lastLowPosition(), 300 - 1);
+    doc->addPage();
+    EXPECT_FALSE(h->positionShown());
+    EXPECT_FALSE(v->positionShown());
+}
+
 TEST_F(Rulers, TheViewMenuItemNamesWhatItWillDo) {
     kit::MenuItem item("Show Ruler", "hideRuler:");
     doc->validateMenuItem(&item);
