@@ -37,7 +37,8 @@ public:
     // Goes to the page typed in the field, offering to make missing pages.
     void goDirectlyToPage(kit::Object* sender = nullptr);
     int validatedPageNumber(int n) const;
-    void setSelectedGraphicName(const std::string& name);
+    bool showsGraphicName() const override { return true; }
+    void setSelectedGraphicName(const std::string& name) override;
     void selectNext(kit::Object* sender = nullptr);
     void selectPrev(kit::Object* sender = nullptr);
 

@@ -1,5 +1,7 @@
 #include "canvas/TiledScrollView.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtCore/qnamespace.h>
 #include <algorithm>
 #include <utility>
@@ -9,7 +11,8 @@
 #include "canvas/WidgetView.h"
 #include "canvas/ZoomScrollerAccessory.h"
 #include "platform/appkit/Window.h"
-#include "platform/graphics/Image.h"
+#include "platform/foundation/Resources.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PainterContext.h"
 
 namespace pellum {
@@ -129,7 +132,9 @@ namespace {
 class CornerButton : public kit::View {
 public:
     explicit CornerButton(const kit::Rect& frame, TiledScrollView* owner) : kit::View(frame), owner_(owner) {
-        image_ = kit::Image::imageNamed("corner.tiff");
+        std::string error;
+        if (kit::Ref<kit::Bitmap> b = kit::Bitmap::bitmapWithContentsOfFile(kit::resourcePath("images/corner.tiff"), &error))
+            image_ = b->image();
     }
     bool isOpaque() const override { return true; }
     void drawRect(const kit::Rect& r) override {
@@ -139,8 +144,16 @@ public:
         kit::Rect b = bounds();
         ctx->setgray(2.0f / 3);
         ctx->rectfill(b.origin.x, b.origin.y, b.size.width, b.size.height);
-        if (image_) {
-            image_->compositeToPoint(kit::Point{b.origin.x, b.origin.y}, kit::CompositeOperation::SourceOver);
+        auto* painterContext = dynamic_cast<kit::PainterContext*>(ctx);
+        if (!image_.isNull() && painterContext && painterContext->painter()) {
+            const kit::Matrix m = ctx->currentmatrix();
+            const kit::Point a = m.transform(b.origin), c = m.transform({b.maxX(), b.maxY()});
+            QPainter* p = painterContext->painter();
+            p->save();
+            p->resetTransform();
+            p->drawImage(QRectF(QPointF(std::min(a.x, c.x), std::min(a.y, c.y)), QPointF(std::max(a.x, c.x), std::max(a.y, c.y))),
+                         image_);
+            p->restore();
         } else {
             // Without the picture: a small tick ruler sign.
             ctx->setgray(0);
@@ -155,7 +168,7 @@ public:
 
 private:
     TiledScrollView* owner_;
-    kit::Image* image_ = nullptr;
+    QImage image_;
 };
 
 }  // namespace

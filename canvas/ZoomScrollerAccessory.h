@@ -78,6 +78,10 @@ public:
     void cancel(kit::Object* sender = nullptr);
     void addNewTitle();
 
+    // The name of the selection or a status text, for accessories with a name field.
+    virtual bool showsGraphicName() const { return false; }
+    virtual void setSelectedGraphicName(const std::string& name) { (void)name; }
+
     // The document's current canvas; null outside a scroll view.
     GraphicViewTamberDesign* canvas() const;
     // The zoom in force: the canvas's, 1 without one.
