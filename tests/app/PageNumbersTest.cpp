@@ -126,6 +126,18 @@ TEST_F(PageNumbers, AMarkerInAGroupCountsAndGroupingMovesNoOtherMarker) {
     EXPECT_EQ(marker(3)->bounds(), start);
 }
 
+TEST_F(PageNumbers, PastedCopiesMoveIntoPlaceWithoutMovingTheMarkers) {
+    doc->insertPageNum();
+    const kit::Rect start = marker(1)->bounds();
+    canvas->selectAll();
+    canvas->copy();
+    canvas->paste();
+    canvas->paste();
+    ASSERT_EQ(canvas->glist().size(), 3u);
+    EXPECT_EQ(marker(2)->bounds(), start);
+    EXPECT_EQ(marker(3)->bounds(), start);
+}
+
 TEST_F(PageNumbers, EachMarkerShowsItsOwnPagesNumberInItsOwnDocument) {
     doc->insertPageNum();
     // A second document in front: the first one's markers still show their own pages.
