@@ -83,8 +83,10 @@ void TiledScrollView::tile() {
     if (horizontalRulerIsVisible_ && hClip_) {
         const float h = std::min(horizontalRulerWidth_, c.size.height);
         c.size.height -= h;
-        hClip_->setFrame(kit::Rect(c.minX(), c.maxY(), c.size.width, h));
-        hClip_->setBounds(kit::Rect(0, 0, c.size.width, h));
+        // Beside the corner when both show: the ruler's lead-in lies under it, cut off.
+        const float lead = verticalRulerIsVisible_ ? std::min(verticalRulerWidth_, c.size.width) : 0;
+        hClip_->setFrame(kit::Rect(c.minX() + lead, c.maxY(), c.size.width - lead, h));
+        hClip_->setBounds(kit::Rect(0, 0, c.size.width - lead, h));
         hRuler_->setFrameSize({page.width + verticalRulerWidth_, h});
     }
     if (verticalRulerIsVisible_ && vClip_) {
@@ -111,9 +113,8 @@ void TiledScrollView::tile() {
 void TiledScrollView::alignRulers() {
     if (!document_) return;
     kit::Rect f = document_->frame();
-    // The horizontal ruler's lead-in lies over the vertical ruler's column.
-    if (horizontalRulerIsVisible_ && hRuler_)
-        hRuler_->setFrameOrigin({f.origin.x - (verticalRulerIsVisible_ ? 0 : verticalRulerWidth_), 0});
+    // The horizontal ruler's zero stands over the page's left edge, its lead-in before it.
+    if (horizontalRulerIsVisible_ && hRuler_) hRuler_->setFrameOrigin({f.origin.x - hRuler_->startX(), 0});
     if (verticalRulerIsVisible_ && vRuler_) vRuler_->setFrameOrigin({0, f.origin.y});
 }
 

@@ -73,7 +73,8 @@ void ZoomScrollerAccessory::getStuffFor(TiledScrollView* view) {
 
 void ZoomScrollerAccessory::freeThings() {
     if (panel_) {
-        panel_->orderOut();
+        // Once the window system is gone there is nothing to order out.
+        if (QGuiApplication::instance()) panel_->orderOut();
         panel_ = nullptr;
     }
     scaleField_ = nullptr;
