@@ -75,6 +75,20 @@ TEST_F(Rulers, ShowingBothTakesStripsOffTheContentAndPutsTheCornerBetweenThem) {
     EXPECT_EQ(scroll()->cornerView()->superview(), nullptr);
 }
 
+TEST_F(Rulers, TheCornerStaysDrawnWhenTheRulersRedraw) {
+    showBoth();
+    doc->window()->display();
+    scroll()->cornerViewAction();  // both rulers redraw in the new units
+    scroll()->horizontalRuler()->redraw();
+    const QImage& backing = doc->window()->backingImage();
+    const double k = doc->window()->backingScale();
+    const kit::Rect corner = scroll()->cornerView()->convertRectToView(scroll()->cornerView()->bounds(), nullptr);
+    // The picture's upright stroke: 2 points wide, 4 points in from the left, down its middle.
+    const kit::Point mid{corner.minX() + 4.5f, corner.minY() + corner.size.height / 2};
+    const QRgb p = backing.pixel(int(mid.x * k), int((doc->window()->contentSize().height - mid.y) * k));
+    EXPECT_LT(qGray(p), 60);
+}
+
 TEST_F(Rulers, OneRulerAtATime) {
     // The frame for a content size counts the shown rulers only.
     EXPECT_TRUE(scroll()->showRulerIsHorizontal(true, false));
