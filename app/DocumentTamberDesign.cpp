@@ -1,5 +1,8 @@
 #include "app/DocumentTamberDesign.h"
 
+#include "canvas/RulerView.h"
+#include "canvas/ZoomScrollerAccessory.h"
+
 #include "app/DrawSpellText.h"
 #include "canvas/CreateGraphicsChange.h"
 #include "model/DateText.h"
@@ -118,13 +121,43 @@ void DocumentTamberDesign::initThings() {
 
 void DocumentTamberDesign::finishInitializing() {
     setNameAndDirectory(nullptr, nullptr);
-    resetScrollers();
+    if (AppTamberDesign::startWithRulers()) hideRuler(this);
+    else resetScrollers();
     view_->displayAnyway();
 }
 
-kit::Size DocumentTamberDesign::getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView*) {
+kit::Size DocumentTamberDesign::getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView* scrollView) {
     kit::Rect f = view->hostView()->frame();
-    return TiledScrollView::frameSizeForContentSize({std::ceil(f.size.width), std::ceil(f.size.height)});
+    kit::Size content{std::ceil(f.size.width), std::ceil(f.size.height)};
+    return scrollView ? scrollView->frameSizeForContentSizeWithRulers(content)
+                      : TiledScrollView::frameSizeForContentSize(content);
+}
+
+std::vector<DocumentTamberDesign*> DocumentTamberDesign::allDocuments() {
+    std::vector<DocumentTamberDesign*> out;
+    for (auto& d : openDocuments()) out.push_back(d.get());
+    return out;
+}
+
+TiledScrollView::AccessoryFactory DocumentTamberDesign::zoomClass() const { return &ZoomScrollerAccessory::newForView; }
+
+void DocumentTamberDesign::hideRuler(kit::Object* sender) {
+    (void)sender;
+    if (!scrollView_) return;
+    bool changed;
+    if (scrollView_->verticalRulerIsVisible()) {
+        changed = scrollView_->showRulerIsHorizontal(false, true);
+        changed |= scrollView_->showRulerIsHorizontal(false, false);
+    } else {
+        changed = scrollView_->showRulerIsHorizontal(true, false);
+        changed |= scrollView_->showRulerIsHorizontal(true, true);
+    }
+    if (changed) {
+        scrollView_->adjustSizes();
+        resetScrollers();
+        if (view_ && view_->hasGuides()) view_->cleanUpDirt();
+    }
+    if (window_) window_->setAcceptsMouseMovedEvents(scrollView_->eitherRulerIsVisible());
 }
 
 kit::Window* DocumentTamberDesign::createWindowForViewRect(GraphicViewTamberDesign* view, const kit::Rect* rect) {
@@ -145,8 +178,12 @@ kit::Window* DocumentTamberDesign::createWindowForViewRect(GraphicViewTamberDesi
     }
     window_ = kit::make<kit::Window>(content, "");
     scrollView_ = kit::make<TiledScrollView>(kit::Rect(0, 0, content.size.width, content.size.height));
+    scrollView_->setRulerClass(&RulerView::newRuler);
     scrollView_->setRulerOrigin(2);
+    scrollView_->setRulerWidths(RulerView::width(), RulerView::width());
+    scrollView_->addZoomAccessoryOfClass(zoomClass());
     scrollView_->setDocumentView(view->hostView());
+    if (view->zoom() != 1.0f) scrollView_->synchPopupToZoom(view->zoom());
     window_->setContentView(scrollView_.get());
     scrollView_->tile();
     window_->makeFirstResponder(view->hostView());
@@ -165,6 +202,7 @@ void DocumentTamberDesign::registerWindowActions() {
     w->registerAction("redoChange:", [this](kit::Object*) { redoChange(); });
     w->registerAction("undoOrRedoChange:", [this](kit::Object*) { undoOrRedoChange(); });
     w->registerAction("insertDate:", [this](kit::Object* s) { insertDate(s); });
+    w->registerAction("hideRuler:", [this](kit::Object* s) { hideRuler(s); });
 }
 
 // ---- Text editing --------------------------------------------------------------------------------
@@ -341,6 +379,11 @@ bool DocumentTamberDesign::validateMenuItem(kit::MenuItem* item) {
     if (a == "close:") return true;
     if (a == "saveLink:") return haveSavedDocument_ && view_ && !view_->hasEmptySelection();
     std::string title = item->title();
+    if (a == "hideRuler:") {
+        std::string t = kit::localized("Pellum", scrollView_ && scrollView_->eitherRulerIsVisible() ? "Hide Ruler" : "Show Ruler");
+        if (t != item->title()) item->setTitle(t);
+        title = t;
+    }
     bool enabled = ChangeManager::validateMenuItem(a, title);
     if (title != item->title()) item->setTitle(title);
     return enabled;

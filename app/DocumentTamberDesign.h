@@ -33,6 +33,8 @@ public:
     // Closes every document without asking and frees them; the application calls it
     // after its run ends, while the window system still stands.
     static void releaseAllDocuments();
+    // The documents whose windows are open, in the order made.
+    static std::vector<DocumentTamberDesign*> allDocuments();
 
     // ---- Zones --------------------------------------------------------------------------------
     static kit::Ref<kit::Zone> newZone();
@@ -49,6 +51,8 @@ public:
     virtual bool releaseWhenClosed() const { return false; }
     kit::Window* createWindowForViewRect(GraphicViewTamberDesign* view, const kit::Rect* rect);
     static kit::Size getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView* scrollView = nullptr);
+    // The class of the zoom accessory beside the horizontal scroller.
+    virtual TiledScrollView::AccessoryFactory zoomClass() const;
 
     // ---- Names ----------------------------------------------------------------------------------
     const std::string& name() const { return name_; }
@@ -80,6 +84,8 @@ public:
     void resetScrollers();
     // Lays the scroll view out around the page; the content size it needs into size.
     void resetScrollersAndGetSize(kit::Size* size);
+    // Shows or hides the rulers (the View menu's Show Ruler / Hide Ruler).
+    void hideRuler(kit::Object* sender = nullptr);
     virtual void updateInspector();
     // Whether the window shows the edited mark.
     bool isDocumentEdited() const;

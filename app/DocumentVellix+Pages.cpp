@@ -5,6 +5,9 @@
 
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
+#include "app/PageNumText.h"
+#include "app/PageOrder.h"
+#include "app/ZoomMultiPageAccessory.h"
 #include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Pasteboard.h"
@@ -46,6 +49,7 @@ void DocumentVellix::goToPage(int n) {
     GraphicViewVellix* page = pageList_[std::size_t(n - 1)].get();
     if (page == view_.get()) return;
     const float zoom = view_ ? view_->zoom() : 1.0f;
+    if (scrollView_) scrollView_->updateRulers(nullptr);
     view_ = kit::Ref<GraphicViewTamberDesign>(page);
     if (page->zoom() != zoom) {
         // Taking the zoom of the page before is part of the switch, not an edit of its own.
@@ -64,6 +68,13 @@ void DocumentVellix::goToPage(int n) {
     updateInspector();
     kit::NotificationCenter::defaultCenter().postNotificationName(TBPageChangedNotification, this);
 }
+
+void DocumentVellix::updatePages() {
+    if (auto* a = scrollView_ ? dynamic_cast<ZoomMultiPageAccessory*>(scrollView_->zoomAccessory()) : nullptr)
+        a->updateButtons();
+}
+
+TiledScrollView::AccessoryFactory DocumentVellix::zoomClass() const { return &ZoomMultiPageAccessory::newForView; }
 
 void DocumentVellix::setCurrentPageNumber(int n) {
     const int c = currentPageNumber();
@@ -93,6 +104,7 @@ void DocumentVellix::addPage(kit::Object*) {
     clearEditor();
     if (c == numberPages()) {
         addAPage(-1);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(numberPages());
         return;
     }
@@ -102,9 +114,11 @@ void DocumentVellix::addPage(kit::Object*) {
         kit::localized("Pellum", "Append"), kit::localized("Pellum", "Insert"), kit::localized("tamberLib", "Cancel"));
     if (answer == kit::AlertDefaultReturn) {
         addAPage(-1);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(numberPages());
     } else if (answer == kit::AlertAlternateReturn) {
         addAPage(c);
+        if (firstPageMarker()) insertPageNum(nullptr);
         goToPage(c + 1);
     }
 }
@@ -126,6 +140,7 @@ void DocumentVellix::addPages(int count) {
     if (count <= 0) return;
     clearEditor();
     for (int i = 0; i < count; ++i) addAPage(-1);
+    if (firstPageMarker()) insertPageNum(nullptr);
     goToPage(numberPages() - count + 1);
 }
 
@@ -242,8 +257,25 @@ void DocumentVellix::removeCurrentPage(kit::Object*) {
 
 void DocumentVellix::setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list) {
     if (list.empty()) return;
+    const std::vector<kit::Ref<GraphicViewVellix>> old = pageList_;
     pageList_ = list;
     updatePages();
+    // Markers show their new numbers; links follow their pages.
+    updatePageNumTexts();
+    updateAnchorsFromOldPageList(old);
+    // The shown page's marker is drawn again with its new number.
+    auto* shown = dynamic_cast<GraphicViewVellix*>(view_.get());
+    if (PageNumText* m = pageMarkerFor(shown)) {
+        shown->cache(m->extendedBounds());
+        shown->flushWindow();
+    }
+}
+
+void DocumentVellix::reorderPages(kit::Object* sender) {
+    (void)sender;
+    if (pageList_.size() < 2) return;
+    clearEditor();
+    PageOrder::shared()->runModalForViewListAndDocument(pageList_, this);
 }
 
 void DocumentVellix::addViewAt(GraphicViewVellix* page, int position) {
@@ -276,6 +308,9 @@ void DocumentVellix::registerPageActions() {
     w->registerAction("copyPage:", [this](kit::Object* s) { copyPage(s); });
     w->registerAction("pastePage:", [this](kit::Object* s) { pastePage(s); });
     w->registerAction("removeCurrentPage:", [this](kit::Object* s) { removeCurrentPage(s); });
+    w->registerAction("reorderPages:", [this](kit::Object* s) { reorderPages(s); });
+    w->registerAction("insertPageNum:", [this](kit::Object* s) { insertPageNum(s); });
+    w->registerAction("animatePages:", [this](kit::Object* s) { animatePages(s); });
 }
 
 }  // namespace pellum

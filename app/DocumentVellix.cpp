@@ -105,6 +105,7 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     if (a == "addPage:" || a == "duplicatePage:" || a == "copyPage:") return view_ != nullptr;
     if (a == "pastePage:") return pasteboardHasGraphics();
     if (a == "prepareForMailing:") return hasLinks();
+    if (a == "insertPageNum:") return canUsePageNumMarker();
     return DocumentTamberDesign::validateMenuItem(item);
 }
 

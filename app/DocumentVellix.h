@@ -10,6 +10,9 @@
 
 namespace pellum {
 
+class HTMLRecord;
+class PageNumText;
+
 class DocumentVellix : public DocumentTamberDesign {
     KIT_CLASS(DocumentVellix)
 public:
@@ -25,6 +28,7 @@ public:
     kit::Ref<GraphicViewTamberDesign> makeView(const kit::Rect& frame) override;
     void initThings() override;
     bool releaseWhenClosed() const override { return true; }
+    TiledScrollView::AccessoryFactory zoomClass() const override;
 
     const std::vector<kit::Ref<GraphicViewVellix>>& pageList() const { return pageList_; }
     std::string titleForPage(int n) const override;
@@ -86,7 +90,8 @@ public:
     void previousPage(kit::Object* sender = nullptr);
     void firstPage(kit::Object* sender = nullptr);
     void lastPage(kit::Object* sender = nullptr);
-    void updatePages() {}
+    // The page strip shows the page number and count.
+    void updatePages();
     void tellPagesToDeselect();
     // Asks Append or Insert unless the last page is shown.
     void addPage(kit::Object* sender = nullptr);
@@ -106,6 +111,8 @@ public:
     // Removes the shown page after confirmation.
     void removeCurrentPage(kit::Object* sender = nullptr);
     void setPageList(const std::vector<kit::Ref<GraphicViewVellix>>& list);
+    // The page-order panel; its confirmed order is one change.
+    void reorderPages(kit::Object* sender = nullptr);
     // Undo and redo: insert and show it, or take it out and show the page before.
     void addViewAt(GraphicViewVellix* page, int position);
     void removeViewAt(GraphicViewVellix* page, int position);
@@ -139,6 +146,30 @@ public:
     static std::string& mailProgram();
     bool hasLinks() const;
     void breakAllLinks();
+
+    // ---- Page-number markers (DocumentVellix+PageNumbers.cpp) -------------------------------
+    static PageNumText* pageMarkerFor(const GraphicViewVellix* page);
+    static bool noPageMarkerIn(const GraphicViewVellix* page) { return !pageMarkerFor(page); }
+    // The open document with the marker on one of its pages (its number into pageNumber).
+    static DocumentVellix* documentOfMarker(const PageNumText* marker, int* pageNumber);
+    bool canUsePageNumMarker() const;
+    PageNumText* firstPageMarker() const;
+    // A marker on every page that has none, each one undoable step.
+    void insertPageNum(kit::Object* sender = nullptr);
+    void movePageNumsBy(PageNumText* marker, kit::Point delta);
+    void sizePageNumsBy(PageNumText* marker, kit::Size size);
+    void changeFontPageNumsWith(PageNumText* marker, const kit::Font* font);
+    void setColorPageNumsWith(PageNumText* marker, const kit::Color* color);
+    void setAlignPageNumsWith(PageNumText* marker, int alignment);
+    void updatePageNumTexts();
+    void updatePageNumTextsNow();
+    // Web links into the document follow their pages after a reorder.
+    void updateAnchorsFromOldPageList(const std::vector<kit::Ref<GraphicViewVellix>>& oldList);
+    void setPageNumOfRecordOldList(HTMLRecord* record, const std::vector<kit::Ref<GraphicViewVellix>>& oldList);
+    // The slide show: every page in turn, "DemoTimeInterval" seconds each, until a click or
+    // a key; one undoable page switch.
+    void animatePages(kit::Object* sender = nullptr);
+    void animatePagesWithTime(int seconds);
 
     PageHtmlRecord* masterRecord() const { return masterRecord_.get(); }
     void setMasterRecord(PageHtmlRecord* record) { masterRecord_ = record; }

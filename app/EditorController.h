@@ -32,9 +32,10 @@ protected:
     // Makes the window around the contents, the OK and Cancel buttons below them.
     void makeWindow(const std::string& title, QWidget* contents, bool withButtons = true);
     QWidget* contents() const { return contents_.get(); }
+    // Subclasses with a layout of their own make the window themselves.
+    kit::Ref<kit::Panel> window_;
 
 private:
-    kit::Ref<kit::Panel> window_;
     std::unique_ptr<QWidget> contents_;
     QWidget* okRevertMatrix_ = nullptr;
     QPushButton* okButton_ = nullptr;

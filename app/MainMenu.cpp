@@ -86,6 +86,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Zoom In", "zoomIn:", "Ctrl+=", 0},
                                              {"Zoom Out", "zoomOut:", "Ctrl+-", 0},
                                              {"Actual Size", "zoomFromTag:", "Ctrl+0", 100},
+                                             {"Show Ruler", "hideRuler:", "Ctrl+R", 0},
                                              separator,
                                              {"Background Image...", "loadTemplateImage:", "", 0},
                                              {"Remove Background Image", "removeTemplateImage:", "", 0},
@@ -155,6 +156,10 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Previous Page", "previousPage:", "", 0},
                                              {"First Page", "firstPage:", "", 0},
                                              {"Last Page", "lastPage:", "", 0},
+                                             separator,
+                                             {"Page Order...", "reorderPages:", "", 0},
+                                             {"Insert Page Numbers", "insertPageNum:", "", 0},
+                                             {"Slide Show", "animatePages:", "", 0},
                                          }));
     // Alignment goes to the text being edited, else to the selected texts; the grays
     // colour the selection of the text being edited.

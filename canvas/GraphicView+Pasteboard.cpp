@@ -7,6 +7,7 @@
 
 #include "canvas/CutGraphicsChange.h"
 #include "canvas/GraphicView.h"
+#include "model/MarkerPropagationHold.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PasteGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
@@ -279,6 +280,7 @@ void GraphicView::pasteAndLink(const void* sender, int linkMode) {
             }
         }
         kit::Point by{pasteOffset.x * consecutivePastes_, pasteOffset.y * consecutivePastes_};
+        MarkerPropagationHold hold;
         graphicsPerformAndDraw([&](Graphic& g) { g.moveBy(&by); }, false);
     }
     moveSlistIntoBounds();
@@ -300,6 +302,7 @@ void GraphicView::moveSlistIntoBounds() {
     kit::Point move{b.size.width / 2 - (box.size.width / 2 + box.origin.x),
                     b.size.height / 2 - (box.size.height / 2 + box.origin.y)};
     move = grid(move);
+    MarkerPropagationHold hold;
     graphicsPerformAndDraw([&](Graphic& g) { g.moveBy(&move); }, false);
 }
 

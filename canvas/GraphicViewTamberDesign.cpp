@@ -398,6 +398,10 @@ bool GraphicViewTamberDesign::eitherRulerIsVisible() const {
     return s && s->eitherRulerIsVisible();
 }
 
+void GraphicViewTamberDesign::updateRulers(const kit::Rect* r) {
+    if (TiledScrollView* s = enclosingScrollView(host_.get())) s->updateRulers(r);
+}
+
 void GraphicViewTamberDesign::tryToSynch() {
     if (TiledScrollView* s = enclosingScrollView(host_.get())) s->synchToZoom(zoom_);
 }
@@ -566,7 +570,15 @@ void GraphicViewTamberDesign::mouseDown(const kit::Event& event) {
     updateInspector();
 }
 
-void GraphicViewTamberDesign::mouseMoved(const kit::Event& event) { (void)event; }
+void GraphicViewTamberDesign::mouseMoved(const kit::Event& event) {
+    // The rulers' marks follow the mouse over the main window's page.
+    kit::Window* w = window();
+    if (!w || !w->isMainWindow() || !eitherRulerIsVisible()) return;
+    kit::Point p = convertFromWindow(event.location);
+    kit::Rect r(p.x, p.y, 0, 0);
+    updateRulers(&r);
+    flushWindow();
+}
 
 const kit::Class* GraphicViewTamberDesign::currentGraphic() const { return currentGraphicHook() ? currentGraphicHook()() : nullptr; }
 

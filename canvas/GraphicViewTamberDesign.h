@@ -116,6 +116,8 @@ public:
     void insertGraphicAndDeselect(Graphic* graphic);
     void insertGraphicAtBottom(Graphic* graphic);
     virtual bool eitherRulerIsVisible() const;
+    // Marks the rectangle in the rulers of the scroll view; null hides the marks.
+    void updateRulers(const kit::Rect* r) override;
     void tryToSynch();
     void setFrameSize(kit::Size size) override;
 

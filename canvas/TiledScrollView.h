@@ -1,13 +1,17 @@
 // TiledScrollView: the scroll view of a document window. It shows its document view (the
 // page canvas) through a clip view with a horizontal and a vertical scroller, and scrolls
-// it by the scrollers, the wheel (Shift: sideways) and Page Up / Page Down; the places of
-// the rulers and of the zoom accessory stay empty until those views exist.
+// it by the scrollers, the wheel (Shift: sideways) and Page Up / Page Down. Two rulers
+// along the top and left edges scroll with the page, a corner button cycles their units,
+// and a zoom accessory sits at the right end of the horizontal scroller.
 #pragma once
 
 #include "platform/appkit/Scroller.h"
 #include "platform/appkit/View.h"
 
 namespace pellum {
+
+class RulerView;
+class ZoomScrollerAccessory;
 
 class TiledScrollView : public kit::View {
     KIT_CLASS(TiledScrollView)
@@ -39,20 +43,58 @@ public:
     void scrollWheel(const kit::Event& event) override;
     void keyDown(const kit::Event& event) override;
 
+    // ---- Rulers ------------------------------------------------------------------------------
+    // Makes the rulers of the class: null makes none.
+    using RulerFactory = kit::Ref<RulerView> (*)(const kit::Rect& frame, float zoom, int units);
+    void setRulerClass(RulerFactory factory) { rulerClass_ = factory; }
     void setRulerWidths(float horizontal, float vertical) { horizontalRulerWidth_ = horizontal; verticalRulerWidth_ = vertical; }
-    void setRulerOrigin(int code) { if (code >= 0 && code <= 3) rulerOrigin_ = code; }
+    // 0 none, 1 horizontal, 2 vertical, 3 both count from their far end; others refused.
+    void setRulerOrigin(int code);
     int rulerOrigin() const { return rulerOrigin_; }
-    bool bothRulersAreVisible() const { return false; }
-    bool eitherRulerIsVisible() const { return false; }
-    bool verticalRulerIsVisible() const { return false; }
-    bool horizontalRulerIsVisible() const { return false; }
-    void synchToZoom(float zoom) { (void)zoom; }
-    void synchPopupToZoom(float zoom) { (void)zoom; }
+    bool bothRulersAreVisible() const { return horizontalRulerIsVisible_ && verticalRulerIsVisible_; }
+    bool eitherRulerIsVisible() const { return horizontalRulerIsVisible_ || verticalRulerIsVisible_; }
+    bool verticalRulerIsVisible() const { return verticalRulerIsVisible_; }
+    bool horizontalRulerIsVisible() const { return horizontalRulerIsVisible_; }
+    bool rulersMade() const { return rulersMade_; }
+    RulerView* horizontalRuler() const { return hRuler_.get(); }
+    RulerView* verticalRuler() const { return vRuler_.get(); }
+    kit::View* horizontalRulerClip() const { return hClip_.get(); }
+    kit::View* verticalRulerClip() const { return vClip_.get(); }
+    kit::View* cornerView() const { return corner_.get(); }
+    bool makeRulers();
+    // Answers whether anything changed.
+    bool showRulerIsHorizontal(bool show, bool horizontal);
+    void showHorizontalRuler(bool flag);
+    void showVerticalRuler(bool flag);
+    void showHideRulers(kit::Object* sender = nullptr);
+    void adjustSizes() { adjustSizesAndResize(true); }
+    void adjustSizesAndResize(bool resize);
+    void synchRulers(float zoom);
+    void synchToZoom(float zoom);
+    void synchPopupToZoom(float zoom);
+    void setMetricUnits(float unused, int units);
+    void resizeRulersUnits(float unused, int units);
+    // Marks the rectangle's extent in the visible rulers; null hides the marks.
+    void updateRulers(const kit::Rect* r);
+    // The corner button: the next units, in the rulers and the canvas.
+    void cornerViewAction(kit::Object* sender = nullptr);
+    // The shown rulers take the length of the canvas.
+    void viewFrameChanged(kit::Object* sender = nullptr);
+
+    // ---- The zoom accessory ------------------------------------------------------------------
+    using AccessoryFactory = kit::Ref<ZoomScrollerAccessory> (*)(TiledScrollView* view);
+    void addZoomAccessory();
+    void addZoomAccessoryOfClass(AccessoryFactory factory);
+    ZoomScrollerAccessory* zoomAccessory() const { return zoomAccessory_.get(); }
 
     // The frame size that shows a content size with both scrollers.
     static kit::Size frameSizeForContentSize(kit::Size content) {
         return {content.width + kit::Scroller::Width, content.height + kit::Scroller::Width};
     }
+    // The same with the shown rulers.
+    kit::Size frameSizeForContentSizeWithRulers(kit::Size content) const;
+
+    ~TiledScrollView() override;
 
     void drawRect(const kit::Rect& rect) override;
     bool isOpaque() const override { return true; }
@@ -67,9 +109,19 @@ private:
     kit::Ref<kit::Scroller> hScroller_;
     kit::Ref<kit::Scroller> vScroller_;
     kit::Ref<kit::View> document_;
+    // Places the rulers in their clips as the document stands in the content clip.
+    void alignRulers();
+    kit::Ref<ZoomScrollerAccessory> zoomAccessory_;
+    kit::Ref<kit::View> hClip_, vClip_;
+    kit::Ref<RulerView> hRuler_, vRuler_;
+    kit::Ref<kit::View> corner_;
+    RulerFactory rulerClass_ = nullptr;
     float horizontalRulerWidth_ = 0;
     float verticalRulerWidth_ = 0;
     int rulerOrigin_ = 0;
+    bool verticalRulerIsVisible_ = false;
+    bool horizontalRulerIsVisible_ = false;
+    bool rulersMade_ = false;
 };
 
 }  // namespace pellum

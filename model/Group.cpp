@@ -1,5 +1,7 @@
 #include "model/Group.h"
 
+#include "model/MarkerPropagationHold.h"
+
 #include <cmath>
 
 #include "model/AppServices.h"
@@ -77,6 +79,7 @@ Group::~Group() {
 
 Group* Group::initListBounds(const std::vector<kit::Ref<Graphic>>& list, kit::Rect r) {
     init();
+    MarkerPropagationHold hold;
     const kit::Point d = {std::ceil(-r.origin.x), std::ceil(-r.origin.y)};
     int arrow = 0;
     float width = 0;
@@ -111,6 +114,7 @@ void Group::setSubGraphics(std::vector<kit::Ref<Graphic>> list) {
 
 void Group::translateGraphics() {
     freeGroupCache();
+    MarkerPropagationHold hold;
     const kit::Point d = {-bounds_.origin.x, -bounds_.origin.y};
     for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
         if (auto* g = kit::cast<Group>(it->get())) g->translateGraphics();
@@ -120,6 +124,7 @@ void Group::translateGraphics() {
 
 void Group::transferSubGraphicsToAt(GraphicArray& array, std::size_t index) {
     index = std::min(index, array.size());
+    MarkerPropagationHold hold;
     const kit::Rect G = bounds_;
     const float xs = xscale_, ys = yscale_, a = rotation_;
     const bool fh = hFlip(), fv = vFlip();

@@ -171,7 +171,9 @@ bool PrintOperation::writePostScript() {
     if (eps) {
         w.dscComment("Page", "1 1");
         w.dscComment("BeginPageSetup");
+        currentPage_ = 1;
         drawOnePage(view_, w, epsRect_, 1, false);
+        currentPage_ = 0;
     } else {
         for (int n = first; n <= last; ++n) {
             Rect r = view_->rectForPage(n);
@@ -183,7 +185,9 @@ bool PrintOperation::writePostScript() {
             w.dscComment("BeginPageSetup");
             w.writeTrustedCode("<< /PageSize [" + num(sheet.width) + " " + num(sheet.height) + "] >> setpagedevice");
             w.vmsave("pellumPageSave");
+            currentPage_ = n - first + 1;
             drawOnePage(view_, w, r, scale, true);
+            currentPage_ = 0;
             w.vmrestore("pellumPageSave");
             w.writeTrustedCode("showpage");
             w.dscComment("PageTrailer");
@@ -276,7 +280,9 @@ bool PrintOperation::printWithPainter() {
         PainterContext ctx(&painter, Matrix(s, 0, 0, -s, 0, sheet.height * s), false);
         ScopedContext scope(&ctx);
         view_->endPrologue();  // each sheet gets a fresh context
+        currentPage_ = n - first + 1;
         drawOnePage(view_, ctx, r, scale, true);
+        currentPage_ = 0;
     }
     view_->beginTrailer();
     if (!painter.end() || printer.printerState() == QPrinter::Error) return fail("the job could not be finished");

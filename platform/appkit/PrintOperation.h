@@ -69,6 +69,8 @@ public:
 
     // The operation running now; null outside a run.
     static PrintOperation* currentOperation();
+    // The number of the sheet being printed, from 1; 0 outside the pages.
+    int currentPage() const { return currentPage_; }
 
     // The extra page of the print panel (the application's settings), kept by its maker
     // and given back after the panel; null: none.
@@ -77,6 +79,7 @@ public:
     static std::function<bool(QPrinter&)>& printPanelHookForTesting();
 
 private:
+    int currentPage_ = 0;
     bool writePostScript();
     bool printWithPainter();
     void pageRange(int* first, int* last) const;
