@@ -61,6 +61,9 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Deselect All", "deselectAll:", "Ctrl+Shift+A", 0},
                                              {"Delete", "delete:", "", 0},
                                              separator,
+                                             {"Spelling...", "showGuessPanel:", "", 0},
+                                             {"Check Spelling", "checkSpelling:", "Ctrl+;", 0},
+                                             separator,
                                              {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
                                          }));
     main->addSubmenu(makeSubmenu("Font", {
@@ -116,6 +119,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                                 {"Select Next", "selectNext:", "Ctrl+]", 0},
                                                 {"Select Previous", "selectPrev:", "Ctrl+[", 0},
                                                 {"Select All of Type", "selectAllOfType:", "", 0},
+                                                separator,
+                                                {"Remove Stray Graphics", "removeGremlins:", "", 0},
                                             }));
     main->addSubmenu(makeSubmenu("Path", {
                                              {"Join Paths", "joinPaths:", "Ctrl+J", 0},
