@@ -69,6 +69,7 @@ void GraphicViewVellix::checkSpelling(kit::Object* sender) {
                                                                          spellDocumentTag());
             if (bad.length) {
                 editor->setSelectedRange(bad);
+                if (kit::View* shown = editor->superview()) shown->displayRect(editor->frame());
                 checker.updateSpellingPanelWithMisspelledWord(
                     kit::utf16ToUtf8(std::u16string_view(text).substr(bad.location, bad.length)));
                 endRound();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/appkit/Application.h"
+#include "platform/appkit/Window.h"
 
 namespace kit {
 

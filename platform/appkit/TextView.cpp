@@ -1,5 +1,7 @@
 #include "platform/appkit/TextView.h"
 
+#include "platform/appkit/SpellChecker.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,13 @@ TextView::TextView(const Rect& frame) : View(frame) {
     registerAction("changeFont:", [this](Object*) {
         if (!richText) selectAll();
         changeFont(FontManager::sharedFontManager());
+        edited();
+    });
+    // The spelling panel's Correct: its word in place of the selection.
+    registerAction("changeSpelling:", [this](Object* sender) {
+        auto* panel = dynamic_cast<SpellingPanel*>(sender);
+        if (!panel || !editable) return;
+        insertText(panel->stringValue());
         edited();
     });
 }
@@ -201,8 +210,22 @@ void TextView::drawRect(const Rect& rect) {
         ctx->rectfill(b.origin.x, b.origin.y, b.size.width, b.size.height);
     }
     const float top = b.origin.y + b.size.height;
+    const bool focused = window() && window()->firstResponder() == this;
+    if (focused && selection_.length > 0) {
+        // The selected characters on a light grey band, line by line.
+        const size_t s = selection_.location, e = selection_.location + selection_.length;
+        ctx->setgray(0.75f);
+        for (const TextLine& line : layout().lines()) {
+            const size_t end = line.start + line.length;
+            const size_t a = std::max(s, line.start), z = std::min(e, end);
+            if (a >= z) continue;
+            const float x0 = layout().caretPosition(storage_, a).x;
+            const float x1 = z < end ? layout().caretPosition(storage_, z).x : std::max(line.width, x0 + 4);
+            ctx->rectfill(b.origin.x + x0, top - line.top - line.height, x1 - x0, line.height);
+        }
+    }
     layout().draw(*ctx, b.origin.x, top);
-    if (window() && window()->firstResponder() == this && selection_.length == 0) {
+    if (focused && selection_.length == 0) {
         Point c = layout().caretPosition(storage_, selection_.location);
         const TextAttributes& a = storage_.length() ? storage_.attributesAt(selection_.location ? selection_.location - 1 : 0) : typing_;
         Ref<Font> f = Font::fontWithName(a.fontName, a.fontSize);
