@@ -69,6 +69,7 @@ void GraphicViewVellix::updateZoomer() {
 }
 
 void GraphicViewVellix::updateInspector() {
+    getLastLayerSelected();  // the layers panel, reloaded with the inspector, shows the selection's layer
     GraphicViewTamberDesign::updateInspector();
     updateZoomer();
 }

@@ -321,14 +321,19 @@ void TextView::mouseDown(const Event& e) {
     setSelectedRange({anchor, 0});
     Window* w = window();
     if (w && w->firstResponder() != this) w->makeFirstResponder(this);
-    if (w) display();
+    // The view draws no background: what lies under it is drawn first.
+    auto redraw = [this] {
+        if (View* sup = superview()) sup->displayRect(frame());
+        else display();
+    };
+    if (w) redraw();
     // The drag selects from the press to the mouse, until the release.
     while (w) {
         std::optional<Event> next = w->nextEvent(LeftMouseDraggedMask | LeftMouseUpMask);
         if (!next) break;
         size_t i = indexAt(next->location);
         setSelectedRange({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
-        display();
+        redraw();
         if (next->type == EventType::LeftMouseUp) break;
     }
 }
