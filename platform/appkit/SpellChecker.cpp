@@ -56,15 +56,18 @@ SpellChecker& SpellChecker::shared() {
 
 SpellChecker::SpellChecker() : enchant_(std::make_unique<Enchant>()) {
     enchant_->broker = enchant_broker_init();
-    if (!enchant_->broker) return;
-    for (const std::string& lang : {localeLanguage(), std::string("en_US")}) {
-        if (lang.empty() || !enchant_broker_dict_exists(enchant_->broker, lang.c_str())) continue;
-        enchant_->dict = enchant_broker_request_dict(enchant_->broker, lang.c_str());
-        if (enchant_->dict) {
-            language_ = lang;
-            break;
-        }
-    }
+    for (const std::string& lang : {localeLanguage(), std::string("en_US")})
+        if (!lang.empty() && setLanguage(lang)) break;
+}
+
+bool SpellChecker::setLanguage(const std::string& language) {
+    if (enchant_->dict) enchant_broker_free_dict(enchant_->broker, enchant_->dict);
+    enchant_->dict = nullptr;
+    language_ = language;
+    if (!enchant_->broker || language.empty() || !enchant_broker_dict_exists(enchant_->broker, language.c_str()))
+        return false;
+    enchant_->dict = enchant_broker_request_dict(enchant_->broker, language.c_str());
+    return enchant_->dict != nullptr;
 }
 
 SpellChecker::~SpellChecker() = default;

@@ -51,6 +51,9 @@ public:
     // Whether a dictionary could be loaded.
     bool hasDictionary();
     const std::string& language() const { return language_; }
+    // Checks in that language from now on; without its dictionary nothing can be checked
+    // (false).
+    bool setLanguage(const std::string& language);
     int uniqueSpellDocumentTag() { return ++lastTag_; }
     void closeSpellDocumentWithTag(int tag) { ignored_.erase(tag); }
     void ignoreWordInSpellDocumentWithTag(const std::string& word, int tag);

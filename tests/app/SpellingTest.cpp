@@ -78,5 +78,24 @@ TEST_F(Spelling, CorrectReplacesTheWordAndAPageWithoutTextEndsAtOnce) {
     EXPECT_EQ(t->string(), "a word");
 }
 
+// Without a dictionary the command says so and changes nothing.
+TEST_F(Spelling, WithoutADictionaryAnAlertAndNothingElse) {
+    auto t = text(50, 700, "a wrod");
+    kit::SpellChecker& checker = kit::SpellChecker::shared();
+    const std::string language = checker.language();
+    ASSERT_FALSE(checker.setLanguage("xx_NONE"));
+    std::vector<std::string> alerts;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        alerts.push_back(r.message);
+        return int(kit::AlertDefaultReturn);
+    });
+    page()->checkSpelling();
+    kit::setAlertHook(nullptr);
+    EXPECT_TRUE(checker.setLanguage(language));
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_FALSE(t->isEditing());
+    EXPECT_EQ(doc->window()->firstResponder(), canvas->hostView());
+}
+
 }  // namespace
 }  // namespace pellum
