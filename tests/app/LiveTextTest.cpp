@@ -87,9 +87,16 @@ TEST_F(LiveText, TheIBeamShowsWithTheTextToolAndWhileEditing) {
     // Editing again with the arrow (as a double click does), then a click elsewhere.
     ASSERT_TRUE(t->editIn(nullptr, canvas));
     EXPECT_EQ(w->cursor().shape(), Qt::IBeamCursor);
+    kit::Responder* editor = doc->window()->firstResponder();
+    canvas->adjustFirstResponderIfNecessary();  // the editor keeps the keys
+    EXPECT_EQ(doc->window()->firstResponder(), editor);
+    EXPECT_TRUE(canvas->isEditing());
     drag(page(400, 100), page(400, 100), 1);
     EXPECT_FALSE(canvas->isEditing());
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    doc->window()->makeFirstResponder(doc->window());
+    canvas->adjustFirstResponderIfNecessary();
+    EXPECT_EQ(doc->window()->firstResponder(), canvas->hostView());
 }
 
 TEST_F(LiveText, FieldEditorsByClientAndInsertDate) {
