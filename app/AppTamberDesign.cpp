@@ -217,8 +217,22 @@ QCursor AppTamberDesign::cursor() const {
     case 1: return QCursor(Qt::ArrowCursor);
     default: break;
     }
-    if (currentGraphic()) return crossCursor();
+    if (const kit::Class* tool = currentGraphic()) return cursorOfGraphicClass(tool);
     return QCursor(Qt::ArrowCursor);
+}
+
+QCursor AppTamberDesign::cursorOfGraphicClass(const kit::Class* graphicClass) {
+    static std::map<const kit::Class*, std::string> names;  // one instance asked per class
+    auto it = names.find(graphicClass);
+    if (it == names.end()) {
+        std::string name;
+        kit::Ref<kit::Object> made = graphicClass->canCreate() ? graphicClass->create() : nullptr;
+        if (auto* g = dynamic_cast<Graphic*>(made.get())) name = g->cursor();
+        it = names.emplace(graphicClass, name).first;
+    }
+    if (it->second == "IBeam") return QCursor(Qt::IBeamCursor);
+    if (it->second == "pencilCursor") return pencilCursor();
+    return crossCursor();
 }
 
 void AppTamberDesign::sendEvent(const kit::Event& event) {

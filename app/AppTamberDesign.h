@@ -98,6 +98,8 @@ public:
     static QCursor vertCursor();
     // The cursor for the pushed mode and the current tool.
     virtual QCursor cursor() const;
+    // The cursor a graphic class names ("IBeam", "pencilCursor"); the cross-hair otherwise.
+    static QCursor cursorOfGraphicClass(const kit::Class* graphicClass);
     unsigned char cursorPushed() const { return cursorPushed_; }
     // The modifier keys of an event choose a temporary cursor.
     void sendEvent(const kit::Event& event);

@@ -57,7 +57,17 @@ kit::Rect screenFrame() {
 
 }  // namespace
 
-DocumentTamberDesign::DocumentTamberDesign() = default;
+DocumentTamberDesign::DocumentTamberDesign() {
+    // Starting or ending an edit on a page changes its window's cursor.
+    static const bool hooked = [] {
+        GraphicViewTamberDesign::editingChangedHook() = [](GraphicViewTamberDesign* view) {
+            kit::Window* w = view->window();
+            if (auto* doc = w ? dynamic_cast<DocumentTamberDesign*>(w->delegate()) : nullptr) doc->resetCursor();
+        };
+        return true;
+    }();
+    (void)hooked;
+}
 
 DocumentTamberDesign::~DocumentTamberDesign() {
     reset();
@@ -315,10 +325,15 @@ void DocumentTamberDesign::scrollToTop() {
     if (view_) view_->scrollRectToVisible(kit::Rect(0, view_->bounds().size.height - 1, 1, 1));
 }
 
+QCursor DocumentTamberDesign::cursor() const {
+    if (view_ && view_->isEditing()) return QCursor(Qt::IBeamCursor);
+    AppTamberDesign* app = AppTamberDesign::shared();
+    return app ? app->cursor() : QCursor(Qt::ArrowCursor);
+}
+
 void DocumentTamberDesign::resetCursor() {
     if (!window_ || !view_) return;
-    AppTamberDesign* app = AppTamberDesign::shared();
-    if (QWidget* w = window_->widget(); w && app) w->setCursor(app->cursor());
+    if (QWidget* w = window_->widget()) w->setCursor(cursor());
     kit::Responder* first = window_->firstResponder();
     if (!first || first == window_.get()) window_->makeFirstResponder(view_->hostView());
 }

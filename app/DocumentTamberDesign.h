@@ -81,6 +81,8 @@ public:
     // ---- Window services ------------------------------------------------------------------------
     void scrollToTop();
     void resetCursor();
+    // The I-beam while a text is edited on the page, else the application's cursor.
+    QCursor cursor() const;
     void resetScrollers();
     // Lays the scroll view out around the page; the content size it needs into size.
     void resetScrollersAndGetSize(kit::Size* size);

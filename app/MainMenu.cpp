@@ -71,6 +71,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Find Next", "findNext:", "F3", 0},
                                              {"Find Previous", "findPrevious:", "Shift+F3", 0},
                                              {"Enter Selection", "enterSelection:", "Ctrl+E", 0},
+                                             {"Spelling...", "showGuessPanel:", "", 0},
+                                             {"Check Spelling", "checkSpelling:", "Ctrl+;", 0},
                                              separator,
                                              {"Free Undo Buffers", "freeUndoBuffers:", "", 0},
                                          }));
@@ -128,6 +130,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                                 {"Select Next", "selectNext:", "Ctrl+]", 0},
                                                 {"Select Previous", "selectPrev:", "Ctrl+[", 0},
                                                 {"Select All of Type", "selectAllOfType:", "", 0},
+                                                separator,
+                                                {"Remove Stray Graphics", "removeGremlins:", "", 0},
                                             }));
     main->addSubmenu(makeSubmenu("Path", {
                                              {"Join Paths", "joinPaths:", "Ctrl+J", 0},

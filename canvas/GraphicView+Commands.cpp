@@ -111,44 +111,45 @@ void GraphicView::sendToBack(const void* sender) {
     flushWindow();
 }
 
-// Each selected graphic swaps with its neighbour, in one pass over an index table.
-static void stepSelection(GraphicList& glist, const GraphicList& slist, bool closer) {
+// Each graphic swaps with its neighbour, in one pass over an index table.
+bool GraphicView::stepGraphics(const GraphicList& graphics, bool closer) {
     std::unordered_map<const Graphic*, std::size_t> index;
-    index.reserve(glist.size());
-    for (std::size_t i = 0; i < glist.size(); ++i) index.emplace(glist[i].get(), i);
+    index.reserve(glist_.size());
+    for (std::size_t i = 0; i < glist_.size(); ++i) index.emplace(glist_[i].get(), i);
+    bool moved = false;
     auto step = [&](const kit::Ref<Graphic>& g) {
         auto it = index.find(g.get());
         if (it == index.end()) return;
         std::size_t i = it->second;
-        if (closer ? i == 0 : i + 1 >= glist.size()) return;
+        if (closer ? i == 0 : i + 1 >= glist_.size()) return;
         std::size_t j = closer ? i - 1 : i + 1;
-        std::swap(glist[i], glist[j]);
-        index[glist[i].get()] = i;
-        index[glist[j].get()] = j;
+        std::swap(glist_[i], glist_[j]);
+        index[glist_[i].get()] = i;
+        index[glist_[j].get()] = j;
+        moved = true;
     };
     if (closer)
-        for (auto& g : slist) step(g);
+        for (auto& g : graphics) step(g);
     else
-        for (auto it = slist.rbegin(); it != slist.rend(); ++it) step(*it);
+        for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) step(*it);
+    return moved;
 }
 
-void GraphicView::bringCloser(const void* sender) {
-    (void)sender;
-    if (slist_.empty()) return;
-    stepSelection(glist_, slist_, true);
-    recacheSelection();
-    flushWindow();
-    dirty();
+template <class C>
+static void stepCommand(GraphicView* view, bool closer) {
+    if (view->selectedGraphics().empty()) return;
+    kit::Ref<Change> change = kit::make<C>(view);
+    ChangeBracket bracket(change.get());
+    if (!view->stepGraphics(GraphicList(view->selectedGraphics()), closer)) {
+        bracket.abandon();
+        return;
+    }
+    view->recacheSelection();
+    view->flushWindow();
 }
 
-void GraphicView::sendFurther(const void* sender) {
-    (void)sender;
-    if (slist_.empty()) return;
-    stepSelection(glist_, slist_, false);
-    recacheSelection();
-    flushWindow();
-    dirty();
-}
+void GraphicView::bringCloser(const void*) { stepCommand<BringCloserGraphicsChange>(this, true); }
+void GraphicView::sendFurther(const void*) { stepCommand<SendFurtherGraphicsChange>(this, false); }
 
 // ---- Group, ungroup, join ---------------------------------------------------------------------
 
@@ -371,6 +372,10 @@ void GraphicView::defaultInspector(const void* sender) {
     else CanvasInspector::shared().loadViewInspectorForView(this);
 }
 
+void GraphicView::showLinks(int tag) {
+    if (LinkManager* manager = linkManager()) manager->setLinkOutlinesVisible(tag != 0);
+}
+
 // ---- Validation ----------------------------------------------------------------------------------
 
 bool GraphicView::validateCommand(std::string_view a, std::string& title, int& tag) const {
@@ -403,7 +408,21 @@ bool GraphicView::validateCommand(std::string_view a, std::string& title, int& t
     if (a == "alignToGrid:" || a == "sizeToGrid:") return !gridDisabled_ && gridSpacing_ > 1 && some;
     if (a == "unlock:") return locked_;
     if (a == "copyAll:") return total > 0;
-    if (a == "paste:") return !DrawPasteType(kit::Pasteboard::general()->types()).empty();
+    if (a == "paste:" || a == "pasteAndLink:" || a == "link:") {
+        kit::Pasteboard* pb = kit::Pasteboard::general();
+        if (int count = pb->changeCount(); count != validatedChangeCount_) {
+            TypeList types = pb->types();
+            canPaste_ = !DrawPasteType(types).empty();
+            canLink_ = canPaste_ && IncludesType(types, DataLinkPboardType);
+            validatedChangeCount_ = count;
+        }
+        return a == "paste:" ? canPaste_ : canLink_;
+    }
+    if (a == "showLinks:") {
+        LinkManager* manager = const_cast<GraphicView*>(this)->linkManager();
+        retitle(manager && manager->areLinkOutlinesVisible(), "Hide Links", "Show Links", title, tag);
+        return manager != nullptr;
+    }
     if (a == "selectAll:") return notAll;
     if (a == "hideGrid:") {
         retitle(showGrid_, "Hide Grid", "Show Grid", title, tag);

@@ -62,8 +62,9 @@ kit::Ref<Graphic> GraphicView::graphicForFile(const std::string& path, const std
     }
     if (extension == "rtf") {
         kit::Ref<TextGraphic> text = kit::make<TextGraphic>();
-        if (!text->initWithContentsOfFileIn(path, this)) {
-            if (error) *error = "the file cannot be read";
+        std::string why;
+        if (!text->initWithContentsOfFileIn(path, this, &why)) {
+            if (error) *error = why.empty() ? "the file cannot be read" : why;
             return nullptr;
         }
         return text;

@@ -243,12 +243,8 @@ bool GraphicView::pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* paste
     std::string imageType = MatchTypes(types, imagePasteboardTypes());
     if (!imageType.empty() && imagePasterHook()) graphic = imagePasterHook()(*pasteboard, imageType);
     if (!graphic) {
-        std::string textType = TextPasteType(types);
-        if (textType.empty()) return false;
-        auto text = pasteboard->stringForType(textType);
-        if (!text) return false;
         auto t = kit::make<TextGraphic>();
-        if (!t->initFromDataIn(&*text, this)) return false;
+        if (!t->initWithPasteboardIn(*pasteboard, this)) return false;
         graphic = t;
     }
     deselectAll(this);

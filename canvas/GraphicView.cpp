@@ -173,6 +173,8 @@ void GraphicView::insertGraphicWithDeselectOthers(Graphic* graphic) {
 
 void GraphicView::setScaleQuestion(ScaleQuestion question) { scaleQuestion() = std::move(question); }
 
+const GraphicView::ScaleQuestion& GraphicView::scaleQuestionSet() { return scaleQuestion(); }
+
 bool GraphicView::scaleGraphicAsNeeded(Graphic* graphic) {
     const kit::Rect b = bounds();
     kit::Size s = graphic->bounds().size;

@@ -111,6 +111,7 @@ public:
     using ScaleQuestion = std::function<ScaleAnswer(Graphic*)>;
     // Replaces the question (the alert panel of the application); null restores it.
     static void setScaleQuestion(ScaleQuestion question);
+    static const ScaleQuestion& scaleQuestionSet();
 
     // ---- Acting on the selection -------------------------------------------------------------
     void graphicsPerformAndDraw(const std::function<void(Graphic&)>& op, bool draw);
@@ -129,7 +130,7 @@ public:
     void redrawGraphicsAfterChangeAgentPerforms(const GraphicList& graphics, GraphicsChange* agent,
                                                 void (GraphicsChange::*performs)());
 
-    void updateInspector();
+    virtual void updateInspector();
 
     // The font manager shows the font of the selected texts (several different: multiple).
     void updateFontManager();
@@ -264,6 +265,8 @@ public:
     void loosen(const void* sender = nullptr);
     void collapse(const void* sender = nullptr);
     void defaultInspector(const void* sender = nullptr);
+    // Link outlines shown for a non-zero tag of the sender (the menu item), else hidden.
+    void showLinks(int tag);
     bool canGroupSelection() const;
     // The nudge step: the grid, 1 or 0.25 with "Extra_Precise", 4 grids with Alternate.
     float nudgeStep(bool alternate) const;
@@ -276,6 +279,9 @@ public:
     // order given.
     void bringGraphicsToFront(const GraphicList& graphics);
     void sendGraphicsToBack(const GraphicList& graphics);
+    // Each graphic one place towards the front (closer) or the back, in the order the
+    // commands take them; answers whether any moved.
+    bool stepGraphics(const GraphicList& graphics, bool closer);
     // Takes the graphics out of the list, keeping the order of the others.
     static void removeFromList(GraphicList& list, const GraphicList& graphics);
     static bool graphicIsKindNamed(const Graphic* graphic, const char* className);
@@ -443,6 +449,10 @@ protected:
     int lastCopiedChangeCount_ = 0;
     int lastCutChangeCount_ = 0;
     kit::Ref<Graphic> originalPaste_;
+    // The paste items' validation, taken again when the pasteboard's change count moves.
+    mutable int validatedChangeCount_ = -1;
+    mutable bool canPaste_ = false;
+    mutable bool canLink_ = false;
 
     GraphicList glist_;
     GraphicList slist_;

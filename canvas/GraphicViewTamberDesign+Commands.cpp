@@ -723,6 +723,27 @@ kit::Ref<kit::Color> GraphicViewTamberDesign::textBgColor() const {
                        kit::Color::white());
 }
 
+// The one value of the selection; minus the dark-grey level when they differ or nothing
+// is selected.
+static float commonFloat(const GraphicList& slist, float (*read)(const Graphic&)) {
+    const float differ = -1.0f / 3;
+    if (slist.empty()) return differ;
+    float v = read(*slist.front());
+    for (auto& g : slist)
+        if (read(*g) != v) return differ;
+    return v;
+}
+
+static float greyOf(const kit::Color* c, float fallback) { return c ? c->brightness() : fallback; }
+
+float GraphicViewTamberDesign::textGray() const {
+    return commonFloat(slist_, [](const Graphic& g) { return greyOf(g.textColor().get(), 0); });
+}
+
+float GraphicViewTamberDesign::textBgGray() const {
+    return commonFloat(slist_, [](const Graphic& g) { return greyOf(g.backgroundColor(), 1); });
+}
+
 // ---- Validation ----------------------------------------------------------------------------------
 
 bool GraphicViewTamberDesign::validateCommand(std::string_view a, std::string& title, int& tag) const {
@@ -818,6 +839,7 @@ void GraphicViewTamberDesign::registerCommands() {
     };
     host_->registerAction("setTextAlignment:", [this, tagOf](kit::Object* s) { setTextAlignment(tagOf(s)); });
     host_->registerAction("setTextBorder:", [this, tagOf](kit::Object* s) { setTextBorder(tagOf(s)); });
+    host_->registerAction("showLinks:", [this, tagOf](kit::Object* s) { showLinks(tagOf(s)); });
     host_->registerAction("makeOutline:", [this](kit::Object*) {
         if (!oneSelectedOf(slist_, "VXGraphic")) return;
         kit::Ref<Graphic> g = slist_[0];

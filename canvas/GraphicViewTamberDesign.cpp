@@ -147,6 +147,25 @@ bool GraphicViewTamberDesign::canScroll() const {
 
 bool GraphicViewTamberDesign::canDraw() const { return host_ && host_->window(); }
 
+bool GraphicViewTamberDesign::isEditing() const { return host_ && !host_->subviews().empty(); }
+
+void GraphicViewTamberDesign::adjustFirstResponderIfNecessary() {
+    kit::Window* w = window();
+    if (!w) return;
+    kit::Responder* wanted = isEditing() ? host_->subviews().front().get() : static_cast<kit::Responder*>(host_.get());
+    if (w->firstResponder() != wanted) w->makeFirstResponder(wanted);
+}
+
+std::function<void(GraphicViewTamberDesign*)>& GraphicViewTamberDesign::editingChangedHook() {
+    static std::function<void(GraphicViewTamberDesign*)> hook;
+    return hook;
+}
+
+void GraphicViewTamberDesign::endChange(kit::Object* change) {
+    GraphicView::endChange(change);  // the records of starting and ending an edit
+    if (editingChangedHook()) editingChangedHook()(this);
+}
+
 void GraphicViewTamberDesign::flushWindow() {
     if (kit::Window* w = window()) w->flushWindow();
 }

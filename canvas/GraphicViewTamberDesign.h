@@ -69,6 +69,13 @@ public:
     void scrollPointToCenter(kit::Point p);
     bool canScroll() const override;
     bool canDraw() const;
+    // Whether a text editor is open on the page (the host view holds it).
+    bool isEditing() const;
+    // While editing, the editor is its window's first responder; otherwise the canvas.
+    void adjustFirstResponderIfNecessary();
+    // Sent when editing of a text starts or ends (the document resets its cursor).
+    static std::function<void(GraphicViewTamberDesign*)>& editingChangedHook();
+    void endChange(kit::Object* change) override;
     void flushWindow() override;
     bool commandKeyDown() const override;
     // Window coordinates to page points.
@@ -190,6 +197,9 @@ public:
     int textBorder() const;
     kit::Ref<kit::Color> textColor() const;
     kit::Ref<kit::Color> textBgColor() const;
+    // The grey level of the selection's text (background); -1/3 when they differ.
+    float textGray() const;
+    float textBgGray() const;
     bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
     // Registers the commands as actions of the host view.
     void registerCommands();

@@ -22,6 +22,10 @@ void GraphicViewVellix::registerVellixCommands() {
     host_->registerAction("selectPrev:", [this](kit::Object* s) { selectPrev(s); });
     host_->registerAction("unscaleObjects:", [this](kit::Object* s) { unscaleObjects(s); });
     host_->registerAction("convertTextType:", [this](kit::Object* s) { convertTextType(s); });
+    host_->registerAction("removeGremlins:", [this](kit::Object* s) { removeGremlins(s); });
+    host_->registerAction("checkSpelling:", [this](kit::Object* s) { checkSpelling(s); });
+    host_->registerAction("ignoreSpelling:", [this](kit::Object* s) { ignoreSpelling(s); });
+    host_->registerAction("showGuessPanel:", [this](kit::Object* s) { showGuessPanel(s); });
 }
 
 template <class Step>

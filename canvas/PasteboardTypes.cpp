@@ -7,6 +7,7 @@
 namespace pellum {
 
 const char* const VellixPBType = "application/x-pellum-graphic-list";
+const char* const DataLinkPboardType = "application/x-pellum-data-link";
 const char* const PellumUBXPboardType = "application/x-pellum-ubx";
 const char* const TheUBX_ApplicationInfoPboardType = "application/x-pellum-ubx-application-info";
 

@@ -9,6 +9,8 @@ namespace pellum {
 
 // The program's own graphics-list data.
 extern const char* const VellixPBType;
+// An object link to copied graphics, put beside them by a document that keeps links.
+extern const char* const DataLinkPboardType;
 // Declared with each copy by the program itself; never given data.
 extern const char* const PellumUBXPboardType;
 extern const char* const TheUBX_ApplicationInfoPboardType;

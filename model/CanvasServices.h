@@ -79,6 +79,7 @@ public:
     // The document that holds the links; null when none.
     virtual DocumentServices* delegate() const { return nullptr; }
     virtual bool areLinkOutlinesVisible() const { return false; }
+    virtual void setLinkOutlinesVisible(bool flag) { (void)flag; }
 };
 
 // One page canvas, as the graphics it holds see it.

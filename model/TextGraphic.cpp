@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <list>
@@ -15,6 +16,7 @@
 #include "model/DrawStatus.h"
 #include "platform/appkit/CodePages.h"
 #include "platform/appkit/FontManager.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/TextView.h"
 #include "platform/foundation/FileAccess.h"
@@ -44,13 +46,15 @@ std::u16string plainText(const std::string& bytes) {
 // Most bytes a text file may hold.
 constexpr std::size_t kMaxTextFile = 64u << 20;
 
-// The bytes of a regular file of bounded size; nothing when it cannot be read.
-std::optional<std::string> readTextFile(const std::string& path) {
+// The bytes of a regular file of bounded size; nothing (and the reason) when it cannot
+// be read.
+std::optional<std::string> readTextFile(const std::string& path, std::string* error = nullptr) {
     try {
         kit::Bytes bytes = kit::readFile(path, kMaxTextFile);
         return std::string(bytes.begin(), bytes.end());
     } catch (const kit::FileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        if (error) *error = e.reason();
         return std::nullopt;
     }
 }
@@ -174,10 +178,36 @@ TextGraphic* TextGraphic::initFromDataIn(const std::string* data, GraphicCanvas*
     return finishedWithInit();
 }
 
-bool TextGraphic::initWithContentsOfFileIn(const std::string& path, GraphicCanvas* view) {
-    std::optional<std::string> bytes = readTextFile(path);
+bool TextGraphic::initWithContentsOfFileIn(const std::string& path, GraphicCanvas* view, std::string* error) {
+    std::optional<std::string> bytes = readTextFile(path, error);
     initFromDataIn(bytes ? &*bytes : nullptr, view);
     return bytes.has_value();
+}
+
+bool TextGraphic::canInitWithPasteboard(kit::Pasteboard& pasteboard) {
+    std::vector<std::string> types = pasteboard.types();
+    auto offers = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+    return offers(kit::RTFPboardType) || offers(kit::StringPboardType);
+}
+
+bool TextGraphic::initWithPasteboardIn(kit::Pasteboard& pasteboard, GraphicCanvas* view) {
+    if (std::optional<std::string> rtf = pasteboard.stringForType(kit::RTFPboardType)) {
+        initFromDataIn(&*rtf, view);
+        return true;
+    }
+    std::optional<std::string> text = pasteboard.stringForType(kit::StringPboardType);
+    if (!text || text->empty()) return false;
+    init();
+    setTextFontAlignmentView(*text, nullptr, 0, view);
+    return true;
+}
+
+kit::Rect TextGraphic::reinitWithPasteboard(kit::Pasteboard& pasteboard) {
+    std::optional<std::string> data = pasteboard.stringForType(kit::RTFPboardType);
+    if (!data) data = pasteboard.stringForType(kit::StringPboardType);
+    if (!data) return {};
+    doInitFromData(&*data);
+    return extendedBounds();
 }
 
 TextGraphic* TextGraphic::initRawRTFInAndKeepIt(const std::string& text, GraphicCanvas* view, bool keep) {

@@ -10,6 +10,10 @@
 #include "platform/appkit/TextView.h"
 
 
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
 
 class TextLinkRecord;
@@ -27,13 +31,20 @@ public:
     TextGraphic* finishedWithInit() { return this; }
     // Text loaded from the data (RTF or plain text) and sized; empty without data.
     TextGraphic* initFromDataIn(const std::string* data, GraphicCanvas* view);
-    // The file's bytes through initFromDataIn; false (an empty graphic) when it cannot be read.
-    bool initWithContentsOfFileIn(const std::string& path, GraphicCanvas* view);
+    // The file's bytes through initFromDataIn; false (an empty graphic, *error the reason)
+    // when it cannot be read.
+    bool initWithContentsOfFileIn(const std::string& path, GraphicCanvas* view, std::string* error = nullptr);
     TextGraphic* initRawRTFInAndKeepIt(const std::string& text, GraphicCanvas* view, bool keep);
     // Replaces the text; nil changes nothing.
     TextGraphic* doInitFromData(const std::string* data);
     kit::Rect reinitFromData(const std::string& data);
     bool reinitFromFile(const std::string& path, kit::Rect* extended);
+    // The pasteboard's RTF, else its plain string (UTF-8) in the user font; false when it
+    // offers neither (or an empty string).
+    static bool canInitWithPasteboard(kit::Pasteboard& pasteboard);
+    bool initWithPasteboardIn(kit::Pasteboard& pasteboard, GraphicCanvas* view);
+    // The text replaced by the pasteboard's; a zero rectangle (nothing changed) without text.
+    kit::Rect reinitWithPasteboard(kit::Pasteboard& pasteboard);
 
     // The shared views: drawText draws, drawText2 converts and measures, tempText takes
     // attribute changes and queries.
@@ -45,6 +56,7 @@ public:
 
     const kit::Class& plainGraphic() const override { return classObject(); }
     bool isEditable() const override { return true; }
+    std::string cursor() const override { return "IBeam"; }
 
     // Content.
     TextGraphic* setTextFontAlignmentView(const std::string& text, const kit::Font* font, int alignment,

@@ -7,6 +7,8 @@ namespace pellum {
 KIT_DEFINE_CLASS(ReorderGraphicsChange, GraphicsChange, 0)
 KIT_DEFINE_CLASS(BringToFrontGraphicsChange, ReorderGraphicsChange, 0)
 KIT_DEFINE_CLASS(SendToBackGraphicsChange, ReorderGraphicsChange, 0)
+KIT_DEFINE_CLASS(BringCloserGraphicsChange, ReorderGraphicsChange, 0)
+KIT_DEFINE_CLASS(SendFurtherGraphicsChange, ReorderGraphicsChange, 0)
 
 const kit::Class* ReorderGraphicsChange::changeDetailClass() const { return &OrderChangeDetail::classObject(); }
 
@@ -24,5 +26,9 @@ void ReorderGraphicsChange::undoDetails() {
 void BringToFrontGraphicsChange::redoDetails() { graphicView_->bringGraphicsToFront(graphics_); }
 
 void SendToBackGraphicsChange::redoDetails() { graphicView_->sendGraphicsToBack(graphics_); }
+
+void BringCloserGraphicsChange::redoDetails() { graphicView_->stepGraphics(graphics_, true); }
+
+void SendFurtherGraphicsChange::redoDetails() { graphicView_->stepGraphics(graphics_, false); }
 
 }  // namespace pellum

@@ -1,5 +1,5 @@
 // ReorderGraphicsChange: the record of the commands that move the selection to the front
-// or to the back of the graphics list. One detail per selected graphic keeps its index
+// or to the back of the graphics list, or one place closer or further. One detail per selected graphic keeps its index
 // before the edit; undo puts every graphic back at its index, the selection untouched.
 #pragma once
 
@@ -30,6 +30,23 @@ class SendToBackGraphicsChange : public ReorderGraphicsChange {
 public:
     using ReorderGraphicsChange::ReorderGraphicsChange;
     std::string changeName() const override { return operationTitle("Send To Back"); }
+    void redoDetails() override;
+};
+
+// One place towards the front (back) for each graphic, as the command moved them.
+class BringCloserGraphicsChange : public ReorderGraphicsChange {
+    KIT_CLASS(BringCloserGraphicsChange)
+public:
+    using ReorderGraphicsChange::ReorderGraphicsChange;
+    std::string changeName() const override { return operationTitle("Bring Closer"); }
+    void redoDetails() override;
+};
+
+class SendFurtherGraphicsChange : public ReorderGraphicsChange {
+    KIT_CLASS(SendFurtherGraphicsChange)
+public:
+    using ReorderGraphicsChange::ReorderGraphicsChange;
+    std::string changeName() const override { return operationTitle("Send Further"); }
     void redoDetails() override;
 };
 

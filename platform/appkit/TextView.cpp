@@ -1,5 +1,7 @@
 #include "platform/appkit/TextView.h"
 
+#include "platform/appkit/SpellChecker.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,13 @@ TextView::TextView(const Rect& frame) : View(frame) {
     registerAction("changeFont:", [this](Object*) {
         if (!richText) selectAll();
         changeFont(FontManager::sharedFontManager());
+        edited();
+    });
+    // The spelling panel's Correct: its word in place of the selection.
+    registerAction("changeSpelling:", [this](Object* sender) {
+        auto* panel = dynamic_cast<SpellingPanel*>(sender);
+        if (!panel || !editable) return;
+        insertText(panel->stringValue());
         edited();
     });
 }
@@ -201,7 +210,8 @@ void TextView::drawRect(const Rect& rect) {
         ctx->rectfill(b.origin.x, b.origin.y, b.size.width, b.size.height);
     }
     const float top = b.origin.y + b.size.height;
-    if (window() && window()->firstResponder() == this && selection_.length > 0) {
+    const bool focused = window() && window()->firstResponder() == this;
+    if (focused && selection_.length > 0) {
         // The selected characters on a light grey band, line by line.
         const size_t from = selection_.location, to = from + selection_.length;
         ctx->setgray(0.8f);
@@ -214,7 +224,7 @@ void TextView::drawRect(const Rect& rect) {
         }
     }
     layout().draw(*ctx, b.origin.x, top);
-    if (window() && window()->firstResponder() == this && selection_.length == 0) {
+    if (focused && selection_.length == 0) {
         Point c = layout().caretPosition(storage_, selection_.location);
         const TextAttributes& a = storage_.length() ? storage_.attributesAt(selection_.location ? selection_.location - 1 : 0) : typing_;
         Ref<Font> f = Font::fontWithName(a.fontName, a.fontSize);
@@ -315,14 +325,19 @@ void TextView::mouseDown(const Event& e) {
     setSelectedRange({anchor, 0});
     Window* w = window();
     if (w && w->firstResponder() != this) w->makeFirstResponder(this);
-    if (w) display();
+    // The view draws no background: what lies under it is drawn first.
+    auto redraw = [this] {
+        if (View* sup = superview()) sup->displayRect(frame());
+        else display();
+    };
+    if (w) redraw();
     // The drag selects from the press to the mouse, until the release.
     while (w) {
         std::optional<Event> next = w->nextEvent(LeftMouseDraggedMask | LeftMouseUpMask);
         if (!next) break;
         size_t i = indexAt(next->location);
         setSelectedRange({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
-        display();
+        redraw();
         if (next->type == EventType::LeftMouseUp) break;
     }
 }

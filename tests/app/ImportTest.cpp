@@ -44,7 +44,8 @@ struct Import : testing::Test {
         DefaultsTB::sharedInstance();
         if (!AppVellix::shared()) app = kit::make<AppVellix>();
         kit::setAlertHook([this](const kit::AlertRequest& r) {
-            alerts.push_back(r.message);
+            // A picture larger than the page is scaled to fit when asked.
+            if (r.title != "Load Image") alerts.push_back(r.message);
             return int(kit::AlertDefaultReturn);
         });
         doc = DocumentVellix::newDocument();
@@ -131,7 +132,10 @@ TEST_F(Import, FilesThatGiveNothingAlertWithTheirNameAndTheOthersStillArrive) {
     kit::writeFileAtomically(foreign, kit::Bytes{'h', 'i'});
     kit::writeFileAtomically(badList, kit::Bytes(40, 0x01));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    const std::vector<std::string> bad{cut, junk, folder, foreign, missing, badList};
+    // Text files that cannot be read say why (the reader's reason).
+    const std::string textFolder = temp("letters.rtf"), missingText = temp("gone.rtf");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(textFolder)));
+    const std::vector<std::string> bad{cut, junk, folder, foreign, missing, badList, textFolder, missingText};
 
     std::vector<std::string> paths{corpus + "gif/plain.gif"};
     paths.insert(paths.end(), bad.begin(), bad.end());
@@ -147,6 +151,8 @@ TEST_F(Import, FilesThatGiveNothingAlertWithTheirNameAndTheOthersStillArrive) {
         EXPECT_NE(alerts[i].find(bad[i] + ": "), std::string::npos) << alerts[i];
         EXPECT_GT(alerts[i].size(), alerts[i].find(bad[i] + ": ") + bad[i].size() + 2) << "no reason: " << alerts[i];
     }
+    for (std::size_t i = bad.size() - 2; i < bad.size(); ++i)
+        EXPECT_EQ(alerts[i].find("the file cannot be read"), std::string::npos) << alerts[i];
 }
 
 TEST_F(Import, TheCommandAsksForTheReadableTypesAndPlacesEveryChosenFile) {

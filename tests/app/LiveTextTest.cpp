@@ -67,6 +67,38 @@ TEST_F(LiveText, KeysTypeIntoTheTextAndAClickElsewhereEnds) {
     EXPECT_EQ(AppTamberDesign::mainFieldEditor(), nullptr);  // the commands are off again
 }
 
+// The window shows the I-beam with the text tool and while a text is edited, with any tool.
+TEST_F(LiveText, TheIBeamShowsWithTheTextToolAndWhileEditing) {
+    QWidget* w = doc->window()->widget();
+    AppVellix::shared()->setCurrentGraphic(&Rectangle::classObject());
+    EXPECT_NE(w->cursor().shape(), Qt::IBeamCursor);
+    AppVellix::shared()->setCurrentGraphic(&TextGraphic::classObject());
+    EXPECT_EQ(w->cursor().shape(), Qt::IBeamCursor);
+    drag(page(100, 300), page(100, 300), 1);
+    ASSERT_EQ(canvas->glist().size(), 1u);
+    auto* t = kit::cast<TextGraphic>(canvas->glist().front().get());
+    ASSERT_TRUE(t && t->isEditing());
+    EXPECT_TRUE(canvas->isEditing());
+    EXPECT_EQ(w->cursor().shape(), Qt::IBeamCursor);
+    typeText("a");
+    AppVellix::shared()->setCurrentGraphic(nullptr);  // another tool ends the editing
+    EXPECT_FALSE(canvas->isEditing());
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    // Editing again with the arrow (as a double click does), then a click elsewhere.
+    ASSERT_TRUE(t->editIn(nullptr, canvas));
+    EXPECT_EQ(w->cursor().shape(), Qt::IBeamCursor);
+    kit::Responder* editor = doc->window()->firstResponder();
+    canvas->adjustFirstResponderIfNecessary();  // the editor keeps the keys
+    EXPECT_EQ(doc->window()->firstResponder(), editor);
+    EXPECT_TRUE(canvas->isEditing());
+    drag(page(400, 100), page(400, 100), 1);
+    EXPECT_FALSE(canvas->isEditing());
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    doc->window()->makeFirstResponder(doc->window());
+    canvas->adjustFirstResponderIfNecessary();
+    EXPECT_EQ(doc->window()->firstResponder(), canvas->hostView());
+}
+
 TEST_F(LiveText, FieldEditorsByClientAndInsertDate) {
     kit::Window* w = doc->window();
     auto text = kit::make<TextGraphic>();

@@ -52,17 +52,19 @@ TEST_F(Commands, ReorderTable) {
         std::vector<int> selected;
         void (GraphicView::*command)(const void*);
         std::vector<int> after;
-        const char* undoTitle;  // null: not recorded
+        const char* undoTitle;  // null: nothing moved, nothing recorded
     };
     const Case cases[] = {
         {"front", 8, {3, 6}, &GraphicView::bringToFront, {3, 6, 0, 1, 2, 4, 5, 7}, "Undo Bring to Front"},
         {"back", 5, {0}, &GraphicView::sendToBack, {1, 2, 3, 4, 0}, "Undo Send To Back"},
         {"back of two", 6, {1, 3}, &GraphicView::sendToBack, {0, 2, 4, 5, 1, 3}, "Undo Send To Back"},
         {"closer at front", 4, {0}, &GraphicView::bringCloser, {0, 1, 2, 3}, nullptr},
-        {"closer", 5, {3}, &GraphicView::bringCloser, {0, 1, 3, 2, 4}, nullptr},
-        {"closer of a run", 5, {2, 3}, &GraphicView::bringCloser, {0, 2, 3, 1, 4}, nullptr},
+        {"closer", 5, {3}, &GraphicView::bringCloser, {0, 1, 3, 2, 4}, "Undo Bring Closer"},
+        {"closer of a run", 5, {2, 3}, &GraphicView::bringCloser, {0, 2, 3, 1, 4}, "Undo Bring Closer"},
+        {"closer of a run at front", 5, {0, 1, 3}, &GraphicView::bringCloser, {1, 0, 3, 2, 4}, "Undo Bring Closer"},
         {"further at back", 4, {3}, &GraphicView::sendFurther, {0, 1, 2, 3}, nullptr},
-        {"further of a run", 5, {1, 2}, &GraphicView::sendFurther, {0, 3, 1, 2, 4}, nullptr},
+        {"further of a run", 5, {1, 2}, &GraphicView::sendFurther, {0, 3, 1, 2, 4}, "Undo Send Further"},
+        {"further apart", 6, {0, 3}, &GraphicView::sendFurther, {1, 0, 2, 4, 3, 5}, "Undo Send Further"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,11 +78,12 @@ TEST_F(Commands, ReorderTable) {
         (view().*c.command)(nullptr);
         EXPECT_EQ(pageOrder(), c.after);
         EXPECT_EQ(selection(), c.selected);
-        EXPECT_TRUE(page.manager.isDirty());
         if (!c.undoTitle) {
             EXPECT_EQ(done(), 0);
+            EXPECT_FALSE(page.manager.isDirty());
             continue;
         }
+        EXPECT_TRUE(page.manager.isDirty());
         EXPECT_EQ(page.undoTitle(), c.undoTitle);
         undo();
         EXPECT_EQ(pageOrder(), before);

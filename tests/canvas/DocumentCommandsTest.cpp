@@ -12,6 +12,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/CommandGraphics.h"
+#include "model/TextGraphic.h"
 #include "paths/MetaGraphic.h"
 #include "canvas/TiledScrollView.h"
 #include "platform/appkit/MenuItem.h"
@@ -560,6 +561,34 @@ TEST_F(DocumentCommands, FontChangesOnlyWhileTheCanvasIsFirstResponder) {
     EXPECT_EQ(undoTitle(), "Undo Font Change");
     manager.undoChange();
     EXPECT_EQ(t->f.get(), before.get());
+}
+
+// Grey levels read for the text pane: the common level, or -1/3 when the selection
+// disagrees or is empty.
+TEST_F(DocumentCommands, TextGreyLevelsOfTheSelection) {
+    place({{0, 0, 10, 10}, {20, 0, 10, 10}});
+    g[0]->changeColor(kit::Color::colorWithCalibratedWhite(2.0f / 3).get());
+    g[1]->changeColor(kit::Color::colorWithCalibratedWhite(2.0f / 3).get());
+    EXPECT_FLOAT_EQ(canvas->textGray(), -1.0f / 3);
+    EXPECT_FLOAT_EQ(canvas->textBgGray(), -1.0f / 3);
+    select({0, 1});
+    EXPECT_FLOAT_EQ(canvas->textGray(), 0);  // plain graphics write in black
+    EXPECT_FLOAT_EQ(canvas->textBgGray(), 2.0f / 3);
+    g[1]->changeColor(kit::Color::white().get());
+    EXPECT_FLOAT_EQ(canvas->textBgGray(), -1.0f / 3);
+    select({1});
+    EXPECT_FLOAT_EQ(canvas->textBgGray(), 1);
+
+    auto text = kit::make<TextGraphic>();
+    text->changeColor(kit::Color::colorWithCalibratedWhite(1.0f / 3).get());
+    canvas->mutableGlist().push_front(text);
+    canvas->deselectAll(canvas.get());
+    text->select();
+    canvas->getSelection();
+    EXPECT_FLOAT_EQ(canvas->textGray(), 1.0f / 3);
+    g[0]->select();
+    canvas->getSelection();
+    EXPECT_FLOAT_EQ(canvas->textGray(), -1.0f / 3);
 }
 
 TEST(DocumentCanvas, SteppingAPageThatIsAllSelectedDeselectsIt) {

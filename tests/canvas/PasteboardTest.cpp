@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "CanvasFixture.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PasteboardTypes.h"
@@ -183,6 +185,32 @@ TEST(Paste, DamagedOwnDataFallsBackToForeignTypes) {
     }
 }
 
+// Text of other programs becomes a text graphic at the centre of the visible page: RTF
+// as it stands, plain text read as UTF-8.
+TEST(Paste, ForeignTextBecomesATextGraphic) {
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Times-Roman;}\\f0\\fs40 Big}";
+    struct Case {
+        const char* what;
+        std::map<std::string, kit::Pasteboard::Bytes> offer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"plain", {{kit::StringPboardType, bytes("caf\xc3\xa9")}}, "caf\u00e9"},
+        {"rich before plain", {{kit::StringPboardType, bytes("plain")}, {kit::RTFPboardType, bytes(rtf)}}, "Big"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        general()->setForeignData(c.offer);
+        p.view.paste();
+        ASSERT_EQ(p.view.glist().size(), 1u);
+        Graphic* t = p.view.glist().front().get();
+        ASSERT_TRUE(GraphicView::graphicIsKindNamed(t, "TextGraphic"));
+        EXPECT_EQ(t->string(), c.text);
+        EXPECT_FALSE(p.undoTitle().empty());  // one undo step
+    }
+}
+
 TEST(Paste, CopyAllAndPasteAllKeepOrder) {
     Page p;
     auto front = box(10, 10), back = box(50, 50);
@@ -314,6 +342,62 @@ TEST(Paste, MenuCommandsTravelTheResponderChain) {
     EXPECT_TRUE(doc.hostView()->tryToPerform("copyAll:", nullptr));
     general()->setForeignData({{kit::ColorPboardType, bytes("1 0 0")}});
     EXPECT_FALSE(doc.validateCommand("paste:", title, tag));
+}
+
+// A link manager that only keeps whether its outlines show.
+struct OutlineManager : LinkManager {
+    bool visible = false;
+    kit::Ref<DataLink> destinationLinkWithSelection(const DataLinkSelection&) override { return nullptr; }
+    kit::Ref<DataLink> addLinkPreviouslyAt(const DataLinkSelection&, kit::Object*, const DataLinkSelection&) override {
+        return nullptr;
+    }
+    void addLink(DataLink*, const DataLinkSelection&) override {}
+    bool areLinkOutlinesVisible() const override { return visible; }
+    void setLinkOutlinesVisible(bool flag) override { visible = flag; }
+};
+
+struct LinkedPage : GraphicView {
+    OutlineManager* manager = nullptr;
+    LinkManager* linkManager() override { return manager; }
+};
+
+TEST(Paste, LinkItemsNeedTheLinkTypeAndALinkManager) {
+    LinkedPage v;
+    std::string title;
+    int tag = -1;
+    struct Case {
+        const char* what;
+        std::map<std::string, kit::Pasteboard::Bytes> offer;
+        bool paste, link;
+    };
+    const Case cases[] = {
+        {"text", {{kit::StringPboardType, bytes("a")}}, true, false},
+        {"text and link", {{kit::StringPboardType, bytes("a")}, {DataLinkPboardType, bytes("1")}}, true, true},
+        {"link alone", {{DataLinkPboardType, bytes("1")}}, false, false},
+        {"a colour", {{kit::ColorPboardType, bytes("1 0 0")}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        general()->setForeignData(c.offer);
+        EXPECT_EQ(v.validateCommand("paste:", title, tag), c.paste);
+        EXPECT_EQ(v.validateCommand("pasteAndLink:", title, tag), c.link);
+        EXPECT_EQ(v.validateCommand("link:", title, tag), c.link);
+    }
+
+    EXPECT_FALSE(v.validateCommand("showLinks:", title, tag));
+    v.showLinks(1);  // no manager: nothing to tell
+    OutlineManager manager;
+    v.manager = &manager;
+    EXPECT_TRUE(v.validateCommand("showLinks:", title, tag));
+    EXPECT_EQ(title, "Show Links");
+    EXPECT_EQ(tag, 1);
+    v.showLinks(tag);
+    EXPECT_TRUE(manager.visible);
+    v.validateCommand("showLinks:", title, tag);
+    EXPECT_EQ(title, "Hide Links");
+    EXPECT_EQ(tag, 0);
+    v.showLinks(tag);
+    EXPECT_FALSE(manager.visible);
 }
 
 TEST(Paste, NothingSelectedCopiesNothing) {

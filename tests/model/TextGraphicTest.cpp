@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "model/CanvasServices.h"
 #include "model/HTMLRecord.h"
 #include "model/TextGraphic.h"
 #include "model/TextLinkRecord.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Array.h"
@@ -76,6 +78,43 @@ TEST(TextGraphic, LoadsRTFOrPlainTextAndSizesToIt) {
     none->initFromDataIn(nullptr, nullptr);
     EXPECT_TRUE(none->isEmpty());
     EXPECT_EQ(none->bounds(), kit::Rect());
+}
+
+// Pasteboard text: its RTF first, else its plain string read as UTF-8; nothing else.
+TEST(TextGraphic, FromThePasteboardRTFThenPlainText) {
+    kit::Pasteboard* pb = kit::Pasteboard::named("text graphic test");
+    auto offer = [&](std::map<std::string, std::string> data) {
+        std::map<std::string, kit::Pasteboard::Bytes> bytes;
+        for (auto& [type, text] : data) bytes[type] = kit::Pasteboard::Bytes(text.begin(), text.end());
+        pb->setForeignData(bytes);
+    };
+    PageCanvas page(kit::Rect(0, 0, 612, 792));
+
+    offer({{kit::RTFPboardType, kRTF}, {kit::StringPboardType, "plain"}});
+    EXPECT_TRUE(TextGraphic::canInitWithPasteboard(*pb));
+    auto r = kit::make<TextGraphic>();
+    ASSERT_TRUE(r->initWithPasteboardIn(*pb, &page));
+    EXPECT_EQ(r->richTextData(), kRTF);
+    EXPECT_FLOAT_EQ(r->bounds().origin.x + r->bounds().size.width / 2, 306);  // centred on the page
+
+    offer({{kit::StringPboardType, "caf\xc3\xa9 \xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d"}});
+    auto s = kit::make<TextGraphic>();
+    ASSERT_TRUE(s->initWithPasteboardIn(*pb, &page));
+    EXPECT_EQ(s->string(), "caf\u00e9 \u201cna\u00efve\u201d");
+    EXPECT_EQ(s->textAlignment(), 0);
+    EXPECT_GT(s->bounds().size.width, 2);
+    EXPECT_EQ(r->reinitWithPasteboard(*pb), r->extendedBounds());
+    EXPECT_EQ(r->string(), s->string());
+
+    for (auto data : {std::map<std::string, std::string>{{kit::StringPboardType, ""}},
+                      std::map<std::string, std::string>{{"image/png", "x"}}}) {
+        offer(data);
+        auto none = kit::make<TextGraphic>();
+        EXPECT_FALSE(none->initWithPasteboardIn(*pb, &page));
+    }
+    EXPECT_FALSE(TextGraphic::canInitWithPasteboard(*pb));
+    EXPECT_EQ(r->reinitWithPasteboard(*pb), kit::Rect());
+    EXPECT_EQ(r->string(), s->string());  // kept
 }
 
 TEST(TextGraphic, SizingTable) {
