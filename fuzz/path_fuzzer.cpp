@@ -1,5 +1,6 @@
 // Reads paths from arbitrary archive bytes and works every path that comes out: its box,
-// drawing, point commands, splitting, reversal, the fit and a second round trip. Reading
+// drawing, point commands, splitting, reversal, the fit and a second round trip; joined
+// paths are drawn, dragged at their ends and moved, then their members worked. Reading
 // stops at the first ArchiveError.
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
 #include "paths/MPolyLine.h"
+#include "paths/Path.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/graphics/PainterContext.h"
 
@@ -50,6 +52,33 @@ void work(pellum::MPoly& g) {
     }
 }
 
+// A joined path: drawn, hit at its ends, a joint dragged, moved; then its members.
+void workChain(pellum::Path& path, int depth) {
+    const kit::Rect b = path.bounds();
+    if (b.size.width < 4096 && b.size.height < 4096) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext focus(&ctx);
+        ctx.translate(-b.origin.x, -b.origin.y);
+        path.select();
+        path.draw(kit::Rect());
+        ctx.end();
+    }
+    path.select();
+    for (kit::Point p : {path.firstPoint(), path.lastPoint()}) {
+        int k = path.knobHit(p);
+        if (k > 0) path.moveCornerToConstrain(k, {p.x + 3, p.y - 2}, false);
+    }
+    const kit::Point d = {1, 1};
+    path.moveBy(&d);
+    path.connectEndsOfGraphics();
+    for (const auto& m : path.components()) {
+        if (auto* inner = kit::cast<pellum::Path>(m.get()); inner && depth < 8) workChain(*inner, depth + 1);
+        else if (auto* poly = kit::cast<pellum::MPoly>(m.get())) work(*poly);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!u.atEnd()) {
             kit::Ref<kit::Object> o = u.decodeObject();
             if (auto* p = kit::cast<pellum::MPoly>(o)) work(*p);
+            else if (auto* chain = kit::cast<pellum::Path>(o)) workChain(*chain, 0);
         }
     } catch (const kit::ArchiveError&) {
     }

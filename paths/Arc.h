@@ -6,7 +6,13 @@
 
 #include "paths/MetaGraphic.h"
 
+namespace kit {
+class Window;
+}
+
 namespace pellum {
+
+class ZoomAccessory;
 
 class Arc : public MetaGraphic {
     KIT_CLASS(Arc)
@@ -61,6 +67,14 @@ public:
     int moveCornerToConstrain(int code, kit::Point p, bool constrain) override;
     void constrainCornerToAspectRatio(int code, float ratio) override { (void)code; (void)ratio; }
     void afterResize() override {}
+
+    // Shows v and s ("%+3.0f %@"), or s alone for v = -10000, in the zoom accessory;
+    // nothing without one.
+    void talkToZoomerValueString(ZoomAccessory* zoomer, float v, const std::string& s) const;
+    // The zoom accessory of the window's document; null when there is none.
+    static ZoomAccessory* zoomerOf(kit::Window* window);
+    // The main window's.
+    static ZoomAccessory* mainZoomer();
 
     // ---- Drawing ------------------------------------------------------------------------------
     using MetaGraphic::draw;
