@@ -26,6 +26,40 @@ bool allStars(const GraphicList& list) {
 
 namespace {
 
+// What a change of the number of points changes: the count, the connection it may
+// lower, the vertices and the frame they span.
+class StarShape : public kit::Object {
+    KIT_CLASS(StarShape)
+public:
+    int sides = 0, connection = 0, length = 0;
+    std::vector<float> points;
+    std::vector<std::uint8_t> ops;
+};
+KIT_DEFINE_CLASS(StarShape, kit::Object, 0)
+
+SelectorFunctions shapePair() {
+    SelectorFunctions f;
+    f.answeringClass = &Star::classObject();
+    f.get = [](Graphic& g) -> SelectorValue {
+        auto& star = static_cast<Star&>(g);
+        auto shape = kit::make<StarShape>();
+        shape->sides = star.numberSides();
+        shape->connection = star.nextVertexConnected();
+        star.copyLengthPointsOps(shape->length, shape->points, shape->ops);
+        return kit::Ref<kit::Object>(shape);
+    };
+    f.set = [](Graphic& g, const SelectorValue& v) {
+        auto* held = std::get_if<kit::Ref<kit::Object>>(&v);
+        auto* shape = held ? kit::cast<StarShape>(held->get()) : nullptr;
+        if (!shape) return;
+        auto& star = static_cast<Star&>(g);
+        star.setNumberSides(shape->sides);
+        star.setLengthPointsOps(shape->length, shape->points, shape->ops);
+        star.connectToVertex(shape->connection);
+    };
+    return f;
+}
+
 SelectorFunctions perimeterPair() {
     return classPair<Star, bool>([](const Star& s) { return s.connectOutside(); },
                                  [](Star& s, bool on) { s.setConnectOutside(on); });
@@ -112,8 +146,7 @@ void StarInspector::changeNumSides() {
     const int n = numSidesSlider_->intValue();
     auto change = kit::make<SelectorChange>(
         controller_->graphicView(),
-        classPair<Star, int>([](const Star& s) { return s.numberSides(); }, [](Star& s, int x) { s.setNumberSides(x); }),
-        1,
+        shapePair(), 10,
         "Star # Change");
     {
         ChangeBracket bracket(change.get());

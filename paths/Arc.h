@@ -90,6 +90,8 @@ public:
     void drawPathAndFill() override;
     void drawPathAndStroke() override;
     void drawPath() override { drawLine(); }
+    // Arcs draw straight onto the page, never through the cache.
+    bool drawsIntoCache() const override { return false; }
 
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;

@@ -188,6 +188,19 @@ TEST_F(ArcStarPanes, StarControlsRecordOverStarsAndRefuseOtherwise) {
         EXPECT_EQ(state(), now);
     }
 
+    // Fewer points lower the connection and move the vertices: undo brings the star back whole.
+    s->connectToVertex(5);
+    const kit::Rect frame = s->bounds();
+    const kit::Point vertex = s->vertex(3);
+    p->numSidesSlider()->setIntValue(5);
+    p->changeNumSides();
+    EXPECT_EQ(s->nextVertexConnected(), 2);
+    page.manager.undoChange();
+    EXPECT_EQ(s->numberSides(), 11);
+    EXPECT_EQ(s->nextVertexConnected(), 5);
+    EXPECT_EQ(s->bounds(), frame);
+    EXPECT_EQ(s->vertex(3), vertex);
+
     // Two points from the slider: the star keeps its own minimum, the slider its value.
     p->numSidesSlider()->setIntValue(2);
     p->changeNumSides();

@@ -235,6 +235,17 @@ TEST_F(ArcTest, TheZoomAccessoryFollowsTheGesture) {
     EXPECT_EQ(doc.zoomer.shown[1].substr(3), " Radius");
 }
 
+TEST_F(ArcTest, OnScreenTheArcLiesInItsBox) {
+    for (bool closed : {true, false}) {
+        auto a = arc(0, 120);
+        a->changeClosePath(closed);
+        const kit::Rect ext = a->extendedBounds();
+        const test::Rendering r = test::render(*a, kit::insetRect(ext, -60, -60), true);
+        EXPECT_GT(r.inkCount(), 50) << closed;
+        EXPECT_FALSE(r.inkOutside(ext)) << closed;
+    }
+}
+
 TEST_F(ArcTest, ArchiveRoundTripAndDamage) {
     auto a = arc(-30, 120, true, 40);
     a->changeClosePath(true);
