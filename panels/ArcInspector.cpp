@@ -34,7 +34,7 @@ QWidget* ArcInspector::makeLayout() {
     column->setContentsMargins(6, 4, 6, 4);
     QBoxLayout* inner = nullptr;
     makeGroup(column, "Arc", &inner);
-    radiusSlider_ = makeSliderRow(inner, "Radius", unitName());
+    radiusSlider_ = makeSliderRow(inner, "Radius", paneText("pt"));
     startAngleSlider_ = makeSliderRow(inner, "Start Angle", paneText("deg"));
     endAngleSlider_ = makeSliderRow(inner, "End Angle", paneText("deg"));
     isArcnSwitch_ = makeSwitch(inner, "Clockwise");

@@ -245,6 +245,17 @@ ZoomAccessory* Arc::mainZoomer() {
     return document ? document->zoomAccessory() : nullptr;
 }
 
+namespace {
+
+// Shows what a step of the gesture drew: focus stays on the canvas, so the step names
+// the area it changed.
+void showStep(kit::View* canvasView, kit::Window* window, const kit::Rect& area) {
+    if (canvasView) window->addFlushRect(canvasView->convertRectToView(area, nullptr));
+    window->flushWindow();
+}
+
+}  // namespace
+
 bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
     kit::View* canvasView = view ? view->canvasView() : nullptr;
     kit::Window* window = canvasView ? canvasView->window() : nullptr;
@@ -288,8 +299,8 @@ bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
             ctx->grestore();
         }
         talkToZoomerValueString(zoomer, angleFromTo(c, p, false), degrees);
-        window->flushWindow();
         addPointToRegion(&p, &region);
+        showStep(canvasView, window, kit::insetRect(region, -12, -12));
     }
     const float a = angleFromTo(c, p, snap);
     startAngle_ = endAngle_ = a;
@@ -331,7 +342,7 @@ bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
         showRulerPointIn(p, view);
         if (ctx) drawWhileCreating();
         talkToZoomerValueString(zoomer, endAngle_ - startAngle_, degrees);
-        window->flushWindow();
+        showStep(canvasView, window, region);
     }
     if (canvasView) canvasView->unlockFocus();
     if (window) {
