@@ -185,6 +185,22 @@ TEST_F(JoinedPath, DrawsItsMembersAlikeOnScreenAndInPostScript) {
     EXPECT_EQ(test::compare(test::renderPainter(d), test::renderPainter([] {})).inked, 0);
 }
 
+TEST_F(JoinedPath, UngroupingHandsTheMembersOverWhereTheyLie) {
+    const kit::Point joint = b->firstPoint(), end = c->lastPoint();
+    Group::GraphicArray page = {curve({{0, 0}, {1, 1}}, {0, 0}), curve({{0, 0}, {2, 2}}, {5, 5})};
+    Group& asGroup = *path;
+    asGroup.transferSubGraphicsToAt(page, 1);
+    ASSERT_EQ(page.size(), 5u);
+    EXPECT_EQ(page[1].get(), a.get());
+    EXPECT_EQ(page[2].get(), b.get());
+    EXPECT_EQ(page[3].get(), c.get());
+    EXPECT_EQ(b->firstPoint(), joint);
+    EXPECT_EQ(c->lastPoint(), end);
+    EXPECT_EQ(b->group(), nullptr);
+    EXPECT_TRUE(b->isSelected());
+    EXPECT_TRUE(path->components().empty());
+}
+
 TEST_F(JoinedPath, ArchivesOfEveryGroupVersion) {
     for (int version : {420, 399, 3}) {
         SCOPED_TRACE(version);
