@@ -2,13 +2,13 @@
 // drawing, point commands, splitting, reversal, the fit and a second round trip; joined
 // paths are drawn, dragged at their ends and moved, then their members worked. Reading
 // stops at the first ArchiveError.
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "app/DefaultsTB.h"
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
@@ -81,33 +81,22 @@ void workChain(pellum::Path& path, int depth) {
 
 }  // namespace
 
+void fuzz::setUp() {
+    {
+        // The font cache comes first, so that the application goes before it at exit.
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        kit::PainterContext ctx(&probe, 1.0, true);
+        ctx.end();
+    }
+    pellum::DefaultsTB::sharedInstance();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool ready = [] {
-        // Drawing contexts load their fonts through the application.
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "path_fuzzer";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        {
-            // The font cache comes first, so that the application goes before it at exit.
-            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-            kit::PainterContext ctx(&probe, 1.0, true);
-            ctx.end();
-        }
-        std::atexit([] { delete app; });
-        pellum::DefaultsTB::sharedInstance();
-        return true;
-    }();
-    (void)ready;
-    try {
-        kit::Unarchiver u(data, size);
+    return fuzz::readInput(data, size, [](kit::Unarchiver& u) {
         while (!u.atEnd()) {
             kit::Ref<kit::Object> o = u.decodeObject();
             if (auto* p = kit::cast<pellum::MPoly>(o)) work(*p);
             else if (auto* chain = kit::cast<pellum::Path>(o)) workChain(*chain, 0);
         }
-    } catch (const kit::ArchiveError&) {
-    }
-    return 0;
+    });
 }
