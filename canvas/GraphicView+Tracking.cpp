@@ -10,6 +10,7 @@
 #include "canvas/CreateGraphicsChange.h"
 #include "model/TextGraphic.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/JointDragChange.h"
 #include "canvas/MoveBezierPoints.h"
 #include "canvas/MovePointChange.h"
 #include "canvas/ResizeGraphicsChange.h"
@@ -61,6 +62,8 @@ kit::Ref<Change> GraphicViewTamberDesign::resizeChangeFor(Graphic* graphic) {
     if (isKindOfClassNamed(graphic, "MBezier")) return kit::make<MoveBezierPoints>(this, graphic);
     if (isKindOfClassNamed(graphic, "MPoly")) return kit::make<MovePointChange>(this, graphic);
     if (isKindOfClassNamed(graphic, "Arc")) return kit::make<ArcMoveChange>(this, graphic);
+    // A joint drag moves member points: a resize record would not bring them back.
+    if (isKindOfClassNamed(graphic, "Path")) return kit::make<JointDragChange>(this, graphic);
     return kit::make<ResizeGraphicsChange>(this, graphic);
 }
 

@@ -13,6 +13,14 @@ namespace pellum {
 class InspectorServices;
 class GraphicCanvas;
 
+// The zoom accessory beside a document's horizontal scroller: its name field shows
+// a text while a graphic is tracked.
+class ZoomAccessory {
+public:
+    virtual ~ZoomAccessory() = default;
+    virtual void setSelectedGraphicName(const std::string& name) = 0;
+};
+
 // The main window's document, as graphics and records see it.
 class DocumentServices {
 public:
@@ -26,6 +34,9 @@ public:
     virtual std::string titleForPage(int n) const { (void)n; return {}; }
     virtual void disableChanges() {}
     virtual void enableChanges() {}
+    // The zoom accessory of the document's scroll view; null when it has none that
+    // shows names.
+    virtual ZoomAccessory* zoomAccessory() { return nullptr; }
 };
 
 class AppServices {

@@ -29,7 +29,7 @@ public:
     void setSubGraphics(std::vector<kit::Ref<Graphic>> list);
     // Ungroups: every member, in page coordinates, goes into the array at the index, in
     // the group's order; the group is left empty.
-    void transferSubGraphicsToAt(GraphicArray& array, std::size_t index);
+    virtual void transferSubGraphicsToAt(GraphicArray& array, std::size_t index);
     void translateGraphics();
     kit::Ref<Graphic> replaceWithImage() override;
     void readInByView(GraphicCanvas* view) override;

@@ -21,6 +21,8 @@ public:
     virtual std::string paneName() const = 0;
     // The size-and-location pane shows a rectangle in the user's units.
     virtual void loadBounds(const kit::Rect& r) { (void)r; }
+    // Seeds a new graphic from the pane's controls (a tool's own pane).
+    virtual void loadValuesIntoVXG(Graphic* graphic) { (void)graphic; }
 };
 
 class InspectorServices {
@@ -57,6 +59,13 @@ public:
     virtual InspectorPane* arcInspector() { return nullptr; }
     // A tool's own pane, made for the named tool in the bay; null when there is none.
     virtual InspectorPane* allocInspectorChild(const std::string& name, int bay) {
+        (void)name;
+        (void)bay;
+        return nullptr;
+    }
+    // The named tool's pane, made with allocInspectorChild on the first call and kept by
+    // the controller for its life.
+    virtual InspectorPane* toolInspector(const std::string& name, int bay) {
         (void)name;
         (void)bay;
         return nullptr;

@@ -34,6 +34,20 @@ kit::Ref<InspectorGV> InspectorController::allocInspectorChildBay(const std::str
     return pane;
 }
 
+InspectorPane* InspectorController::allocInspectorChild(const std::string& name, int bay) {
+    kit::Ref<InspectorGV> pane = allocInspectorChildBay(name, bay);
+    if (pane) childPanes_.push_back(pane);
+    return pane.get();
+}
+
+InspectorPane* InspectorController::toolInspector(const std::string& name, int bay) {
+    auto at = toolPanes_.find(name);
+    if (at != toolPanes_.end()) return at->second;
+    auto* pane = dynamic_cast<InspectorGV*>(allocInspectorChild(name, bay));
+    toolPanes_[name] = pane;
+    return pane;
+}
+
 GraphicList InspectorController::selectionOf(GraphicView* view) const {
     return view ? view->selectedGraphics() : GraphicList{};
 }

@@ -3,6 +3,9 @@
 // inspector serves and relays every pane edit to that canvas's selection.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +33,9 @@ public:
     // A new pane of the class "<name>Inspector" with its bay, name and controller set;
     // null when no such class is registered.
     kit::Ref<InspectorGV> allocInspectorChildBay(const std::string& name, int bay);
+    // The same, kept by the controller for its life.
+    InspectorPane* allocInspectorChild(const std::string& name, int bay) override;
+    InspectorPane* toolInspector(const std::string& name, int bay) override;
     virtual void getNibs() {}
 
     // The scale-and-rotation pane, and the line-and-fill pane.
@@ -97,6 +103,8 @@ protected:
     int numberBays_ = 1;
     InspectorGV* inspectorInBayOne_ = nullptr;
     kit::Ref<InspectorGV> shownPane_;  // keeps the pane in the bay alive
+    std::vector<kit::Ref<InspectorGV>> childPanes_;
+    std::map<std::string, InspectorGV*> toolPanes_;
     InspectorGV* inspectorInBayTwo_ = nullptr;
     std::unique_ptr<QWidget> bayOne_;
     std::string title_;

@@ -8,6 +8,7 @@
 
 #include "canvas/Change.h"
 #include "canvas/GraphicView.h"
+#include "canvas/SelectorChange.h"
 #include "panels/Inspector.h"
 
 namespace pellum {
@@ -41,5 +42,17 @@ protected:
     void sliderEdit(kit::Ref<Change>& open, const std::function<kit::Ref<Change>()>& make,
                     const std::function<void(Graphic&)>& op, bool last);
 };
+
+// An attribute of one graphic class for a selector record: only instances of T answer.
+template <class T, class V>
+SelectorFunctions classPair(V (*get)(const T&), void (*set)(T&, V)) {
+    SelectorFunctions f;
+    f.answeringClass = &T::classObject();
+    f.get = [get](Graphic& g) -> SelectorValue { return get(static_cast<T&>(g)); };
+    f.set = [set](Graphic& g, const SelectorValue& v) {
+        if (auto* x = std::get_if<V>(&v)) set(static_cast<T&>(g), *x);
+    };
+    return f;
+}
 
 }  // namespace pellum

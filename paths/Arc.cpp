@@ -3,6 +3,7 @@
 #include "paths/Arc.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "model/AppServices.h"
 #include "model/CanvasServices.h"
@@ -223,9 +224,43 @@ bool Arc::isValid() {
 
 // ---- Tracking ------------------------------------------------------------------------------------------
 
+void Arc::talkToZoomerValueString(ZoomAccessory* zoomer, float v, const std::string& s) const {
+    if (!zoomer) return;
+    if (v == -10000) {
+        zoomer->setSelectedGraphicName(s);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%+3.0f ", double(v));
+    zoomer->setSelectedGraphicName(text + s);
+}
+
+ZoomAccessory* Arc::zoomerOf(kit::Window* window) {
+    auto* document = window ? dynamic_cast<DocumentServices*>(window->delegate()) : nullptr;
+    return document ? document->zoomAccessory() : nullptr;
+}
+
+ZoomAccessory* Arc::mainZoomer() {
+    DocumentServices* document = AppServices::shared().mainDocument();
+    return document ? document->zoomAccessory() : nullptr;
+}
+
+namespace {
+
+// Shows what a step of the gesture drew: focus stays on the canvas, so the step names
+// the area it changed.
+void showStep(kit::View* canvasView, kit::Window* window, const kit::Rect& area) {
+    if (canvasView) window->addFlushRect(canvasView->convertRectToView(area, nullptr));
+    window->flushWindow();
+}
+
+}  // namespace
+
 bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
     kit::View* canvasView = view ? view->canvasView() : nullptr;
     kit::Window* window = canvasView ? canvasView->window() : nullptr;
+    ZoomAccessory* zoomer = zoomerOf(window);
+    const std::string degrees = kit::localized("tamberLib", "Degrees");
     const std::uint32_t m = event.modifierFlags;
     const bool snap = m & kit::AlternateKeyMask;
     if (window) window->setAcceptsMouseMovedEvents(true);
@@ -263,13 +298,15 @@ bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
             ctx->stroke();
             ctx->grestore();
         }
-        window->flushWindow();
+        talkToZoomerValueString(zoomer, angleFromTo(c, p, false), degrees);
         addPointToRegion(&p, &region);
+        showStep(canvasView, window, kit::insetRect(region, -12, -12));
     }
     const float a = angleFromTo(c, p, snap);
     startAngle_ = endAngle_ = a;
     updateRadiusCenter(std::hypot(p.x - c.x, p.y - c.y), c.x, c.y);
     if (!(m & kit::ShiftKeyMask)) g2Flags_ |= G2Flags::closepath;
+    talkToZoomerValueString(zoomer, -10000, kit::localized("tamberLib", "Click & drag arc!"));
 
     // The pause: a press elsewhere or a system event ends the gesture and is handled there.
     std::optional<kit::Event> repost;
@@ -304,7 +341,8 @@ bool Arc::createIn(const kit::Event& event, GraphicCanvas* view) {
         }
         showRulerPointIn(p, view);
         if (ctx) drawWhileCreating();
-        window->flushWindow();
+        talkToZoomerValueString(zoomer, endAngle_ - startAngle_, degrees);
+        showStep(canvasView, window, region);
     }
     if (canvasView) canvasView->unlockFocus();
     if (window) {
@@ -349,11 +387,13 @@ int Arc::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
     if (code == 3) {
         const kit::Point mid = pointForAngle((startAngle_ + endAngle_) / 2, c.x, c.y, true);
         updateRadiusCenter(std::hypot(mid.x - p.x, mid.y - p.y), p.x, p.y);
+        talkToZoomerValueString(mainZoomer(), radius_, kit::localized("tamberLib", "Radius"));
         return code;
     }
     const float a = angleFromTo(c, p, constrain);
     if (code == 2) endAngle_ = a;
     else startAngle_ = a;
+    talkToZoomerValueString(mainZoomer(), a, kit::localized("tamberLib", "Degrees"));
     setMustRedrawCache(true);
     return code;
 }

@@ -6,7 +6,13 @@
 
 #include "paths/MetaGraphic.h"
 
+namespace kit {
+class Window;
+}
+
 namespace pellum {
+
+class ZoomAccessory;
 
 class Arc : public MetaGraphic {
     KIT_CLASS(Arc)
@@ -62,6 +68,14 @@ public:
     void constrainCornerToAspectRatio(int code, float ratio) override { (void)code; (void)ratio; }
     void afterResize() override {}
 
+    // Shows v and s ("%+3.0f %@"), or s alone for v = -10000, in the zoom accessory;
+    // nothing without one.
+    void talkToZoomerValueString(ZoomAccessory* zoomer, float v, const std::string& s) const;
+    // The zoom accessory of the window's document; null when there is none.
+    static ZoomAccessory* zoomerOf(kit::Window* window);
+    // The main window's.
+    static ZoomAccessory* mainZoomer();
+
     // ---- Drawing ------------------------------------------------------------------------------
     using MetaGraphic::draw;
     bool draw() override;
@@ -76,6 +90,8 @@ public:
     void drawPathAndFill() override;
     void drawPathAndStroke() override;
     void drawPath() override { drawLine(); }
+    // Arcs draw straight onto the page, never through the cache.
+    bool drawsIntoCache() const override { return false; }
 
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;

@@ -470,7 +470,8 @@ protected:
     void setVx2Bit(std::uint32_t bit, bool on) { setBit(vx2Flags_, bit, on); }
     // The zoom drawing uses now.
     static float currentZoom();
-    bool drawsIntoCache() const;
+    // Whether the drawing goes into the graphic's offscreen cache (relative to the box).
+    virtual bool drawsIntoCache() const;
     void drawStroke(float w, const kit::Color* c);
 
     // Archive stages.

@@ -36,13 +36,10 @@ bool& Star::paneMade() {
 }
 
 InspectorPane* Star::inspector() {
-    // Made once for the class: the star pane, a stand-in for now.
-    static InspectorPane* pane = nullptr;
-    if (!paneMade()) {
-        paneMade() = true;
-        if (InspectorServices* services = AppServices::shared().inspector())
-            pane = services->allocInspectorChild("Star", 0);
-    }
+    // Made once and kept by the inspector controller: the star pane, in bay 0.
+    InspectorServices* services = AppServices::shared().inspector();
+    InspectorPane* pane = services ? services->toolInspector("Star", 0) : nullptr;
+    if (pane) paneMade() = true;
     return pane;
 }
 
@@ -78,6 +75,9 @@ Star* Star::init() {
     k_ = connectionWithin(k, n);
     length_ = n;
     allocateVertices();
+    // Once the star pane exists, a new star takes its settings.
+    if (paneMade())
+        if (InspectorPane* pane = inspector()) pane->loadValuesIntoVXG(this);
     getNumPaths();
     return this;
 }

@@ -7,6 +7,8 @@
 #include "canvas/AddPointChange.h"
 #include "canvas/CollapsePointsChange.h"
 #include "canvas/DeletePointChange.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/JointDragChange.h"
 #include "canvas/LoosenPointsChange.h"
 #include "canvas/MoveBezierPoints.h"
 #include "canvas/MovePointChange.h"
@@ -16,6 +18,7 @@
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
 #include "paths/MPolyLine.h"
+#include "paths/Path.h"
 
 namespace pellum {
 namespace {
@@ -171,6 +174,82 @@ TEST_F(PathChanges, MovesOfPathsUndoAtEveryZoom) {
         EXPECT_EQ(snap(*p), ps);
         page.manager.redoChange();
         EXPECT_EQ(b->translation(), moved);
+    }
+}
+
+// A chain of two curves on the page, joined at (50, 20) + origin.
+kit::Ref<Path> joinedOnPage(Page& page, kit::Point origin) {
+    auto curve = [](std::vector<float> f, kit::Point at) {
+        auto g = Graphic::newGraphic<MBezier>();
+        g->setTranslation(at);
+        g->setLengthPointsOps(int(f.size()) / 6 - 1, f.data(), nullptr);
+        g->updateAllRects();
+        return g;
+    };
+    auto path = Path::pathWithList({curve({0, 0, 0, 0, 10, 5, 40, 25, 50, 20, 50, 20}, origin),
+                                    curve({0, 0, 0, 0, 10, -10, 30, 0, 40, 0, 40, 0}, {origin.x + 50, origin.y + 20})});
+    page.view.mutableGlist().push_front(path);
+    return path;
+}
+
+std::vector<Snapshot> snapMembers(const Path& path) {
+    std::vector<Snapshot> out;
+    for (const auto& m : path.components()) out.push_back(snap(*m));
+    return out;
+}
+
+TEST_F(PathChanges, JointDragsOfJoinedPathsUndoExactly) {
+    auto path = joinedOnPage(page, {10, 10});
+    path->select();
+    GraphicViewTamberDesign canvas(kit::Rect(0, 0, 100, 100));
+    EXPECT_TRUE(kit::cast<JointDragChange>(canvas.resizeChangeFor(path.get())));
+    const std::vector<Snapshot> before = snapMembers(*path);
+    const kit::Rect frame = path->bounds();
+    const int k = path->knobHit({60, 30});
+    ASSERT_EQ(k, 2);
+    auto c = kit::make<JointDragChange>(&page.view, path.get());
+    c->startChange();
+    path->moveCornerToConstrain(k, {70, 90}, false);
+    path->afterResize();
+    c->endChange();
+    const std::vector<Snapshot> after = snapMembers(*path);
+    const kit::Rect grown = path->bounds();
+    ASSERT_NE(before, after);
+    ASSERT_NE(frame, grown);
+    for (int i = 0; i < 2; ++i) {
+        page.manager.undoChange();
+        EXPECT_EQ(snapMembers(*path), before);
+        EXPECT_EQ(path->bounds(), frame);
+        page.manager.redoChange();
+        EXPECT_EQ(snapMembers(*path), after);
+        EXPECT_EQ(path->bounds(), grown);
+    }
+    EXPECT_EQ(page.undoTitle(), "Undo Resize");
+}
+
+TEST_F(PathChanges, MovesOfJoinedPathsUndoAtEveryZoom) {
+    for (float z : {0.75f, 1.25f, 2.0f}) {
+        SCOPED_TRACE(z);
+        app.z = z;
+        page.view.forgetGlist();
+        page.manager.reset();
+        auto path = joinedOnPage(page, {20.5f, 20.25f});
+        path->select();
+        page.view.getSelection();
+        const std::vector<Snapshot> members = snapMembers(*path);
+        const kit::Rect frame = path->bounds();
+        const kit::Point first = path->firstPoint();
+        page.view.moveGraphicsByAndDraw({5, -3}, true);
+        const kit::Point moved = path->firstPoint();
+        EXPECT_NE(moved, first);
+        EXPECT_NEAR(path->components()[0]->bounds().origin.x - members[0].bounds.origin.x,
+                    path->bounds().origin.x - frame.origin.x, 1e-4);
+        page.manager.undoChange();
+        EXPECT_EQ(path->bounds(), frame);
+        EXPECT_EQ(path->firstPoint(), first);
+        EXPECT_EQ(snapMembers(*path), members);
+        page.manager.redoChange();
+        EXPECT_EQ(path->firstPoint(), moved);
     }
 }
 

@@ -10,7 +10,9 @@
 #include "canvas/TiledScrollView.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
+#include "paths/MBezier.h"
 #include "paths/MRectangle.h"
+#include "paths/Path.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
 
@@ -270,6 +272,36 @@ TEST(CanvasTracking, AutoscrollGoesOnWhileTheMouseRests) {
     EXPECT_GT(page.scroll->verticalScroller()->floatValue(), 0);
     (void)low;
     EXPECT_FALSE(page.window->eventSource()->periodicEventsRunning());
+}
+
+// A joint of a chain dragged with the mouse moves both ends; Undo puts them back.
+TEST(CanvasTracking, JointDragOfAJoinedPathMovesBothEndsAndUndoes) {
+    TrackedPage page;
+    auto curve = [](std::vector<float> f, kit::Point at) {
+        auto g = Graphic::newGraphic<MBezier>();
+        g->setTranslation(at);
+        g->setLengthPointsOps(int(f.size()) / 6 - 1, f.data(), nullptr);
+        g->updateAllRects();
+        return g;
+    };
+    auto first = curve({0, 0, 0, 0, 20, 10, 40, 30, 50, 30, 60, 30}, {100, 100});
+    auto second = curve({-10, 0, 0, 0, 10, 0, 50, -20, 60, -20, 60, -20}, {150, 130});
+    auto path = Path::pathWithList({first, second});
+    ASSERT_TRUE(path);
+    path->select();
+    page.canvas->insertGraphic(path.get());
+    page.canvas->getSelection();
+    const kit::Point joint = first->lastPoint();
+    ASSERT_EQ(joint, (kit::Point{150, 130}));
+    page.click(joint.x, joint.y, {{160, 150}, {170, 170}});
+    EXPECT_EQ(first->lastPoint(), (kit::Point{170, 170}));
+    EXPECT_EQ(second->firstPoint(), (kit::Point{170, 170}));
+    EXPECT_EQ(page.undoTitle(), "Undo Resize");
+    page.manager.undoChange();
+    EXPECT_EQ(first->lastPoint(), joint);
+    EXPECT_EQ(second->firstPoint(), joint);
+    page.manager.redoChange();
+    EXPECT_EQ(second->firstPoint(), (kit::Point{170, 170}));
 }
 
 TEST(CanvasTracking, KnobDragResizesAndUndoRestores) {

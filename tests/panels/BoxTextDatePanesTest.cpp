@@ -185,7 +185,9 @@ TEST_F(Small, PanesAreMadeByNameAndFitTheBay) {
                 {"TextGraphic", "TextGraphicInspector"},
                 {"DateText", "DateTextInspector"},
                 {"EPSImage", "EPSImageInspector"},
-                {"TIFFImage", "TIFFImageInspector"}};
+                {"TIFFImage", "TIFFImageInspector"},
+                {"Arc", "ArcInspector"},
+                {"Star", "StarInspector"}};
     c->inspectorPanel()->widget()->show();
     QSize bay = c->bayOne()->size();
     for (const Row& r : rows) {

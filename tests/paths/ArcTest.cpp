@@ -7,7 +7,9 @@
 #include "../model/TrackingFakes.h"
 #include "../support/DrawingCompare.h"
 #include "EffectTestSupport.h"
+#include "model/AppServices.h"
 #include "paths/Arc.h"
+#include "platform/appkit/Window.h"
 
 namespace pellum {
 namespace {
@@ -178,6 +180,70 @@ TEST_F(ArcTest, CreationGestures) {
     event(EventType::LeftMouseDown, {103, 100});
     event(EventType::LeftMouseUp, {100, 103});
     EXPECT_FALSE(tiny->createIn(down({100, 100}), &canvas));
+}
+
+// A document whose zoom accessory keeps what it is told to show.
+struct Zoomer : ZoomAccessory {
+    std::vector<std::string> shown;
+    void setSelectedGraphicName(const std::string& name) override { shown.push_back(name); }
+};
+struct ZoomerDocument : kit::WindowDelegate, DocumentServices {
+    Zoomer zoomer;
+    std::string docName() const override { return "doc"; }
+    ZoomAccessory* zoomAccessory() override { return &zoomer; }
+};
+struct MainDocumentApp : test::ZoomApp {
+    DocumentServices* document = nullptr;
+    DocumentServices* mainDocument() override { return document; }
+};
+
+TEST_F(ArcTest, TheZoomAccessoryFollowsTheGesture) {
+    ZoomerDocument doc;
+    auto a = arc(0, 90);
+    a->talkToZoomerValueString(&doc.zoomer, 45, "Degrees");
+    a->talkToZoomerValueString(&doc.zoomer, -10000, "Click & drag arc!");
+    a->talkToZoomerValueString(&doc.zoomer, -7.4f, "Radius");
+    a->talkToZoomerValueString(nullptr, 45, "Degrees");
+    EXPECT_EQ(doc.zoomer.shown, (std::vector<std::string>{"+45 Degrees", "Click & drag arc!", " -7 Radius"}));
+
+    // Creating: the angle of the radius line, the prompt, then the sweep.
+    doc.zoomer.shown.clear();
+    canvas.window->setDelegate(&doc);
+    auto made = Graphic::newGraphic<Arc>();
+    event(EventType::LeftMouseDragged, {120, 100});
+    event(EventType::LeftMouseUp, {150, 100});
+    event(EventType::LeftMouseDown, {150, 100});
+    event(EventType::LeftMouseDragged, {130, 140});
+    event(EventType::LeftMouseUp, {100, 150});
+    ASSERT_TRUE(made->createIn(down({100, 100}), &canvas));
+    canvas.window->setDelegate(nullptr);
+    ASSERT_EQ(doc.zoomer.shown.size(), 3u);
+    EXPECT_EQ(doc.zoomer.shown[0], " +0 Degrees");
+    EXPECT_EQ(doc.zoomer.shown[1], "Click & drag arc!");
+    EXPECT_EQ(doc.zoomer.shown[2], "+53 Degrees");
+
+    // Knob drags talk to the main window's accessory.
+    MainDocumentApp main;
+    main.document = &doc;
+    AppServices::setShared(&main);
+    doc.zoomer.shown.clear();
+    a->moveCornerToConstrain(2, {100, 40}, false);
+    a->moveCornerToConstrain(3, {90, 90}, false);
+    AppServices::setShared(&app);
+    ASSERT_EQ(doc.zoomer.shown.size(), 2u);
+    EXPECT_EQ(doc.zoomer.shown[0], "-90 Degrees");
+    EXPECT_EQ(doc.zoomer.shown[1].substr(3), " Radius");
+}
+
+TEST_F(ArcTest, OnScreenTheArcLiesInItsBox) {
+    for (bool closed : {true, false}) {
+        auto a = arc(0, 120);
+        a->changeClosePath(closed);
+        const kit::Rect ext = a->extendedBounds();
+        const test::Rendering r = test::render(*a, kit::insetRect(ext, -60, -60), true);
+        EXPECT_GT(r.inkCount(), 50) << closed;
+        EXPECT_FALSE(r.inkOutside(ext)) << closed;
+    }
 }
 
 TEST_F(ArcTest, ArchiveRoundTripAndDamage) {
