@@ -4,6 +4,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "model/Image.h"
 #include "model/TextGraphic.h"
+#include "paths/VXGraphic.h"
 
 #include <QImageReader>
 #include <algorithm>
@@ -53,6 +54,7 @@ kit::Ref<Graphic> GraphicView::graphicForFile(const std::string& path, const std
         if (!g && error) *error = "it holds no graphics that can be read";
         return g;
     }
+    if (extension == "VXimage") return graphicForVellixImageFileAt(path, {0, 0}, error);
     if (extension == "rtf") {
         kit::Ref<TextGraphic> text = kit::make<TextGraphic>();
         if (!text->initWithContentsOfFileIn(path, this)) {
@@ -71,6 +73,10 @@ kit::Ref<Graphic> GraphicView::graphicForFile(const std::string& path, const std
     }
     if (error) *error = "Pellum does not import files of this kind";
     return nullptr;
+}
+
+kit::Ref<Graphic> GraphicView::graphicForVellixImageFileAt(const std::string& path, kit::Point p, std::string* error) {
+    return VXGraphic::newVXGfromVXImageFileAt(path, p, error);
 }
 
 bool GraphicView::loadFileExtensionDoLinkAt(const std::string& path, const std::string& extension, bool doLink,

@@ -337,7 +337,10 @@ public:
     static bool isImageFile(const std::string& path);
     // The graphic of a picture file; null, with *error telling why, when it cannot be read.
     virtual kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error = nullptr);
-    // The graphic of a file by its extension: a graphics-list file, a picture or rich text.
+    // The text art of a "VXimage" file centred on the point; null with the reason in *error.
+    kit::Ref<Graphic> graphicForVellixImageFileAt(const std::string& path, kit::Point p, std::string* error = nullptr);
+    // The graphic of a file by its extension: a graphics-list file, a picture, rich text or
+    // text art.
     kit::Ref<Graphic> graphicForFile(const std::string& path, const std::string& extension, bool isLink,
                                      std::string* error = nullptr);
     // Places the file's graphic centred at p as one undoable step; false (and *error) when

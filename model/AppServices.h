@@ -26,6 +26,8 @@ public:
     virtual std::string titleForPage(int n) const { (void)n; return {}; }
     virtual void disableChanges() {}
     virtual void enableChanges() {}
+    // Shows page n (from 0).
+    virtual void setCurrentPageNumber(int n) { (void)n; }
 };
 
 class AppServices {

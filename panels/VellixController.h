@@ -59,7 +59,7 @@ public:
     void hideShowFontKern() { loadInspector(fontKern()); }
     void hideShowGraphics() { loadInspector(graphicInspector_.get()); }
     void loadInspectorForClass(const kit::Class* cls);
-    void loadHtmlInspector();
+    void loadHtmlInspector() override;
     InspectorGV* fontKernInspector() { return fontKern(); }
     InspectorGV* arcInspector() { return named(arcInspector_, "Arc", 1); }
     InspectorGV* epsInspector() { return named(epsInspector_, "EPSImage", 1); }
