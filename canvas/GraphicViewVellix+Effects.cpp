@@ -120,8 +120,13 @@ bool GraphicViewVellix::loadEffectsFile(const std::string& path) {
 bool GraphicViewVellix::acceptsEffectAtPoint(const std::string* path, kit::Point p) {
     kit::Window* w = window();
     const kit::Event* e = w ? w->currentEvent() : nullptr;
+    return acceptsEffectAtPointModifiers(path, p, e ? e->modifierFlags : 0);
+}
+
+bool GraphicViewVellix::acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) {
+    kit::Window* w = window();
     const std::uint32_t mods = kit::ShiftKeyMask | kit::ControlKeyMask | kit::AlternateKeyMask;
-    if (!e || !(e->modifierFlags & mods)) {
+    if (!(flags & mods)) {
         Graphic* target = nullptr;
         for (auto& g : glist_)
             if (kit::pointInRect(p, g->bounds()) && dynamic_cast<MetaGraphic*>(g.get())) {
@@ -161,7 +166,7 @@ void GraphicViewVellix::doNewStuff(GraphicView* old) {
     }
     showGrid_ = old->gridIsVisible();
     setGridEnabled(old->gridIsEnabled());
-    setGridSpacing(old->gridSpacing());
+    setGridSpacing(old->gridSpacingRegardless());
     if (old->gridColor()) setGridColor(old->gridColor());
     getSelection();
     resetGUP();

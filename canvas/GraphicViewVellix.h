@@ -66,6 +66,8 @@ public:
     // Without Shift, Control or Alternate the front-most path or text graphic under the
     // point takes the effects; with one of them the file's graphic is placed there.
     bool acceptsEffectAtPoint(const std::string* path, kit::Point p);
+    // The same with the modifier flags of the drop.
+    bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags);
 
     // A canvas of this class that takes over an older canvas's graphics and grid.
     static kit::Ref<GraphicViewVellix> newFromGraphicView(GraphicView* old);
