@@ -136,6 +136,7 @@ public:
 
     // ---- In-place editing (GraphicView+Editing.cpp) ------------------------------------------
     void insertGraphicOnCanvas(Graphic* g) override;
+    void insertCreatedGraphic(Graphic* g) override;
     void removeGraphicFromCanvas(Graphic* g) override;
     void removeFromSelection(Graphic* g) override;
     void disableChanges() override;

@@ -87,8 +87,10 @@ public:
     VellixController* resetSwitches();
     void resetDefaults();
     void resetDefaultsAndDisplay(bool display);
-    // The text-effects graphic is not built yet: these make nothing and answer NO.
+    // A new text-effects graphic of the text-effects pane's text, placed on the canvas as
+    // one undoable creation; null without a canvas.
     Graphic* newVXG();
+    // The same from a service: the effect number and the text; NO for a missing string.
     bool createNewTextEffectWithIn(const char* effect, const char* text, GraphicView* view);
 
     // ---- Controls of the panel ----------------------------------------------------------------

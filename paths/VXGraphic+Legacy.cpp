@@ -13,6 +13,9 @@ namespace pellum {
 namespace {
 
 constexpr float kMaxFontSize = 10000;
+// Sizes and offsets beyond these come from damaged data (scales are stored times 100).
+constexpr float kMaxExtent = 1.0e7f;
+constexpr float kMaxScale = 100000;
 // Counts of copies, fill steps and rose copies above this come from damaged data.
 constexpr int kMaxCount = 100000;
 // A "VXimage" file holds one small record.
@@ -68,7 +71,8 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     float xs = 0, ys = 0;
     int b = 0;
     outer.decode("ffi", &xs, &ys, &b);
-    if (!std::isfinite(xs) || !std::isfinite(ys) || xs <= 0 || ys <= 0) outer.fail("text art: bad scale");
+    if (!std::isfinite(xs) || !std::isfinite(ys) || xs <= 0 || ys <= 0 || xs > kMaxScale || ys > kMaxScale)
+        outer.fail("text art: bad scale");
     const std::string inner = readBytes(outer, b, "record");
     kit::Unarchiver coder(reinterpret_cast<const std::uint8_t*>(inner.data()), inner.size());
     xscale_ = xs / 100;
@@ -76,7 +80,7 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
 
     auto finite = [&coder](std::initializer_list<float> values) {
         for (float v : values)
-            if (!std::isfinite(v)) coder.fail("text art: a value is not a number");
+            if (!std::isfinite(v) || std::fabs(v) > kMaxExtent) coder.fail("text art: a value out of range");
     };
     auto count = [&coder](int n, const char* what) {
         if (n < 0 || n > kMaxCount) coder.fail(std::string("text art: bad ") + what + " " + std::to_string(n));
