@@ -250,7 +250,7 @@ QWidget* RadiusInspector::makeLayout() {
     view->setObjectName("RadiusInspector");
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(6, 4, 6, 4);
-    radiusField_ = makeNumberField(column, "Radius", unitName());
+    radiusField_ = makeNumberField(column, "Radius", "pt");
     useDefaultRadiusSwitch_ = makeSwitch(column, "Use Default Radius");
     autoCenterSwitch_ = makeSwitch(column, "Auto Center");
     column->addStretch(1);
