@@ -7,7 +7,9 @@ namespace pellum {
 KIT_DEFINE_ARCHIVABLE_CLASS(VellixGraphic, PSGraphic, 0)
 
 kit::Ref<Graphic> VellixGraphic::replaceWithImage() {
-    // A damaged record fails the reading of what holds it, so the opener alerts.
+    // No record: nothing to show. A damaged one fails the reading of what holds it, so
+    // the opener alerts.
+    if (vxdata_.empty()) return nullptr;
     kit::Ref<VXGraphic> g = VXGraphic::newFromVellixGraphic(vxdata_);
     g->setBounds(bounds_);
     if (!isSelected()) g->deselect();

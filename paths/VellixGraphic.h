@@ -21,7 +21,8 @@ public:
         originalheight_ = height;
     }
     // The text-effects graphic of the record with this graphic's bounds, locked when this
-    // was, deselected unless this was selected; kit::ArchiveError for a damaged record.
+    // was, deselected unless this was selected; null without a record, kit::ArchiveError
+    // for a damaged one.
     kit::Ref<Graphic> replaceWithImage() override;
     void initWithCoder(kit::Unarchiver& coder) override;
     // The same layout, so that copies keep the record.
