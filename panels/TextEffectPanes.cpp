@@ -1,5 +1,6 @@
 #include "panels/TextEffectPanes.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -54,7 +55,40 @@ QWidget* FontKernInspector::makeLayout() {
     textColorWell_->setAccessibleName(paneText("Text Color"));
     textColorWell_->setColor(kit::Color::black().get());
     column->addWidget(textColorWell_);
+    bgColorWell_ = new kit::ColorWell;
+    bgColorWell_->setAccessibleName(paneText("Background Color"));
+    bgColorWell_->setColor(kit::Color::white().get());
+    column->addWidget(bgColorWell_);
+    useBgColorSwitch_ = makeSwitch(column, "Use Background");
+    overSampleSwitch_ = makeSwitch(column, "Anti-Alias");
+    QBoxLayout* kerning = nullptr;
+    makeGroup(column, "Kerning", &kerning);
+    useKernSwitch_ = makeSwitch(kerning, "Use Kern");
+    kernField_ = makeNumberField(kerning, "Kern", "pt");
+    setFieldFormat(kernField_, false, 2, 2);
+    QButtonGroup* kernButtons = makeMatrix(view, kerning, {0, 1, 2}, {"Kern In", "Kern Out", "Reset Kerning"});
+    kernButtons->setExclusive(false);
+    for (QAbstractButton* b : kernButtons->buttons()) b->setCheckable(false);
     column->addStretch(1);
+    QObject::connect(kernButtons, &QButtonGroup::idClicked, view, [this](int id) {
+        if (id == 0) kernIn();
+        else if (id == 1) kernOut();
+        else resetKernArray(controller());
+    });
+    QObject::connect(kernField_, &QLineEdit::returnPressed, view, [this] { kern(); });
+    QObject::connect(useKernSwitch_, &QCheckBox::clicked, view, [this] { setUseKern(); });
+    QObject::connect(theText_, &QLineEdit::selectionChanged, view, [this] {
+        updateRange();
+        echoKern();
+    });
+    QObject::connect(theText_, &QLineEdit::cursorPositionChanged, view, [this] {
+        updateRange();
+        echoKern();
+    });
+    bgColorWell_->setAction([this](kit::ColorWell*) { changeBgColor(); });
+    QObject::connect(useBgColorSwitch_, &QCheckBox::clicked, view, [this] { changeUseBgColor(); });
+    QObject::connect(overSampleSwitch_, &QCheckBox::clicked, view,
+                     [this] { changeUseOfOverSample(overSampleSwitch_->isChecked()); });
     // Return changes the selected graphic's text; Enter on the keypad makes a new one.
     QObject::connect(theText_, &QLineEdit::returnPressed, view, [this] {
         theTextDidEnd(QGuiApplication::keyboardModifiers() & Qt::KeypadModifier);
@@ -73,10 +107,16 @@ void FontKernInspector::loadInspectorIn(const GraphicList& slist, GraphicView* v
 void FontKernInspector::takeValuesFromVXG(Graphic* g) {
     if (!g || !isViewLoaded()) return;
     if (g->textColor()) textColorWell_->setColor(g->textColor().get());
+    if (g->bgColor()) bgColorWell_->setColor(g->bgColor());
+    useBgColorSwitch_->setChecked(g->useBgColor());
+    overSampleSwitch_->setChecked(g->overSample());
     if (theText_->text().toStdString() != g->string()) {
         theText_->setText(QString::fromStdString(g->string()));
         theText_->selectAll();
+        updateRange();
     }
+    useKernSwitch_->setChecked(g->useKern());
+    echoKern();
     selectCellWithTagInMatrix(g->effect(), modeMatrix_);
     if (kit::Ref<kit::Font> f = g->font()) {
         kit::FontManager::sharedFontManager().setSelectedFont(f, false);
@@ -88,6 +128,8 @@ Inspector* FontKernInspector::initializeGraphic(Graphic* g) {
     if (!g || !isViewLoaded()) return this;
     g->setEffect(std::max(0, selectedTag(modeMatrix_)));
     g->setTextColor(textColorWell_->color());
+    g->changeBgColor(bgColorWell_->color());
+    g->changeUseBgColor(useBgColorSwitch_->isChecked());
     return this;
 }
 
@@ -98,6 +140,8 @@ void FontKernInspector::loadValuesIntoVXG(Graphic* g) {
         showFloat(fontSizeField_, f->pointSize());
     }
     g->setTextColor(textColorWell_->color());
+    g->changeBgColor(bgColorWell_->color());
+    g->changeUseBgColor(useBgColorSwitch_->isChecked());
 }
 
 void FontKernInspector::updateFontSize(float size) {
@@ -153,6 +197,86 @@ void FontKernInspector::getNewFontSize() {
 void FontKernInspector::changeTextColor() {
     kit::Ref<kit::Color> c = textColorWell_->color()->copy();
     recordSelectorEdit("textColor", "changeTextColor:", 4, "Text Color", [c](Graphic& g) { g.setTextColor(c.get()); });
+}
+
+void FontKernInspector::changeBgColor() {
+    kit::Ref<kit::Color> c = bgColorWell_->color()->copy();
+    recordSelectorEdit("bgColor", "changeBgColor:", 4, "Background Color", [c](Graphic& g) { g.changeBgColor(c.get()); });
+}
+
+void FontKernInspector::changeUseBgColor() {
+    const bool on = useBgColorSwitch_->isChecked();
+    recordSelectorEdit("useBgColor", "changeUseBgColor:", 3, "Use Background",
+                       [on](Graphic& g) { g.changeUseBgColor(on); });
+}
+
+void FontKernInspector::updateRange() {
+    if (!isViewLoaded()) return;
+    const int n = int(theText_->text().size());
+    const int len = int(theText_->selectedText().size());
+    const int loc = len ? theText_->selectionStart() : theText_->cursorPosition();
+    if (n == 1) {
+        kStart_ = kEnd_ = 0;
+    } else if (len == 0) {
+        kStart_ = kEnd_ = loc;
+    } else if (len == n) {
+        kStart_ = 1;
+        kEnd_ = n - 1;
+    } else {
+        kStart_ = loc;
+        kEnd_ = loc + len - 1;
+    }
+}
+
+void FontKernInspector::echoKern() {
+    if (!isViewLoaded()) return;
+    GraphicView* view = graphicView();
+    Graphic* g = view ? view->selectedGraphic() : nullptr;
+    if (useKernSwitch_->isChecked() && kStart_ != -1 && g) showFloat(kernField_, g->kernForWhere(kStart_));
+    else kernField_->setText(QString());
+}
+
+void FontKernInspector::performOnTexts(const std::function<void(VXGraphic&)>& op) {
+    GraphicView* view = graphicView();
+    if (!view) return;
+    view->graphicsPerformAndDraw(
+        [&op](Graphic& g) {
+            if (auto* v = kit::cast<VXGraphic>(&g)) op(*v);
+        },
+        true);
+    view->flushWindow();
+}
+
+void FontKernInspector::kern() {
+    useKernSwitch_->setChecked(true);
+    updateRange();
+    kAmount_ = fieldFloat(kernField_);
+    if (!std::isfinite(kAmount_)) return;
+    const KernRange r{kStart_, kEnd_, kAmount_};
+    performOnTexts([&r](VXGraphic& g) { g.kernTo(&r); });
+}
+
+void FontKernInspector::kernBy(float amount) {
+    useKernSwitch_->setChecked(true);
+    updateRange();
+    kAmount_ = amount;
+    const KernRange r{kStart_, kEnd_, kAmount_};
+    performOnTexts([&r](VXGraphic& g) { g.kernBy(&r); });
+    echoKern();
+}
+
+void FontKernInspector::resetKernArray(InspectorController* c) {
+    (void)c;
+    if (!isViewLoaded()) return;
+    useKernSwitch_->setChecked(false);
+    performOnTexts([](VXGraphic& g) { g.resetKernArray(); });
+    echoKern();
+}
+
+void FontKernInspector::setUseKern() {
+    const bool on = useKernSwitch_->isChecked();
+    recordSelectorEdit("useKern", "changeUseKern:", 3, "Use Kern", [on](Graphic& g) { g.changeUseKern(on); });
+    echoKern();
 }
 
 // ---- Rose ------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // colours), Rose (the petals of effect 1) and Radius (the circle of effects 2 to 4).
 #pragma once
 
+#include <functional>
+
 #include "panels/InspectorGV.h"
 
 class QButtonGroup;
@@ -13,6 +15,8 @@ class ColorWell;
 }
 
 namespace pellum {
+
+class VXGraphic;
 
 class FontKernInspector : public InspectorGV {
     KIT_CLASS(FontKernInspector)
@@ -34,8 +38,25 @@ public:
     void setTextPath();
     void getNewFontSize();
     void changeTextColor();
+    void changeBgColor();
+    void changeUseBgColor();
+
+    // Kerning: the range comes from the text's selection (a caret: that index; all of it:
+    // every character but the first). None of these is recorded for undo.
+    void updateRange();
+    void echoKern();
+    void kern();
+    void kernIn() { kernBy(-1); }
+    void kernOut() { kernBy(1); }
+    void resetKernArray(InspectorController* c) override;
+    // Recorded as "Use Kern".
+    void setUseKern();
+    int kernStart() const { return kStart_; }
+    int kernEnd() const { return kEnd_; }
 
     QLineEdit* theText() const { return theText_; }
+    QLineEdit* kernField() const { return kernField_; }
+    QCheckBox* useKernSwitch() const { return useKernSwitch_; }
     QLineEdit* fontSizeField() const { return fontSizeField_; }
     QButtonGroup* modeMatrix() const { return modeMatrix_; }
 
@@ -47,6 +68,15 @@ private:
     QLineEdit* fontSizeField_ = nullptr;
     QButtonGroup* modeMatrix_ = nullptr;
     kit::ColorWell* textColorWell_ = nullptr;
+    kit::ColorWell* bgColorWell_ = nullptr;
+    QCheckBox* useBgColorSwitch_ = nullptr;
+    QCheckBox* overSampleSwitch_ = nullptr;
+    QLineEdit* kernField_ = nullptr;
+    QCheckBox* useKernSwitch_ = nullptr;
+    void kernBy(float amount);
+    void performOnTexts(const std::function<void(VXGraphic&)>& op);
+    int kStart_ = -1, kEnd_ = -1;
+    float kAmount_ = 0;
     int pendingTag_ = 0;
     std::string pendingText_;
 };

@@ -135,5 +135,35 @@ TEST_F(TextEffectPanes, NewTextEffectsTakeTheirPanesValuesAndUndoAsOneCreation) 
     }
 }
 
+TEST_F(TextEffectPanes, KerningFollowsTheTextSelectionAndIsNotRecorded) {
+    VXGraphic* a = text("abcd");
+    auto* fk = shown<FontKernInspector>(c->fontKern());
+    fk->takeValuesFromVXG(a);
+    const int before = page.manager.numberOfDoneChanges();
+    // All of it selected: every character but the first.
+    fk->theText()->selectAll();
+    fk->kernIn();
+    ASSERT_TRUE(a->kernArray());
+    EXPECT_EQ(*a->kernArray(), (std::vector<float>{0, -1, -1, -1}));
+    EXPECT_TRUE(a->useKern());
+    // A caret at index 2: only the value before character 2.
+    fk->theText()->setCursorPosition(2);
+    fk->kernField()->setText("3.5");
+    fk->kern();
+    EXPECT_EQ(*a->kernArray(), (std::vector<float>{0, -1, 3.5f, -1}));
+    EXPECT_EQ(fk->kernField()->text().toFloat(), 3.5f);
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), before);
+    // A one-character text: 0 to 0 whatever is selected.
+    fk->setText("x");
+    fk->theText()->selectAll();
+    fk->updateRange();
+    EXPECT_EQ(fk->kernStart(), 0);
+    EXPECT_EQ(fk->kernEnd(), 0);
+    // Reset turns kerning off and the field shows nothing.
+    fk->resetKernArray(c.get());
+    EXPECT_FALSE(a->useKern());
+    EXPECT_TRUE(fk->kernField()->text().isEmpty());
+}
+
 }  // namespace
 }  // namespace pellum
