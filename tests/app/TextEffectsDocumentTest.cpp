@@ -1,5 +1,6 @@
-// Art and documents of the older product: "VXimage" files imported and opened into the
-// front document, "vellix" documents opened as new documents of document pages.
+// The document and the text-effects canvas: art and documents of the older product
+// ("VXimage" files imported into the front document, "vellix" documents opened as new
+// documents of document pages), and seeking a page and an anchor.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
+#include "model/HTMLRecord.h"
 #include "model/Rectangle.h"
 #include "paths/VXGraphic.h"
 #include "platform/appkit/Alert.h"
@@ -38,7 +40,7 @@ kit::Bytes vximage(int version) {
     return out.archiverData();
 }
 
-struct OlderArt : testing::Test {
+struct TextEffectsDocument : testing::Test {
     kit::Ref<AppVellix> app;
     kit::Ref<DocumentVellix> doc;
     std::vector<std::string> alerts;
@@ -61,7 +63,7 @@ struct OlderArt : testing::Test {
     std::string temp(const char* name) const { return dir.filePath(name).toStdString(); }
 };
 
-TEST_F(OlderArt, VXimageFilesImportAsTextEffectsAndDamagedOnesAlert) {
+TEST_F(TextEffectsDocument, VXimageFilesImportAsTextEffectsAndDamagedOnesAlert) {
     const std::string good = temp("art.VXimage"), bad = temp("future.VXimage");
     kit::writeFileAtomically(good, vximage(1));
     kit::writeFileAtomically(bad, vximage(2));
@@ -78,7 +80,7 @@ TEST_F(OlderArt, VXimageFilesImportAsTextEffectsAndDamagedOnesAlert) {
     EXPECT_NE(alerts[0].find(bad), std::string::npos) << alerts[0];
 }
 
-TEST_F(OlderArt, AVellixDocumentOpensAsANewDocumentOfDocumentPages) {
+TEST_F(TextEffectsDocument, AVellixDocumentOpensAsANewDocumentOfDocumentPages) {
     DocumentContents old;
     auto page = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, 500, 400));
     auto r = kit::make<Rectangle>();
@@ -105,6 +107,33 @@ TEST_F(OlderArt, AVellixDocumentOpensAsANewDocumentOfDocumentPages) {
     EXPECT_FALSE(FileOpening::documentFromFile(path));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find(path), std::string::npos);
+}
+
+TEST_F(TextEffectsDocument, SeekingAnAnchorShowsItsPageAndSelectsItsGraphic) {
+    doc->addPages(1);
+    ASSERT_EQ(doc->numberPages(), 2);
+    doc->setCurrentPageNumber(1);
+    auto* first = kit::cast<GraphicViewVellix>(doc->canvas());
+    ASSERT_TRUE(first);
+    doc->setCurrentPageNumber(2);
+    ASSERT_NE(doc->canvas(), first);
+    auto r = kit::make<Rectangle>();
+    r->setBounds({50, 50, 20, 20});
+    r->deselect();
+    kit::Ref<HTMLRecord> record(kit::make<HTMLRecord>()->initForSourceAnchor(std::string("there")));
+    r->setHtmlRecord(record.get());
+    doc->canvas()->mutableGlist().push_back(r);
+    doc->setCurrentPageNumber(1);
+    ASSERT_EQ(doc->canvas(), first);
+
+    first->seekPageAnchor(2, "there");
+    EXPECT_EQ(doc->currentPageNumber(), 2);
+    EXPECT_TRUE(r->isSelected());
+    // An anchor that nothing holds leaves the page and the selection as they are.
+    doc->canvas()->deselectAll(nullptr);
+    kit::cast<GraphicViewVellix>(doc->canvas())->seekPageAnchor(2, "nowhere");
+    EXPECT_EQ(doc->currentPageNumber(), 2);
+    EXPECT_TRUE(doc->canvas()->selectedGraphics().empty());
 }
 
 }  // namespace
