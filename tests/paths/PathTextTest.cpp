@@ -82,6 +82,12 @@ TEST_F(PathTextTest, DrawsTheTextAlongThePathAndNothingForAnEmptyText) {
     EXPECT_EQ(test::render(*empty, area, false).inkCount(), 0);
 }
 
+TEST_F(PathTextTest, PainterAndPostScriptAgree) {
+    auto pt = bind({text("Along the way", "Helvetica", 20), path()});
+    ASSERT_TRUE(pt);
+    test::expectDrawnAlike(*pt, "path text", 200);
+}
+
 TEST_F(PathTextTest, SplitsIntoTextInFrontAndThePath) {
     auto pt = bind({text("Split me"), path()});
     ASSERT_TRUE(pt);

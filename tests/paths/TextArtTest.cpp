@@ -170,6 +170,18 @@ TEST_F(TextArtTest, DamagedRecordsAndFilesAreRefused) {
     EXPECT_NO_THROW(VXGraphic::newVXGfromVXImageData(good.file()));
 }
 
+TEST_F(TextArtTest, ArtTooLargeForAnOffscreenImageIsDrawnDirectly) {
+    Record r;
+    r.size = 5000;
+    r.xscale = r.yscale = 50000;  // scale 500
+    auto g = VXGraphic::newVXGfromVXImageData(r.file());
+    ASSERT_TRUE(g);
+    ASSERT_GT(g->bounds().size.width, 100000);
+    const kit::Rect area{g->bounds().midX() - 50, g->bounds().midY() - 50, 100, 100};
+    test::render(*g, area, true);
+    EXPECT_FALSE(g->cache());
+}
+
 TEST_F(TextArtTest, VXimageFilesAreCentredOnThePointAndUnreadableOnesGiveNil) {
     char dir[] = "/tmp/pellum-textart-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
