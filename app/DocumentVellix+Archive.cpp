@@ -104,7 +104,6 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromStreamTitle(DocumentContents& co
 
 DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& contents, bool replace,
                                                           const std::string& title) {
-    (void)replace;
     for (auto& p : contents.pages) {
         if (!kit::cast<GraphicViewVellix>(p)) {
             kit::runAlert(kit::localized("tamberLib", "Open"),
@@ -125,6 +124,7 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
     const kit::Rect& r = contents.contentRect;
     if (window_ && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f)
         window_->setFrame(r);
+    if (replace) moveForReplacing();
     std::string name = title;
     setName(&name);
     setHaveSavedDocument(true);

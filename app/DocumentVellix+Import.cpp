@@ -13,7 +13,7 @@ namespace pellum {
 const std::vector<std::string>& DocumentVellix::openFileTypes() {
     static const std::vector<std::string> types = [] {
         std::vector<std::string> t = GraphicView::imageFileTypes();
-        for (const char* own : {"pellumImage", "ps", "rtf"})
+        for (const char* own : {"pellumImage", "ps", "VXimage", "rtf"})
             if (std::find(t.begin(), t.end(), own) == t.end()) t.push_back(own);
         return t;
     }();
@@ -56,7 +56,10 @@ void DocumentVellix::import(kit::Object* sender) {
 }
 
 void DocumentVellix::registerImportAction() {
-    if (kit::Window* w = window_.get()) w->registerAction("import:", [this](kit::Object* s) { import(s); });
+    if (kit::Window* w = window_.get()) {
+        w->registerAction("import:", [this](kit::Object* s) { import(s); });
+        w->registerAction("saveFX:", [this](kit::Object* s) { saveFX(s); });
+    }
 }
 
 }  // namespace pellum

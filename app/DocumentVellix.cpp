@@ -97,6 +97,7 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
         return true;
     }
     if (a == "saveImage:") return view_ && !view_->hasEmptySelection();
+    if (a == "saveFX:") return canSaveFX();
     if (a == "saveAs:") return haveSavedDocument_ || (view_ && !view_->isEmpty());
     if (a == "saveTo:" || a == "saveToEPS:" || a == "saveToTIFF:") return view_ && !view_->isEmpty();
     if (a == "nextPage:" || a == "lastPage:") return currentPageNumber() < numberPages();

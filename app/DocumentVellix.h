@@ -85,7 +85,7 @@ public:
     // Shows page n without a record; out of range or already shown: nothing.
     void goToPage(int n);
     // One undoable switch to page n.
-    void setCurrentPageNumber(int n);
+    void setCurrentPageNumber(int n) override;
     void nextPage(kit::Object* sender = nullptr);
     void previousPage(kit::Object* sender = nullptr);
     void firstPage(kit::Object* sender = nullptr);
@@ -180,10 +180,20 @@ public:
     // The files placed in order; an alert names each one that gave nothing and why.
     // Answers how many were placed.
     int importFiles(const std::vector<std::string>& paths, bool link = false);
-    // The extensions Import offers: the pictures, then "pellumImage", "ps", "rtf".
+    // The extensions Import offers: the pictures, then "pellumImage", "ps", "VXimage", "rtf".
     static const std::vector<std::string>& openFileTypes();
 
+    // A document of the older product: its pages become document pages without margins,
+    // the shown page's graphics move by (15, 15), and it takes the name.
+    static kit::Ref<DocumentVellix> newFromV1FileNewName(const std::string& path, const std::string& name);
+    // Save Effects: the one selected path or text graphic's effects to a "pellumFX" file.
+    void saveFX(kit::Object* sender = nullptr);
+    bool canSaveFX() const;
+    // Where Save Effects starts: the user's effects folder.
+    static const std::string& effectsDirectory();
+
 private:
+    void moveForReplacing();
     std::vector<kit::Ref<GraphicViewVellix>> pageList_;
     const kit::Class* currentGraphic_ = nullptr;
     bool toolsHidden_ = false;

@@ -143,8 +143,32 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
         // The pattern editor comes with the pattern panels; the library pattern answers.
         return library->patternForName(name).get();
     }
-    // Older art and documents ("VXimage", "vellix") and imports into the canvas come with
-    // their readers.
+    if (ext == "VXimage") {
+        DocumentVellix* doc = topDocument();
+        GraphicViewTamberDesign* canvas = doc ? doc->canvas() : nullptr;
+        if (!canvas) return nullptr;
+        std::string why;
+        kit::Ref<Graphic> g = canvas->graphicForVellixImageFileAt(path, {50, 50}, &why);
+        if (!g) {
+            kit::runAlert(kit::localized("tamberLib", "Open"),
+                          kit::localized("tamberLib", "Can't open file.") + "\n" + path + ": " + why,
+                          kit::localized("tamberLib", "OK"));
+            return nullptr;
+        }
+        canvas->insertGraphicWithDeselectOthers(g.get());
+        bringForward(doc);
+        return doc;
+    }
+    if (ext == "vellix") {
+        const std::string stem = path.substr(0, path.size() - ext.size() - 1);
+        if (openDocumentWithPath(stem) || openDocumentWithPath(stem + ".pellum")) return nullptr;
+        kit::Ref<DocumentVellix> doc = DocumentVellix::newFromV1FileNewName(path, stem);
+        if (!doc) return nullptr;
+        openedDocuments().push_back(doc);
+        bringForward(doc.get());
+        return doc.get();
+    }
+    // Imports into the canvas come with their reader.
     std::fprintf(stderr, "%s: no reader for files of this kind yet\n", path.c_str());
     return nullptr;
 }

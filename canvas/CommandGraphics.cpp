@@ -8,6 +8,7 @@
 #include "model/TextGraphic.h"
 #include "paths/MBezier.h"
 #include "paths/MPolyBez.h"
+#include "paths/PathText.h"
 #include "paths/VXGraphic.h"
 
 namespace pellum {
@@ -26,6 +27,10 @@ CommandGraphics madeOfTheGraphicClasses() {
     CommandGraphics c;
     c.boxGroup = groupOf<BoxGroup>;
     c.clipGroup = groupOf<ClipGroup>;
+    c.pathText = [](const GraphicList& list) -> kit::Ref<Graphic> {
+        kit::Ref<PathText> p = Graphic::newGraphic<PathText>();
+        return p->initList({list.begin(), list.end()}) ? kit::Ref<Graphic>(p) : nullptr;
+    };
     c.joinPaths = [](Graphic* a, Graphic* b) -> kit::Ref<Graphic> {
         auto* first = dynamic_cast<MPoly*>(a);
         auto* second = dynamic_cast<MPoly*>(b);
@@ -47,6 +52,8 @@ CommandGraphics madeOfTheGraphicClasses() {
     c.transferSubGraphics = [](Graphic* group, GraphicList& list, std::size_t index) {
         if (auto* g = dynamic_cast<Group*>(group)) {
             g->transferSubGraphicsToAt(list, std::min(index, list.size()));
+        } else if (auto* p = dynamic_cast<PathText*>(group)) {
+            p->transferSubGraphicsToAt(list, index);
         } else {
             std::vector<kit::Ref<Graphic>> members = group->subGraphics();
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), members.begin(),

@@ -1,5 +1,6 @@
 // GraphicView: what in-place text editing asks of the canvas.
 #include "canvas/EndEditingGraphicsChange.h"
+#include "canvas/CreateGraphicsChange.h"
 #include "canvas/GraphicView.h"
 #include "canvas/StartEditingGraphicsChange.h"
 #include "canvas/ChangeManager.h"
@@ -24,6 +25,12 @@ void GraphicView::updateFontManager() {
 }
 
 void GraphicView::insertGraphicOnCanvas(Graphic* g) { insertGraphic(g); }
+
+void GraphicView::insertCreatedGraphic(Graphic* g) {
+    kit::Ref<CreateGraphicsChange> change = CreateGraphicsChange::make(this, g);
+    ChangeBracket bracket(change.get());
+    insertGraphic(g);
+}
 
 void GraphicView::removeGraphicFromCanvas(Graphic* g) { removeGraphic(g); }
 

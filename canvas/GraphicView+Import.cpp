@@ -8,6 +8,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "paths/VXGraphic.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ kit::Ref<Graphic> GraphicView::graphicForFile(const std::string& path, const std
         if (!g && error) *error = "it holds no graphics that can be read";
         return g;
     }
+    if (extension == "VXimage") return graphicForVellixImageFileAt(path, {0, 0}, error);
     if (extension == "rtf") {
         kit::Ref<TextGraphic> text = kit::make<TextGraphic>();
         std::string why;
@@ -158,6 +160,10 @@ kit::Ref<Graphic> GraphicView::linkedGraphicForFile(const std::string& path, con
         g->zoomGraphicToFrom(&zoom_, &one);
     }
     return g;
+}
+
+kit::Ref<Graphic> GraphicView::graphicForVellixImageFileAt(const std::string& path, kit::Point p, std::string* error) {
+    return VXGraphic::newVXGfromVXImageFileAt(path, p, error);
 }
 
 bool GraphicView::loadFileExtensionDoLinkAt(const std::string& path, const std::string& extension, bool doLink,

@@ -137,6 +137,7 @@ public:
 
     // ---- In-place editing (GraphicView+Editing.cpp) ------------------------------------------
     void insertGraphicOnCanvas(Graphic* g) override;
+    void insertCreatedGraphic(Graphic* g) override;
     void removeGraphicFromCanvas(Graphic* g) override;
     void removeFromSelection(Graphic* g) override;
     void disableChanges() override;
@@ -347,7 +348,10 @@ public:
     kit::Ref<Graphic> linkedGraphicForFile(const std::string& path, const std::string& extension,
                                            std::string* error = nullptr);
     virtual kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error = nullptr);
-    // The graphic of a file by its extension: a graphics-list file, a picture or rich text.
+    // The text art of a "VXimage" file centred on the point; null with the reason in *error.
+    kit::Ref<Graphic> graphicForVellixImageFileAt(const std::string& path, kit::Point p, std::string* error = nullptr);
+    // The graphic of a file by its extension: a graphics-list file, a picture, rich text or
+    // text art.
     kit::Ref<Graphic> graphicForFile(const std::string& path, const std::string& extension, bool isLink,
                                      std::string* error = nullptr);
     // Places the file's graphic centred at p as one undoable step; false (and *error) when

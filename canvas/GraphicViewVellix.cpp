@@ -26,6 +26,8 @@ void GraphicViewVellix::registerVellixCommands() {
     host_->registerAction("checkSpelling:", [this](kit::Object* s) { checkSpelling(s); });
     host_->registerAction("ignoreSpelling:", [this](kit::Object* s) { ignoreSpelling(s); });
     host_->registerAction("showGuessPanel:", [this](kit::Object* s) { showGuessPanel(s); });
+    host_->registerAction("copyEffects:", [this](kit::Object* s) { copyEffects(s); });
+    host_->registerAction("pasteEffects:", [this](kit::Object* s) { pasteEffects(s); });
 }
 
 template <class Step>
@@ -93,6 +95,8 @@ bool GraphicViewVellix::validateCommand(std::string_view action, std::string& ti
             if (dynamic_cast<const MetaGraphic*>(g.get()) && (g->xscale() != 1 || g->yscale() != 1)) return true;
         return false;
     }
+    if (action == "copyEffects:") return slist_.size() == 1 && dynamic_cast<const MetaGraphic*>(slist_.front().get());
+    if (action == "pasteEffects:") return !slist_.empty() && copiedEffects();
     return GraphicViewTamberDesign::validateCommand(action, title, tag);
 }
 

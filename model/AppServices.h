@@ -37,6 +37,8 @@ public:
     // The zoom accessory of the document's scroll view; null when it has none that
     // shows names.
     virtual ZoomAccessory* zoomAccessory() { return nullptr; }
+    // Shows page n (from 0).
+    virtual void setCurrentPageNumber(int n) { (void)n; }
 };
 
 class AppServices {

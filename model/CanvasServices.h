@@ -123,6 +123,8 @@ public:
     // list changes an edit makes, and its undo records.
     virtual kit::View* editView() const { return canvasView(); }
     virtual void insertGraphicOnCanvas(Graphic* g) { (void)g; }
+    // A graphic that places itself on the page, as one undoable creation.
+    virtual void insertCreatedGraphic(Graphic* g) { insertGraphicOnCanvas(g); }
     virtual void removeGraphicFromCanvas(Graphic* g) { (void)g; }
     virtual void removeFromSelection(Graphic* g) { (void)g; }
     // The outline paths of one character: ordered with the holes filled white, then put at

@@ -49,6 +49,8 @@ public:
     // Effect graphics: the current graphic, seeding a new one from the panel, the panes
     // remembered for it and the panes chosen for it.
     virtual void setCurrVXG(Graphic* graphic) { (void)graphic; }
+    // Shows the web pane of the selection.
+    virtual void loadHtmlInspector() {}
     virtual void loadValuesIntoVXG(Graphic* graphic) { (void)graphic; }
     virtual void setInspectorsOf(Graphic* graphic) { (void)graphic; }
     virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }

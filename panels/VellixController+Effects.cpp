@@ -6,6 +6,7 @@
 
 #include "canvas/SelectorChange.h"
 #include "panels/VellixController.h"
+#include "paths/VXGraphic.h"
 #include "platform/appkit/Panel.h"
 
 namespace pellum {
@@ -165,13 +166,18 @@ Graphic* VellixController::newVXG() {
         std::fflush(stdout);
         return nullptr;
     }
-    // The text-effects graphic is made here once its class is built.
-    return nullptr;
+    // Made like every effect graphic: it takes the panel's settings as it is made.
+    kit::Ref<VXGraphic> g = Graphic::newGraphic<VXGraphic>();
+    g->setStringValue(fontKern()->text());
+    fontKern()->loadValuesIntoVXG(g.get());
+    if (!g->autoCreateIn(graphicView_)) return nullptr;
+    setInspectorsOf(g.get());
+    loadAppropriateInspectorFor(g.get());
+    return g.get();
 }
 
 bool VellixController::createNewTextEffectWithIn(const char* effect, const char* text, GraphicView* view) {
     if (!effect || !text) return false;
-    if (!kit::Class::named("VXGraphic")) return false;
     graphicView_ = view;
     hideShowFontKern();
     fontKern()->setText(text);

@@ -62,7 +62,7 @@ public:
     void hideShowFontKern() { loadInspector(fontKern()); }
     void hideShowGraphics() { loadInspector(graphicInspector_.get()); }
     void loadInspectorForClass(const kit::Class* cls);
-    void loadHtmlInspector();
+    void loadHtmlInspector() override;
     InspectorGV* fontKernInspector() { return fontKern(); }
     InspectorGV* arcInspector() { return named(arcInspector_, "Arc", 1); }
     InspectorGV* epsInspector() { return named(epsInspector_, "EPSImage", 1); }
@@ -90,8 +90,10 @@ public:
     VellixController* resetSwitches();
     void resetDefaults();
     void resetDefaultsAndDisplay(bool display);
-    // The text-effects graphic is not built yet: these make nothing and answer NO.
+    // A new text-effects graphic of the text-effects pane's text, placed on the canvas as
+    // one undoable creation; null without a canvas.
     Graphic* newVXG();
+    // The same from a service: the effect number and the text; NO for a missing string.
     bool createNewTextEffectWithIn(const char* effect, const char* text, GraphicView* view);
 
     // ---- Controls of the panel ----------------------------------------------------------------

@@ -106,9 +106,13 @@ bool MetaGraphic::draw() {
         drawResizing();
         return true;
     }
-    const int cw = int(std::ceil(z * bounds_.size.width + 1));
-    const int ch = int(std::ceil(z * bounds_.size.height + 1));
-    const bool toScreen = ctx->isDrawingToScreen();
+    // An offscreen image larger than this is not made: the graphic is drawn directly.
+    constexpr double kMaxCacheSide = 16384, kMaxCachePixels = double(1 << 26);
+    const double wd = std::ceil(double(z) * bounds_.size.width + 1), hd = std::ceil(double(z) * bounds_.size.height + 1);
+    const bool fits = wd <= kMaxCacheSide && hd <= kMaxCacheSide && wd * hd <= kMaxCachePixels;
+    const int cw = fits ? int(wd) : 0;
+    const int ch = fits ? int(hd) : 0;
+    const bool toScreen = ctx->isDrawingToScreen() && fits;
     if (cache_ && toScreen && !mustResizeCache() && !mustRedrawCache()) {
         if (cache_->pixelsWide() == cw && cache_->pixelsHigh() == ch) {
             ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)});

@@ -48,7 +48,7 @@ bool VXGraphic::autoCreateIn(GraphicCanvas* view) {
     outerBounds_ = bounds_;
     select();
     activate();
-    view->insertGraphicOnCanvas(this);
+    view->insertCreatedGraphic(this);
     view->scrollPointToVisible(bounds_.origin);
     return true;
 }

@@ -180,6 +180,18 @@ public:
     // copy) to the page.
     kit::Matrix textToPage() const;
 
+    // ---- Text art of the older product (VXGraphic+Legacy.cpp) ------------------------------
+    // A new graphic from a text-art record; kit::ArchiveError for a damaged one.
+    static kit::Ref<VXGraphic> newFromVellixGraphic(const kit::Bytes& record);
+    // The graphic of a "VXimage" file's bytes: version 0 or 1, then the record.
+    static kit::Ref<VXGraphic> newVXGfromVXImageData(const kit::Bytes& data);
+    // The graphic of a "VXimage" file centred on the point; null (the reason in *error)
+    // when the file cannot be read.
+    static kit::Ref<VXGraphic> newVXGfromVXImageFileAt(const std::string& path, kit::Point p,
+                                                       std::string* error = nullptr);
+    // Reads the record's scales and inner archive into this graphic.
+    VXGraphic* readVXGinfo(kit::Unarchiver& coder);
+
     // ---- Archive ------------------------------------------------------------------------------
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;

@@ -25,7 +25,7 @@ void UngroupGraphicsChange::saveBeforeChange() {
         return;
     }
     for (auto& g : graphicView_->selectedGraphics()) {
-        if (!GraphicView::graphicIsKindNamed(g.get(), "Group")) continue;
+        if (!GraphicView::isGroupLike(g.get())) continue;
         groups_.push_back(g);
         auto d = kit::make<OrderChangeDetail>();
         d->initGraphicChange(g.get(), nullptr);
