@@ -1,0 +1,115 @@
+// GraphicViewTamberDesign: the page cache rendered in bands of rows on worker threads.
+// Each band paints its own rows of the cache image through its own context, the page's
+// graphics in page order; a page with a graphic that must draw on the main thread is
+// drawn there in one go.
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "canvas/GraphicViewTamberDesign.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace pellum {
+
+namespace {
+
+constexpr int kMinBandRows = 48;         // device rows of the thinnest band
+constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
+constexpr int kMaxBands = 8;
+
+int bandCount(int rows, long pixels) {
+    if (pixels < kMinBandedPixels) return 1;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(std::min(cores, rows / kMinBandRows), 1, kMaxBands);
+}
+
+struct Entry {
+    Graphic* graphic;
+    kit::Rect extent;
+};
+
+}  // namespace
+
+bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
+    if (r.isEmpty() || cacheImage_.isNull() || !(zoom_ > 0)) return false;
+    const int W = cacheImage_.width(), H = cacheImage_.height();
+    // The device rows the area covers, rounded out.
+    const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom_)));
+    const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom_)));
+    const int rows = bottom - top;
+    const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom_)));
+    if (n < 2) return false;
+
+    // The graphics' own caches readied on this thread. Graphics that must draw here (the
+    // font engines of texts belong to the thread that made them) keep the page in one go.
+    std::vector<Entry> list;
+    list.reserve(glist_.size());
+    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) {
+        Graphic* g = it->get();
+        const kit::Rect e = g->extendedBounds();
+        if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
+        if (!g->prepareToDrawOnThreads()) return false;
+        list.push_back({g, e});
+    }
+    {
+        kit::PainterContext whole(&cacheImage_, 1.0, true, zoom_);
+        drawScreenBackground(&whole, r);
+        whole.end();
+    }
+
+    // A band's graphics are those near its rows: strokes may reach a little past the
+    // extended bounds that cull them.
+    uchar* bits = cacheImage_.bits();
+    const qsizetype bpl = cacheImage_.bytesPerLine();
+    const float pad = float(2 / zoom_ + 1);
+    struct Band {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<kit::PainterContext> ctx;
+        kit::Rect cull;
+        std::exception_ptr fault;
+    };
+    std::vector<Band> bands(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int y0 = top + rows * i / n, y1 = top + rows * (i + 1) / n;
+        Band& b = bands[std::size_t(i)];
+        b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, cacheImage_.format());
+        b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom_);
+        // The page's matrices moved up by the rows above the band.
+        const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
+        b.ctx->setDefaultMatrix(page);
+        b.ctx->setmatrix(zoom_ != 1 ? kit::Matrix::scaling(zoom_, zoom_).then(page) : page);
+        const float p0 = float((double(H) - y1) / zoom_), p1 = float((double(H) - y0) / zoom_);
+        b.cull = kit::intersectionRect(r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
+    }
+
+    auto drawBand = [&](Band& b) {
+        try {
+            kit::ScopedContext focus(b.ctx.get());
+            b.ctx->gsave();
+            b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
+            for (const Entry& e : list) {
+                if (!kit::intersectsRect(b.cull, e.extent)) continue;
+                e.graphic->draw(b.cull);
+            }
+            b.ctx->grestore();
+            b.ctx->end();
+        } catch (...) {
+            b.fault = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(n - 1));
+    for (int i = 1; i < n; ++i) workers.emplace_back(drawBand, std::ref(bands[std::size_t(i)]));
+    drawBand(bands[0]);
+    for (auto& w : workers) w.join();
+    for (Band& b : bands)
+        if (b.fault) std::rethrow_exception(b.fault);
+    return true;
+}
+
+}  // namespace pellum
