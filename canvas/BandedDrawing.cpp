@@ -1,7 +1,6 @@
-// GraphicViewTamberDesign: the page cache rendered in bands of rows on worker threads.
-// Each band paints its own rows of the cache image through its own context, the page's
-// graphics in page order; a page with a graphic that must draw on the main thread is
-// drawn there in one go.
+// Graphics drawn in bands of rows on worker threads, and the page cache drawn so. Each
+// band paints its own rows of the image through its own context, the graphics in page
+// order; a page with a graphic that must draw on the main thread is drawn there in one go.
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "canvas/BandedDrawing.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "platform/graphics/PainterContext.h"
 
@@ -35,38 +35,39 @@ struct Entry {
 
 }  // namespace
 
-bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
-    if (r.isEmpty() || cacheImage_.isNull() || !(zoom_ > 0)) return false;
-    const int W = cacheImage_.width(), H = cacheImage_.height();
+bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics, const kit::Rect& r,
+                         const std::function<void(kit::PSContext*)>& under) {
+    if (r.isEmpty() || image.isNull() || !(zoom > 0)) return false;
+    const int W = image.width(), H = image.height();
     // The device rows the area covers, rounded out.
-    const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom_)));
-    const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom_)));
+    const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom)));
+    const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom)));
     const int rows = bottom - top;
-    const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom_)));
+    const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
     if (n < 2) return false;
 
     // The graphics' own caches readied on this thread. Graphics that must draw here (the
     // font engines of texts belong to the thread that made them) keep the page in one go.
     std::vector<Entry> list;
-    list.reserve(glist_.size());
-    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) {
-        Graphic* g = it->get();
+    list.reserve(graphics.size());
+    for (Graphic* g : graphics) {
         const kit::Rect e = g->extendedBounds();
         if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
         if (!g->prepareToDrawOnThreads()) return false;
         list.push_back({g, e});
     }
-    {
-        kit::PainterContext whole(&cacheImage_, 1.0, true, zoom_);
-        drawScreenBackground(&whole, r);
+    if (under) {
+        kit::PainterContext whole(&image, 1.0, true, zoom);
+        kit::ScopedContext focus(&whole);
+        under(&whole);
         whole.end();
     }
 
     // A band's graphics are those near its rows: strokes may reach a little past the
     // extended bounds that cull them.
-    uchar* bits = cacheImage_.bits();
-    const qsizetype bpl = cacheImage_.bytesPerLine();
-    const float pad = float(2 / zoom_ + 1);
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    const float pad = float(2 / zoom + 1);
     struct Band {
         std::unique_ptr<QImage> image;
         std::unique_ptr<kit::PainterContext> ctx;
@@ -77,13 +78,13 @@ bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
     for (int i = 0; i < n; ++i) {
         const int y0 = top + rows * i / n, y1 = top + rows * (i + 1) / n;
         Band& b = bands[std::size_t(i)];
-        b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, cacheImage_.format());
-        b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom_);
+        b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, image.format());
+        b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
         // The page's matrices moved up by the rows above the band.
         const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
         b.ctx->setDefaultMatrix(page);
-        b.ctx->setmatrix(zoom_ != 1 ? kit::Matrix::scaling(zoom_, zoom_).then(page) : page);
-        const float p0 = float((double(H) - y1) / zoom_), p1 = float((double(H) - y0) / zoom_);
+        b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
+        const float p0 = float((double(H) - y1) / zoom), p1 = float((double(H) - y0) / zoom);
         b.cull = kit::intersectionRect(r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
 
@@ -110,6 +111,13 @@ bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);
     return true;
+}
+
+bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
+    std::vector<Graphic*> graphics;
+    graphics.reserve(glist_.size());
+    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) graphics.push_back(it->get());
+    return drawGraphicsInBands(cacheImage_, zoom_, graphics, r, [&](kit::PSContext* ctx) { drawScreenBackground(ctx, r); });
 }
 
 }  // namespace pellum
