@@ -1,6 +1,8 @@
 // Graphics drawn in bands of rows on worker threads, and the page cache drawn so. Each
 // band paints its own rows of the image through its own context, the graphics in page
 // order; a page with a graphic that must draw on the main thread is drawn there in one go.
+#include "canvas/BandedDrawing.h"
+
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "canvas/BandedDrawing.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "platform/graphics/PainterContext.h"
 
@@ -18,7 +19,7 @@ namespace pellum {
 
 namespace {
 
-constexpr int kMinBandRows = 48;         // device rows of the thinnest band
+constexpr int kMinBandRows = 48;          // device rows of the thinnest band
 constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
 constexpr int kMaxBands = 8;
 
@@ -35,8 +36,8 @@ struct Entry {
 
 }  // namespace
 
-bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics, const kit::Rect& r,
-                         const std::function<void(kit::PSContext*)>& under) {
+bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
+                         const kit::Rect& r, const std::function<void(kit::PSContext*)>& under) {
     if (r.isEmpty() || image.isNull() || !(zoom > 0)) return false;
     const int W = image.width(), H = image.height();
     // The device rows the area covers, rounded out.
@@ -85,7 +86,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         b.ctx->setDefaultMatrix(page);
         b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
         const float p0 = float((double(H) - y1) / zoom), p1 = float((double(H) - y0) / zoom);
-        b.cull = kit::intersectionRect(r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
+        b.cull = kit::intersectionRect(
+            r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
 
     auto drawBand = [&](Band& b) {
@@ -117,7 +119,8 @@ bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
     std::vector<Graphic*> graphics;
     graphics.reserve(glist_.size());
     for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) graphics.push_back(it->get());
-    return drawGraphicsInBands(cacheImage_, zoom_, graphics, r, [&](kit::PSContext* ctx) { drawScreenBackground(ctx, r); });
+    return drawGraphicsInBands(cacheImage_, zoom_, graphics, r,
+                               [&](kit::PSContext* ctx) { drawScreenBackground(ctx, r); });
 }
 
 }  // namespace pellum

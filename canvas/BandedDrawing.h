@@ -15,7 +15,8 @@ namespace pellum {
 // its own, through its own context, clipped to r. `under` draws first, on this thread,
 // through a context on the whole image. Answers NO, drawing nothing, when the area is
 // too small to share out or a graphic must draw on the main thread.
-bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics, const kit::Rect& r,
+bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
+                         const kit::Rect& r,
                          const std::function<void(kit::PSContext*)>& under = {});
 
 }  // namespace pellum

@@ -52,22 +52,37 @@ struct BandedRedraw : testing::Test {
             return int((seed >> 16) % unsigned(n));
         };
         for (int i = 0; i < 240; ++i) {
-            const float x = float(next(560)), y = float(next(740)), w = float(8 + next(60)), h = float(8 + next(60));
+            const float x = float(next(560)), y = float(next(740)), w = float(8 + next(60)),
+                        h = float(8 + next(60));
             kit::Ref<Graphic> g;
             switch (i % 6) {
-                case 0: g = kit::make<Rectangle>(); break;
-                case 1: g = kit::make<Circle>(); break;
-                case 2: g = kit::make<Line>(); break;
+                case 0:
+                    g = kit::make<Rectangle>();
+                    break;
+                case 1:
+                    g = kit::make<Circle>();
+                    break;
+                case 2:
+                    g = kit::make<Line>();
+                    break;
                 case 3: {
                     auto p = Graphic::newGraphic<MBezier>();
-                    float pts[] = {0, 0, 10, 30, 20, 40, 40, 10, 50, 0, 60, -20, 70, 20, 80, 30, 90, 10};
+                    float pts[] = {0, 0,  10,  30, 20, 40, 40, 10, 50,
+                                   0, 60, -20, 70, 20, 80, 30, 90, 10};
                     std::uint8_t ops[] = {5, 5, 5};
                     p->setTranslation({x, y});
                     p->setLengthPointsOps(2, pts, ops);
                     switch ((i / 6) % 4) {
-                        case 0: p->changeUseMultiple(true); p->changeNumber(4); break;
-                        case 1: p->changeUseShadow(true); break;
-                        case 2: p->changeUseFill(true); break;
+                        case 0:
+                            p->changeUseMultiple(true);
+                            p->changeNumber(4);
+                            break;
+                        case 1:
+                            p->changeUseShadow(true);
+                            break;
+                        case 2:
+                            p->changeUseFill(true);
+                            break;
                         default: {
                             p->changeUseNeon(true);
                             const float e = 6;
@@ -90,7 +105,8 @@ struct BandedRedraw : testing::Test {
                     if (!withTexts) continue;
                     auto t = Graphic::newGraphic<TextGraphic>();
                     kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 14);
-                    t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0, nullptr);
+                    t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0,
+                                                nullptr);
                     t->setBounds({x, y, 120, 20});
                     add(t);
                     continue;
@@ -99,7 +115,8 @@ struct BandedRedraw : testing::Test {
             g->init();
             g->setBounds({x, y, w, h});
             if (i % 4 == 0) g->setFill(1);
-            auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f, next(100) / 100.0f, 1);
+            auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f,
+                                                        next(100) / 100.0f, 1);
             g->setFillColor(c.get());
             add(g);
         }
@@ -124,8 +141,8 @@ struct BandedRedraw : testing::Test {
         for (int y = within.top(); y <= within.bottom(); ++y)
             for (int x = within.left(); x <= within.right(); ++x) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q))});
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)),
+                                  std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             }
         return worst;
     }
@@ -153,7 +170,8 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
         const kit::Rect part(40.5f, 101.25f, 500, 430);
         canvas->cache(part);
         const int H = whole.height();
-        const QRect inside(int(std::ceil(part.minX() * zoom)) + 1, int(std::ceil(H - part.maxY() * zoom)) + 1,
+        const QRect inside(int(std::ceil(part.minX() * zoom)) + 1,
+                           int(std::ceil(H - part.maxY() * zoom)) + 1,
                            int(part.size.width * zoom) - 3, int(part.size.height * zoom) - 3);
         EXPECT_LE(largestDifference(canvas->cacheImage(), whole, inside), 8) << "zoom " << zoom;
         // Nothing outside the area was drawn.
