@@ -1,14 +1,17 @@
 // Graphics drawn in bands of rows on worker threads, and the page cache drawn so. Each
 // band paints its own rows of the image through its own context, the graphics in page
-// order; a page with a graphic that must draw on the main thread is drawn there in one go.
+// order; a graphic that must draw on the main thread is drawn there into the band.
 #include "canvas/BandedDrawing.h"
 
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace {
 constexpr int kMinBandRows = 48;          // device rows of the thinnest band
 constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
 constexpr int kMaxBands = 8;
+constexpr std::size_t kMostHandedOver = 16;  // graphics drawn by the main thread, at least
 
 int bandCount(int rows, long pixels) {
     if (pixels < kMinBandedPixels) return 1;
@@ -32,6 +36,7 @@ int bandCount(int rows, long pixels) {
 struct Entry {
     Graphic* graphic;
     kit::Rect extent;
+    bool anyThread;  // else drawn by the main thread into the band, the band waiting
 };
 
 }  // namespace
@@ -47,16 +52,19 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
     if (n < 2) return false;
 
-    // The graphics' own caches readied on this thread. Graphics that must draw here (the
-    // font engines of texts belong to the thread that made them) keep the page in one go.
+    // The graphics' own caches readied on this thread.
     std::vector<Entry> list;
     list.reserve(graphics.size());
+    std::size_t mainOnly = 0;
     for (Graphic* g : graphics) {
         const kit::Rect e = g->extendedBounds();
         if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
-        if (!g->prepareToDrawOnThreads()) return false;
-        list.push_back({g, e});
+        list.push_back({g, e, g->prepareToDrawOnThreads()});
+        mainOnly += !list.back().anyThread;
     }
+    // Each graphic handed to the main thread stops its band a while: with many, one go is
+    // quicker.
+    if (mainOnly > std::max<std::size_t>(kMostHandedOver, list.size() / 64)) return false;
     if (under) {
         kit::PainterContext whole(&image, 1.0, true, zoom);
         kit::ScopedContext focus(&whole);
@@ -74,6 +82,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         std::unique_ptr<kit::PainterContext> ctx;
         kit::Rect cull;
         std::exception_ptr fault;
+        const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
     };
     std::vector<Band> bands(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -90,6 +99,12 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
 
+    // Graphics that must draw on the main thread (the font engines of texts belong to the
+    // thread that made them) are handed to it in turn; it draws them into the asking band.
+    std::mutex lock;
+    std::condition_variable toMain, toBands;
+    std::deque<Band*> asking;
+    int running = n;
     auto drawBand = [&](Band& b) {
         try {
             kit::ScopedContext focus(b.ctx.get());
@@ -97,18 +112,47 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
             for (const Entry& e : list) {
                 if (!kit::intersectsRect(b.cull, e.extent)) continue;
-                e.graphic->draw(b.cull);
+                if (e.anyThread) {
+                    e.graphic->draw(b.cull);
+                    continue;
+                }
+                std::unique_lock<std::mutex> hold(lock);
+                b.asked = &e;
+                asking.push_back(&b);
+                toMain.notify_one();
+                toBands.wait(hold, [&b] { return b.asked == nullptr; });
             }
             b.ctx->grestore();
             b.ctx->end();
         } catch (...) {
             b.fault = std::current_exception();
         }
+        std::lock_guard<std::mutex> hold(lock);
+        --running;
+        toMain.notify_one();
     };
     std::vector<std::thread> workers;
-    workers.reserve(std::size_t(n - 1));
-    for (int i = 1; i < n; ++i) workers.emplace_back(drawBand, std::ref(bands[std::size_t(i)]));
-    drawBand(bands[0]);
+    workers.reserve(std::size_t(n));
+    for (Band& b : bands) workers.emplace_back(drawBand, std::ref(b));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            toMain.wait(hold, [&] { return !asking.empty() || running == 0; });
+            if (asking.empty()) break;
+            Band* b = asking.front();
+            asking.pop_front();
+            hold.unlock();
+            try {
+                kit::ScopedContext focus(b->ctx.get());
+                b->asked->graphic->draw(b->cull);
+            } catch (...) {
+                if (!b->fault) b->fault = std::current_exception();
+            }
+            hold.lock();
+            b->asked = nullptr;
+            toBands.notify_all();
+        }
+    }
     for (auto& w : workers) w.join();
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);

@@ -352,7 +352,7 @@ public:
     // Called on the main thread before a screen redraw that draws the page in bands on
     // several threads: readies the graphic's own caches and answers whether draw(r) may
     // then run on any thread beside other graphics' draws (it touches nothing shared, no
-    // font). A page with a graphic that answers NO is drawn on the main thread.
+    // font). Graphics that answer NO are drawn by the main thread.
     virtual bool prepareToDrawOnThreads() { return false; }
     void* freeCache(void* ignored) { (void)ignored; freeCache(); return nullptr; }
     virtual bool isCacheable() const { return true; }

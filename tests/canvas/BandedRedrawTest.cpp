@@ -1,6 +1,6 @@
 // The page cache rendered in bands on worker threads matches the page drawn in one go:
 // plain shapes, paths with every effect and effect shapes with their own images, at zoom
-// 1 and 2, for the whole page and for a part of it; a page with texts too.
+// 1 and 2, for the whole page and for a part of it; texts among them too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -102,7 +102,7 @@ struct BandedRedraw : testing::Test {
                     continue;
                 }
                 default: {
-                    if (!withTexts) continue;
+                    if (!withTexts || i % 48 != 5) continue;  // a few texts
                     auto t = Graphic::newGraphic<TextGraphic>();
                     kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 14);
                     t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0,
@@ -180,12 +180,18 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
     }
 }
 
-// Texts draw on the main thread only: their page is drawn there, and alike.
-TEST_F(BandedRedraw, APageWithTextsIsDrawnAlike) {
+// Texts are drawn by the main thread into the band that meets them, in their place in
+// the page's order.
+TEST_F(BandedRedraw, TextsDrawnByTheMainThreadKeepTheirPlace) {
     fillPage(true);
-    canvas->cache(canvas->bounds());
-    const QImage whole = oneGo();
-    EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8);
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())),
+                  8)
+            << "zoom " << zoom;
+    }
 }
 
 }  // namespace
