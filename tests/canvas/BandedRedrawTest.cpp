@@ -44,7 +44,8 @@ struct BandedRedraw : testing::Test {
     }
 
     // Graphics across every band, overlapping, so that their order shows.
-    void fillPage(bool withTexts) {
+    // A text every textEvery graphics (0: none).
+    void fillPage(int textEvery) {
         manager.disableChanges();
         unsigned seed = 7;
         auto next = [&seed](int n) {
@@ -102,7 +103,7 @@ struct BandedRedraw : testing::Test {
                     continue;
                 }
                 default: {
-                    if (!withTexts || i % 48 != 5) continue;  // a few texts
+                    if (textEvery == 0 || i % textEvery != 5) continue;
                     auto t = Graphic::newGraphic<TextGraphic>();
                     kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 14);
                     t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0,
@@ -154,7 +155,7 @@ struct BandedRedraw : testing::Test {
 };
 
 TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
-    fillPage(false);
+    fillPage(0);
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
         canvas->cache(canvas->bounds());
@@ -180,17 +181,21 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
     }
 }
 
-// Texts are drawn by the main thread into the band that meets them, in their place in
-// the page's order.
-TEST_F(BandedRedraw, TextsDrawnByTheMainThreadKeepTheirPlace) {
-    fillPage(true);
-    for (float zoom : {1.0f, 2.0f}) {
-        canvas->setZoom(zoom);
-        canvas->cache(canvas->bounds());
-        const QImage whole = oneGo();
-        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())),
-                  8)
-            << "zoom " << zoom;
+// A few texts are drawn by the main thread into the band that meets them, in their place
+// in the page's order; a page of many is drawn in one go.
+TEST_F(BandedRedraw, TextsKeepTheirPlace) {
+    for (int textEvery : {48, 6}) {
+        SetUp();
+        fillPage(textEvery);
+        for (float zoom : {1.0f, 2.0f}) {
+            canvas->setZoom(zoom);
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_LE(
+                largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())),
+                8)
+                << "a text every " << textEvery << ", zoom " << zoom;
+        }
     }
 }
 
