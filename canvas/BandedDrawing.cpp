@@ -43,7 +43,8 @@ struct Entry {
 
 bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
                          const kit::Rect& r, const std::function<void(kit::PSContext*)>& under) {
-    if (r.isEmpty() || image.isNull() || !(zoom > 0)) return false;
+    // Bands share the image's rows: device pixels of the image, one per pixel.
+    if (r.isEmpty() || image.isNull() || image.devicePixelRatio() != 1 || !(zoom > 0)) return false;
     const int W = image.width(), H = image.height();
     // The device rows the area covers, rounded out.
     const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom)));
