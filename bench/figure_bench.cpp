@@ -1,6 +1,7 @@
 // Redraw of a page of 10,000 effect lines, curves, arcs and stars (a third with effects)
 // at zoom 1. An optional argument names a PNG file for the drawn page. Last line: the
-// page's frames per second.
+// page's frames per second, drawn in bands on worker threads as the program redraws a
+// page (one thread the line before).
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "FrameTimes.h"
+#include "canvas/BandedDrawing.h"
 #include "app/DefaultsTB.h"
 #include "paths/Arc.h"
 #include "paths/MCurve.h"
@@ -113,6 +115,22 @@ void drawPage() {
     ctx.end();
 }
 
+// The page as the program redraws it: in bands of rows on worker threads.
+void drawPageInBands() {
+    static std::vector<pellum::Graphic*> list;
+    if (list.empty())
+        for (auto& g : figures()) list.push_back(g.get());
+    QImage& image = pageImage();
+    image.fill(Qt::white);
+    if (!pellum::drawGraphicsInBands(image, 1, list, kit::Rect(0, 0, 612, 792))) drawPage();
+}
+
+void BM_RedrawPageInBands(benchmark::State& state) {
+    figures();
+    for (auto _ : state) drawPageInBands();
+    state.SetItemsProcessed(state.iterations() * int64_t(figures().size()));
+}
+
 void BM_RedrawPage(benchmark::State& state) {
     figures();
     for (auto _ : state) drawPage();
@@ -123,6 +141,7 @@ void BM_RedrawPage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPageInBands)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -136,6 +155,7 @@ int main(int argc, char** argv) {
         drawPage();
         pageImage().save(QString::fromStdString(out));
     }
-    std::printf("figure_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
+    std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
+    std::printf("figure_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Redraw of a page of 10,000 paths (Bezier, mixed and polylines of 4 to 40 points, a third
 // with effects) at zoom 1, and the fit of a free-hand line of 10,000 samples. An optional
-// argument names a PNG file for the drawn page. Last line: the page's frames per second.
+// argument names a PNG file for the drawn page. Last line: the page's frames per second,
+// drawn in bands on worker threads as the program redraws a page (one thread the line before).
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "FrameTimes.h"
+#include "canvas/BandedDrawing.h"
 #include "app/DefaultsTB.h"
 #include "model/AppServices.h"
 #include "paths/MBezier.h"
@@ -96,6 +98,22 @@ void drawPage() {
     ctx.end();
 }
 
+// The page as the program redraws it: in bands of rows on worker threads.
+void drawPageInBands() {
+    static std::vector<pellum::Graphic*> list;
+    if (list.empty())
+        for (auto& g : paths()) list.push_back(g.get());
+    QImage& image = pageImage();
+    image.fill(Qt::white);
+    if (!pellum::drawGraphicsInBands(image, 1, list, kit::Rect(0, 0, 612, 792))) drawPage();
+}
+
+void BM_RedrawPageInBands(benchmark::State& state) {
+    paths();
+    for (auto _ : state) drawPageInBands();
+    state.SetItemsProcessed(state.iterations() * int64_t(paths().size()));
+}
+
 void BM_RedrawPage(benchmark::State& state) {
     paths();
     for (auto _ : state) drawPage();
@@ -123,6 +141,7 @@ double fitMilliseconds() {
 }  // namespace
 
 BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPageInBands)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -137,6 +156,7 @@ int main(int argc, char** argv) {
         pageImage().save(QString::fromStdString(out));
     }
     std::printf("fit time: %.3f ms\n", fitMilliseconds());
-    std::printf("path_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
+    std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
+    std::printf("path_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Redrawing a page whose quarter of graphics are rich texts (the shared page of 10,000
 // graphics, or the page given), each frame the whole page at zoom 1 into a bitmap; and
-// RTF reading and writing of the page's texts. Last line: frames per second.
+// RTF reading and writing of the page's texts. Last line: frames per second, the page
+// drawn in bands on worker threads as the program redraws it (one thread the line before).
 // Usage: richtext_bench [PAGE.json [OUT.png]]
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "PageJson.h"
+#include "canvas/BandedDrawing.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/RTFWriter.h"
 #include "platform/graphics/PainterContext.h"
@@ -21,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 kit::Ref<pellum::GraphicView> thePage;
 std::vector<std::string> texts;  // the RTF of the page's texts
-double framesPerSecond = 0;
+double framesPerSecond = 0, framesPerSecondInBands = 0;
 
 void render(QImage& image) {
     image.fill(Qt::white);
@@ -47,6 +49,32 @@ void BM_RedrawPage(benchmark::State& state) {
     state.counters["fps"] = framesPerSecond;
 }
 BENCHMARK(BM_RedrawPage)->Unit(benchmark::kMillisecond);
+
+// The page as the program redraws it: in bands of rows on worker threads.
+void renderInBands(QImage& image, const std::vector<pellum::Graphic*>& list) {
+    image.fill(Qt::white);
+    if (!pellum::drawGraphicsInBands(image, 1, list, kit::Rect(0, 0, 612, 792))) render(image);
+}
+
+void BM_RedrawPageInBands(benchmark::State& state) {
+    QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
+    std::vector<pellum::Graphic*> list;
+    const auto& glist = thePage->glist();
+    for (auto it = glist.rbegin(); it != glist.rend(); ++it) list.push_back(it->get());
+    renderInBands(image, list);
+    double seconds = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        renderInBands(image, list);
+        benchmark::DoNotOptimize(image.constBits());
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
+    }
+    framesPerSecondInBands = frames / seconds;
+    state.counters["fps"] = framesPerSecondInBands;
+}
+BENCHMARK(BM_RedrawPageInBands)->Unit(benchmark::kMillisecond);
 
 std::size_t totalBytes() {
     std::size_t n = 0;
@@ -94,6 +122,7 @@ int main(int argc, char** argv) {
         render(image);
         image.save(QString::fromStdString(out));
     }
-    std::printf("richtext_bench: %.1f fps\n", framesPerSecond);
+    std::printf("one thread: %.1f fps\n", framesPerSecond);
+    std::printf("richtext_bench: %.1f fps\n", framesPerSecondInBands);
     return 0;
 }

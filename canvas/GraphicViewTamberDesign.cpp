@@ -192,7 +192,16 @@ bool GraphicViewTamberDesign::printsBackground() { return TBGetDefaultBoolValue(
 void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect& r, bool onScreen) {
     if (!ctx) return;
     CurrentContext focus(ctx);
-    if (onScreen) {
+    if (onScreen) drawScreenBackground(ctx, r);
+    ctx->gsave();
+    if (!onScreen && printsBackground()) drawBackgroundGraphicsAndFill(r, true);
+    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) (*it)->draw(r);
+    ctx->grestore();
+}
+
+void GraphicViewTamberDesign::drawScreenBackground(kit::PSContext* ctx, const kit::Rect& r) {
+    CurrentContext focus(ctx);
+    {
         ctx->gsave();
         ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
         if (bgColor_) ctx->setColor(bgColor_.get());
@@ -223,10 +232,6 @@ void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect&
         drawPageBorder(r);
         ctx->grestore();
     }
-    ctx->gsave();
-    if (!onScreen && printsBackground()) drawBackgroundGraphicsAndFill(r, true);
-    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) (*it)->draw(r);
-    ctx->grestore();
 }
 
 namespace {
@@ -266,8 +271,10 @@ void GraphicViewTamberDesign::drawRect(const kit::Rect& r) {
     }
     if (cacheing_) {
         if (cacheImage_.isNull()) cacheImage_ = createCacheWithSize(bounds().size);
+        const kit::Rect area = kit::intersectionRect(r, bounds());
+        if (drawPageInBands(area)) return;
         kit::PainterContext ctx(&cacheImage_, 1.0, true, zoom_);  // the page cache is screen output
-        drawPageInto(&ctx, kit::intersectionRect(r, bounds()), true);
+        drawPageInto(&ctx, area, true);
         ctx.end();
         return;
     }

@@ -105,6 +105,11 @@ public:
     static bool printsBackground();
     // The drawing of a page area into a context (the cache, the screen or a printer).
     void drawPageInto(kit::PSContext* ctx, const kit::Rect& r, bool onScreen);
+    // The screen's page under the graphics: background colour, grid and border, in r.
+    void drawScreenBackground(kit::PSContext* ctx, const kit::Rect& r);
+    // Renders the area of the page cache in bands of rows drawn at once on worker threads;
+    // NO (and nothing drawn) when the area is too small to share out.
+    bool drawPageInBands(const kit::Rect& r);
 
     // ---- Page settings --------------------------------------------------------------------
     void setBgColor(const kit::Color* color) override;

@@ -349,6 +349,11 @@ public:
     bool drawsReduced() const;
 
     virtual void freeCache() {}
+    // Called on the main thread before a screen redraw that draws the page in bands on
+    // several threads: readies the graphic's own caches and answers whether draw(r) may
+    // then run on any thread beside other graphics' draws (it touches nothing shared, no
+    // font). Graphics that answer NO are drawn by the main thread.
+    virtual bool prepareToDrawOnThreads() { return false; }
     void* freeCache(void* ignored) { (void)ignored; freeCache(); return nullptr; }
     virtual bool isCacheable() const { return true; }
     virtual void setCacheable(bool flag) { (void)flag; }

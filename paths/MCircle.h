@@ -15,6 +15,7 @@ public:
     void drawPathAndFill() override;
     void drawPathAndStroke() override;
     void drawResizing() override;
+    bool prepareToDrawOnThreads() override { return readyOwnCache(); }
     std::string title() const override;
 };
 

@@ -11,6 +11,7 @@ public:
     MRectangle();
     static void initialize();
     const kit::Class& plainGraphic() const override;
+    bool prepareToDrawOnThreads() override { return readyOwnCache(); }
     void drawPath() override;
     void drawPathAndFill() override;
     void drawPathAndStroke() override;

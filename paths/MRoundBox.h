@@ -12,6 +12,7 @@ public:
     MRoundBox();
     static void initialize();
     const kit::Class& plainGraphic() const override;
+    bool prepareToDrawOnThreads() override { return readyOwnCache(); }
     MRoundBox* init() override;
     InspectorPane* firstInspector() const override;
     InspectorPane* defaultInspector() const override;

@@ -146,6 +146,20 @@ bool MetaGraphic::draw() {
     return true;
 }
 
+bool MetaGraphic::readyOwnCache() {
+    if (dontCache() || !isActive() || !isVisible()) return true;
+    const float z = currentZoom();
+    if (cache_ && !mustResizeCache() && !mustRedrawCache() && cache_->pixelsWide() == int(std::ceil(z * bounds_.size.width + 1)) &&
+        cache_->pixelsHigh() == int(std::ceil(z * bounds_.size.height + 1)))
+        return true;
+    // A screen draw into nowhere: it renders the image when it is missing or stale and
+    // composites it nowhere.
+    kit::PainterContext nowhere(nullptr, kit::Matrix(), true);
+    kit::ScopedContext focus(&nowhere);
+    draw();
+    return true;
+}
+
 void MetaGraphic::drawStroke(float w, const kit::Color* c) {
     kit::TBsetlinewidth(w);
     setColor(c);

@@ -381,6 +381,9 @@ public:
 
     // ---- Cache --------------------------------------------------------------------------------
     void freeCache() override;
+    // Renders the offscreen image now when a screen draw would make it (so that later
+    // draws only composite it); answers YES.
+    bool readyOwnCache();
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }

@@ -11,7 +11,7 @@ namespace kit {
 KIT_DEFINE_ABSTRACT_CLASS(PSContext, Object, 0)
 
 namespace {
-PSContext* gCurrent = nullptr;
+thread_local PSContext* gCurrent = nullptr;  // each drawing thread has its own
 
 // Length in bytes of the UTF-8 sequence starting at s[i].
 size_t utf8Length(std::string_view s, size_t i) {

@@ -56,7 +56,7 @@ public:
     PSContext();
     ~PSContext() override;
 
-    // The current context of the (only) thread; null when none is set.
+    // The current context of the calling thread; null when none is set.
     static PSContext* current();
     static void setCurrent(PSContext* ctx);
 

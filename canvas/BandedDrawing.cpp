@@ -1,0 +1,171 @@
+// Graphics drawn in bands of rows on worker threads, and the page cache drawn so. Each
+// band paints its own rows of the image through its own context, the graphics in page
+// order; a graphic that must draw on the main thread is drawn there into the band.
+#include "canvas/BandedDrawing.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "canvas/GraphicViewTamberDesign.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace pellum {
+
+namespace {
+
+constexpr int kMinBandRows = 48;          // device rows of the thinnest band
+constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
+constexpr int kMaxBands = 8;
+constexpr std::size_t kMostHandedOver = 16;  // graphics drawn by the main thread, at least
+
+int bandCount(int rows, long pixels) {
+    if (pixels < kMinBandedPixels) return 1;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(std::min(cores, rows / kMinBandRows), 1, kMaxBands);
+}
+
+struct Entry {
+    Graphic* graphic;
+    kit::Rect extent;
+    bool anyThread;  // else drawn by the main thread into the band, the band waiting
+};
+
+}  // namespace
+
+bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
+                         const kit::Rect& r, const std::function<void(kit::PSContext*)>& under) {
+    // Bands share the image's rows: device pixels of the image, one per pixel.
+    if (r.isEmpty() || image.isNull() || image.devicePixelRatio() != 1 || !(zoom > 0)) return false;
+    const int W = image.width(), H = image.height();
+    // The device rows the area covers, rounded out.
+    const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom)));
+    const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom)));
+    const int rows = bottom - top;
+    const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
+    if (n < 2) return false;
+
+    // The graphics' own caches readied on this thread.
+    std::vector<Entry> list;
+    list.reserve(graphics.size());
+    std::size_t mainOnly = 0;
+    for (Graphic* g : graphics) {
+        const kit::Rect e = g->extendedBounds();
+        if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
+        list.push_back({g, e, g->prepareToDrawOnThreads()});
+        mainOnly += !list.back().anyThread;
+    }
+    // Each graphic handed to the main thread stops its band a while: with many, one go is
+    // quicker.
+    if (mainOnly > std::max<std::size_t>(kMostHandedOver, list.size() / 64)) return false;
+    if (under) {
+        kit::PainterContext whole(&image, 1.0, true, zoom);
+        kit::ScopedContext focus(&whole);
+        under(&whole);
+        whole.end();
+    }
+
+    // A band's graphics are those near its rows: strokes may reach a little past the
+    // extended bounds that cull them.
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    const float pad = float(2 / zoom + 1);
+    struct Band {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<kit::PainterContext> ctx;
+        kit::Rect cull;
+        std::exception_ptr fault;
+        const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
+    };
+    std::vector<Band> bands(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int y0 = top + rows * i / n, y1 = top + rows * (i + 1) / n;
+        Band& b = bands[std::size_t(i)];
+        b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, image.format());
+        b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
+        // The page's matrices moved up by the rows above the band.
+        const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
+        b.ctx->setDefaultMatrix(page);
+        b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
+        const float p0 = float((double(H) - y1) / zoom), p1 = float((double(H) - y0) / zoom);
+        b.cull = kit::intersectionRect(
+            r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
+    }
+
+    // Graphics that must draw on the main thread (the font engines of texts belong to the
+    // thread that made them) are handed to it in turn; it draws them into the asking band.
+    std::mutex lock;
+    std::condition_variable toMain, toBands;
+    std::deque<Band*> asking;
+    int running = n;
+    auto drawBand = [&](Band& b) {
+        try {
+            kit::ScopedContext focus(b.ctx.get());
+            b.ctx->gsave();
+            b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
+            for (const Entry& e : list) {
+                if (!kit::intersectsRect(b.cull, e.extent)) continue;
+                if (e.anyThread) {
+                    e.graphic->draw(b.cull);
+                    continue;
+                }
+                std::unique_lock<std::mutex> hold(lock);
+                b.asked = &e;
+                asking.push_back(&b);
+                toMain.notify_one();
+                toBands.wait(hold, [&b] { return b.asked == nullptr; });
+            }
+            b.ctx->grestore();
+            b.ctx->end();
+        } catch (...) {
+            b.fault = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        --running;
+        toMain.notify_one();
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(n));
+    for (Band& b : bands) workers.emplace_back(drawBand, std::ref(b));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            toMain.wait(hold, [&] { return !asking.empty() || running == 0; });
+            if (asking.empty()) break;
+            Band* b = asking.front();
+            asking.pop_front();
+            hold.unlock();
+            try {
+                kit::ScopedContext focus(b->ctx.get());
+                b->asked->graphic->draw(b->cull);
+            } catch (...) {
+                if (!b->fault) b->fault = std::current_exception();
+            }
+            hold.lock();
+            b->asked = nullptr;
+            toBands.notify_all();
+        }
+    }
+    for (auto& w : workers) w.join();
+    for (Band& b : bands)
+        if (b.fault) std::rethrow_exception(b.fault);
+    return true;
+}
+
+bool GraphicViewTamberDesign::drawPageInBands(const kit::Rect& r) {
+    std::vector<Graphic*> graphics;
+    graphics.reserve(glist_.size());
+    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) graphics.push_back(it->get());
+    return drawGraphicsInBands(cacheImage_, zoom_, graphics, r,
+                               [&](kit::PSContext* ctx) { drawScreenBackground(ctx, r); });
+}
+
+}  // namespace pellum

@@ -1,0 +1,23 @@
+// Drawing graphics into an image in bands of rows on worker threads.
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <vector>
+
+#include "model/Graphic.h"
+#include "platform/graphics/PSContext.h"
+
+namespace pellum {
+
+// Draws the graphics (back-most first) over the area r (page points) of the image, which
+// holds a page of the image's height at the zoom, y up: each band of rows on a thread of
+// its own, through its own context, clipped to r. `under` draws first, on this thread,
+// through a context on the whole image. Graphics that must draw on the main thread are
+// drawn by it, the band waiting. Answers NO, drawing nothing, when the area is too small
+// to share out or holds many graphics that must draw on the main thread.
+bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
+                         const kit::Rect& r,
+                         const std::function<void(kit::PSContext*)>& under = {});
+
+}  // namespace pellum

@@ -1,0 +1,203 @@
+// The page cache rendered in bands on worker threads matches the page drawn in one go:
+// plain shapes, paths with every effect and effect shapes with their own images, at zoom
+// 1 and 2, for the whole page and for a part of it; texts among them too.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <string>
+
+#include "app/DefaultsTB.h"
+#include "canvas/ChangeManager.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/TiledScrollView.h"
+#include "model/Circle.h"
+#include "model/DefaultsAccess.h"
+#include "model/Line.h"
+#include "model/Rectangle.h"
+#include "model/TextGraphic.h"
+#include "paths/MBezier.h"
+#include "paths/MCircle.h"
+#include "paths/MPolyLine.h"
+#include "platform/appkit/Window.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace pellum {
+namespace {
+
+struct BandedRedraw : testing::Test {
+    void SetUp() override {
+        DefaultsTB::sharedInstance();
+        window = kit::make<kit::Window>(kit::Rect(0, 0, 700, 900));
+        scroll = kit::make<TiledScrollView>(kit::Rect(0, 0, 700, 900));
+        canvas = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
+        canvas->setChangeManager(&manager);
+        scroll->setDocumentView(canvas->hostView());
+        window->setContentView(scroll.get());
+    }
+
+    void add(const kit::Ref<Graphic>& g) {
+        g->deselect();
+        canvas->insertGraphic(g.get());
+    }
+
+    // Graphics across every band, overlapping, so that their order shows.
+    // A text every textEvery graphics (0: none).
+    void fillPage(int textEvery) {
+        manager.disableChanges();
+        unsigned seed = 7;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % unsigned(n));
+        };
+        for (int i = 0; i < 240; ++i) {
+            const float x = float(next(560)), y = float(next(740)), w = float(8 + next(60)),
+                        h = float(8 + next(60));
+            kit::Ref<Graphic> g;
+            switch (i % 6) {
+                case 0:
+                    g = kit::make<Rectangle>();
+                    break;
+                case 1:
+                    g = kit::make<Circle>();
+                    break;
+                case 2:
+                    g = kit::make<Line>();
+                    break;
+                case 3: {
+                    auto p = Graphic::newGraphic<MBezier>();
+                    float pts[] = {0, 0,  10,  30, 20, 40, 40, 10, 50,
+                                   0, 60, -20, 70, 20, 80, 30, 90, 10};
+                    std::uint8_t ops[] = {5, 5, 5};
+                    p->setTranslation({x, y});
+                    p->setLengthPointsOps(2, pts, ops);
+                    switch ((i / 6) % 4) {
+                        case 0:
+                            p->changeUseMultiple(true);
+                            p->changeNumber(4);
+                            break;
+                        case 1:
+                            p->changeUseShadow(true);
+                            break;
+                        case 2:
+                            p->changeUseFill(true);
+                            break;
+                        default: {
+                            p->changeUseNeon(true);
+                            const float e = 6;
+                            p->changeOutEndWidth(&e);
+                        }
+                    }
+                    p->updateAllRects();
+                    add(p);
+                    continue;
+                }
+                case 4: {
+                    auto c = Graphic::newGraphic<MCircle>();
+                    c->setBounds({x, y, w, h});
+                    c->changeUseShadow(true);
+                    c->getReadyToDisplay();
+                    add(c);
+                    continue;
+                }
+                default: {
+                    if (textEvery == 0 || i % textEvery != 5) continue;
+                    auto t = Graphic::newGraphic<TextGraphic>();
+                    kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 14);
+                    t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0,
+                                                nullptr);
+                    t->setBounds({x, y, 120, 20});
+                    add(t);
+                    continue;
+                }
+            }
+            g->init();
+            g->setBounds({x, y, w, h});
+            if (i % 4 == 0) g->setFill(1);
+            auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f,
+                                                        next(100) / 100.0f, 1);
+            g->setFillColor(c.get());
+            add(g);
+        }
+        manager.enableChanges();
+    }
+
+    // The page drawn in one go into an image of the cache's size.
+    QImage oneGo() {
+        const QImage& cache = canvas->cacheImage();
+        QImage image(cache.size(), cache.format());
+        image.fill(Qt::white);
+        kit::PainterContext ctx(&image, 1.0, true, canvas->zoom());
+        canvas->drawPageInto(&ctx, canvas->bounds(), true);
+        ctx.end();
+        return image;
+    }
+
+    // The largest channel difference inside the device rectangle (pictures are alike
+    // within 8 levels: edges shifted by whole pixels round a level or two apart).
+    static int largestDifference(const QImage& a, const QImage& b, const QRect& within) {
+        int worst = 0;
+        for (int y = within.top(); y <= within.bottom(); ++y)
+            for (int x = within.left(); x <= within.right(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)),
+                                  std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            }
+        return worst;
+    }
+
+    ChangeManager manager;
+    kit::Ref<kit::Window> window;
+    kit::Ref<TiledScrollView> scroll;
+    kit::Ref<GraphicViewTamberDesign> canvas;
+};
+
+TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
+    fillPage(0);
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage banded = canvas->cacheImage().copy();
+        const QImage whole = oneGo();
+        ASSERT_EQ(banded.size(), whole.size());
+        const QRect all(QPoint(0, 0), whole.size());
+        EXPECT_LE(largestDifference(banded, whole, all), 8) << "zoom " << zoom;
+
+        // A part of the page, begun and ended inside bands, on a cache of another picture.
+        QImage& cache = const_cast<QImage&>(canvas->cacheImage());
+        cache.fill(Qt::black);
+        const kit::Rect part(40.5f, 101.25f, 500, 430);
+        canvas->cache(part);
+        const int H = whole.height();
+        const QRect inside(int(std::ceil(part.minX() * zoom)) + 1,
+                           int(std::ceil(H - part.maxY() * zoom)) + 1,
+                           int(part.size.width * zoom) - 3, int(part.size.height * zoom) - 3);
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, inside), 8) << "zoom " << zoom;
+        // Nothing outside the area was drawn.
+        EXPECT_EQ(canvas->cacheImage().pixel(2, 2), qRgb(0, 0, 0));
+        EXPECT_EQ(canvas->cacheImage().pixel(2, H - 2), qRgb(0, 0, 0));
+    }
+}
+
+// A few texts are drawn by the main thread into the band that meets them, in their place
+// in the page's order; a page of many is drawn in one go.
+TEST_F(BandedRedraw, TextsKeepTheirPlace) {
+    for (int textEvery : {48, 6}) {
+        SetUp();
+        fillPage(textEvery);
+        for (float zoom : {1.0f, 2.0f}) {
+            canvas->setZoom(zoom);
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_LE(
+                largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())),
+                8)
+                << "a text every " << textEvery << ", zoom " << zoom;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellum
