@@ -28,6 +28,8 @@ public:
     PathText* initFromVxg(const VXGraphic* text);
 
     bool draw() override;
+    // Glyphs come from the font engine, which belongs to the main thread.
+    bool prepareToDrawOnThreads() override { return false; }
     void getCopyRect() override;
     std::string title() const override;
     bool isValid() override { return true; }

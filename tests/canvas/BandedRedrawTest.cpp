@@ -16,6 +16,9 @@
 #include "model/Line.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
+#include "paths/MPolyBez.h"
+#include "paths/PathText.h"
+#include "paths/VXGraphic.h"
 #include "paths/MBezier.h"
 #include "paths/MCircle.h"
 #include "paths/MPolyLine.h"
@@ -104,6 +107,20 @@ struct BandedRedraw : testing::Test {
                 }
                 default: {
                     if (textEvery == 0 || i % textEvery != 5) continue;
+                    if ((i / textEvery) % 2) {
+                        // Text along a path: a path class that draws glyphs.
+                        auto v = Graphic::newGraphic<VXGraphic>();
+                        v->setFont(kit::Font::fontWithName("Times-Roman", 14).get());
+                        v->setStringValue("Along a path " + std::to_string(i));
+                        std::vector<float> pts = {0, 0, 0, 0, 0, 0, 0, 0, 80, 0, 80, 0, 100, 0, 120, 20, 120, 40};
+                        std::vector<std::uint8_t> ops = {MPoly::OpMoveto, MPoly::OpLineto, MPoly::OpCurveto};
+                        auto p = Graphic::newGraphic<MPolyBez>();
+                        p->initWithPointsOpsLengthOrigin(pts, ops, 2, x, y);
+                        p->changeClosePath(false);
+                        auto pt = Graphic::newGraphic<PathText>();
+                        if (pt->initList({v, p})) add(pt);
+                        continue;
+                    }
                     auto t = Graphic::newGraphic<TextGraphic>();
                     kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 14);
                     t->setTextFontAlignmentView("Bands of rows " + std::to_string(i), f.get(), 0,
