@@ -28,6 +28,7 @@ int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     kit::Ref<kit::Object> subsystems = startSubsystems ? startSubsystems() : nullptr;
     // Start-up: the untitled document, then the files named on the command line.
     DocumentVellix::installSaving();
+    DocumentVellix::installLinkReader();
     AppDelegatePellum::shared().setArguments(std::vector<std::string>(argv, argv + argc));
     AppDelegatePellum::shared().applicationDidFinishLaunching();
     int status = kitApp.run();

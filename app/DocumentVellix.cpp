@@ -58,6 +58,7 @@ void DocumentVellix::initThings() {
     pageList_.clear();
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
+    attachLinkManager();
     registerOutputActions();
     registerImportAction();
     registerPageActions();
@@ -123,6 +124,7 @@ void DocumentVellix::closeDocument() {
     // The layers panel lets go of this document's page.
     LayerInspector* layers = LayerInspector::instance();
     if (view_ && layers->view() == view_.get()) layers->empty(this);
+    forgetLinkManager();
     pageList_.clear();
     DocumentTamberDesign::closeDocument();
 }

@@ -24,6 +24,7 @@
 
 namespace kit {
 class Pasteboard;
+class DataLink;
 }
 
 namespace pellum {
@@ -404,6 +405,44 @@ public:
     static ListRenderer& psRendererHook();
     static ListRenderer& tiffRendererHook();
 
+    // ---- Object links (GraphicView+Links.cpp) ---------------------------------------------
+    // The selection as a link selection: empty, all, a rubber-band rectangle (form 0) or
+    // the selected graphics (form 2).
+    kit::Ref<DataLinkSelection> currentSelection();
+    // The rubber-band rectangle of the last drag-selection; null when none.
+    virtual const kit::Rect* linkDragRect() const { return nullptr; }
+    static bool getRectForSelection(kit::Rect* r, const DataLinkSelection& selection);
+    Graphic* findGraphicInSelection(const DataLinkSelection& selection) const;
+    GraphicList findGraphicsInSelection(const DataLinkSelection& selection) const;
+    void writeLinkToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>* types);
+    bool copyToPasteboardAtCheapCopyAllowed(kit::Pasteboard* pasteboard, const DataLinkSelection& selection,
+                                            bool cheapCopyAllowed);
+    void startTrackingLink(kit::DataLink* link);
+    void stopTrackingLink(kit::DataLink* link);
+    void updateTrackedLinks(const kit::Rect& r) override;
+    const std::vector<kit::Ref<kit::Object>>& linkTrackingRects() const { return linkTrackingRects_; }
+    bool showSelection(const DataLinkSelection& selection);
+    // Places a linked graphic; update 0 never updates, 1 updates, -1 fetches the data now
+    // into an empty graphic of the link's kind.
+    bool addLinkToGraphicAtUpdate(DataLink* link, kit::Ref<Graphic> graphic, kit::Point p, int update);
+    bool pasteFromPasteboardAt(kit::Pasteboard* pasteboard, const DataLinkSelection& selection);
+    bool importFileAt(const std::string& path, const DataLinkSelection& selection);
+    void breakLinkAndRedrawOutlines(DataLink* link);
+    // The linked graphic of the selection for the links panel.
+    void updateLinksPanel();
+    // Taken once; later managers change nothing.
+    void setLinkManager(LinkManager* manager);
+    LinkManager* linkManager() override { return linkManager_; }
+    // The document's manager is gone (the page may outlive it on a pasteboard).
+    void forgetLinkManager() { linkManager_ = nullptr; linkTrackingRects_.clear(); }
+    void pasteAndLink(const void* sender = nullptr) { pasteAndLink(sender, 1); }
+    void link(const void* sender = nullptr) { pasteAndLink(sender, -1); }
+    // Shows or hides the outlines of linked graphics.
+    void showLinks(const void* sender = nullptr);
+    // What updateLinksPanel tells the links panel (registered by the panel).
+    using LinksPanelHook = std::function<void(DataLink* link, LinkManager* manager, bool multiple)>;
+    static LinksPanelHook& linksPanelHook();
+
     // ---- Layers (GraphicView+Layers.cpp) ---------------------------------------------------
     // Every edit marks the document edited; only deleting a layer's graphics is recorded.
     // The page's layers, made on first use with layer 0 "Default layer".
@@ -439,6 +478,10 @@ protected:
     int lastCopiedChangeCount_ = 0;
     int lastCutChangeCount_ = 0;
     kit::Ref<Graphic> originalPaste_;
+    // Object links: not archived.
+    LinkManager* linkManager_ = nullptr;
+    std::vector<kit::Ref<kit::Object>> linkTrackingRects_;
+    std::optional<kit::Rect> invalidRect_;
 
     GraphicList glist_;
     GraphicList slist_;

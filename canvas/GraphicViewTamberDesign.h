@@ -287,6 +287,7 @@ public:
     // Where the canvas learns the current tool: the application sets it at start-up.
     static std::function<const kit::Class*()>& currentGraphicHook();
     const std::optional<kit::Rect>& dragRect() const { return dragRect_; }
+    const kit::Rect* linkDragRect() const override { return dragRect_ ? &*dragRect_ : nullptr; }
 
     // Hooks of the tracking.
     virtual bool handleCommandClickAtPoint(const kit::Event& event, kit::Point* p) { (void)event; (void)p; return false; }

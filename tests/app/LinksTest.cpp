@@ -1,0 +1,154 @@
+// Data links between documents and to files: Paste and Link, refresh on save or when a
+// file changes, links kept through reopening, Link buttons.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "app/DocumentVellix.h"
+#include "canvas/PageLinks.h"
+#include "canvas/PasteboardTypes.h"
+#include "model/Image.h"
+#include "panels/Pattern.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/Pasteboard.h"
+
+namespace pellum {
+namespace {
+
+class DocumentLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Pattern::registerLibrary();
+        DocumentVellix::installSaving();
+        DocumentVellix::installLinkReader();
+        kit::setAlertHook([this](const kit::AlertRequest& r) {
+            alerts.push_back(r);
+            return kit::AlertDefaultReturn;
+        });
+        kit::setFilePanelHook([this](const kit::FilePanelRequest&) { return panelAnswer; });
+    }
+    void TearDown() override {
+        for (auto& d : docs) d->closeWindowNow();
+        kit::setAlertHook(nullptr);
+        kit::setFilePanelHook(nullptr);
+    }
+    kit::Ref<DocumentVellix> keep(kit::Ref<DocumentVellix> d) {
+        if (d) docs.push_back(d);
+        return d;
+    }
+    // A saved document holding one rectangle-like graphic of the given width.
+    kit::Ref<DocumentVellix> savedSource(float width, const std::string& name) {
+        auto doc = keep(DocumentVellix::newDocument());
+        auto g = kit::make<Graphic>();
+        g->init();
+        g->setBounds({20, 20, width, 30});
+        doc->canvas()->insertGraphic(g.get());
+        doc->dirtyDocument();
+        panelAnswer = {dir.filePath(QString::fromStdString(name)).toStdString()};
+        EXPECT_TRUE(doc->save(nullptr));
+        return doc;
+    }
+    Image* onlyImage(DocumentVellix& doc) {
+        for (auto& g : doc.canvas()->glist())
+            if (auto* image = dynamic_cast<Image*>(g.get())) return image;
+        return nullptr;
+    }
+    QTemporaryDir dir;
+    std::vector<kit::AlertRequest> alerts;
+    std::vector<kit::Ref<DocumentVellix>> docs;
+    std::vector<std::string> panelAnswer;
+};
+
+TEST_F(DocumentLinks, PasteAndLinkRefreshesWhenTheSourceIsSavedAndSurvivesReopening) {
+    auto source = savedSource(40, "Source");
+    GraphicView* sv = source->canvas();
+    sv->selectAll();
+    sv->copy();
+    ASSERT_TRUE(IncludesType(kit::Pasteboard::general()->types(), kit::DataLinkPboardType));
+
+    auto dest = keep(DocumentVellix::newDocument());
+    dest->canvas()->pasteAndLink();
+    Image* image = onlyImage(*dest);
+    ASSERT_TRUE(image) << "no linked picture was pasted";
+    ASSERT_TRUE(image->link());
+    EXPECT_EQ(image->link()->sourceFilename(), source->filename());
+    const float before = image->image()->size().width;
+
+    // The source grows and is saved: the linked picture follows.
+    Graphic* g = sv->glist().front().get();
+    g->setBounds({20, 20, 120, 30});
+    source->dirtyDocument();
+    ASSERT_TRUE(source->save(nullptr));
+    EXPECT_GT(image->image()->size().width, before + 50);
+    EXPECT_TRUE(dest->isDocumentEdited());
+
+    // Both saved, closed and reopened: the destination's link is back.
+    panelAnswer = {dir.filePath("Dest").toStdString()};
+    ASSERT_TRUE(dest->save(nullptr));
+    const std::string destPath = dest->filename(), sourcePath = source->filename();
+    for (auto& d : docs) d->closeWindowNow();
+    docs.clear();
+    auto reopened = keep(DocumentVellix::newFromFile(destPath));
+    ASSERT_TRUE(reopened);
+    Image* again = onlyImage(*reopened);
+    ASSERT_TRUE(again && again->link());
+    EXPECT_EQ(again->link()->sourceFilename(), sourcePath);
+    // The closed source is read from its file when it changes.
+    auto src2 = keep(DocumentVellix::newFromFile(sourcePath));
+    ASSERT_TRUE(src2);
+    src2->canvas()->glist().front()->setBounds({20, 20, 40, 30});
+    src2->dirtyDocument();
+    ASSERT_TRUE(src2->save(nullptr));
+    EXPECT_LT(again->image()->size().width, before + 10);
+}
+
+TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
+    const std::string png = dir.filePath("pic.png").toStdString();
+    QImage(30, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
+    auto doc = keep(DocumentVellix::newDocument());
+    GraphicView* v = doc->canvas();
+    auto image = kit::make<Image>();
+    ASSERT_TRUE(image->initWithFile(png, nullptr));
+    kit::Ref<DataLink> link = v->linkManager()->linkToFile(png);
+    ASSERT_TRUE(v->addLinkToGraphicAtUpdate(link.get(), image, {200, 200}, 1));
+    EXPECT_EQ(image->image()->size().width, 30);
+    QImage(60, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
+    auto* manager = dynamic_cast<PageLinkManager*>(v->linkManager());
+    manager->platformManager().fileDidChange(png);
+    EXPECT_EQ(image->image()->size().width, 60);
+    // Never: no update, and breaking the link removes the graphic.
+    link->setUpdateMode(DataLink::UpdateNever);
+    QImage(90, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
+    manager->platformManager().fileDidChange(png);
+    EXPECT_EQ(image->image()->size().width, 60);
+    link->breakLink();
+    EXPECT_TRUE(v->glist().empty());
+}
+
+TEST_F(DocumentLinks, LinkFilesAndMissingSources) {
+    auto doc = keep(DocumentVellix::newDocument());
+    GraphicView* v = doc->canvas();
+    const std::string png = dir.filePath("gone.png").toStdString();
+    QImage(10, 10, QImage::Format_RGB32).save(QString::fromStdString(png));
+    auto link = kit::DataLink::linkedToFile(png);
+    std::string written, error;
+    ASSERT_TRUE(link->saveLinkIn(dir.path().toStdString(), &error, &written)) << error;
+    // A link file becomes a linked picture that fetches its data now.
+    auto read = kit::DataLink::fromFile(written, &error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_TRUE(v->addLinkToGraphicAtUpdate(PageLink::forLink(read.get()).get(), nullptr, {100, 100}, -1));
+    ASSERT_EQ(v->glist().size(), 1u);
+    // Its source gone, the next one fails with the alert and leaves nothing.
+    std::remove(png.c_str());
+    auto lost = kit::DataLink::fromFile(written, &error);
+    EXPECT_FALSE(v->addLinkToGraphicAtUpdate(PageLink::forLink(lost.get()).get(), nullptr, {100, 100}, -1));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "Unable to import linked data.");
+    EXPECT_EQ(v->glist().size(), 1u);
+}
+
+}  // namespace
+}  // namespace pellum
