@@ -1,4 +1,5 @@
 #include "app/DocumentVellix.h"
+#include "panels/DataLinkPanel.h"
 
 #include "app/ToolStripProvider.h"
 #include "panels/LayerInspector.h"
@@ -63,6 +64,10 @@ void DocumentVellix::initThings() {
     registerImportAction();
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
+    window_->registerAction("orderFrontLinksPanel:", [this](kit::Object* s) {
+        DataLinkPanel::instance()->makeKeyAndOrderFront(s);
+        if (view_) view_->updateLinksPanel();
+    });
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();

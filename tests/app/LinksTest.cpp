@@ -10,6 +10,7 @@
 #include "canvas/PageLinks.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/Image.h"
+#include "panels/DataLinkPanel.h"
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
@@ -119,13 +120,24 @@ TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
     auto* manager = dynamic_cast<PageLinkManager*>(v->linkManager());
     manager->platformManager().fileDidChange(png);
     EXPECT_EQ(image->image()->size().width, 60);
+    // The links panel shows the selected linked picture.
+    DataLinkPanel* panel = DataLinkPanel::instance();
+    panel->loadPanel();
+    v->selectAll();
+    v->updateInspector();
+    ASSERT_EQ(panel->link(), link.get());
+    EXPECT_EQ(panel->sourceText(), png);
+    EXPECT_EQ(panel->modeShown(), kit::DataLink::UpdateWhenSourceSaved);
     // Never: no update, and breaking the link removes the graphic.
-    link->setUpdateMode(DataLink::UpdateNever);
+    panel->chooseMode(DataLink::UpdateNever);
+    EXPECT_EQ(link->updateMode(), DataLink::UpdateNever);
     QImage(90, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
     manager->platformManager().fileDidChange(png);
     EXPECT_EQ(image->image()->size().width, 60);
-    link->breakLink();
+    panel->breakLink();
     EXPECT_TRUE(v->glist().empty());
+    v->updateInspector();
+    EXPECT_EQ(panel->link(), nullptr);
 }
 
 TEST_F(DocumentLinks, LinkFilesAndMissingSources) {
