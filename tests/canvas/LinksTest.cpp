@@ -1,6 +1,7 @@
 // Object links of a page: selection forms, finding graphics, tracking, breaking links.
 #include <gtest/gtest.h>
 
+#include "../support/SeedCorpus.h"
 #include "CanvasFixture.h"
 #include "canvas/PageLinks.h"
 #include "model/Group.h"
@@ -189,6 +190,12 @@ TEST(LinkData, DamagedOrForeignDataIsRefused) {
     ASSERT_TRUE(good);
     kit::Bytes data = good->data();
     std::string error;
+    writeSeed("link_selection", "file-link", data);
+    kit::DataLinkManager seeds(nullptr);
+    seeds.addLinkAt(kit::DataLink::fromData(data).get(), kit::Selection::described({'1', ' ', '1', 0}));
+    writeSeed("link_selection", "link-list", seeds.archivedLinks());
+    for (const char* t : {"0 3 4 100 51", "2 2 1 2", "2 3 5 1 2 3", "1 4"})
+        writeSeed("link_selection", std::string("selection-") + t, kit::Bytes(t, t + std::strlen(t)));
     auto back = kit::DataLink::fromData(data, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_TRUE(back->isEqual(good.get()));
