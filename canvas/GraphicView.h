@@ -25,11 +25,13 @@
 namespace kit {
 class Pasteboard;
 class DataLink;
+class DraggingInfo;
 }
 
 namespace pellum {
 
 class ChangeManager;
+class SelectorChange;
 class GraphicsChange;
 class Layer;
 
@@ -443,6 +445,24 @@ public:
     using LinksPanelHook = std::function<void(DataLink* link, LinkManager* manager, bool multiple)>;
     static LinksPanelHook& linksPanelHook();
 
+    // ---- Drag and drop (GraphicView+Drag.cpp) ---------------------------------------------
+    std::vector<std::string> registeredDraggedTypes() const;
+    int draggingEntered(kit::DraggingInfo& info);
+    int draggingUpdated(kit::DraggingInfo& info);
+    bool performDragOperation(kit::DraggingInfo& info);
+    // Places the dropped files (or the drag's foreign data); whether anything was placed.
+    bool concludeDragOperationAt(kit::DraggingInfo& info);
+    // With no colour only tests whether a graphic at the point takes one.
+    bool acceptsColorAtPoint(const kit::Color* color, kit::Point p);
+    // The document canvas applies effect files; a null path only tests.
+    virtual bool acceptsEffectAtPoint(const std::string* path, kit::Point p) { (void)path; (void)p; return false; }
+    kit::Ref<SelectorChange> colorChangeForGraphicAt(Graphic* graphic, kit::Point* p);
+    static std::optional<kit::Ref<kit::Color>> colorFromPasteboard(kit::Pasteboard& pasteboard);
+    bool createGraphicForDraggedFileAtAndLink(const std::string& path, kit::Point p, bool link);
+    // 1 placed, 0 without a link manager, -1 failed (after the alert).
+    int createGraphicForDraggedLinkAt(const std::string& path, kit::Point p);
+    kit::Point canvasPointOfDrag(const kit::DraggingInfo& info) const;
+
     // ---- Layers (GraphicView+Layers.cpp) ---------------------------------------------------
     // Every edit marks the document edited; only deleting a layer's graphics is recorded.
     // The page's layers, made on first use with layer 0 "Default layer".
@@ -482,6 +502,11 @@ protected:
     LinkManager* linkManager_ = nullptr;
     std::vector<kit::Ref<kit::Object>> linkTrackingRects_;
     std::optional<kit::Rect> invalidRect_;
+    // The drag in progress.
+    bool dragCopyOk_ = false;
+    bool dragLinkOk_ = false;
+    bool hasFXFile_ = false;
+    int dragOperation(int sourceMask) const;
 
     GraphicList glist_;
     GraphicList slist_;
