@@ -5,6 +5,10 @@
 
 #include "app/AppTamberDesign.h"
 
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
 
 class AppVellix : public AppTamberDesign {
@@ -35,6 +39,12 @@ public:
     void setWantsAlpha(bool f) { wantsAlpha_ = f; }
     bool wantsAlpha() const override;
     int bitDepth() const override;
+
+    // Services for other programs (on the D-Bus session bus through ServicesProvider):
+    // the pasteboard's text as a text block, one Undo step; its graphics or picture as
+    // the front document's selection. Both run the deferred launch first.
+    void createTextBlockUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+    void getEPSUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();

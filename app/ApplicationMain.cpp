@@ -1,3 +1,4 @@
+#include "app/ServicesProvider.h"
 #include "app/ApplicationMain.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     DocumentVellix::installLinkReader();
     AppDelegatePellum::shared().setArguments(std::vector<std::string>(argv, argv + argc));
     AppDelegatePellum::shared().applicationDidFinishLaunching();
+    // The services, registered once the launch is done.
+    ServicesProvider::registerOn(QDBusConnection::sessionBus());
     int status = kitApp.run();
     // Documents, their windows and the panels go while the window system still stands.
     DocumentTamberDesign::releaseAllDocuments();

@@ -463,6 +463,14 @@ public:
     int createGraphicForDraggedLinkAt(const std::string& path, kit::Point p);
     kit::Point canvasPointOfDrag(const kit::DraggingInfo& info) const;
 
+    // ---- Services (GraphicView+Services.cpp) ----------------------------------------------
+    // Whether the page takes part in a service that takes and returns those types (an
+    // empty type: none); other pairs go to the view's inherited answer.
+    bool isValidRequestorForSendTypeReturnType(const std::string& sendType, const std::string& returnType) const;
+    bool writeSelectionToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>& types);
+    // A service's result replaces the selection it was sent, as one step; always true.
+    bool readSelectionFromPasteboard(kit::Pasteboard* pasteboard);
+
     // ---- Layers (GraphicView+Layers.cpp) ---------------------------------------------------
     // Every edit marks the document edited; only deleting a layer's graphics is recorded.
     // The page's layers, made on first use with layer 0 "Default layer".
@@ -506,6 +514,7 @@ protected:
     bool dragCopyOk_ = false;
     bool dragLinkOk_ = false;
     bool hasFXFile_ = false;
+    bool serviceActsOnSelection_ = false;
     int dragOperation(int sourceMask) const;
 
     GraphicList glist_;
