@@ -231,7 +231,8 @@ void DataLink::encodeWithCoder(Archiver& coder) const {
 void DataLink::initWithCoder(Unarchiver& coder) {
     unsigned char file = 0;
     coder.decode("*iCi", &sourcePath_, &sourcePage_, &file, &updateMode_);
-    if (!acceptablePath(sourcePath_)) coder.fail("the link's source is not an absolute path");
+    // A link without a source reads nothing; any other source is a plain absolute path.
+    if (!sourcePath_.empty() && !acceptablePath(sourcePath_)) coder.fail("the link's source is not an absolute path");
     if (sourcePage_ < -1 || sourcePage_ > 100000) coder.fail("the link's page is out of range");
     if (updateMode_ < UpdateContinuously || updateMode_ > UpdateNever)
         coder.fail("unknown update mode " + std::to_string(updateMode_));

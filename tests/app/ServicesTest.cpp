@@ -45,6 +45,10 @@ protected:
     }
     void TearDown() override {
         if (doc) doc->closeWindowNow();
+        doc = nullptr;
+        // The launch's own documents go while the window system stands.
+        DocumentTamberDesign::releaseAllDocuments();
+        FileOpening::openedDocuments().clear();
         kit::setAlertHook(nullptr);
         if (connection) {
             ServicesProvider::unregisterFrom(*connection);
