@@ -5,6 +5,7 @@
 
 #include "app/DocumentVellix.h"
 #include "canvas/PageLinks.h"
+#include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
 
@@ -96,6 +97,21 @@ void DocumentVellix::documentWasSaved() {
     pageLinkManager()->platformManager().setDocumentPath(path);
     writeLinks(path);
     kit::DataLinkManager::noteDocumentSaved(path);
+}
+
+bool DocumentVellix::saveLink(kit::Object* sender) {
+    (void)sender;
+    if (!haveSavedDocument_ || !view_ || view_->hasEmptySelection()) return false;
+    PageLinkManager* manager = pageLinkManager();
+    kit::Ref<kit::DataLink> link = kit::DataLink::linkedToSourceSelection(
+        toKitSelection(*view_->currentSelection()), &manager->platformManager(), manager->indexOfPage(view_.get()),
+        TypesDrawExports());
+    std::string error;
+    if (!link || !link->saveLinkIn(directory_, &error)) {
+        std::fprintf(stderr, "Save Link: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void DocumentVellix::forgetLinkManager() {

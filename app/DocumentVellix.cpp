@@ -64,6 +64,7 @@ void DocumentVellix::initThings() {
     registerImportAction();
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
+    window_->registerAction("saveLink:", [this](kit::Object* s) { saveLink(s); });
     window_->registerAction("orderFrontLinksPanel:", [this](kit::Object* s) {
         DataLinkPanel::instance()->makeKeyAndOrderFront(s);
         if (view_) view_->updateLinksPanel();

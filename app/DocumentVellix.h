@@ -78,6 +78,8 @@ public:
     // After a save: the links file, and the documents linked to this one are told.
     void documentWasSaved();
     void forgetLinkManager();
+    // A link file for the selection, saved beside the document; false when none was written.
+    bool saveLink(kit::Object* sender = nullptr);
     // Lets links read the sources of documents that are not open.
     static void installLinkReader();
 

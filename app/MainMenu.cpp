@@ -38,6 +38,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Save", "save:", "Ctrl+S", 0},
                                              {"Save As...", "saveAs:", "Ctrl+Shift+S", 0},
                                              {"Save All", "saveAll:", "", 0},
+                                             {"Save Link", "saveLink:", "", 0},
                                              {"Save To EPS...", "saveToEPS:", "", 0},
                                              {"Save To TIFF...", "saveToTIFF:", "", 0},
                                              separator,

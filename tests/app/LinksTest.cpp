@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -138,6 +139,28 @@ TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
     EXPECT_TRUE(v->glist().empty());
     v->updateInspector();
     EXPECT_EQ(panel->link(), nullptr);
+}
+
+TEST_F(DocumentLinks, SavedLinkFileDropsAsALinkedPicture) {
+    auto source = savedSource(40, "Linked");
+    source->canvas()->selectAll();
+    ASSERT_TRUE(source->saveLink());
+    const std::string linkFile = dir.filePath("Linked.pellumLink").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(linkFile)));
+    auto dest = keep(DocumentVellix::newDocument());
+    EXPECT_EQ(dest->canvas()->createGraphicForDraggedLinkAt(linkFile, {200, 200}), 1);
+    Image* image = onlyImage(*dest);
+    ASSERT_TRUE(image && image->link() && image->isValid());
+    EXPECT_EQ(image->link()->sourceFilename(), source->filename());
+    // A damaged link file: the alert, nothing placed.
+    QFile damaged(QString::fromStdString(linkFile));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a link");
+    damaged.close();
+    EXPECT_EQ(dest->canvas()->createGraphicForDraggedLinkAt(linkFile, {200, 200}), -1);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().message, "Unable to import that image into Pellum.");
+    EXPECT_EQ(dest->canvas()->glist().size(), 1u);
 }
 
 TEST_F(DocumentLinks, LinkFilesAndMissingSources) {
