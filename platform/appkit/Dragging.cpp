@@ -16,9 +16,10 @@ std::vector<std::string> filenamesFromURIList(const std::string& list) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         QUrl url(QString::fromStdString(line), QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile()) continue;
-        std::string path = url.toLocalFile().toStdString();
-        if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) continue;
+        // Files of this machine only: no host but localhost.
+        if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost")) continue;
+        std::string path = url.path().toStdString();
+        if (path.empty() || path[0] != '/' || path.rfind("//", 0) == 0 || path.find('\0') != std::string::npos) continue;
         out.push_back(path);
     }
     return out;
