@@ -163,6 +163,40 @@ TEST_F(DocumentLinks, SavedLinkFileDropsAsALinkedPicture) {
     EXPECT_EQ(dest->canvas()->glist().size(), 1u);
 }
 
+TEST_F(DocumentLinks, PictureSavedWithItsLinkOnlyIsReadFromTheFileOnReopening) {
+    const std::string png = dir.filePath("kept.png").toStdString();
+    QImage(50, 40, QImage::Format_RGB32).save(QString::fromStdString(png));
+    auto doc = keep(DocumentVellix::newDocument());
+    auto image = kit::make<Image>();
+    ASSERT_TRUE(image->initWithFile(png, nullptr));
+    kit::Ref<DataLink> link = doc->canvas()->linkManager()->linkToFile(png);
+    ASSERT_TRUE(doc->canvas()->addLinkToGraphicAtUpdate(link.get(), image, {200, 200}, 1));
+    image->setDontCopyLinkLocally(true);
+    panelAnswer = {dir.filePath("OnlyLink").toStdString()};
+    ASSERT_TRUE(doc->save(nullptr));
+    const std::string path = doc->filename();
+    doc->closeWindowNow();
+    docs.clear();
+    // The picture is a different one now: the reopened image shows the file's.
+    QImage(70, 40, QImage::Format_RGB32).save(QString::fromStdString(png));
+    auto reopened = keep(DocumentVellix::newFromFile(path));
+    ASSERT_TRUE(reopened);
+    Image* again = onlyImage(*reopened);
+    ASSERT_TRUE(again && again->link() && again->image());
+    EXPECT_EQ(again->link()->sourceFilename(), png);
+    EXPECT_EQ(again->originalSize().width, 70);
+    // The file gone and the search cancelled: the placeholder stays, still linked.
+    reopened->closeWindowNow();
+    docs.clear();
+    std::remove(png.c_str());
+    panelAnswer.clear();
+    auto lost = keep(DocumentVellix::newFromFile(path));
+    ASSERT_TRUE(lost);
+    Image* placeholder = onlyImage(*lost);
+    ASSERT_TRUE(placeholder && placeholder->link());
+    EXPECT_FALSE(placeholder->isValid());
+}
+
 TEST_F(DocumentLinks, LinkFilesAndMissingSources) {
     auto doc = keep(DocumentVellix::newDocument());
     GraphicView* v = doc->canvas();
