@@ -5,6 +5,10 @@
 
 #include "app/AppTamberDesign.h"
 
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
 
 class AppVellix : public AppTamberDesign {
@@ -41,6 +45,11 @@ public:
     static std::string templateDirectory(bool shared);
     // The New From Template panel is to give a plain new document.
     static void noFileSelected();
+    // Services for other programs (on the D-Bus session bus through ServicesProvider):
+    // the pasteboard's text as a text block, one Undo step; its graphics or picture as
+    // the front document's selection. Both run the deferred launch first.
+    void createTextBlockUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+    void getEPSUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();

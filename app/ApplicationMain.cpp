@@ -1,3 +1,4 @@
+#include "app/ServicesProvider.h"
 #include "app/ApplicationMain.h"
 
 #include <QApplication>
@@ -29,8 +30,11 @@ int applicationMain(int argc, char** argv, SubsystemStartup startSubsystems) {
     kit::Ref<kit::Object> subsystems = startSubsystems ? startSubsystems() : nullptr;
     // Start-up: the untitled document, then the files named on the command line.
     DocumentVellix::installSaving();
+    DocumentVellix::installLinkReader();
     AppDelegatePellum::shared().setArguments(std::vector<std::string>(argv, argv + argc));
     AppDelegatePellum::shared().applicationDidFinishLaunching();
+    // The services, registered once the launch is done.
+    ServicesProvider::registerOn(QDBusConnection::sessionBus());
     int status = kitApp.run();
     // Documents, their windows and the panels go while the window system still stands.
     DocumentTamberDesign::releaseAllDocuments();

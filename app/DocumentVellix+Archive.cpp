@@ -3,6 +3,7 @@
 
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
+#include "canvas/PageLinks.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Localized.h"
 
@@ -83,6 +84,7 @@ void DocumentVellix::takeContents(DocumentContents& contents) {
     isHTML_ = true;
     if (scrollView_) scrollView_->setDocumentView(view_->hostView());
     if (window_ && view_) window_->makeFirstResponder(view_->hostView());
+    attachLinkManager();
     view_->getSelection();
     resetScrollers();
     view_->displayAnyway();
@@ -119,6 +121,7 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
     initThings();
     finishInitializing();
     placeNewWindow();
+    readLinks(title);
     takeContents(contents);
     // The window goes where it was when the document was saved.
     const kit::Rect& r = contents.contentRect;
@@ -128,6 +131,7 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
     std::string name = title;
     setName(&name);
     setHaveSavedDocument(true);
+    pageLinkManager()->platformManager().setDocumentPath(filename());
     reset();
     cleanDocument();
     initThingForLoadingWithTitle(title);
@@ -146,6 +150,7 @@ bool DocumentVellix::saveDocument() {
     PackagePaths paths;
     bool ok = saveDocumentPackageWithAlerts(path, archiveContents(), &paths);
     haveSavedDocument_ = ok;
+    if (ok) documentWasSaved();
     return ok;
 }
 

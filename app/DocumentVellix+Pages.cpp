@@ -132,6 +132,7 @@ void DocumentVellix::addAPage(int position) {
     initView(page.get());
     if (position < 0 || position > numberPages()) position = numberPages();
     pageList_.insert(pageList_.begin() + position, page);
+    attachLinkManager();
     change->noteViewAt(page.get(), position);
     change->endChange();
 }
@@ -186,6 +187,7 @@ bool DocumentVellix::duplicateAPageAt(const kit::Bytes& data, int position) {
     change->startChange();
     if (position < 0 || position > numberPages()) position = numberPages();
     pageList_.insert(pageList_.begin() + position, page);
+    attachLinkManager();
     change->noteViewAt(page.get(), position);
     change->endChange();
     return true;
@@ -215,6 +217,7 @@ void DocumentVellix::pastePage(kit::Object*) {
     change->initDocument(this);
     change->startChange();
     pageList_.push_back(page);
+    attachLinkManager();
     change->noteViewAt(page.get(), numberPages() - 1);
     goToPage(numberPages());
     change->endChange();
@@ -282,6 +285,7 @@ void DocumentVellix::addViewAt(GraphicViewVellix* page, int position) {
     if (!page) return;
     position = std::clamp(position, 0, numberPages());
     pageList_.insert(pageList_.begin() + position, kit::Ref<GraphicViewVellix>(page));
+    attachLinkManager();
     goToPage(position + 1);
 }
 

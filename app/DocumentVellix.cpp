@@ -1,4 +1,5 @@
 #include "app/DocumentVellix.h"
+#include "panels/DataLinkPanel.h"
 
 #include "app/ToolStripProvider.h"
 #include "panels/LayerInspector.h"
@@ -58,11 +59,17 @@ void DocumentVellix::initThings() {
     pageList_.clear();
     if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) pageList_.push_back(kit::Ref<GraphicViewVellix>(page));
     isHTML_ = true;
+    attachLinkManager();
     registerOutputActions();
     registerSaveToActions();
     registerImportAction();
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
+    window_->registerAction("saveLink:", [this](kit::Object* s) { saveLink(s); });
+    window_->registerAction("orderFrontLinksPanel:", [this](kit::Object* s) {
+        DataLinkPanel::instance()->makeKeyAndOrderFront(s);
+        if (view_) view_->updateLinksPanel();
+    });
     // The tool strip above the scroll view; its choice goes to the window's document.
     if (ToolStripProvider* strips = ToolStripProvider::shared()) {
         kit::Window* w = window_.get();
@@ -127,6 +134,7 @@ void DocumentVellix::closeDocument() {
     // The layers panel lets go of this document's page.
     LayerInspector* layers = LayerInspector::instance();
     if (view_ && layers->view() == view_.get()) layers->empty(this);
+    forgetLinkManager();
     pageList_.clear();
     DocumentTamberDesign::closeDocument();
 }

@@ -2,6 +2,7 @@
 // it keeps the current tool of its window.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "app/DocumentPackage.h"
@@ -12,11 +13,13 @@ namespace pellum {
 
 class HTMLRecord;
 class PageNumText;
+class PageLinkManager;
 
 class DocumentVellix : public DocumentTamberDesign {
     KIT_CLASS(DocumentVellix)
 public:
-    DocumentVellix() = default;
+    DocumentVellix();
+    ~DocumentVellix() override;
 
     // A new untitled document: placed, cascaded, key and in front.
     static kit::Ref<DocumentVellix> newDocument();
@@ -66,6 +69,23 @@ public:
     DocumentContents archiveContents() const;
     // Shows the pages read from a file (decoded whole beforehand).
     void takeContents(DocumentContents& contents);
+    // ---- Data links (DocumentVellix+Links.cpp) -------------------------------------------------
+    // The document's link manager, made on first use.
+    PageLinkManager* pageLinkManager();
+    // Gives the manager to every page that has none yet.
+    void attachLinkManager();
+    // The links kept in the package at the path; false (and the links left as they were)
+    // for a damaged links file.
+    bool readLinks(const std::string& documentPath);
+    bool writeLinks(const std::string& documentPath);
+    // After a save: the links file, and the documents linked to this one are told.
+    void documentWasSaved();
+    void forgetLinkManager();
+    // A link file for the selection, saved beside the document; false when none was written.
+    bool saveLink(kit::Object* sender = nullptr);
+    // Lets links read the sources of documents that are not open.
+    static void installLinkReader();
+
     // ---- Printing (DocumentVellix+Print.cpp) -------------------------------------------------
     // Print: the visible part when zoomed in with "PrintVisibleWhenZoomed", else every page.
     void printDocument(kit::Object* sender = nullptr);
@@ -195,6 +215,7 @@ public:
 private:
     void moveForReplacing();
     std::vector<kit::Ref<GraphicViewVellix>> pageList_;
+    std::unique_ptr<PageLinkManager> linkManager_;
     const kit::Class* currentGraphic_ = nullptr;
     bool toolsHidden_ = false;
     bool isHTML_ = false;

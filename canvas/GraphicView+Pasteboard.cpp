@@ -9,11 +9,13 @@
 #include "canvas/GraphicView.h"
 #include "model/MarkerPropagationHold.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/PageLinks.h"
 #include "canvas/PasteGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/AppServices.h"
 #include "model/Image.h"
 #include "model/TextGraphic.h"
+#include "platform/appkit/DataLink.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/FileAccess.h"
@@ -108,6 +110,7 @@ GraphicView* GraphicView::copyToPasteboardTypes(kit::Pasteboard* pasteboard, con
     // The owner is the class, not this canvas: the lazy data can be made after it is gone.
     pasteboard->declareTypesOwner(types, &GraphicView::pasteboardProvideDataForType);
     if (auto data = copySelection()) pasteboard->setDataForType(*data, VellixPBType);
+    writeLinkToPasteboardTypes(pasteboard, wanted);
     return this;
 }
 
@@ -237,18 +240,30 @@ std::optional<GraphicList> GraphicView::pasteFromPasteboardAndLinkAt(kit::Pasteb
 }
 
 bool GraphicView::pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p) {
-    (void)linkMode;  // links are not made here yet
+    if (!linkManager()) linkMode = 0;
+    kit::Ref<DataLink> link;
+    if (linkMode != 0) {
+        std::string why;
+        if (kit::Ref<kit::DataLink> l = kit::DataLink::fromPasteboard(*pasteboard, &why)) link = PageLink::forLink(l.get());
+        else std::fprintf(stderr, "Paste and Link: %s\n", why.c_str());
+    }
     TypeList types = pasteboard->types();
     kit::Ref<Graphic> graphic;
-    std::string imageType = MatchTypes(types, imagePasteboardTypes());
-    if (!imageType.empty() && imagePasterHook()) graphic = imagePasterHook()(*pasteboard, imageType);
-    if (!graphic) {
-        auto t = kit::make<TextGraphic>();
-        if (!t->initWithPasteboardIn(*pasteboard, this)) return false;
-        graphic = t;
+    if (linkMode == -1 && link) {
+        auto button = kit::make<Image>();
+        if (button->initWithLinkButton()) graphic = button;
+    } else {
+        std::string imageType = MatchTypes(types, imagePasteboardTypes());
+        if (!imageType.empty() && imagePasterHook()) graphic = imagePasterHook()(*pasteboard, imageType);
+        if (!graphic) {
+            auto t = kit::make<TextGraphic>();
+            if (t->initWithPasteboardIn(*pasteboard, this)) graphic = t;
+        }
     }
+    if (!graphic) return false;
     deselectAll(this);
-    return placeGraphicAt(graphic.get(), p) != nullptr;
+    if (linkMode == 0 || !link) return placeGraphicAt(graphic.get(), p) != nullptr;
+    return addLinkToGraphicAtUpdate(link.get(), graphic, p, 1);
 }
 
 void GraphicView::pasteAndLink(const void* sender, int linkMode) {

@@ -349,6 +349,7 @@ void GraphicView::redrawGraphicsAfterChangeAgentPerforms(const GraphicList& grap
 
 void GraphicView::updateInspector() {
     CanvasInspector::shared().loadInspectorsIn(slist_, this);
+    updateLinksPanel();
     kit::View* v = canvasView();
     if (v && v->window() && v->window() == kit::Application::shared().mainWindow()) updateFontManager();
 }

@@ -24,11 +24,14 @@
 
 namespace kit {
 class Pasteboard;
+class DataLink;
+class DraggingInfo;
 }
 
 namespace pellum {
 
 class ChangeManager;
+class SelectorChange;
 class GraphicsChange;
 class Layer;
 
@@ -418,6 +421,70 @@ public:
     static ListRenderer& psRendererHook();
     static ListRenderer& tiffRendererHook();
 
+    // ---- Object links (GraphicView+Links.cpp) ---------------------------------------------
+    // The selection as a link selection: empty, all, a rubber-band rectangle (form 0) or
+    // the selected graphics (form 2).
+    kit::Ref<DataLinkSelection> currentSelection();
+    // The rubber-band rectangle of the last drag-selection; null when none.
+    virtual const kit::Rect* linkDragRect() const { return nullptr; }
+    static bool getRectForSelection(kit::Rect* r, const DataLinkSelection& selection);
+    Graphic* findGraphicInSelection(const DataLinkSelection& selection) const;
+    GraphicList findGraphicsInSelection(const DataLinkSelection& selection) const;
+    void writeLinkToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>* types);
+    bool copyToPasteboardAtCheapCopyAllowed(kit::Pasteboard* pasteboard, const DataLinkSelection& selection,
+                                            bool cheapCopyAllowed);
+    void startTrackingLink(kit::DataLink* link);
+    void stopTrackingLink(kit::DataLink* link);
+    void updateTrackedLinks(const kit::Rect& r) override;
+    const std::vector<kit::Ref<kit::Object>>& linkTrackingRects() const { return linkTrackingRects_; }
+    bool showSelection(const DataLinkSelection& selection);
+    // Places a linked graphic; update 0 never updates, 1 updates, -1 fetches the data now
+    // into an empty graphic of the link's kind.
+    bool addLinkToGraphicAtUpdate(DataLink* link, kit::Ref<Graphic> graphic, kit::Point p, int update);
+    bool pasteFromPasteboardAt(kit::Pasteboard* pasteboard, const DataLinkSelection& selection);
+    bool importFileAt(const std::string& path, const DataLinkSelection& selection);
+    void breakLinkAndRedrawOutlines(DataLink* link);
+    // The linked graphic of the selection for the links panel.
+    void updateLinksPanel();
+    // Taken once; later managers change nothing.
+    void setLinkManager(LinkManager* manager);
+    LinkManager* linkManager() override { return linkManager_; }
+    // The document's manager is gone (the page may outlive it on a pasteboard).
+    void forgetLinkManager() { linkManager_ = nullptr; linkTrackingRects_.clear(); }
+    void pasteAndLink(const void* sender = nullptr) { pasteAndLink(sender, 1); }
+    void link(const void* sender = nullptr) { pasteAndLink(sender, -1); }
+    // Shows or hides the outlines of linked graphics.
+    void showLinks(const void* sender = nullptr);
+    // What updateLinksPanel tells the links panel (registered by the panel).
+    using LinksPanelHook = std::function<void(DataLink* link, LinkManager* manager, bool multiple)>;
+    static LinksPanelHook& linksPanelHook();
+
+    // ---- Drag and drop (GraphicView+Drag.cpp) ---------------------------------------------
+    std::vector<std::string> registeredDraggedTypes() const;
+    int draggingEntered(kit::DraggingInfo& info);
+    int draggingUpdated(kit::DraggingInfo& info);
+    bool performDragOperation(kit::DraggingInfo& info);
+    // Places the dropped files (or the drag's foreign data); whether anything was placed.
+    bool concludeDragOperationAt(kit::DraggingInfo& info);
+    // With no colour only tests whether a graphic at the point takes one.
+    bool acceptsColorAtPoint(const kit::Color* color, kit::Point p);
+    // The document canvas applies effect files; a null path only tests.
+    virtual bool acceptsEffectAtPoint(const std::string* path, kit::Point p) { (void)path; (void)p; return false; }
+    kit::Ref<SelectorChange> colorChangeForGraphicAt(Graphic* graphic, kit::Point* p);
+    static std::optional<kit::Ref<kit::Color>> colorFromPasteboard(kit::Pasteboard& pasteboard);
+    bool createGraphicForDraggedFileAtAndLink(const std::string& path, kit::Point p, bool link);
+    // 1 placed, 0 without a link manager, -1 failed (after the alert).
+    int createGraphicForDraggedLinkAt(const std::string& path, kit::Point p);
+    kit::Point canvasPointOfDrag(const kit::DraggingInfo& info) const;
+
+    // ---- Services (GraphicView+Services.cpp) ----------------------------------------------
+    // Whether the page takes part in a service that takes and returns those types (an
+    // empty type: none); other pairs go to the view's inherited answer.
+    bool isValidRequestorForSendTypeReturnType(const std::string& sendType, const std::string& returnType) const;
+    bool writeSelectionToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>& types);
+    // A service's result replaces the selection it was sent, as one step; always true.
+    bool readSelectionFromPasteboard(kit::Pasteboard* pasteboard);
+
     // ---- Layers (GraphicView+Layers.cpp) ---------------------------------------------------
     // Every edit marks the document edited; only deleting a layer's graphics is recorded.
     // The page's layers, made on first use with layer 0 "Default layer".
@@ -457,6 +524,16 @@ protected:
     mutable int validatedChangeCount_ = -1;
     mutable bool canPaste_ = false;
     mutable bool canLink_ = false;
+    // Object links: not archived.
+    LinkManager* linkManager_ = nullptr;
+    std::vector<kit::Ref<kit::Object>> linkTrackingRects_;
+    std::optional<kit::Rect> invalidRect_;
+    // The drag in progress.
+    bool dragCopyOk_ = false;
+    bool dragLinkOk_ = false;
+    bool hasFXFile_ = false;
+    bool serviceActsOnSelection_ = false;
+    int dragOperation(int sourceMask) const;
 
     GraphicList glist_;
     GraphicList slist_;

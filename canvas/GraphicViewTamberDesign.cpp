@@ -103,6 +103,9 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     host_->registerAction("copy:", [this](kit::Object* s) { copy(s); });
     host_->registerAction("copyAll:", [this](kit::Object* s) { copyAll(s); });
     host_->registerAction("paste:", [this](kit::Object* s) { paste(s); });
+    host_->registerAction("pasteAndLink:", [this](kit::Object* s) { pasteAndLink(s); });
+    host_->registerAction("link:", [this](kit::Object* s) { link(s); });
+    host_->registerAction("showLinks:", [this](kit::Object* s) { showLinks(s); });
     cacheAndUpdateLinks(bounds(), false);
 }
 

@@ -13,6 +13,7 @@
 #include "canvas/Guide.h"
 #include "canvas/GraphicView.h"
 #include "model/BackgroundImageAttributes.h"
+#include "platform/appkit/Dragging.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/View.h"
 
@@ -29,7 +30,7 @@ class PageHtmlRecord;
 class GraphicViewTamberDesign;
 
 // The view that puts the canvas in a window: drawing, events and actions go to it.
-class CanvasHostView : public kit::View {
+class CanvasHostView : public kit::View, public kit::DraggingDestination {
     KIT_CLASS(CanvasHostView)
 public:
     explicit CanvasHostView(GraphicViewTamberDesign* canvas = nullptr);
@@ -41,6 +42,11 @@ public:
     bool isOpaque() const override { return true; }
     bool validateMenuItem(kit::MenuItem* item) override;
     void keyDown(const kit::Event& e) override;
+    // Drops go to the canvas.
+    std::vector<std::string> registeredDraggedTypes() const override;
+    int draggingEntered(kit::DraggingInfo& info) override;
+    int draggingUpdated(kit::DraggingInfo& info) override;
+    bool performDragOperation(kit::DraggingInfo& info) override;
 
 private:
     friend class GraphicViewTamberDesign;
@@ -307,6 +313,7 @@ public:
     // Where the canvas learns the current tool: the application sets it at start-up.
     static std::function<const kit::Class*()>& currentGraphicHook();
     const std::optional<kit::Rect>& dragRect() const { return dragRect_; }
+    const kit::Rect* linkDragRect() const override { return dragRect_ ? &*dragRect_ : nullptr; }
 
     // Hooks of the tracking.
     virtual bool handleCommandClickAtPoint(const kit::Event& event, kit::Point* p) { (void)event; (void)p; return false; }

@@ -9,7 +9,7 @@ KIT_DEFINE_ABSTRACT_CLASS(DataLink, kit::Object, 0)
 
 bool DataLinkSelection::isEqual(const kit::Object* other) const {
     auto* o = kit::cast<DataLinkSelection>(const_cast<kit::Object*>(other));
-    return o && o->data_ == data_;
+    return o && o->kind_ == kind_ && o->data_ == data_;
 }
 
 namespace {

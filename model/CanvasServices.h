@@ -26,13 +26,23 @@ class DocumentServices;
 class DataLinkSelection : public kit::Object {
     KIT_CLASS(DataLinkSelection)
 public:
+    // Nothing, the whole page, or described by its data.
+    enum Kind : std::uint8_t { Empty = 0, All = 1, Described = 2 };
     DataLinkSelection() = default;
-    explicit DataLinkSelection(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
+    explicit DataLinkSelection(std::vector<std::uint8_t> data) : data_(std::move(data)), kind_(Described) {}
+    static kit::Ref<DataLinkSelection> emptySelection() { return kit::make<DataLinkSelection>(); }
+    static kit::Ref<DataLinkSelection> allSelection() {
+        auto s = kit::make<DataLinkSelection>();
+        s->kind_ = All;
+        return s;
+    }
+    Kind kind() const { return kind_; }
     const std::vector<std::uint8_t>& descriptionData() const { return data_; }
     bool isEqual(const kit::Object* other) const override;
 
 private:
     std::vector<std::uint8_t> data_;
+    Kind kind_ = Empty;
 };
 
 // A data link that another document holds to a graphic.

@@ -34,6 +34,11 @@ public:
         return false;
     }
     const std::vector<std::string>& types() const { return types_; }
+    void add(const std::string& type, Owner owner) {
+        if (declares(type)) return;
+        types_.push_back(type);
+        if (owner) extra_[type] = std::move(owner);
+    }
     // Data set by the writer: the owner is not asked for it.
     void provide(const std::string& type, const QByteArray& data) {
         asked_.insert(type);
@@ -52,9 +57,11 @@ protected:
         std::string t = mimeType.toStdString();
         if (declares(t) && !asked_.count(t)) {
             asked_.insert(t);
-            if (owner_) {
+            auto extra = extra_.find(t);
+            const Owner& owner = extra != extra_.end() ? extra->second : owner_;
+            if (owner) {
                 try {
-                    owner_(*board_, t);
+                    owner(*board_, t);
                 } catch (const std::exception&) {  // no data for this type
                 }
             }
@@ -66,6 +73,7 @@ private:
     Pasteboard* board_;
     std::vector<std::string> types_;
     Owner owner_;
+    std::map<std::string, Owner> extra_;  // owners of types added later
     mutable std::set<std::string> asked_;
 };
 
@@ -138,6 +146,12 @@ int Pasteboard::declareTypesOwner(const std::vector<std::string>& types, Owner o
     publish(data);
     mine_ = data;
     return changeCount();
+}
+
+bool Pasteboard::addTypesOwner(const std::vector<std::string>& types, Owner owner) {
+    if (!mine_ || current() != mine_) return false;
+    for (const auto& t : types) mine_->add(t, owner);
+    return true;
 }
 
 bool Pasteboard::setDataForType(const Bytes& data, const std::string& type) {

@@ -46,6 +46,9 @@ public:
     // Replaces the contents by the declared types (without data yet); answers the new
     // change count.
     int declareTypesOwner(const std::vector<std::string>& types, Owner owner);
+    // Adds types to our current contents (their data set by the caller or made by the
+    // owner); false when the contents are not ours.
+    bool addTypesOwner(const std::vector<std::string>& types, Owner owner);
     // Sets one declared type's data; false when the type was not declared.
     bool setDataForType(const Bytes& data, const std::string& type);
     bool setStringForType(const std::string& text, const std::string& type);

@@ -1,6 +1,9 @@
 #include "platform/appkit/Window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +16,8 @@
 #include <cstdio>
 
 #include "platform/appkit/Application.h"
+#include "platform/appkit/Dragging.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/LiveEventSource.h"
 #include "platform/appkit/View.h"
 #include "platform/foundation/UserDefaults.h"
@@ -28,6 +33,7 @@ public:
     WindowWidget(Window* w, Qt::WindowFlags flags) : QWidget(nullptr, flags), window_(w) {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setAcceptDrops(true);
     }
     void detach() { window_ = nullptr; }
 
@@ -89,6 +95,17 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
+    void dragEnterEvent(QDragEnterEvent* e) override { drag(e, 0); }
+    void dragMoveEvent(QDragMoveEvent* e) override { drag(e, 1); }
+    void dropEvent(QDropEvent* e) override { drag(e, 2); }
+    void dragLeaveEvent(QDragLeaveEvent* e) override {
+        (void)e;
+        if (window_ && dragTarget_) {
+            DraggingInfo info(Pasteboard::named("Drag"), {}, 0, 0);
+            dragTarget_->draggingExited(info);
+        }
+        dragTarget_ = nullptr;
+    }
 
 public:
     bool closing_ = false;
@@ -131,7 +148,60 @@ private:
         window_->receiveEvent(ev);
     }
 
+    // The view under the point that takes drags, or its nearest such superview.
+    DraggingDestination* destinationAt(Point loc) {
+        View* content = window_->contentView();
+        for (View* v = content ? content->hitTest(loc) : nullptr; v; v = v->superview())
+            if (auto* d = dynamic_cast<DraggingDestination*>(v)) return d;
+        return nullptr;
+    }
+    // phase 0 entered, 1 updated, 2 dropped.
+    void drag(QDropEvent* e, int phase) {
+        if (!window_) return e->ignore();
+        QPointF p = e->position();
+        Point loc{float(p.x()), float(window_->contentSize().height - (p.y() - window_->menuBarHeight_))};
+        DraggingDestination* target = destinationAt(loc);
+        if (target != dragTarget_ && phase == 1) phase = 0;
+        dragTarget_ = target;
+        if (!target) return e->ignore();
+        // Only the types the destination takes are copied onto the drag pasteboard.
+        const QMimeData* md = e->mimeData();
+        std::map<std::string, Bytes> data;
+        std::vector<std::string> wanted = target->registeredDraggedTypes();
+        wanted.push_back(FilenamesPboardType);
+        for (const std::string& t : wanted) {
+            QString type = QString::fromStdString(t);
+            if (!md->hasFormat(type) || data.count(t)) continue;
+            QByteArray b = md->data(type);
+            if (b.isEmpty() || std::size_t(b.size()) > Pasteboard::maxDataSize) continue;
+            data[t] = Bytes(b.begin(), b.end());
+        }
+        if (data.empty()) return e->ignore();
+        Pasteboard* pb = Pasteboard::named("Drag");
+        if (phase == 0 || phase == 2) pb->setForeignData(data);
+        int mask = 0;
+        Qt::DropActions actions = e->possibleActions();
+        if (actions & Qt::CopyAction) mask |= DragOperationCopy;
+        if (actions & Qt::LinkAction) mask |= DragOperationLink;
+        if (actions & Qt::MoveAction) mask |= DragOperationGeneric;
+        QImage image = qvariant_cast<QImage>(md->imageData());
+        DraggingInfo info(pb, loc, mask, modifierFlagsFromQt(int(e->modifiers())), image);
+        if (phase == 2) {
+            // A drop never moves the dragged data: the source keeps it.
+            const bool done = target->performDragOperation(info);
+            if (done) target->concludeDragOperation(info);
+            dragTarget_ = nullptr;
+            e->setDropAction(actions & Qt::LinkAction && !(actions & Qt::CopyAction) ? Qt::LinkAction : Qt::CopyAction);
+            return done ? e->accept() : e->ignore();
+        }
+        const int op = phase == 0 ? target->draggingEntered(info) : target->draggingUpdated(info);
+        if (op == DragOperationNone) return e->ignore();
+        e->setDropAction(op == DragOperationLink ? Qt::LinkAction : Qt::CopyAction);
+        e->accept();
+    }
+
     Window* window_;
+    DraggingDestination* dragTarget_ = nullptr;
 };
 
 namespace {

@@ -1,0 +1,142 @@
+// AppVellix: the services it offers to other programs, each on a pasteboard of its own.
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <cstdio>
+
+#include "app/AppDelegatePellum.h"
+#include "app/AppVellix.h"
+#include "app/DocumentVellix.h"
+#include "app/FileOpening.h"
+#include "app/ServicesProvider.h"
+#include "canvas/CreateGraphicsChange.h"
+#include "canvas/PasteboardTypes.h"
+#include "model/TextGraphic.h"
+#include "platform/appkit/Pasteboard.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+namespace {
+
+// The first text type offered: RTF, tab-separated text, plain text; empty for none.
+std::string newTextType(const std::vector<std::string>& types) {
+    for (const char* t : {kit::RTFPboardType, "text/tab-separated-values", kit::StringPboardType})
+        if (IncludesType(types, t)) return t;
+    return {};
+}
+
+void bringForward(DocumentVellix* doc) {
+    if (doc && doc->window()) doc->window()->makeKeyAndOrderFront();
+}
+
+}  // namespace
+
+void AppVellix::createTextBlockUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    (void)userData;
+    (void)error;
+    AppDelegatePellum::shared().servicesRequest();
+    const std::string type = newTextType(pasteboard.types());
+    if (type.empty()) return;
+    DocumentVellix* doc = FileOpening::topDocument();
+    GraphicView* view = doc ? doc->canvas() : nullptr;
+    if (!view) return;
+    bringForward(doc);
+    std::optional<std::string> text = pasteboard.stringForType(type);
+    if (!text) return;
+    auto graphic = kit::make<TextGraphic>();
+    if (!graphic->initFromDataIn(&*text, view)) return;
+    kit::Ref<CreateGraphicsChange> change = CreateGraphicsChange::make(view, graphic.get());
+    {
+        ChangeBracket bracket(change.get(), view);
+        view->insertGraphicWithDeselectOthers(graphic.get());
+        view->scrollPointToVisible(graphic->bounds().origin);
+        view->flushWindow();
+    }
+    doc->setCurrentGraphic(nullptr);
+}
+
+void AppVellix::getEPSUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    (void)userData;
+    (void)error;
+    AppDelegatePellum::shared().servicesRequest();
+    DocumentVellix* doc = FileOpening::topDocument();
+    GraphicView* view = doc ? doc->canvas() : nullptr;
+    if (!view) return;
+    bringForward(doc);
+    view->deselectAll(view);
+    view->readSelectionFromPasteboard(&pasteboard);
+    doc->setCurrentGraphic(nullptr);
+    view->cleanUpDirt();
+}
+
+// ---- D-Bus ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr qsizetype kMaxServiceData = qsizetype(kit::Pasteboard::maxDataSize);
+
+bool isTextType(const QString& t) { return t == "text/rtf" || t == "text/plain" || t == "text/tab-separated-values"; }
+
+bool isGraphicType(const QString& t) {
+    if (t == QString::fromLatin1(VellixPBType) || t == "application/postscript") return true;
+    for (const auto& i : imagePasteboardTypes())
+        if (t == QString::fromStdString(i)) return true;
+    return false;
+}
+
+// The service's data on a pasteboard of its own.
+kit::Pasteboard* servicePasteboard(const QByteArray& data, const QString& type) {
+    kit::Pasteboard* pb = kit::Pasteboard::named("Services");
+    pb->setForeignData({{type.toStdString(), kit::Bytes(data.begin(), data.end())}});
+    return pb;
+}
+
+}  // namespace
+
+bool ServicesProvider::checked(const QByteArray& data, const QString& type, bool text) {
+    if (data.size() > kMaxServiceData) {
+        sendErrorReply(QDBusError::LimitsExceeded, "The data is too large.");
+        return false;
+    }
+    if (text ? !isTextType(type) : !(isGraphicType(type) || isTextType(type))) {
+        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + type.left(80));
+        return false;
+    }
+    return true;
+}
+
+void ServicesProvider::CreateTextBlock(const QByteArray& data, const QString& type) {
+    if (!checked(data, type, true)) return;
+    if (AppVellix* app = AppVellix::shared()) app->createTextBlockUserDataError(*servicePasteboard(data, type), {}, nullptr);
+}
+
+void ServicesProvider::GetEPS(const QByteArray& data, const QString& type) {
+    if (!checked(data, type, false)) return;
+    if (AppVellix* app = AppVellix::shared()) app->getEPSUserDataError(*servicePasteboard(data, type), {}, nullptr);
+}
+
+bool ServicesProvider::registerOn(QDBusConnection connection) {
+    if (!connection.isConnected()) {
+        std::fprintf(stderr, "Services: no session bus\n");
+        return false;
+    }
+    static ServicesProvider* provider = new ServicesProvider;  // kept for the process
+    if (!connection.registerObject(objectPath, provider, QDBusConnection::ExportAllSlots)) {
+        std::fprintf(stderr, "Services: the object cannot be registered\n");
+        return false;
+    }
+    if (!connection.registerService(serviceName)) {
+        std::fprintf(stderr, "Services: %s is taken\n", serviceName);
+        connection.unregisterObject(objectPath);
+        return false;
+    }
+    return true;
+}
+
+void ServicesProvider::unregisterFrom(QDBusConnection connection) {
+    connection.unregisterService(serviceName);
+    connection.unregisterObject(objectPath);
+}
+
+}  // namespace pellum

@@ -1,0 +1,288 @@
+// Drops on a page: colours onto the slot of the graphic under the pointer, effect files,
+// files as graphics (or, with the Link wish, as linked pictures, link buttons or icons),
+// saved link files, and other programs' image and text data.
+#include <QBuffer>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <cstdio>
+#include <filesystem>
+
+#include "canvas/GraphicView.h"
+#include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/PageLinks.h"
+#include "canvas/PasteboardTypes.h"
+#include "canvas/SelectorChange.h"
+#include "model/AppServices.h"
+#include "model/Image.h"
+#include "model/TextGraphic.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/DataLink.h"
+#include "platform/appkit/Dragging.h"
+#include "platform/appkit/Pasteboard.h"
+#include "platform/appkit/View.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/Localized.h"
+#include "platform/graphics/Image.h"
+
+namespace pellum {
+
+namespace {
+
+std::string extensionOf(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+bool isPlainText(const std::string& path) {
+    QMimeType t = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    return t.inherits("text/plain");
+}
+
+std::string tamber(const char* key) { return kit::localized("tamberLib", key); }
+
+void unableToImport() { kit::runAlert("", tamber("Unable to import that image into Pellum."), ""); }
+
+// An image of the file's icon as the desktop shows it.
+kit::Ref<Image> iconImageFor(const std::string& path) {
+    QIcon icon = QFileIconProvider().icon(QFileInfo(QString::fromStdString(path)));
+    QImage picture = icon.pixmap(48, 48).toImage();
+    if (picture.isNull()) return nullptr;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto image = kit::make<kit::Image>();
+    if (!image->initWithData(kit::Bytes(png.begin(), png.end()), nullptr)) return nullptr;
+    auto g = kit::make<Image>();
+    if (!g->initFromIcon(image.get())) return nullptr;
+    return g;
+}
+
+}  // namespace
+
+bool isLinkFile(const std::string& path) { return extensionOf(path) == kit::DataLinkFilenameExtension; }
+bool isRTFFile(const std::string& path) { return extensionOf(path) == "rtf"; }
+
+std::vector<std::string> GraphicView::registeredDraggedTypes() const {
+    std::vector<std::string> t{kit::FilenamesPboardType, kit::ColorPboardType, kit::RTFPboardType, kit::StringPboardType};
+    for (const auto& i : imagePasteboardTypes()) t.push_back(i);
+    return t;
+}
+
+std::optional<kit::Ref<kit::Color>> GraphicView::colorFromPasteboard(kit::Pasteboard& pasteboard) {
+    auto data = pasteboard.dataForType(kit::ColorPboardType);
+    if (!data) return std::nullopt;
+    // Four 16-bit channels, red, green, blue and alpha, as desktops drag colours.
+    if (data->size() == 8) {
+        auto ch = [&](int i) { return ((*data)[std::size_t(2 * i)] | ((*data)[std::size_t(2 * i + 1)] << 8)) / 65535.0f; };
+        return kit::Color::colorWithCalibratedRGB(ch(0), ch(1), ch(2), ch(3));
+    }
+    QColor c(QString::fromLatin1(reinterpret_cast<const char*>(data->data()), qsizetype(std::min<std::size_t>(data->size(), 32))).trimmed());
+    if (!c.isValid()) return std::nullopt;
+    return kit::Color::colorWithCalibratedRGB(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+}
+
+kit::Ref<SelectorChange> GraphicView::colorChangeForGraphicAt(Graphic* graphic, kit::Point* p) {
+    static const struct {
+        const char* getter;
+        const char* setter;
+        const char* title;
+    } colourSlots[] = {
+        {"shadColor", "changeShadColor:", "Shadow Color"},
+        {"outEndColor", "changeOutEndColor:", "Neon Color"},
+        {"outColor", "changeOutColor:", "Outline Color"},
+        {"color", "changeColor:", "Basic Color"},
+        {"multipleEndColor", "changeMultipleEndColor:", "Multiple End Color"},
+        {"multipleStartColor", "changeMultipleStartColor:", "Multiple Start Color"},
+        {"fillStartColor", "changeFillStartColor:", "Fill Start Color"},
+        {"fillEndColor", "changeFillEndColor:", "Fill End Color"},
+    };
+    if (!graphic || !p) return nullptr;
+    const int code = graphic->whatWillBeColoredAt(*p);
+    if (code < 1 || code > 8) return nullptr;
+    const auto& s = colourSlots[code - 1];
+    return kit::make<SelectorChange>(this, s.getter, s.setter, 4, s.title);
+}
+
+bool GraphicView::acceptsColorAtPoint(const kit::Color* color, kit::Point p) {
+    for (const auto& g : glist_) {
+        Graphic* acceptor = g->colorAcceptorAt(p);
+        if (!acceptor) continue;
+        if (!color) return true;
+        kit::Ref<SelectorChange> change = colorChangeForGraphicAt(acceptor, &p);
+        if (kit::View* v = canvasView(); v && v->window()) v->window()->makeKeyAndOrderFront();
+        deselectAll(this);
+        selectGraphicAndDraw(acceptor, false);
+        {
+            ChangeBracket bracket(change.get(), this);
+            acceptor->acceptColorAtPoint(color, p);
+        }
+        cache(acceptor->extendedBounds());
+        flushWindow();
+        updateInspector();
+        return true;
+    }
+    return false;
+}
+
+int GraphicView::dragOperation(int sourceMask) const {
+    if (sourceMask & kit::DragOperationCopy) return dragCopyOk_ ? kit::DragOperationCopy : kit::DragOperationNone;
+    if ((sourceMask & kit::DragOperationLink) && dragLinkOk_) return kit::DragOperationLink;
+    return kit::DragOperationNone;
+}
+
+int GraphicView::draggingEntered(kit::DraggingInfo& info) {
+    dragCopyOk_ = dragLinkOk_ = hasFXFile_ = false;
+    kit::Pasteboard* pb = info.draggingPasteboard();
+    const TypeList types = pb->types();
+    const kit::Point p = canvasPointOfDrag(info);
+    if (IncludesType(types, kit::ColorPboardType)) {
+        if (acceptsColorAtPoint(nullptr, p)) return kit::DragOperationGeneric;
+    } else if (!ForeignPasteType(types).empty()) {
+        dragCopyOk_ = true;
+    } else if (IncludesType(types, kit::FilenamesPboardType)) {
+        std::vector<std::string> files = info.filenames();
+        if (!files.empty() && extensionOf(files.front()) == "pellumFX") {
+            hasFXFile_ = true;
+            if (!acceptsEffectAtPoint(nullptr, p)) return kit::DragOperationNone;
+            const auto m = info.modifierFlags();
+            return m & (kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask) ? kit::DragOperationCopy
+                                                                                        : kit::DragOperationGeneric;
+        }
+        dragCopyOk_ = !files.empty();
+    }
+    dragLinkOk_ = linkManager_ != nullptr;
+    return dragOperation(info.draggingSourceOperationMask());
+}
+
+int GraphicView::draggingUpdated(kit::DraggingInfo& info) {
+    kit::Pasteboard* pb = info.draggingPasteboard();
+    const kit::Point p = canvasPointOfDrag(info);
+    if (IncludesType(pb->types(), kit::ColorPboardType))
+        return acceptsColorAtPoint(nullptr, p) ? kit::DragOperationGeneric : kit::DragOperationNone;
+    if (hasFXFile_) {
+        if (!acceptsEffectAtPoint(nullptr, p)) return kit::DragOperationNone;
+        return info.modifierFlags() & (kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask)
+                   ? kit::DragOperationCopy
+                   : kit::DragOperationGeneric;
+    }
+    return dragOperation(info.draggingSourceOperationMask());
+}
+
+bool GraphicView::performDragOperation(kit::DraggingInfo& info) {
+    kit::Pasteboard* pb = info.draggingPasteboard();
+    const kit::Point p = canvasPointOfDrag(info);
+    if (IncludesType(pb->types(), kit::ColorPboardType)) {
+        auto color = colorFromPasteboard(*pb);
+        return color && acceptsColorAtPoint(color->get(), p);
+    }
+    if (hasFXFile_) {
+        std::vector<std::string> files = info.filenames();
+        return !files.empty() && acceptsEffectAtPoint(&files.front(), p);
+    }
+    concludeDragOperationAt(info);
+    return false;  // concluded here
+}
+
+bool GraphicView::concludeDragOperationAt(kit::DraggingInfo& info) {
+    kit::Pasteboard* pb = info.draggingPasteboard();
+    const kit::Point p = canvasPointOfDrag(info);
+    const bool link = draggingUpdated(info) == kit::DragOperationLink;
+    bool any = false;
+    for (const std::string& path : info.filenames()) {
+        if (isLinkFile(path)) {
+            any = createGraphicForDraggedLinkAt(path, p) != 0 || any;
+        } else {
+            any = createGraphicForDraggedFileAtAndLink(path, p, link) || any;
+        }
+    }
+    if (!any) any = pasteForeignDataFromPasteboardAndLinkAt(pb, 0, p);
+    if (any) {
+        AppServices::shared().graphicNotValid();
+        if (kit::View* v = canvasView(); v && v->window()) v->window()->makeKeyAndOrderFront();
+        updateInspector();
+    }
+    return any;
+}
+
+bool GraphicView::createGraphicForDraggedFileAtAndLink(const std::string& path, kit::Point p, bool link) {
+    const std::string ext = extensionOf(path);
+    const bool importable = isImageFile(path) || isRTFFile(path) || ext == "pellumImage" || isPlainText(path);
+    if (!linkManager_) link = false;
+    if (!link && !importable) return false;
+    enum { Contents, Icon, Button } choice = Contents;
+    if (link) {
+        int answer;
+        if (importable) {
+            answer = kit::runAlert("", tamber("Do you want the contents of this file to appear in Pellum, or would you like to create only a link to this data, in which case, do you want the link to appear as a Link Button or as the icon of the file?"),
+                                   tamber("File Contents"), tamber("File Icon"), tamber("Link Button"));
+            choice = answer == kit::AlertDefaultReturn ? Contents : answer == kit::AlertAlternateReturn ? Icon : Button;
+        } else {
+            answer = kit::runAlert("", tamber("Do you want the link to this file to appear as a Link Button or as the icon of the file?"),
+                                   tamber("File Icon"), tamber("Link Button"));
+            choice = answer == kit::AlertDefaultReturn ? Icon : Button;
+        }
+    }
+    kit::Ref<Graphic> g;
+    if (choice == Contents) {
+        std::string error;
+        if (ext == "pellumImage" || isRTFFile(path) || isImageFile(path)) {
+            g = graphicForFile(path, ext, link, &error);
+        } else {
+            auto t = kit::make<TextGraphic>();
+            if (t->initWithContentsOfFileIn(path, this)) g = t;
+        }
+    } else if (choice == Icon) {
+        g = iconImageFor(path);
+    } else {
+        auto button = kit::make<Image>();
+        if (button->initWithLinkButton()) g = button;
+    }
+    bool placed = false;
+    if (g && !link) {
+        placed = placeGraphicAt(g.get(), p) != nullptr;
+    } else if (g) {
+        kit::Ref<DataLink> l = linkManager_->linkToFile(path);
+        placed = l && addLinkToGraphicAtUpdate(l.get(), g, p, 1);
+    }
+    if (!placed) unableToImport();
+    return placed;
+}
+
+int GraphicView::createGraphicForDraggedLinkAt(const std::string& path, kit::Point p) {
+    if (!linkManager_) return 0;
+    std::string error;
+    kit::Ref<kit::DataLink> l = kit::DataLink::fromFile(path, &error);
+    if (l && addLinkToGraphicAtUpdate(PageLink::forLink(l.get()).get(), nullptr, p, -1)) return 1;
+    if (!l) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    unableToImport();
+    return -1;
+}
+
+kit::Point GraphicView::canvasPointOfDrag(const kit::DraggingInfo& info) const {
+    kit::View* v = canvasView();
+    return v ? v->convertPointFromView(info.draggingLocation(), nullptr) : info.draggingLocation();
+}
+
+}  // namespace pellum
+
+namespace pellum {
+
+std::vector<std::string> CanvasHostView::registeredDraggedTypes() const {
+    return canvas_ ? canvas_->registeredDraggedTypes() : std::vector<std::string>();
+}
+int CanvasHostView::draggingEntered(kit::DraggingInfo& info) { return canvas_ ? canvas_->draggingEntered(info) : 0; }
+int CanvasHostView::draggingUpdated(kit::DraggingInfo& info) { return canvas_ ? canvas_->draggingUpdated(info) : 0; }
+bool CanvasHostView::performDragOperation(kit::DraggingInfo& info) {
+    if (!canvas_) return false;
+    // Files and foreign data are placed here too: the drop has no later step.
+    const bool colourOrEffect = IncludesType(info.draggingPasteboard()->types(), kit::ColorPboardType);
+    if (colourOrEffect) return canvas_->performDragOperation(info);
+    std::vector<std::string> files = info.filenames();
+    if (!files.empty() && std::filesystem::path(files.front()).extension() == ".pellumFX")
+        return canvas_->performDragOperation(info);
+    return canvas_->concludeDragOperationAt(info);
+}
+
+}  // namespace pellum

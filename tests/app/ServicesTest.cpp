@@ -1,0 +1,139 @@
+// The services on a private D-Bus session bus, called by another program (dbus-send):
+// a text block lands as one Undo step; bad arguments are refused; a service's result
+// replaces the selection it was sent as one step.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "app/AppDelegatePellum.h"
+#include "app/AppVellix.h"
+#include "app/DocumentVellix.h"
+#include "app/FileOpening.h"
+#include "app/ServicesProvider.h"
+#include "canvas/PasteboardTypes.h"
+#include "model/Rectangle.h"
+#include "model/TextGraphic.h"
+#include "panels/Pattern.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/Pasteboard.h"
+
+namespace pellum {
+namespace {
+
+class Services : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        send = QStandardPaths::findExecutable("dbus-send");
+        if (daemon.isEmpty() || send.isEmpty()) GTEST_SKIP() << "no dbus-daemon or dbus-send";
+        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (!bus.waitForReadyRead(5000)) GTEST_SKIP() << "the bus did not start";
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "pellum-services-test"));
+        ASSERT_TRUE(connection->isConnected());
+        ASSERT_TRUE(ServicesProvider::registerOn(*connection));
+        Pattern::registerLibrary();
+        if (!AppVellix::shared()) app = kit::make<AppVellix>();
+        kit::setAlertHook([](const kit::AlertRequest&) { return kit::AlertDefaultReturn; });
+        // The deferred launch runs first, as a service call would run it.
+        AppDelegatePellum::shared().servicesRequest();
+        doc = DocumentVellix::newDocument();
+    }
+    void TearDown() override {
+        if (doc) doc->closeWindowNow();
+        doc = nullptr;
+        // The launch's own documents go while the window system stands.
+        DocumentTamberDesign::releaseAllDocuments();
+        FileOpening::openedDocuments().clear();
+        kit::setAlertHook(nullptr);
+        if (connection) {
+            ServicesProvider::unregisterFrom(*connection);
+            QDBusConnection::disconnectFromBus("pellum-services-test");
+        }
+        if (bus.state() != QProcess::NotRunning) {
+            bus.kill();
+            bus.waitForFinished();
+        }
+    }
+    // Runs dbus-send while this process serves the call; its status and error output.
+    int call(const QStringList& args, QString* error = nullptr) {
+        QProcess p;
+        p.start(send, QStringList{"--bus=" + address, "--print-reply", "--dest=org.pellum.Pellum", "/org/pellum/Pellum"} + args);
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            p.waitForFinished(10);
+        }
+        if (error) *error = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+    static QString bytes(const QByteArray& b) {
+        QStringList parts;
+        for (unsigned char c : b) parts << QString::number(c);
+        return "array:byte:" + parts.join(',');
+    }
+    int countOf(const char* cls) {
+        int n = 0;
+        for (auto& g : doc->canvas()->glist()) n += g->className() == cls;
+        return n;
+    }
+
+    QProcess bus;
+    QString send, address;
+    std::unique_ptr<QDBusConnection> connection;
+    kit::Ref<AppVellix> app;
+    kit::Ref<DocumentVellix> doc;
+};
+
+TEST_F(Services, TextBlockFromAnotherProgramIsOneUndoStep) {
+    ASSERT_EQ(FileOpening::topDocument(), doc.get());
+    ASSERT_EQ(call({"org.pellum.Pellum.CreateTextBlock", bytes("served words"), "string:text/plain"}), 0);
+    ASSERT_EQ(countOf("TextGraphic"), 1);
+    EXPECT_TRUE(doc->canvas()->glist().front()->isSelected());
+    doc->undoChange();
+    EXPECT_EQ(countOf("TextGraphic"), 0);
+
+    // Refused: a type that is not text, and nothing lands.
+    QString error;
+    EXPECT_NE(call({"org.pellum.Pellum.CreateTextBlock", bytes("x"), "string:../../etc/passwd"}, &error), 0);
+    EXPECT_TRUE(error.contains("Unsupported type")) << error.toStdString();
+    EXPECT_TRUE(doc->canvas()->glist().empty());
+}
+
+TEST_F(Services, ResultReplacesTheSentSelectionAsOneStep) {
+    GraphicView* v = doc->canvas();
+    auto r = kit::make<Rectangle>();
+    r->init();
+    r->setBounds({100, 100, 40, 20});
+    v->insertGraphic(r.get());
+    v->selectAll();
+    EXPECT_TRUE(v->isValidRequestorForSendTypeReturnType(kit::TIFFPboardType, "image/png"));
+    EXPECT_FALSE(v->isValidRequestorForSendTypeReturnType(kit::TIFFPboardType, kit::StringPboardType));
+    kit::Pasteboard* out = kit::Pasteboard::named("service out");
+    ASSERT_TRUE(v->writeSelectionToPasteboardTypes(out, {kit::TIFFPboardType}));
+    // The service answers a picture.
+    kit::Pasteboard* back = kit::Pasteboard::named("service back");
+    back->setForeignData({{kit::TIFFPboardType, *out->dataForType(kit::TIFFPboardType)}});
+    ASSERT_TRUE(v->readSelectionFromPasteboard(back));
+    ASSERT_EQ(v->glist().size(), 1u);
+    Graphic* image = v->glist().front().get();
+    EXPECT_EQ(image->className(), "Image");
+    const kit::Rect b = image->bounds();
+    EXPECT_NEAR(b.origin.x + b.size.width / 2, 120, 1.5);
+    EXPECT_NEAR(b.origin.y + b.size.height / 2, 110, 1.5);
+    doc->undoChange();
+    ASSERT_EQ(v->glist().size(), 1u);
+    EXPECT_EQ(v->glist().front().get(), r.get());
+    // With nothing selected, only services that take nothing.
+    v->deselectAll();
+    EXPECT_FALSE(v->isValidRequestorForSendTypeReturnType(kit::TIFFPboardType, ""));
+    EXPECT_TRUE(v->isValidRequestorForSendTypeReturnType("", "image/tiff"));
+}
+
+}  // namespace
+}  // namespace pellum
