@@ -247,13 +247,15 @@ TEST_F(SaveVariants, ImportCopiesOrLinksAsTheAccessoryChooses) {
             return std::vector<std::string>{picture};
         };
         const std::size_t before = doc->canvas()->glist().size();
+        alerts.clear();
+        answer = kit::AlertDefaultReturn;  // "File Contents"
         doc->import();
         EXPECT_EQ(acc->isLink(), tag == 1);
-        // The document has no link manager: a linked import is a copy, without a question.
         ASSERT_EQ(doc->canvas()->glist().size(), before + 1);
-        EXPECT_FALSE(doc->canvas()->glist().front()->link());
+        // A copy asks nothing and keeps no link; a link asks how it shows and follows its file.
+        EXPECT_EQ(bool(doc->canvas()->glist().front()->link()), tag == 1);
+        EXPECT_EQ(alerts.size(), tag == 1 ? 1u : 0u);
     }
-    EXPECT_TRUE(alerts.empty());
     acc->linkOrCopyMatrix()->button(0)->click();
 }
 
