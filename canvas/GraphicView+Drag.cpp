@@ -1,10 +1,6 @@
 // Drops on a page: colours onto the slot of the graphic under the pointer, effect files,
 // files as graphics (or, with the Link wish, as linked pictures, link buttons or icons),
 // saved link files, and other programs' image and text data.
-#include <QBuffer>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QMimeDatabase>
 #include <cstdio>
 #include <filesystem>
 
@@ -34,30 +30,9 @@ std::string extensionOf(const std::string& path) {
     return ext.empty() ? ext : ext.substr(1);
 }
 
-bool isPlainText(const std::string& path) {
-    QMimeType t = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
-    return t.inherits("text/plain");
-}
-
 std::string tamber(const char* key) { return kit::localized("tamberLib", key); }
 
 void unableToImport() { kit::runAlert("", tamber("Unable to import that image into Pellum."), ""); }
-
-// An image of the file's icon as the desktop shows it.
-kit::Ref<Image> iconImageFor(const std::string& path) {
-    QIcon icon = QFileIconProvider().icon(QFileInfo(QString::fromStdString(path)));
-    QImage picture = icon.pixmap(48, 48).toImage();
-    if (picture.isNull()) return nullptr;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    auto image = kit::make<kit::Image>();
-    if (!image->initWithData(kit::Bytes(png.begin(), png.end()), nullptr)) return nullptr;
-    auto g = kit::make<Image>();
-    if (!g->initFromIcon(image.get())) return nullptr;
-    return g;
-}
 
 }  // namespace
 
@@ -208,36 +183,19 @@ bool GraphicView::concludeDragOperationAt(kit::DraggingInfo& info) {
 
 bool GraphicView::createGraphicForDraggedFileAtAndLink(const std::string& path, kit::Point p, bool link) {
     const std::string ext = extensionOf(path);
-    const bool importable = isImageFile(path) || isRTFFile(path) || ext == "pellumImage" || isPlainText(path);
+    const bool importable = isImageFile(path) || isRTFFile(path) || ext == "pellumImage" || isPlainTextFile(path);
     if (!linkManager_) link = false;
     if (!link && !importable) return false;
-    enum { Contents, Icon, Button } choice = Contents;
-    if (link) {
-        int answer;
-        if (importable) {
-            answer = kit::runAlert("", tamber("Do you want the contents of this file to appear in Pellum, or would you like to create only a link to this data, in which case, do you want the link to appear as a Link Button or as the icon of the file?"),
-                                   tamber("File Contents"), tamber("File Icon"), tamber("Link Button"));
-            choice = answer == kit::AlertDefaultReturn ? Contents : answer == kit::AlertAlternateReturn ? Icon : Button;
-        } else {
-            answer = kit::runAlert("", tamber("Do you want the link to this file to appear as a Link Button or as the icon of the file?"),
-                                   tamber("File Icon"), tamber("Link Button"));
-            choice = answer == kit::AlertDefaultReturn ? Icon : Button;
-        }
-    }
     kit::Ref<Graphic> g;
-    if (choice == Contents) {
-        std::string error;
-        if (ext == "pellumImage" || isRTFFile(path) || isImageFile(path)) {
-            g = graphicForFile(path, ext, link, &error);
-        } else {
-            auto t = kit::make<TextGraphic>();
-            if (t->initWithContentsOfFileIn(path, this)) g = t;
-        }
-    } else if (choice == Icon) {
-        g = iconImageFor(path);
+    std::string error;
+    if (link) {
+        // Contents, the file's icon or a link button, as the user answers.
+        g = linkedGraphicForFile(path, ext, &error);
+    } else if (ext == "pellumImage" || isRTFFile(path) || isImageFile(path)) {
+        g = graphicForFile(path, ext, false, &error);
     } else {
-        auto button = kit::make<Image>();
-        if (button->initWithLinkButton()) g = button;
+        auto t = kit::make<TextGraphic>();
+        if (t->initWithContentsOfFileIn(path, this)) g = t;
     }
     bool placed = false;
     if (g && !link) {

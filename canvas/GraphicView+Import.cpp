@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <algorithm>
 #include <filesystem>
 
@@ -30,6 +31,10 @@ const std::vector<std::string>& GraphicView::imageFileTypes() {
         return t;
     }();
     return types;
+}
+
+bool GraphicView::isPlainTextFile(const std::string& path) {
+    return QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).inherits("text/plain");
 }
 
 bool GraphicView::isImageFile(const std::string& path) {
@@ -125,17 +130,20 @@ LinkShows askHowLinkShows(bool readable) {
 
 kit::Ref<Graphic> GraphicView::linkedGraphicForFile(const std::string& path, const std::string& extension,
                                                     std::string* error) {
-    const bool readable = extension == "pellumImage" || extension == "rtf" ||
-                          std::find(imageFileTypes().begin(), imageFileTypes().end(), extension) != imageFileTypes().end();
+    const bool known = extension == "pellumImage" || extension == "rtf" ||
+                       std::find(imageFileTypes().begin(), imageFileTypes().end(), extension) != imageFileTypes().end();
     kit::Ref<Graphic> g;
-    switch (askHowLinkShows(readable)) {
+    switch (askHowLinkShows(known || isPlainTextFile(path))) {
         case LinkShows::Contents:
             if (extension == "pellumImage") {
                 // The file's picture, read again from the file while linked.
                 kit::Ref<Image> image = kit::make<Image>();
                 if (image->initWithFile(path, error)) g = image;
-            } else {
+            } else if (known) {
                 g = graphicForFile(path, extension, true, error);
+            } else {
+                auto t = kit::make<TextGraphic>();
+                if (t->initWithContentsOfFileIn(path, this, error)) g = t;
             }
             break;
         case LinkShows::Icon: {

@@ -345,6 +345,7 @@ public:
     // The extensions of pictures the canvas reads (compared exactly).
     static const std::vector<std::string>& imageFileTypes();
     static bool isImageFile(const std::string& path);
+    static bool isPlainTextFile(const std::string& path);
     // The graphic of a picture file; null, with *error telling why, when it cannot be read.
     // A graphic for a file that is to be linked: its contents, its icon or a link button,
     // as the user answers; null when cancelled or unreadable.
