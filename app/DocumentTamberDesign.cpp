@@ -151,6 +151,11 @@ std::vector<DocumentTamberDesign*> DocumentTamberDesign::allDocuments() {
 
 TiledScrollView::AccessoryFactory DocumentTamberDesign::zoomClass() const { return &ZoomScrollerAccessory::newForView; }
 
+ZoomAccessory* DocumentTamberDesign::zoomAccessory() {
+    ZoomScrollerAccessory* a = scrollView_ ? scrollView_->zoomAccessory() : nullptr;
+    return a && a->showsGraphicName() ? a : nullptr;
+}
+
 void DocumentTamberDesign::hideRuler(kit::Object* sender) {
     (void)sender;
     if (!scrollView_) return;

@@ -53,6 +53,8 @@ public:
     static kit::Size getContentSizeForViewScrollView(GraphicViewTamberDesign* view, TiledScrollView* scrollView = nullptr);
     // The class of the zoom accessory beside the horizontal scroller.
     virtual TiledScrollView::AccessoryFactory zoomClass() const;
+    // The zoom accessory when it shows the selection's name; null otherwise.
+    ZoomAccessory* zoomAccessory() override;
 
     // ---- Names ----------------------------------------------------------------------------------
     const std::string& name() const { return name_; }

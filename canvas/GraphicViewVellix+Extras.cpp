@@ -6,6 +6,7 @@
 
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/changes/RemoveGremlinsChange.h"
+#include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
 #include "model/Group.h"
 #include "model/Image.h"
@@ -65,7 +66,12 @@ std::string GraphicViewVellix::selectionName() const {
 }
 
 void GraphicViewVellix::updateZoomer() {
-    if (selectionNameHook()) selectionNameHook()(this, selectionName());
+    if (selectionNameHook()) {
+        selectionNameHook()(this, selectionName());
+    } else if (kit::Window* w = window()) {
+        auto* d = dynamic_cast<DocumentServices*>(w->delegate());
+        if (ZoomAccessory* z = d ? d->zoomAccessory() : nullptr) z->setSelectedGraphicName(selectionName());
+    }
 }
 
 void GraphicViewVellix::updateInspector() {

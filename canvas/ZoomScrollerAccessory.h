@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/AppServices.h"
 #include "platform/foundation/Object.h"
 
 class QComboBox;
@@ -27,7 +28,7 @@ class GraphicViewTamberDesign;
 class TiledScrollView;
 class WidgetView;
 
-class ZoomScrollerAccessory : public kit::Object {
+class ZoomScrollerAccessory : public kit::Object, public ZoomAccessory {
     KIT_CLASS(ZoomScrollerAccessory)
 public:
     ZoomScrollerAccessory();
@@ -80,7 +81,7 @@ public:
 
     // The name of the selection or a status text, for accessories with a name field.
     virtual bool showsGraphicName() const { return false; }
-    virtual void setSelectedGraphicName(const std::string& name) { (void)name; }
+    void setSelectedGraphicName(const std::string& name) override { (void)name; }
 
     // The document's current canvas; null outside a scroll view.
     GraphicViewTamberDesign* canvas() const;

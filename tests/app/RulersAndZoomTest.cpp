@@ -399,6 +399,19 @@ struct PageStrip : testing_support::DocumentWindowFixture {
     }
 };
 
+TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
+    ASSERT_NE(strip(), nullptr);
+    auto r = Graphic::newGraphic<Rectangle>();
+    r->setBounds({100, 100, 50, 40});
+    canvas->insertGraphic(r.get());
+    canvas->selectGraphic(r.get());
+    canvas->updateInspector();
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), r->graphicName());
+    canvas->deselectAll(nullptr);
+    canvas->updateInspector();
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+}
+
 TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {
     ASSERT_NE(strip(), nullptr);
     EXPECT_FALSE(strip()->previousButton()->isEnabled());
