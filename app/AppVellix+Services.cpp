@@ -8,7 +8,7 @@
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
 #include "app/ServicesProvider.h"
-#include "canvas/CreateGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Pasteboard.h"

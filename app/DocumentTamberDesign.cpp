@@ -4,7 +4,7 @@
 #include "canvas/ZoomScrollerAccessory.h"
 
 #include "app/DrawSpellText.h"
-#include "canvas/CreateGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "model/DateText.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "app/DocumentVellix.h"
 #include "app/PageChange.h"
 #include "app/PageNumText.h"
-#include "canvas/CreateGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
 #include "model/HTMLRecord.h"

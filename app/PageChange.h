@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/GraphicViewVellix.h"
 
 namespace pellum {

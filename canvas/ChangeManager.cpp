@@ -1,6 +1,6 @@
 #include "canvas/ChangeManager.h"
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/Localized.h"
 

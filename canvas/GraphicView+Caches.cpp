@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/GraphicView.h"
-#include "canvas/GridChange.h"
-#include "canvas/ZoomChange.h"
+#include "canvas/changes/GridChange.h"
+#include "canvas/changes/ZoomChange.h"
 #include "model/DefaultsAccess.h"
 #include "platform/graphics/PainterContext.h"
 

@@ -5,14 +5,14 @@
 #include <unordered_set>
 
 #include "canvas/CanvasInspector.h"
-#include "canvas/CollapsePointsChange.h"
+#include "canvas/changes/CollapsePointsChange.h"
 #include "canvas/CommandGraphics.h"
-#include "canvas/DeleteGraphicsChange.h"
+#include "canvas/changes/DeleteGraphicsChange.h"
 #include "canvas/GraphicView.h"
 #include "canvas/PasteboardTypes.h"
 #include "platform/appkit/Pasteboard.h"
-#include "canvas/LoosenPointsChange.h"
-#include "canvas/TightenPointsChange.h"
+#include "canvas/changes/LoosenPointsChange.h"
+#include "canvas/changes/TightenPointsChange.h"
 #include "canvas/changes/GroupGraphicsChange.h"
 #include "canvas/changes/LockGraphicsChange.h"
 #include "canvas/changes/ReorderGraphicsChange.h"

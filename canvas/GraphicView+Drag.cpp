@@ -8,7 +8,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PageLinks.h"
 #include "canvas/PasteboardTypes.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "model/AppServices.h"
 #include "model/Image.h"
 #include "model/TextGraphic.h"

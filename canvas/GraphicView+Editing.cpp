@@ -1,8 +1,8 @@
 // GraphicView: what in-place text editing asks of the canvas.
-#include "canvas/EndEditingGraphicsChange.h"
-#include "canvas/CreateGraphicsChange.h"
+#include "canvas/changes/EndEditingGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "canvas/GraphicView.h"
-#include "canvas/StartEditingGraphicsChange.h"
+#include "canvas/changes/StartEditingGraphicsChange.h"
 #include "canvas/ChangeManager.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "canvas/CutGraphicsChange.h"
+#include "canvas/changes/CutGraphicsChange.h"
 #include "canvas/GraphicView.h"
 #include "model/MarkerPropagationHold.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PageLinks.h"
-#include "canvas/PasteGraphicsChange.h"
+#include "canvas/changes/PasteGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/AppServices.h"
 #include "model/Image.h"

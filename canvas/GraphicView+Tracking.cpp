@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/ArcMoveChange.h"
+#include "canvas/changes/ArcMoveChange.h"
 #include "canvas/ChangeManager.h"
-#include "canvas/CreateGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "model/TextGraphic.h"
 #include "canvas/GraphicViewTamberDesign.h"
-#include "canvas/JointDragChange.h"
-#include "canvas/MoveBezierPoints.h"
-#include "canvas/MovePointChange.h"
-#include "canvas/ResizeGraphicsChange.h"
+#include "canvas/changes/JointDragChange.h"
+#include "canvas/changes/MoveBezierPoints.h"
+#include "canvas/changes/MovePointChange.h"
+#include "canvas/changes/ResizeGraphicsChange.h"
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"

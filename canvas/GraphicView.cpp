@@ -7,8 +7,8 @@
 
 #include "canvas/CanvasInspector.h"
 #include "canvas/ChangeManager.h"
-#include "canvas/CreateGraphicsChange.h"
-#include "canvas/MoveGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
+#include "canvas/changes/MoveGraphicsChange.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/View.h"
 

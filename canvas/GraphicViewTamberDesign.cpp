@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/TiledScrollView.h"
-#include "canvas/ZoomChange.h"
+#include "canvas/changes/ZoomChange.h"
 #include "model/AppServices.h"
 #include "model/Image.h"
 #include "model/DefaultsAccess.h"

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "canvas/ArcMoveChange.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/ArcMoveChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/FieldFormat.h"
 #include "panels/InspectorController.h"
 #include "panels/PaneWidgets.h"

@@ -2,7 +2,7 @@
 // edit ("Change Opacity").
 #pragma once
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/GraphicView.h"
 
 namespace pellum {

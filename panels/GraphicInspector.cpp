@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/FieldFormat.h"
 #include "panels/PaneWidgets.h"
 #include "platform/appkit/ColorWell.h"

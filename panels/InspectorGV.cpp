@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/InspectorController.h"
 
 namespace pellum {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string_view>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/GraphicView.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/Inspector.h"
 
 namespace pellum {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas/Reset100Change.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/Reset100Change.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/FieldFormat.h"
 #include "panels/InspectorContGV.h"
 #include "panels/PaneWidgets.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/InspectorController.h"
 #include "panels/PaneWidgets.h"
 #include "panels/ScaleRotInspector.h"

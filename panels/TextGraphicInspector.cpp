@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "canvas/GraphicViewTamberDesign.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "model/DateTextAttributes.h"
 #include "panels/BoxGraphicInspector.h"
 #include "panels/InspectorController.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/VellixController.h"
 #include "paths/VXGraphic.h"
 #include "platform/appkit/Panel.h"

@@ -12,9 +12,9 @@
 #include <cmath>
 
 #include "app/AppTamberDesign.h"
-#include "canvas/GridChange.h"
-#include "canvas/ViewColorChange.h"
-#include "canvas/ViewNameChange.h"
+#include "canvas/changes/GridChange.h"
+#include "canvas/changes/ViewColorChange.h"
+#include "canvas/changes/ViewNameChange.h"
 #include "model/BackgroundImageAttributes.h"
 #include "model/DefaultsAccess.h"
 #include "panels/BackgroundOpacityChange.h"

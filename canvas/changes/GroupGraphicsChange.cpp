@@ -1,7 +1,7 @@
 #include "canvas/changes/GroupGraphicsChange.h"
 
 #include "canvas/CommandGraphics.h"
-#include "canvas/OrderChangeDetail.h"
+#include "canvas/changes/OrderChangeDetail.h"
 
 namespace pellum {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "canvas/GraphicsChange.h"
+#include "canvas/changes/GraphicsChange.h"
 
 namespace pellum {
 

@@ -2,7 +2,7 @@
 // unlocking every locked graphic of the page (the layer locks are not part of it).
 #pragma once
 
-#include "canvas/GraphicsChange.h"
+#include "canvas/changes/GraphicsChange.h"
 
 namespace pellum {
 

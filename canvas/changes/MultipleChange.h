@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 
 namespace pellum {
 

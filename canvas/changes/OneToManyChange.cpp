@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "canvas/OrderChangeDetail.h"
+#include "canvas/changes/OrderChangeDetail.h"
 
 namespace pellum {
 

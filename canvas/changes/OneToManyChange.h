@@ -3,7 +3,7 @@
 // graphics, each by what was made of it, and keeps only the graphics it replaced.
 #pragma once
 
-#include "canvas/GraphicsChange.h"
+#include "canvas/changes/GraphicsChange.h"
 
 namespace pellum {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "canvas/SimpleGraphicsChange.h"
+#include "canvas/changes/SimpleGraphicsChange.h"
 #include "platform/graphics/Color.h"
 
 namespace pellum {

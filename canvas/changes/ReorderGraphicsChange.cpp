@@ -1,6 +1,6 @@
 #include "canvas/changes/ReorderGraphicsChange.h"
 
-#include "canvas/OrderChangeDetail.h"
+#include "canvas/changes/OrderChangeDetail.h"
 
 namespace pellum {
 

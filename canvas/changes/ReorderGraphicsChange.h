@@ -3,7 +3,7 @@
 // before the edit; undo puts every graphic back at its index, the selection untouched.
 #pragma once
 
-#include "canvas/GraphicsChange.h"
+#include "canvas/changes/GraphicsChange.h"
 
 namespace pellum {
 

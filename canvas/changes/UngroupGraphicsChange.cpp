@@ -4,7 +4,7 @@
 
 #include "canvas/CanvasInspector.h"
 #include "canvas/CommandGraphics.h"
-#include "canvas/OrderChangeDetail.h"
+#include "canvas/changes/OrderChangeDetail.h"
 #include "platform/foundation/Localized.h"
 
 namespace pellum {

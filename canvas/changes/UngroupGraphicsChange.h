@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/GraphicView.h"
 
 namespace pellum {

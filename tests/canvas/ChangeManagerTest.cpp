@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "CanvasFixture.h"
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "canvas/ChangeManager.h"
 #include "platform/foundation/Assertion.h"
 

@@ -11,7 +11,7 @@
 #include "canvas/changes/PasteEffectsChange.h"
 #include "paths/MetaGraphic.h"
 #include "canvas/changes/UngroupGraphicsChange.h"
-#include "canvas/MoveGraphicsChange.h"
+#include "canvas/changes/MoveGraphicsChange.h"
 #include "model/AppServices.h"
 #include "platform/foundation/UserDefaults.h"
 

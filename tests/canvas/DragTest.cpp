@@ -4,7 +4,7 @@
 
 #include "CanvasFixture.h"
 #include "canvas/PageLinks.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "platform/appkit/Dragging.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/Pasteboard.h"

@@ -8,14 +8,14 @@
 #include <cstdint>
 
 #include "CanvasFixture.h"
-#include "canvas/AddPointChange.h"
-#include "canvas/ArcMoveChange.h"
+#include "canvas/changes/AddPointChange.h"
+#include "canvas/changes/ArcMoveChange.h"
 #include "paths/Arc.h"
 #include "canvas/GraphicViewTamberDesign.h"
-#include "canvas/MoveBezierPoints.h"
-#include "canvas/MovePointChange.h"
-#include "canvas/ResizeGraphicsChange.h"
-#include "canvas/TightenPointsChange.h"
+#include "canvas/changes/MoveBezierPoints.h"
+#include "canvas/changes/MovePointChange.h"
+#include "canvas/changes/ResizeGraphicsChange.h"
+#include "canvas/changes/TightenPointsChange.h"
 
 namespace pellum {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
-#include "canvas/PerformTextGraphicsChange.h"
+#include "canvas/changes/PerformTextGraphicsChange.h"
 #include "canvas/TiledScrollView.h"
 #include "model/AddressGraphic.h"
 #include "model/HTMLRecord.h"

@@ -5,14 +5,14 @@
 #include <random>
 
 #include "CanvasFixture.h"
-#include "canvas/AlignGraphicsChange.h"
-#include "canvas/CreateGraphicsChange.h"
-#include "canvas/CutGraphicsChange.h"
-#include "canvas/DeleteGraphicsChange.h"
-#include "canvas/FillGraphicsChange.h"
-#include "canvas/MoveToGraphicsChange.h"
-#include "canvas/PasteGraphicsChange.h"
-#include "canvas/SizeToGraphicsChange.h"
+#include "canvas/changes/AlignGraphicsChange.h"
+#include "canvas/changes/CreateGraphicsChange.h"
+#include "canvas/changes/CutGraphicsChange.h"
+#include "canvas/changes/DeleteGraphicsChange.h"
+#include "canvas/changes/FillGraphicsChange.h"
+#include "canvas/changes/MoveToGraphicsChange.h"
+#include "canvas/changes/PasteGraphicsChange.h"
+#include "canvas/changes/SizeToGraphicsChange.h"
 
 namespace pellum {
 namespace {

@@ -6,16 +6,16 @@
 #include <functional>
 
 #include "CanvasFixture.h"
-#include "canvas/ArrowGraphicsChange.h"
-#include "canvas/LineCapGraphicsChange.h"
-#include "canvas/LineJoinGraphicsChange.h"
-#include "canvas/LineWidthGraphicsChange.h"
-#include "canvas/MoveToGraphicsChange.h"
-#include "canvas/MoveXGraphicsChange.h"
-#include "canvas/MoveYGraphicsChange.h"
-#include "canvas/SizeHeightGraphicsChange.h"
-#include "canvas/SizeToGraphicsChange.h"
-#include "canvas/SizeWidthGraphicsChange.h"
+#include "canvas/changes/ArrowGraphicsChange.h"
+#include "canvas/changes/LineCapGraphicsChange.h"
+#include "canvas/changes/LineJoinGraphicsChange.h"
+#include "canvas/changes/LineWidthGraphicsChange.h"
+#include "canvas/changes/MoveToGraphicsChange.h"
+#include "canvas/changes/MoveXGraphicsChange.h"
+#include "canvas/changes/MoveYGraphicsChange.h"
+#include "canvas/changes/SizeHeightGraphicsChange.h"
+#include "canvas/changes/SizeToGraphicsChange.h"
+#include "canvas/changes/SizeWidthGraphicsChange.h"
 
 namespace pellum {
 namespace {

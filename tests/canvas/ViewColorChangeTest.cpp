@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CanvasFixture.h"
-#include "canvas/ViewColorChange.h"
+#include "canvas/changes/ViewColorChange.h"
 
 namespace pellum {
 namespace {

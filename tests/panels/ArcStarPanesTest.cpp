@@ -7,7 +7,7 @@
 
 #include "InspectorFixture.h"
 #include "app/DefaultsPL.h"
-#include "canvas/ArcMoveChange.h"
+#include "canvas/changes/ArcMoveChange.h"
 #include "model/Circle.h"
 #include "model/Rectangle.h"
 #include "panels/ArcInspector.h"

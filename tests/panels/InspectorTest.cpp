@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "InspectorFixture.h"
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/NullInspector.h"
 #include "paths/MRectangle.h"
 #include "platform/foundation/Localized.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/InspectorGV.h"
 #include "panels/LineView.h"
 #include "panels/RotSliderView.h"

@@ -10,7 +10,7 @@
 
 #include "InspectorFixture.h"
 #include "app/AppTamberDesign.h"
-#include "canvas/Change.h"
+#include "canvas/changes/Change.h"
 #include "panels/GraphicInspector.h"
 #include "panels/ScaleRotInspector.h"
 #include "panels/SizeLocInspector.h"

@@ -2,7 +2,7 @@
 // back on undo and redone with the value read at undo time.
 #include <gtest/gtest.h>
 
-#include "canvas/SelectorChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "tests/canvas/CanvasFixture.h"
 
 namespace pellum {

@@ -1,7 +1,0 @@
-#include "canvas/AddPointChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(AddPointChange, PointsChange, 0)
-
-}  // namespace pellum

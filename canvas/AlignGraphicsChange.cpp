@@ -1,7 +1,0 @@
-#include "canvas/AlignGraphicsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(AlignGraphicsChange, SimpleGraphicsChange, 0)
-
-}  // namespace pellum

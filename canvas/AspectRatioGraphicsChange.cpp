@@ -1,7 +1,0 @@
-#include "canvas/AspectRatioGraphicsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(AspectRatioGraphicsChange, SimpleGraphicsChange, 0)
-
-}  // namespace pellum

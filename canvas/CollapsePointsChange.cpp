@@ -1,7 +1,0 @@
-#include "canvas/CollapsePointsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(CollapsePointsChange, PointsChange, 0)
-
-}  // namespace pellum

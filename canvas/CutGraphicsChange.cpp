@@ -1,7 +1,0 @@
-#include "canvas/CutGraphicsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(CutGraphicsChange, DeleteGraphicsChange, 0)
-
-}  // namespace pellum

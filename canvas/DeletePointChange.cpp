@@ -1,7 +1,0 @@
-#include "canvas/DeletePointChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(DeletePointChange, PointsChange, 0)
-
-}  // namespace pellum

@@ -1,7 +1,0 @@
-#include "canvas/DimensionsGraphicsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(DimensionsGraphicsChange, SimpleGraphicsChange, 0)
-
-}  // namespace pellum

@@ -1,7 +1,0 @@
-#include "canvas/DistributeGraphicsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(DistributeGraphicsChange, SimpleGraphicsChange, 0)
-
-}  // namespace pellum

@@ -1,7 +1,0 @@
-#include "canvas/LoosenPointsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(LoosenPointsChange, PointsChange, 0)
-
-}  // namespace pellum

@@ -1,7 +1,0 @@
-#include "canvas/ReversePathChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(ReversePathChange, PointsChange, 0)
-
-}  // namespace pellum

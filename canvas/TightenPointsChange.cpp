@@ -1,7 +1,0 @@
-#include "canvas/TightenPointsChange.h"
-
-namespace pellum {
-
-KIT_DEFINE_CLASS(TightenPointsChange, PointsChange, 0)
-
-}  // namespace pellum

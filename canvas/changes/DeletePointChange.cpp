@@ -1,0 +1,7 @@
+#include "canvas/changes/DeletePointChange.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(DeletePointChange, PointsChange, 0)
+
+}  // namespace pellum

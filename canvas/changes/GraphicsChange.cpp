@@ -1,0 +1,85 @@
+#include "canvas/changes/GraphicsChange.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "canvas/CanvasInspector.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(GraphicsChange, Change, 0)
+
+GraphicsChange::GraphicsChange() = default;
+GraphicsChange::GraphicsChange(GraphicView* view) : graphicView_(view) {}
+GraphicsChange::GraphicsChange(GraphicView* view, Graphic* graphic) : graphicView_(view) {
+    graphicsToChange_.emplace();
+    if (graphic) graphicsToChange_->push_back(kit::Ref<Graphic>(graphic));
+}
+GraphicsChange::~GraphicsChange() = default;
+
+const kit::Class* GraphicsChange::changeDetailClass() const { return &ChangeDetail::classObject(); }
+
+kit::Ref<ChangeDetail> GraphicsChange::newDetail(Graphic* graphic) {
+    const kit::Class* cls = changeDetailClass();
+    if (!cls) return nullptr;
+    kit::Ref<ChangeDetail> d(kit::cast<ChangeDetail>(cls->create()));
+    if (d) d->initGraphicChange(graphic, this);
+    return d;
+}
+
+void GraphicsChange::saveBeforeChange() {
+    GraphicList source;
+    if (graphicsToChange_) source = *graphicsToChange_;
+    else if (graphicView_) source = graphicView_->selectedGraphics();
+    if (source.empty()) {
+        disable();
+        return;
+    }
+    const kit::Class* cls = changeDetailClass();
+    changeDetails_.clear();
+    graphics_.clear();
+    bool expected = cls == nullptr;
+    for (auto& g : source) {
+        graphics_.push_back(g);
+        if (cls) {
+            kit::Ref<ChangeDetail> d = newDetail(g.get());
+            changeDetails_.push_back(d);
+            if (d && d->changeExpected()) expected = true;
+        }
+    }
+    if (!expected) disable();
+}
+
+void GraphicsChange::undoChange() {
+    if (graphicView_) {
+        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::undoDetails);
+        graphicView_->flushWindow();
+        CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
+    }
+    Change::undoChange();
+}
+
+void GraphicsChange::redoChange() {
+    if (graphicView_) {
+        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::redoDetails);
+        graphicView_->flushWindow();
+        CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
+    }
+    Change::redoChange();
+}
+
+void GraphicsChange::removeFromView(const GraphicList& graphics) {
+    std::unordered_set<const Graphic*> gone;
+    for (auto& g : graphics) gone.insert(g.get());
+    auto drop = [&](GraphicList& list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const kit::Ref<Graphic>& g) { return gone.count(g.get()) > 0; }),
+                   list.end());
+    };
+    drop(graphicView_->mutableSlist());
+    drop(graphicView_->mutableGlist());
+    for (auto& g : graphics) g->wasRemovedFrom(graphicView_);
+    graphicView_->resetGroupInSlist();
+}
+
+}  // namespace pellum
