@@ -120,7 +120,7 @@ int GraphicView::draggingEntered(kit::DraggingInfo& info) {
         std::vector<std::string> files = info.filenames();
         if (!files.empty() && extensionOf(files.front()) == "pellumFX") {
             hasFXFile_ = true;
-            if (!acceptsEffectAtPoint(nullptr, p)) return kit::DragOperationNone;
+            if (!acceptsEffectAtPointModifiers(nullptr, p, info.modifierFlags())) return kit::DragOperationNone;
             const auto m = info.modifierFlags();
             return m & (kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask) ? kit::DragOperationCopy
                                                                                         : kit::DragOperationGeneric;
@@ -137,7 +137,7 @@ int GraphicView::draggingUpdated(kit::DraggingInfo& info) {
     if (IncludesType(pb->types(), kit::ColorPboardType))
         return acceptsColorAtPoint(nullptr, p) ? kit::DragOperationGeneric : kit::DragOperationNone;
     if (hasFXFile_) {
-        if (!acceptsEffectAtPoint(nullptr, p)) return kit::DragOperationNone;
+        if (!acceptsEffectAtPointModifiers(nullptr, p, info.modifierFlags())) return kit::DragOperationNone;
         return info.modifierFlags() & (kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask)
                    ? kit::DragOperationCopy
                    : kit::DragOperationGeneric;
@@ -154,7 +154,7 @@ bool GraphicView::performDragOperation(kit::DraggingInfo& info) {
     }
     if (hasFXFile_) {
         std::vector<std::string> files = info.filenames();
-        return !files.empty() && acceptsEffectAtPoint(&files.front(), p);
+        return !files.empty() && acceptsEffectAtPointModifiers(&files.front(), p, info.modifierFlags());
     }
     concludeDragOperationAt(info);
     return false;  // concluded here

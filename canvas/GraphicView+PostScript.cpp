@@ -162,6 +162,10 @@ struct ZoomSaved {
 
 kit::Bytes GraphicViewTamberDesign::dataForPS() {
     if (glist_.empty()) return {};
+    // A lone picture shown at its natural size hands out its own EPS as it is.
+    if (auto* image = glist_.size() == 1 ? dynamic_cast<Image*>(glist_.front().get()) : nullptr;
+        image && image->canEmitEPS())
+        if (std::optional<kit::Bytes> own = image->dataForEPS()) return *own;
     ZoomSaved zoomed(this);
     kit::Rect b = getBestBBoxOfArray(glist_);
     b = kit::Rect(b.origin.x, b.origin.y - 1, b.size.width + 1, b.size.height + 1);

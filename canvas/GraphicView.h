@@ -469,8 +469,12 @@ public:
     bool concludeDragOperationAt(kit::DraggingInfo& info);
     // With no colour only tests whether a graphic at the point takes one.
     bool acceptsColorAtPoint(const kit::Color* color, kit::Point p);
-    // The document canvas applies effect files; a null path only tests.
-    virtual bool acceptsEffectAtPoint(const std::string* path, kit::Point p) { (void)path; (void)p; return false; }
+    // The document canvas applies effect files; a null path only tests. The flags are the
+    // modifiers held over the drop.
+    virtual bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) {
+        (void)path, (void)p, (void)flags;
+        return false;
+    }
     kit::Ref<SelectorChange> colorChangeForGraphicAt(Graphic* graphic, kit::Point* p);
     static std::optional<kit::Ref<kit::Color>> colorFromPasteboard(kit::Pasteboard& pasteboard);
     bool createGraphicForDraggedFileAtAndLink(const std::string& path, kit::Point p, bool link);

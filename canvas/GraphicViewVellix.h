@@ -114,7 +114,7 @@ public:
     // point takes the effects; with one of them the file's graphic is placed there.
     bool acceptsEffectAtPoint(const std::string* path, kit::Point p);
     // The same with the modifier flags of the drop.
-    bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags);
+    bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) override;
 
     // A canvas of this class that takes over an older canvas's graphics and grid.
     static kit::Ref<GraphicViewVellix> newFromGraphicView(GraphicView* old);

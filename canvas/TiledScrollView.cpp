@@ -456,4 +456,38 @@ void TiledScrollView::drawRect(const kit::Rect& rect) {
     ctx->rectfill(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
+// ---- Drags -------------------------------------------------------------------------------------
+
+kit::DraggingDestination* TiledScrollView::documentDestination() const {
+    return dynamic_cast<kit::DraggingDestination*>(document_.get());
+}
+
+std::vector<std::string> TiledScrollView::registeredDraggedTypes() const {
+    kit::DraggingDestination* d = documentDestination();
+    return d ? d->registeredDraggedTypes() : std::vector<std::string>();
+}
+
+int TiledScrollView::draggingEntered(kit::DraggingInfo& info) {
+    kit::DraggingDestination* d = documentDestination();
+    return d ? d->draggingEntered(info) : kit::DragOperationNone;
+}
+
+int TiledScrollView::draggingUpdated(kit::DraggingInfo& info) {
+    kit::DraggingDestination* d = documentDestination();
+    return d ? d->draggingUpdated(info) : kit::DragOperationNone;
+}
+
+void TiledScrollView::draggingExited(kit::DraggingInfo& info) {
+    if (kit::DraggingDestination* d = documentDestination()) d->draggingExited(info);
+}
+
+bool TiledScrollView::performDragOperation(kit::DraggingInfo& info) {
+    kit::DraggingDestination* d = documentDestination();
+    return d && d->performDragOperation(info);
+}
+
+void TiledScrollView::concludeDragOperation(kit::DraggingInfo& info) {
+    if (kit::DraggingDestination* d = documentDestination()) d->concludeDragOperation(info);
+}
+
 }  // namespace pellum

@@ -2,9 +2,11 @@
 // page canvas) through a clip view with a horizontal and a vertical scroller, and scrolls
 // it by the scrollers, the wheel (Shift: sideways) and Page Up / Page Down. Two rulers
 // along the top and left edges scroll with the page, a corner button cycles their units,
-// and a zoom accessory sits at the right end of the horizontal scroller.
+// and a zoom accessory sits at the right end of the horizontal scroller. Drags over its
+// border (scrollers, rulers, the clip view around the page) go to the document view.
 #pragma once
 
+#include "platform/appkit/Dragging.h"
 #include "platform/appkit/Scroller.h"
 #include "platform/appkit/View.h"
 
@@ -13,7 +15,7 @@ namespace pellum {
 class RulerView;
 class ZoomScrollerAccessory;
 
-class TiledScrollView : public kit::View {
+class TiledScrollView : public kit::View, public kit::DraggingDestination {
     KIT_CLASS(TiledScrollView)
 public:
     TiledScrollView();
@@ -94,10 +96,21 @@ public:
     // The same with the shown rulers.
     kit::Size frameSizeForContentSizeWithRulers(kit::Size content) const;
 
+    // ---- Drags, passed on to a document view that takes them -------------------------------------
+    std::vector<std::string> registeredDraggedTypes() const override;
+    int draggingEntered(kit::DraggingInfo& info) override;
+    int draggingUpdated(kit::DraggingInfo& info) override;
+    void draggingExited(kit::DraggingInfo& info) override;
+    bool performDragOperation(kit::DraggingInfo& info) override;
+    void concludeDragOperation(kit::DraggingInfo& info) override;
+
     ~TiledScrollView() override;
 
     void drawRect(const kit::Rect& rect) override;
     bool isOpaque() const override { return true; }
+
+protected:
+    kit::DraggingDestination* documentDestination() const;
 
 private:
     // Keeps the document view inside the scroll limits.

@@ -7,7 +7,16 @@
 #include <exception>
 #include <string>
 
+#include "platform/foundation/Object.h"
+
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
+
+// The pasteboard type of one dragged pattern, as archive data.
+inline constexpr const char* NEW_PATTERN_DRAG_PBTYPE = "application/x-tamber-pattern";
 
 // One pattern of the library, as a graphic that receives it sees it.
 class PatternItem {
@@ -29,6 +38,11 @@ public:
     // Looks the pattern up and makes it the current fill colour of the current context;
     // a name with no pattern sets nothing. May throw when the pattern is damaged.
     virtual void setPatternNamedImpl(const std::string& name) = 0;
+    // The pattern the pasteboard holds under NEW_PATTERN_DRAG_PBTYPE; null when none or damaged.
+    virtual kit::Ref<kit::Object> readPatternFromPasteboard(kit::Pasteboard& pasteboard) {
+        (void)pasteboard;
+        return nullptr;
+    }
 
     // The class operation graphics call: a failure is caught and logged.
     static void setPatternNamed(const std::string& name) {

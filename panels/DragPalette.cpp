@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "model/DefaultsAccess.h"
+#include "model/PatternServices.h"
 #include "platform/appkit/Pasteboard.h"
 
 namespace pellum {
 
 KIT_DEFINE_CLASS(DragPalette, SwappableView, 0)
 
-const char* const DragPalette::patternDragType = "application/x-tamber-pattern";
+const char* const DragPalette::patternDragType = NEW_PATTERN_DRAG_PBTYPE;
 
 DragPalette::DragPalette() = default;
 

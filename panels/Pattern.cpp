@@ -10,6 +10,7 @@
 #include "model/BitSwap.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/Localized.h"
@@ -70,6 +71,9 @@ class Services : public PatternServices {
 public:
     void setPatternNamedImpl(const std::string& name) override {
         if (Pattern* p = Pattern::patternForName(name)) p->set();
+    }
+    kit::Ref<kit::Object> readPatternFromPasteboard(kit::Pasteboard& pasteboard) override {
+        return Pattern::readPatternFromPasteboard(pasteboard);
     }
 };
 
@@ -376,6 +380,17 @@ void Pattern::writePatternToOwnFile(const Pattern* pattern) {
 kit::Ref<Pattern> Pattern::readPatternFromData(const kit::Bytes& data) {
     kit::Ref<kit::Object> root = kit::Unarchiver::unarchiveObjectWithData(data);
     return kit::Ref<Pattern>(kit::cast<Pattern>(root));
+}
+
+kit::Ref<Pattern> Pattern::readPatternFromPasteboard(kit::Pasteboard& pasteboard) {
+    std::optional<kit::Bytes> data = pasteboard.dataForType(NEW_PATTERN_DRAG_PBTYPE);
+    if (!data) return nullptr;
+    try {
+        return readPatternFromData(*data);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dragged pattern: %s\n", e.what());
+    }
+    return nullptr;
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromFile(const std::string& path) {

@@ -52,6 +52,8 @@ public:
     static kit::Ref<Pattern> readPatternFromData(const kit::Bytes& data);
     // Nil when the file cannot be read or holds no pattern (the reason is logged).
     static kit::Ref<Pattern> readPatternFromFile(const std::string& path);
+    // Null unless the pasteboard holds a readable pattern of the drag type.
+    static kit::Ref<Pattern> readPatternFromPasteboard(kit::Pasteboard& pasteboard);
 
     // Registers the library with the canvas and the graphics.
     static void registerLibrary();

@@ -10,6 +10,7 @@
 #include "model/DrawStatus.h"
 #include "model/InspectorServices.h"
 #include "model/RectFunctions.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -382,6 +383,18 @@ int Arc::checkIfKnobHit(kit::Point p) const {
     return arcHit(p) ? 0 : -1;
 }
 
+namespace {
+
+// Alternate pressed during a knob drag snaps too, not only when held at the press.
+bool alternateInMainWindow() {
+    if (!kit::Application::exists()) return false;
+    kit::Window* main = kit::Application::shared().mainWindow();
+    const kit::Event* e = main ? main->currentEvent() : nullptr;
+    return e && (e->modifierFlags & kit::AlternateKeyMask);
+}
+
+}  // namespace
+
 int Arc::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
     const kit::Point c{drawRect_.midX(), drawRect_.midY()};
     if (code == 3) {
@@ -390,7 +403,7 @@ int Arc::moveCornerToConstrain(int code, kit::Point p, bool constrain) {
         talkToZoomerValueString(mainZoomer(), radius_, kit::localized("tamberLib", "Radius"));
         return code;
     }
-    const float a = angleFromTo(c, p, constrain);
+    const float a = angleFromTo(c, p, constrain || alternateInMainWindow());
     if (code == 2) endAngle_ = a;
     else startAngle_ = a;
     talkToZoomerValueString(mainZoomer(), a, kit::localized("tamberLib", "Degrees"));

@@ -9,11 +9,18 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 
 #include "app/DocumentVellix.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
+#include "canvas/AcceptingScrollView.h"
+#include "canvas/GraphicViewVellix.h"
+#include "canvas/TiledScrollView.h"
+#include "paths/MRectangle.h"
+#include "platform/appkit/Pasteboard.h"
+#include "platform/appkit/Scroller.h"
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
 
@@ -41,20 +48,25 @@ protected:
     }
     // Sends enter, move and drop at the page point; answers whether the drop was taken
     // and sets the operation the move was answered with.
-    bool drop(QMimeData* md, kit::Point pagePoint, Qt::DropActions actions, Qt::DropAction* answered = nullptr) {
-        kit::Window* w = doc->window();
+    bool drop(QMimeData* md, kit::Point pagePoint, Qt::DropActions actions, Qt::DropAction* answered = nullptr,
+              Qt::KeyboardModifiers keys = Qt::NoModifier) {
         kit::Point inWindow = doc->canvas()->hostView()->convertPointToView(pagePoint, nullptr);
+        return dropInWindow(md, inWindow, actions, answered, keys);
+    }
+    bool dropInWindow(QMimeData* md, kit::Point inWindow, Qt::DropActions actions, Qt::DropAction* answered = nullptr,
+                      Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        std::unique_ptr<QMimeData> owned(md);
+        kit::Window* w = doc->window();
         QPointF at(inWindow.x, w->contentSize().height - inWindow.y + w->menuBarHeight());
         QWidget* widget = w->widget();
-        QDragEnterEvent enter(at.toPoint(), actions, md, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at.toPoint(), actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &enter);
-        QDragMoveEvent move(at.toPoint(), actions, md, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at.toPoint(), actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &move);
         if (answered) *answered = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
         if (!move.isAccepted()) return false;
-        QDropEvent dropped(at, actions, md, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(at, actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &dropped);
-        delete md;
         return dropped.isAccepted();
     }
     QMimeData* files(const std::vector<QString>& paths) {
@@ -152,6 +164,129 @@ TEST_F(Drops, OtherProgramsDataIsPasted) {
     md->setText("dropped words");
     EXPECT_TRUE(drop(md, {300, 300}, Qt::CopyAction));
     EXPECT_EQ(countOf("TextGraphic"), 1);
+}
+
+// Over the scroll view's border (here its vertical scroller) a drop reaches the page.
+TEST_F(Drops, TheScrollViewsBorderPassesDropsToThePage) {
+    TiledScrollView* scroll = doc->scrollView();
+    ASSERT_TRUE(scroll);
+    kit::Scroller* bar = scroll->verticalScroller();
+    const kit::Rect f = bar->frame();
+    const kit::Point onBar = bar->superview()->convertPointToView({f.midX(), f.midY()}, nullptr);
+    ASSERT_EQ(doc->window()->contentView()->hitTest(onBar), bar);
+    EXPECT_TRUE(dropInWindow(files({png("edge.png")}), onBar, Qt::CopyAction));
+    EXPECT_EQ(countOf("Image"), 1);
+    // A colour there finds no graphic under the pointer: refused.
+    auto* colour = new QMimeData;
+    colour->setData("application/x-color", QByteArray("#00ff00"));
+    EXPECT_FALSE(dropInWindow(colour, onBar, Qt::CopyAction));
+}
+
+// Effect files dropped on a page: the front-most path graphic under the pointer takes the
+// effects as one undoable step; with Alt the file's graphic is placed at the point.
+TEST_F(Drops, EffectFilesReachThePathGraphicOrArePlaced) {
+    auto source = kit::make<MRectangle>();
+    source->init();
+    source->setBounds({0, 0, 40, 40});
+    source->changeUseMultiple(true);
+    source->changeNumber(5);
+    const QString fx = dir.filePath("five.pellumFX");
+    ASSERT_TRUE(GraphicViewVellix::saveGraphicToFXFile(source.get(), fx.toStdString()));
+
+    // Points inside the shown part of the page.
+    const kit::Rect vis = doc->canvas()->visibleRect();
+    const kit::Point empty{vis.minX() + 260, vis.minY() + 40}, onTarget{vis.minX() + 60, vis.minY() + 60};
+    auto target = kit::make<MRectangle>();
+    target->init();
+    target->setBounds({vis.minX() + 20, vis.minY() + 20, 100, 80});
+    target->deselect();
+    doc->canvas()->insertGraphic(target.get());
+    ASSERT_FALSE(target->useMultiple());
+
+    Qt::DropAction op;
+    EXPECT_FALSE(drop(files({fx}), empty, Qt::CopyAction | Qt::MoveAction, &op));  // nothing there
+    EXPECT_FALSE(drop(files({fx}), {140, 130}, Qt::CopyAction | Qt::MoveAction, &op));  // a plain rectangle
+    ASSERT_TRUE(drop(files({fx}), onTarget, Qt::CopyAction | Qt::MoveAction, &op));
+    EXPECT_TRUE(target->useMultiple());
+    EXPECT_EQ(target->number(), 5);
+    std::string title;
+    doc->ChangeManager::validateMenuItem("undoChange:", title);
+    EXPECT_EQ(title, "Undo Paste Effects");
+    doc->undoChange();
+    EXPECT_FALSE(target->useMultiple());
+
+    // Alt held over the drop: the file's graphic lands at the point, even on an empty spot.
+    const std::size_t before = doc->canvas()->glist().size();
+    ASSERT_TRUE(drop(files({fx}), empty, Qt::CopyAction, &op, Qt::AltModifier));
+    EXPECT_EQ(op, Qt::CopyAction);
+    ASSERT_EQ(doc->canvas()->glist().size(), before + 1);
+    EXPECT_NEAR(doc->canvas()->glist().front()->bounds().midX(), empty.x, 1);
+    EXPECT_FALSE(target->useMultiple());
+    EXPECT_TRUE(alerts.empty());
+}
+
+// A document view whose delegate takes patterns of one type.
+struct PatternShelf : kit::View, PatternDropDelegateHolder, PatternDropDelegate {
+    PatternDropDelegate* delegate() const override { return const_cast<PatternShelf*>(this); }
+    std::string pasteboardType() const override { return NEW_PATTERN_DRAG_PBTYPE; }
+    bool addPatternImage(kit::Object* pattern, const QImage& image) override {
+        auto* p = kit::cast<Pattern>(pattern);
+        added.push_back(p ? p->patternName() : "?");
+        imageWidths.push_back(image.width());
+        return true;
+    }
+    std::vector<std::string> added;
+    std::vector<int> imageWidths;
+};
+
+TEST(AcceptingScrollView, TakesThePlaceOfAScrollViewAndHandsPatternsToTheDelegate) {
+    Pattern::registerLibrary();
+    auto super = kit::make<kit::View>(kit::Rect(0, 0, 300, 300));
+    auto old = kit::make<TiledScrollView>(kit::Rect(10, 20, 200, 150));
+    super->addSubview(old.get());
+    auto shelf = kit::make<PatternShelf>();
+    old->setDocumentView(shelf.get());
+    kit::Ref<AcceptingScrollView> view = AcceptingScrollView::initFrom(old.get());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->frame(), kit::Rect(10, 20, 200, 150));
+    EXPECT_EQ(view->superview(), super.get());
+    EXPECT_EQ(old->superview(), nullptr);
+    EXPECT_EQ(view->documentView(), shelf.get());
+    EXPECT_EQ(old->documentView(), nullptr);
+    EXPECT_EQ(view->registeredDraggedTypes(), std::vector<std::string>{NEW_PATTERN_DRAG_PBTYPE});
+
+    kit::Pasteboard* pb = kit::Pasteboard::named("pattern drag test");
+    const QImage image(12, 12, QImage::Format_ARGB32);
+    // Other types are refused; junk of the type is read as no pattern.
+    pb->setForeignData({{kit::StringPboardType, kit::Bytes{'x'}}});
+    kit::DraggingInfo other(pb, {5, 5}, kit::DragOperationCopy, 0, image);
+    EXPECT_EQ(view->draggingEntered(other), kit::DragOperationNone);
+    pb->setForeignData({{NEW_PATTERN_DRAG_PBTYPE, kit::Bytes{'j', 'u', 'n', 'k'}}});
+    kit::DraggingInfo junk(pb, {5, 5}, kit::DragOperationCopy, 0, image);
+    EXPECT_EQ(view->draggingEntered(junk), kit::DragOperationCopy);
+    EXPECT_FALSE(view->performDragOperation(junk));
+    EXPECT_TRUE(shelf->added.empty());
+
+    auto pattern = kit::make<Pattern>();
+    const float bbox[4] = {0, 0, 8, 8};
+    pattern->initPatternNameBboxTilingTypeXStepYStepAndGraphics("Dots", bbox, 1, 8, 8, nullptr);
+    pb->setForeignData({{NEW_PATTERN_DRAG_PBTYPE, Pattern::dataForPattern(pattern.get())}});
+    kit::DraggingInfo good(pb, {5, 5}, kit::DragOperationCopy, 0, image);
+    EXPECT_TRUE(view->performDragOperation(good));
+    EXPECT_EQ(shelf->added, std::vector<std::string>{"Dots"});
+    EXPECT_EQ(shelf->imageWidths, std::vector<int>{12});
+}
+
+// A plain scroll view passes drags on only to a document view that takes them.
+TEST(ScrollViewDrags, ADocumentViewThatTakesNoDropsRefuses) {
+    auto scroll = kit::make<TiledScrollView>(kit::Rect(0, 0, 200, 150));
+    scroll->setDocumentView(kit::make<kit::View>(kit::Rect(0, 0, 400, 400)).get());
+    kit::Pasteboard* pb = kit::Pasteboard::named("scroll drag test");
+    pb->setForeignData({{kit::StringPboardType, kit::Bytes{'x'}}});
+    kit::DraggingInfo info(pb, {5, 5}, kit::DragOperationCopy, 0);
+    EXPECT_TRUE(scroll->registeredDraggedTypes().empty());
+    EXPECT_EQ(scroll->draggingEntered(info), kit::DragOperationNone);
+    EXPECT_FALSE(scroll->performDragOperation(info));
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ public:
 class EffectPage : public test::RecordingView {
 public:
     using RecordingView::RecordingView;
-    bool acceptsEffectAtPoint(const std::string* path, kit::Point) override {
+    bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point, std::uint32_t flags) override {
         if (path) applied = *path;
+        modifiers = flags;
         return true;
     }
     std::string applied;
+    std::uint32_t modifiers = 0;
 };
 
 TEST(Drag, ColourSlotsNameTheirChange) {
@@ -60,6 +62,7 @@ TEST(Drag, EffectFilesCopyWithAModifierAndAreGenericWithout) {
     EXPECT_EQ(page.draggingUpdated(command), kit::DragOperationCopy);
     EXPECT_TRUE(page.performDragOperation(command));
     EXPECT_EQ(page.applied, "/tmp/glow.pellumFX");
+    EXPECT_EQ(page.modifiers, kit::CommandKeyMask);  // the drop's own modifiers
 }
 
 TEST(Drag, LinkOfferedOnlyWithALinkManager) {

@@ -12,6 +12,7 @@
 #include "canvas/CanvasPrintable.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PatternLibrary.h"
+#include "model/Image.h"
 #include "model/Rectangle.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/FileAccess.h"
@@ -231,6 +232,35 @@ TEST_F(Output, TIFFDataOfThePageOrTheSelectionAtActualSize) {
     EXPECT_NEAR(read->pixelsHigh(), box.size.height, 1);
     EXPECT_TRUE(page->copySelectionAsTIFF().empty());
     EXPECT_TRUE(page->copySelectionAsPS().empty());
+}
+
+// A page or selection that is one EPS picture at its natural size gives that EPS back
+// byte for byte; anything else is our own EPS of the graphics.
+TEST_F(Output, ALoneEPSPictureIsHandedOutAsItIs) {
+    const std::string own =
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 60 40\n%%EndComments\n0 0 60 40 rectfill\n";
+    auto picture = kit::make<Image>();
+    std::string error;
+    ASSERT_TRUE(picture->initWithData(kit::Bytes(own.begin(), own.end()), &error)) << error;
+    picture->moveTo({30, 20});
+    picture->deselect();
+    page->insertGraphic(picture.get());
+    page->setZoom(2);
+    EXPECT_EQ(eps(), own);
+    EXPECT_EQ(page->zoom(), 2.0f);
+
+    auto box = filledBox(120, 30, 20, 20, 0.5f);
+    page->insertGraphic(box.get());
+    EXPECT_NE(eps(), own);  // two graphics
+    page->selectGraphic(picture.get());
+    kit::Bytes selected = page->copySelectionAsPS();
+    EXPECT_EQ(std::string(selected.begin(), selected.end()), own);
+
+    page->removeGraphic(box.get());
+    picture->setBounds({30, 20, 120, 40});  // stretched: no longer the file's picture
+    const std::string stretched = eps();
+    EXPECT_NE(stretched, own);
+    EXPECT_EQ(stretched.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
 }
 
 TEST_F(Output, WritingFilesIsAtomicAndAFailureAlertsWithPathAndReason) {

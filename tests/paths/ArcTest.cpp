@@ -9,6 +9,7 @@
 #include "EffectTestSupport.h"
 #include "model/AppServices.h"
 #include "paths/Arc.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
 
 namespace pellum {
@@ -131,6 +132,27 @@ TEST_F(ArcTest, KnobsAndTheirDrags) {
     EXPECT_NEAR(b->radius(), std::hypot(mid.x - 90, mid.y - 90), 1e-3);
     b->updateRadiusCenter(b->radius(), 90, 90);
     EXPECT_EQ(b->drawRect(), b->bounds());
+}
+
+// Alternate pressed after the knob was taken: the main window's current event snaps the
+// angle; in another window it does not.
+TEST_F(ArcTest, AlternateDuringAKnobDragSnaps) {
+    kit::Application& application = kit::Application::shared();
+    kit::Window* saved = application.mainWindow();
+    struct Case {
+        bool canvasIsMain;
+        float end;
+    };
+    for (const Case& c : {Case{true, 75}, Case{false, 71.565f}}) {
+        application.setMainWindow(c.canvasIsMain ? canvas.window.get() : nullptr);
+        auto a = arc(0, 90);
+        a->select();
+        event(EventType::LeftMouseDragged, {110, 140}, kit::AlternateKeyMask);
+        event(EventType::LeftMouseUp, {110, 130}, kit::AlternateKeyMask);
+        a->resizeByIn(down({100, 150}), 2, &canvas);
+        EXPECT_NEAR(a->endAngle(), c.end, 1e-3) << c.canvasIsMain;
+    }
+    application.setMainWindow(saved);
 }
 
 // The two-stage gesture: press and drag out the radius and start, then press and sweep.
