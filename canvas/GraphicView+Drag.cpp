@@ -114,7 +114,7 @@ int GraphicView::draggingEntered(kit::DraggingInfo& info) {
     const kit::Point p = canvasPointOfDrag(info);
     if (IncludesType(types, kit::ColorPboardType)) {
         if (acceptsColorAtPoint(nullptr, p)) return kit::DragOperationGeneric;
-    } else if (!ForeignPasteType(types).empty()) {
+    } else if (!MatchTypes(types, imagePasteboardTypes()).empty()) {
         dragCopyOk_ = true;
     } else if (IncludesType(types, kit::FilenamesPboardType)) {
         std::vector<std::string> files = info.filenames();
@@ -126,6 +126,9 @@ int GraphicView::draggingEntered(kit::DraggingInfo& info) {
                                                                                         : kit::DragOperationGeneric;
         }
         dragCopyOk_ = !files.empty();
+    } else if (!ForeignPasteType(types).empty()) {
+        // Text, after file names: desktops send a file list with its text as well.
+        dragCopyOk_ = true;
     }
     dragLinkOk_ = linkManager_ != nullptr;
     return dragOperation(info.draggingSourceOperationMask());

@@ -95,7 +95,15 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
-    void dragEnterEvent(QDragEnterEvent* e) override { drag(e, 0); }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        drag(e, 0);
+        // Qt sends the moves only to a widget that took the enter: the moves answer for
+        // each point, so a drag entering where nothing takes it can still find a place.
+        if (!e->isAccepted()) {
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+        }
+    }
     void dragMoveEvent(QDragMoveEvent* e) override { drag(e, 1); }
     void dropEvent(QDropEvent* e) override { drag(e, 2); }
     void dragLeaveEvent(QDragLeaveEvent* e) override {
@@ -104,7 +112,8 @@ protected:
             DraggingInfo info(Pasteboard::named("Drag"), {}, 0, 0);
             dragTarget_->draggingExited(info);
         }
-        dragTarget_ = nullptr;
+        dragTarget_ = readFor_ = nullptr;
+        readData_.clear();
     }
 
 public:
@@ -162,6 +171,7 @@ private:
         Point loc{float(p.x()), float(window_->contentSize().height - (p.y() - window_->menuBarHeight_))};
         DraggingDestination* target = destinationAt(loc);
         if (target != dragTarget_ && phase == 1) phase = 0;
+        if (e->type() == QEvent::DragEnter) readFor_ = nullptr;
         dragTarget_ = target;
         if (!target) return e->ignore();
         // Only the types the destination takes are copied onto the drag pasteboard.
@@ -176,7 +186,12 @@ private:
             if (b.isEmpty() || std::size_t(b.size()) > Pasteboard::maxDataSize) continue;
             data[t] = Bytes(b.begin(), b.end());
         }
+        // Some sources no longer hand out their data once dropped: the drag's data does not
+        // change while it lasts, so what was read over this destination stands in.
+        if (data.empty() && phase == 2 && target == readFor_) data = readData_;
         if (data.empty()) return e->ignore();
+        readFor_ = target;
+        readData_ = data;
         Pasteboard* pb = Pasteboard::named("Drag");
         if (phase == 0 || phase == 2) pb->setForeignData(data);
         int mask = 0;
@@ -190,7 +205,8 @@ private:
             // A drop never moves the dragged data: the source keeps it.
             const bool done = target->performDragOperation(info);
             if (done) target->concludeDragOperation(info);
-            dragTarget_ = nullptr;
+            dragTarget_ = readFor_ = nullptr;
+            readData_.clear();
             e->setDropAction(actions & Qt::LinkAction && !(actions & Qt::CopyAction) ? Qt::LinkAction : Qt::CopyAction);
             return done ? e->accept() : e->ignore();
         }
@@ -202,6 +218,9 @@ private:
 
     Window* window_;
     DraggingDestination* dragTarget_ = nullptr;
+    // The data last read over a destination during the drag in progress.
+    DraggingDestination* readFor_ = nullptr;
+    std::map<std::string, Bytes> readData_;
 };
 
 namespace {

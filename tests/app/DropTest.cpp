@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/DocumentVellix.h"
 #include "model/Image.h"
@@ -57,14 +59,18 @@ protected:
                       Qt::KeyboardModifiers keys = Qt::NoModifier) {
         std::unique_ptr<QMimeData> owned(md);
         kit::Window* w = doc->window();
-        QPointF at(inWindow.x, w->contentSize().height - inWindow.y + w->menuBarHeight());
+        auto widgetPoint = [w](kit::Point p) {
+            return QPointF(p.x, w->contentSize().height - p.y + w->menuBarHeight());
+        };
+        const QPointF at = widgetPoint(inWindow);
         QWidget* widget = w->widget();
-        QDragEnterEvent enter(at.toPoint(), actions, md, Qt::LeftButton, keys);
+        QDragEnterEvent enter((enteredAt ? widgetPoint(*enteredAt) : at).toPoint(), actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &enter);
         QDragMoveEvent move(at.toPoint(), actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &move);
         if (answered) *answered = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
         if (!move.isAccepted()) return false;
+        if (beforeDrop) beforeDrop();
         QDropEvent dropped(at, actions, md, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &dropped);
         return dropped.isAccepted();
@@ -97,6 +103,20 @@ protected:
     QTemporaryDir dir;
     std::vector<kit::AlertRequest> alerts;
     int answer = kit::AlertDefaultReturn;
+    std::function<void()> beforeDrop;
+    // Where the drag enters the window, when not at the drop point (window coordinates).
+    std::optional<kit::Point> enteredAt;
+};
+
+// A drag whose source hands out nothing once the drop comes.
+class FadingMimeData : public QMimeData {
+public:
+    bool gone = false;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        return gone ? QVariant() : QMimeData::retrieveData(type, preferred);
+    }
 };
 
 TEST_F(Drops, ColourGoesToTheSlotUnderThePointerAndUndoes) {
@@ -166,6 +186,14 @@ TEST_F(Drops, OtherProgramsDataIsPasted) {
     EXPECT_EQ(countOf("TextGraphic"), 1);
 }
 
+TEST_F(Drops, DataReadDuringTheDragStandsInWhenTheDropHasNone) {
+    auto* md = new FadingMimeData;
+    md->setUrls({QUrl::fromLocalFile(png("late.png"))});
+    beforeDrop = [md] { md->gone = true; };
+    EXPECT_TRUE(drop(md, {300, 300}, Qt::CopyAction));
+    EXPECT_EQ(countOf("Image"), 1);
+}
+
 // Over the scroll view's border (here its vertical scroller) a drop reaches the page.
 TEST_F(Drops, TheScrollViewsBorderPassesDropsToThePage) {
     TiledScrollView* scroll = doc->scrollView();
@@ -203,10 +231,19 @@ TEST_F(Drops, EffectFilesReachThePathGraphicOrArePlaced) {
     doc->canvas()->insertGraphic(target.get());
     ASSERT_FALSE(target->useMultiple());
 
+    // As desktops drag files: the list and its text.
+    auto fxDrag = [&] {
+        QMimeData* md = files({fx});
+        md->setText(QUrl::fromLocalFile(fx).toString());
+        return md;
+    };
     Qt::DropAction op;
     EXPECT_FALSE(drop(files({fx}), empty, Qt::CopyAction | Qt::MoveAction, &op));  // nothing there
-    EXPECT_FALSE(drop(files({fx}), {140, 130}, Qt::CopyAction | Qt::MoveAction, &op));  // a plain rectangle
-    ASSERT_TRUE(drop(files({fx}), onTarget, Qt::CopyAction | Qt::MoveAction, &op));
+    EXPECT_FALSE(drop(fxDrag(), {140, 130}, Qt::CopyAction | Qt::MoveAction, &op));  // a plain rectangle
+    // Entering over the empty spot, then moving onto the graphic.
+    enteredAt = doc->canvas()->hostView()->convertPointToView(empty, nullptr);
+    ASSERT_TRUE(drop(fxDrag(), onTarget, Qt::CopyAction | Qt::MoveAction, &op));
+    enteredAt.reset();
     EXPECT_TRUE(target->useMultiple());
     EXPECT_EQ(target->number(), 5);
     std::string title;
@@ -217,11 +254,12 @@ TEST_F(Drops, EffectFilesReachThePathGraphicOrArePlaced) {
 
     // Alt held over the drop: the file's graphic lands at the point, even on an empty spot.
     const std::size_t before = doc->canvas()->glist().size();
-    ASSERT_TRUE(drop(files({fx}), empty, Qt::CopyAction, &op, Qt::AltModifier));
+    ASSERT_TRUE(drop(fxDrag(), empty, Qt::CopyAction, &op, Qt::AltModifier));
     EXPECT_EQ(op, Qt::CopyAction);
     ASSERT_EQ(doc->canvas()->glist().size(), before + 1);
     EXPECT_NEAR(doc->canvas()->glist().front()->bounds().midX(), empty.x, 1);
     EXPECT_FALSE(target->useMultiple());
+    EXPECT_EQ(countOf("TextGraphic"), 0);  // never the file's name as text
     EXPECT_TRUE(alerts.empty());
 }
 
