@@ -117,12 +117,6 @@ bool GraphicViewVellix::loadEffectsFile(const std::string& path) {
     return true;
 }
 
-bool GraphicViewVellix::acceptsEffectAtPoint(const std::string* path, kit::Point p) {
-    kit::Window* w = window();
-    const kit::Event* e = w ? w->currentEvent() : nullptr;
-    return acceptsEffectAtPointModifiers(path, p, e ? e->modifierFlags : 0);
-}
-
 bool GraphicViewVellix::acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) {
     kit::Window* w = window();
     const std::uint32_t mods = kit::ShiftKeyMask | kit::ControlKeyMask | kit::AlternateKeyMask;

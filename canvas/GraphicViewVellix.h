@@ -111,9 +111,8 @@ public:
     bool loadEffectsFile(const std::string& path);
     // The drop of an effect file at the point (null: whether a drop would be taken).
     // Without Shift, Control or Alternate the front-most path or text graphic under the
-    // point takes the effects; with one of them the file's graphic is placed there.
-    bool acceptsEffectAtPoint(const std::string* path, kit::Point p);
-    // The same with the modifier flags of the drop.
+    // point takes the effects; with one of them the file's graphic is placed there. The
+    // flags are the drop's modifiers.
     bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) override;
 
     // A canvas of this class that takes over an older canvas's graphics and grid.
