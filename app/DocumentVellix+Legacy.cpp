@@ -11,6 +11,17 @@
 
 namespace pellum {
 
+void DocumentVellix::convertV1Contents(DocumentContents& contents) {
+    for (auto& page : contents.pages)
+        if (page && !kit::cast<GraphicViewVellix>(page)) page = GraphicViewVellix::newFromGraphicView(page.get());
+    if (contents.printInfo) {
+        PrintInfoArchive& info = *contents.printInfo;
+        info.leftMargin = info.rightMargin = info.topMargin = info.bottomMargin = 0;
+        for (auto& page : contents.pages)
+            if (page) page->setFrameSize(info.paperSize);
+    }
+}
+
 kit::Ref<DocumentVellix> DocumentVellix::newFromV1FileNewName(const std::string& path, const std::string& name) {
     kit::Bytes data;
     std::string why;
@@ -27,15 +38,7 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromV1FileNewName(const std::string&
                       kit::localized("tamberLib", "OK"));
         return nullptr;
     }
-    // Older canvases become document pages; the older product printed without margins.
-    for (auto& page : contents.pages)
-        if (page && !kit::cast<GraphicViewVellix>(page)) page = GraphicViewVellix::newFromGraphicView(page.get());
-    if (contents.printInfo) {
-        PrintInfoArchive& info = *contents.printInfo;
-        info.leftMargin = info.rightMargin = info.topMargin = info.bottomMargin = 0;
-        for (auto& page : contents.pages)
-            if (page) page->setFrameSize(info.paperSize);
-    }
+    convertV1Contents(contents);
     kit::Ref<DocumentVellix> doc = newNoWindow();
     if (!doc->newFromStreamReplaceTitle(contents, true, name)) return nullptr;
     std::string title = name;

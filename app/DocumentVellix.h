@@ -203,6 +203,9 @@ public:
     // The extensions Import offers: the pictures, then "pellumImage", "ps", "VXimage", "rtf".
     static const std::vector<std::string>& openFileTypes();
 
+    // Turns the pages of an older document into document pages sized to its paper; the
+    // older product printed without margins.
+    static void convertV1Contents(DocumentContents& contents);
     // A document of the older product: its pages become document pages without margins,
     // the shown page's graphics move by (15, 15), and it takes the name.
     static kit::Ref<DocumentVellix> newFromV1FileNewName(const std::string& path, const std::string& name);

@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "../support/SeedCorpus.h"
 #include "model/AnimationRecord.h"
+#include "platform/foundation/FileAccess.h"
 
 namespace pellum {
 namespace {
@@ -100,6 +102,7 @@ TEST(AnimationRecord, CopyArchiveAndFile) {
     r->writeAnimationToFile(path);
     auto fromFile = AnimationRecord::recordFromFile(path);
     ASSERT_TRUE(fromFile);
+    writeSeed("animation_record", "anim.pmovie", kit::readFile(path));
     EXPECT_TRUE(fromFile->isEqual(r.get()));
 
     std::string bad = dir.filePath("bad").toStdString();

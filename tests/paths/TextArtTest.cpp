@@ -4,7 +4,9 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "../support/SeedCorpus.h"
 #include "EffectTestSupport.h"
+#include "canvas/GraphicView.h"
 #include "paths/VXGraphic.h"
 #include "paths/VellixGraphic.h"
 #include "platform/foundation/Archiver.h"
@@ -222,6 +224,16 @@ TEST_F(TextArtTest, VellixGraphicReadsBackAndBecomesItsTextGraphic) {
     EXPECT_EQ(text->string(), "Old art");
     EXPECT_TRUE(text->isLocked());
     EXPECT_FALSE(text->isSelected());
+
+    // A page holding one is read with it replaced by its text graphic.
+    auto page = kit::make<GraphicView>(kit::Rect(0, 0, 612, 792));
+    page->mutableGlist().push_back(old);
+    kit::Bytes pageData = kit::Archiver::archivedDataWithRootObject(page.get());
+    writeSeed("page", "page-VellixGraphic", pageData);
+    auto pageBack = kit::Ref<GraphicView>(kit::cast<GraphicView>(kit::Unarchiver::unarchiveObjectWithData(pageData)));
+    ASSERT_TRUE(pageBack);
+    ASSERT_EQ(pageBack->glist().size(), 1u);
+    EXPECT_TRUE(kit::cast<VXGraphic>(pageBack->glist()[0].get()));
 
     // A damaged record fails the reading of what holds it.
     kit::Bytes cut = r.outer();
