@@ -6,6 +6,7 @@
 #include "app/DocumentVellix.h"
 #include "canvas/PageLinks.h"
 #include "canvas/PasteboardTypes.h"
+#include "panels/DataLinkPanel.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
 
@@ -117,6 +118,7 @@ bool DocumentVellix::saveLink(kit::Object* sender) {
 void DocumentVellix::forgetLinkManager() {
     for (auto& p : pageList_) p->forgetLinkManager();
     if (view_) view_->forgetLinkManager();
+    if (linkManager_) DataLinkPanel::managerGone(linkManager_.get());
     linkManager_.reset();
 }
 

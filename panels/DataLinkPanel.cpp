@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +23,8 @@ namespace {
 
 QString text(const char* key) { return QString::fromStdString(kit::localized("Pellum", key)); }
 
+DataLinkPanel* made = nullptr;  // the shared panel once instance() has made it
+
 }  // namespace
 
 DataLinkPanel::DataLinkPanel() = default;
@@ -32,10 +36,11 @@ DataLinkPanel::~DataLinkPanel() {
 DataLinkPanel* DataLinkPanel::instance() {
     // Kept to the end of the process: its widgets never outlive the Qt application.
     static DataLinkPanel* shared = [] {
-        kit::Ref<DataLinkPanel> made = kit::make<DataLinkPanel>();
-        made->retain();
+        kit::Ref<DataLinkPanel> panel = kit::make<DataLinkPanel>();
+        panel->retain();
         GraphicView::linksPanelHook() = &DataLinkPanel::setLinkManagerIsMultiple;
-        return made.get();
+        made = panel.get();
+        return made;
     }();
     return shared;
 }
@@ -48,8 +53,23 @@ void DataLinkPanel::setLinkManagerIsMultiple(DataLink* link, LinkManager* manage
     p->refresh();
 }
 
+void DataLinkPanel::managerGone(LinkManager* manager) {
+    DataLinkPanel* p = made;
+    if (!p || !manager || p->manager_ != manager) return;
+    p->link_ = nullptr;
+    p->manager_ = nullptr;
+    p->multiple_ = false;
+    p->refresh();
+}
+
 void DataLinkPanel::loadNib() {
-    controls_ = std::make_unique<QWidget>();
+    // A raised, filled frame of its own: the panel shows its edge where it lies over
+    // another panel of the same grey.
+    auto frame = std::make_unique<QFrame>();
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(1);
+    frame->setAutoFillBackground(true);
+    controls_ = std::move(frame);
     auto* column = new QVBoxLayout(controls_.get());
     column->setContentsMargins(8, 8, 8, 8);
     auto* form = new QFormLayout;
@@ -80,6 +100,10 @@ void DataLinkPanel::loadNib() {
 
     auto panel = kit::make<kit::Panel>(kit::Rect(160, 240, 380, 170), kit::localized("Pellum", "Links"));
     setPanel(panel);
+    QPalette fill = controls_->palette();
+    fill.setColor(QPalette::Window, QColor::fromRgbF(panel->backgroundGray(), panel->backgroundGray(),
+                                                     panel->backgroundGray()));
+    controls_->setPalette(fill);
     controls_->setParent(panel->widget());
     controls_->resize(380, 170);
     controls_->show();

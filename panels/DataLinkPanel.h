@@ -24,6 +24,8 @@ public:
     static DataLinkPanel* instance();
     // Points the panel at a link (null: none); several linked graphics show as multiple.
     static void setLinkManagerIsMultiple(DataLink* link, LinkManager* manager, bool multiple);
+    // A document's manager is going: the panel shows no link of it any more.
+    static void managerGone(LinkManager* manager);
 
     void loadNib() override;
     DataLink* link() const { return link_.get(); }

@@ -1,5 +1,7 @@
 #include "panels/KPPanelOwner.h"
 
+#include "app/MainMenu.h"
+
 namespace pellum {
 
 KIT_DEFINE_CLASS(KPPanelOwner, kit::Object, 0)
@@ -18,6 +20,8 @@ KPPanelOwner* KPPanelOwner::loadPanel() {
     if (panel_) {
         panel_->setFrameUsingName(className());
         panel_->setFrameAutosaveName(className());
+        // Key equivalents reach the main window's document while the panel is key.
+        MainMenu::installShortcutsInPanel(panel_.get());
     }
     return this;
 }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "canvas/CanvasInspector.h"
+#include "canvas/GraphicViewVellix.h"
 
 namespace pellum {
 
@@ -50,11 +51,17 @@ void GraphicsChange::saveBeforeChange() {
     if (!expected) disable();
 }
 
+void GraphicsChange::showSelectionName() {
+    // The window's name field shows what the change left selected.
+    if (auto* v = dynamic_cast<GraphicViewVellix*>(graphicView_)) v->updateZoomer();
+}
+
 void GraphicsChange::undoChange() {
     if (graphicView_) {
         graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::undoDetails);
         graphicView_->flushWindow();
         CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
+        showSelectionName();
     }
     Change::undoChange();
 }
@@ -64,6 +71,7 @@ void GraphicsChange::redoChange() {
         graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::redoDetails);
         graphicView_->flushWindow();
         CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
+        showSelectionName();
     }
     Change::redoChange();
 }

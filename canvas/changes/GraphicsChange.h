@@ -47,6 +47,7 @@ protected:
     std::vector<kit::Ref<ChangeDetail>> changeDetails_;
     std::optional<GraphicList> graphicsToChange_;
     GraphicList graphics_;
+    void showSelectionName();
 };
 
 }  // namespace pellum

@@ -38,6 +38,8 @@ void GroupGraphicsChange::noteGroup(Graphic* group) {
 void GroupGraphicsChange::undoDetails() {
     if (!group_) return;
     undone_ = true;
+    // The group's box and knobs lie outside its members: their area is drawn again too.
+    const kit::Rect groupArea = graphicView_->getBBoxOfArray({group_});
     kit::Point moved{group_->origin().x - groupOrigin_.x, group_->origin().y - groupOrigin_.y};
     GraphicView::removeFromList(graphicView_->mutableSlist(), {group_});
     GraphicView::removeFromList(graphicView_->mutableGlist(), {group_});
@@ -51,6 +53,7 @@ void GroupGraphicsChange::undoDetails() {
     OrderChangeDetail::insertInPageOrder(changeDetails_, graphicView_->mutableGlist());
     graphicView_->getSelection();
     graphicView_->resetGroupInSlist();
+    graphicView_->cache(groupArea);
 }
 
 void GroupGraphicsChange::redoDetails() {
@@ -67,6 +70,7 @@ void GroupGraphicsChange::redoDetails() {
     graphicView_->mutableGlist().push_front(group_);
     graphicView_->setGroupInSlist(true);
     graphicView_->getSelection();
+    graphicView_->cache(graphicView_->getBBoxOfArray({group_}));
 }
 
 void ManyToOneChange::undoDetails() {

@@ -144,6 +144,7 @@ public:
     void scheduleDisplay();
     // Fill colour of the backing image where no view draws.
     void setBackgroundGray(float gray);
+    float backgroundGray() const { return float(background_.redF()); }
 
     // Events.
     EventSource* eventSource() const { return source_.get(); }

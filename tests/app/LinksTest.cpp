@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "app/DocumentVellix.h"
 #include "canvas/PageLinks.h"
@@ -52,6 +53,23 @@ protected:
         panelAnswer = {dir.filePath(QString::fromStdString(name)).toStdString()};
         EXPECT_TRUE(doc->save(nullptr));
         return doc;
+    }
+    // A new document holding a picture linked to a new 30 by 20 PNG file.
+    struct LinkedPicture {
+        kit::Ref<DocumentVellix> doc;
+        kit::Ref<Image> image;
+        kit::Ref<DataLink> link;
+        std::string png;
+    };
+    LinkedPicture linkedPicture() {
+        LinkedPicture made{keep(DocumentVellix::newDocument()), kit::make<Image>(), nullptr,
+                           dir.filePath("pic.png").toStdString()};
+        QImage(30, 20, QImage::Format_RGB32).save(QString::fromStdString(made.png));
+        if (!made.image->initWithFile(made.png, nullptr)) return made;
+        GraphicView* v = made.doc->canvas();
+        kit::Ref<DataLink> link = v->linkManager()->linkToFile(made.png);
+        if (link && v->addLinkToGraphicAtUpdate(link.get(), made.image, {200, 200}, 1)) made.link = link;
+        return made;
     }
     Image* onlyImage(DocumentVellix& doc) {
         for (auto& g : doc.canvas()->glist())
@@ -108,14 +126,12 @@ TEST_F(DocumentLinks, PasteAndLinkRefreshesWhenTheSourceIsSavedAndSurvivesReopen
 }
 
 TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
-    const std::string png = dir.filePath("pic.png").toStdString();
-    QImage(30, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
-    auto doc = keep(DocumentVellix::newDocument());
-    GraphicView* v = doc->canvas();
-    auto image = kit::make<Image>();
-    ASSERT_TRUE(image->initWithFile(png, nullptr));
-    kit::Ref<DataLink> link = v->linkManager()->linkToFile(png);
-    ASSERT_TRUE(v->addLinkToGraphicAtUpdate(link.get(), image, {200, 200}, 1));
+    LinkedPicture made = linkedPicture();
+    ASSERT_TRUE(made.link);
+    const std::string png = made.png;
+    GraphicView* v = made.doc->canvas();
+    kit::Ref<Image> image = made.image;
+    kit::Ref<DataLink> link = made.link;
     EXPECT_EQ(image->image()->size().width, 30);
     QImage(60, 20, QImage::Format_RGB32).save(QString::fromStdString(png));
     auto* manager = dynamic_cast<PageLinkManager*>(v->linkManager());
@@ -139,6 +155,30 @@ TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
     EXPECT_TRUE(v->glist().empty());
     v->updateInspector();
     EXPECT_EQ(panel->link(), nullptr);
+}
+
+TEST_F(DocumentLinks, PanelLetsGoOfAClosedDocument) {
+    LinkedPicture made = linkedPicture();
+    ASSERT_TRUE(made.link);
+    kit::Ref<DocumentVellix> doc = made.doc;
+    GraphicView* v = doc->canvas();
+    kit::Ref<DataLink> link = made.link;
+    DataLinkPanel* panel = DataLinkPanel::instance();
+    panel->loadPanel();
+    v->selectAll();
+    v->updateInspector();
+    ASSERT_EQ(panel->link(), link.get());
+    link = nullptr;
+    made = {};
+    // The document and its link manager go; the panel's controls must not reach them.
+    doc->closeWindowNow();
+    doc = nullptr;
+    docs.clear();
+    EXPECT_EQ(panel->link(), nullptr);
+    EXPECT_EQ(panel->sourceText(), "No link selected");
+    panel->showOutlines(true);
+    panel->updateNow();
+    panel->loadPanel();
 }
 
 TEST_F(DocumentLinks, SavedLinkFileDropsAsALinkedPicture) {
@@ -217,6 +257,25 @@ TEST_F(DocumentLinks, LinkFilesAndMissingSources) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].message, "Unable to import linked data.");
     EXPECT_EQ(v->glist().size(), 1u);
+}
+
+TEST(LinksPanel, PaintsItsOwnBackgroundAndEdge) {
+    // Over another panel of the same grey, the controls alone must hide what lies behind.
+    DataLinkPanel* owner = DataLinkPanel::instance();
+    owner->loadPanel();
+    QWidget* controls = owner->panel()->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(controls, nullptr);
+    QImage behind(controls->size(), QImage::Format_ARGB32_Premultiplied);
+    behind.fill(Qt::magenta);
+    controls->render(&behind, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int w = behind.width(), h = behind.height();
+    const QColor grey = behind.pixelColor(w / 2, h - 8);
+    EXPECT_NE(grey, QColor(Qt::magenta));
+    const int g = qRound(255 * owner->panel()->backgroundGray());
+    EXPECT_EQ(grey, QColor(g, g, g));
+    // Its border stands out from its face.
+    EXPECT_NE(behind.pixelColor(0, h / 2), grey);
+    EXPECT_NE(behind.pixelColor(w - 1, h / 2), grey);
 }
 
 }  // namespace

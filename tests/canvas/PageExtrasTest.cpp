@@ -211,6 +211,18 @@ TEST_F(PageExtras, TheSelectionIsNamedForTheZoomAccessory) {
     page->getSelection();
     page->updateInspector();
     EXPECT_EQ(shown, "Multiple Selection");
+    // Undo and redo name what they leave selected.
+    page->deselectAll(page.get());
+    a->select();
+    page->getSelection();
+    page->boxGroup(nullptr);
+    page->updateInspector();
+    const std::string grouped = shown;
+    ASSERT_NE(grouped, a->graphicName());
+    manager.undoChange();
+    EXPECT_EQ(shown, a->graphicName());
+    manager.redoChange();
+    EXPECT_EQ(shown, grouped);
     GraphicViewVellix::selectionNameHook() = nullptr;
 }
 

@@ -18,6 +18,8 @@
 #include "model/Circle.h"
 #include "model/Rectangle.h"
 #include "model/RoundBox.h"
+#include "panels/DataLinkPanel.h"
+#include "panels/LayerInspector.h"
 #include "panels/PanelsStartup.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
@@ -180,17 +182,30 @@ TEST_F(DocumentTools, ClearingTheToolShowsThePointerOnTheStrip) {
     EXPECT_EQ(tools()->selectedRow(), 0);
 }
 
+bool takesUndoAndQuit(kit::Window* panel) {
+    bool undo = false, quit = false;
+    for (QShortcut* s : panel->widget()->findChildren<QShortcut*>()) {
+        undo |= s->key() == QKeySequence(QStringLiteral("Ctrl+Z"));
+        quit |= s->key() == QKeySequence(QStringLiteral("Ctrl+Q"));
+    }
+    return undo && quit;
+}
+
 // The inspector panel answers the menu's key equivalents too, so Ctrl+Z undoes while it is key.
 TEST_F(DocumentTools, TheInspectorPanelTakesTheMenuShortcuts) {
     VellixController* c = controller();
     ASSERT_TRUE(c && c->inspectorPanel() && c->inspectorPanel()->widget());
-    bool undo = false, quit = false;
-    for (QShortcut* s : c->inspectorPanel()->widget()->findChildren<QShortcut*>()) {
-        undo |= s->key() == QKeySequence(QStringLiteral("Ctrl+Z"));
-        quit |= s->key() == QKeySequence(QStringLiteral("Ctrl+Q"));
+    EXPECT_TRUE(takesUndoAndQuit(c->inspectorPanel()));
+}
+
+// So do the panels loaded on first use (the links and layers panels).
+TEST_F(DocumentTools, OwnedPanelsTakeTheMenuShortcuts) {
+    for (KPPanelOwner* owner : {static_cast<KPPanelOwner*>(DataLinkPanel::instance()),
+                                static_cast<KPPanelOwner*>(LayerInspector::instance())}) {
+        owner->loadPanel();
+        ASSERT_TRUE(owner->panel() && owner->panel()->widget()) << owner->className();
+        EXPECT_TRUE(takesUndoAndQuit(owner->panel())) << owner->className();
     }
-    EXPECT_TRUE(undo);
-    EXPECT_TRUE(quit);
 }
 
 }  // namespace
