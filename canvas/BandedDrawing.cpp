@@ -100,8 +100,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
 
-    // Graphics that must draw on the main thread (the font engines of texts belong to the
-    // thread that made them) are handed to it in turn; it draws them into the asking band.
+    // Graphics that must draw on the main thread (path texts) are handed to it in turn; it
+    // draws them into the asking band.
     std::mutex lock;
     std::condition_variable toMain, toBands;
     std::deque<Band*> asking;
