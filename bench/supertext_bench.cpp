@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         renders += g->cacheRenderCount();
         if (const kit::Bitmap* c = g->cache()) pixels += long(c->pixelsWide()) * c->pixelsHigh();
     }
-    std::printf("offscreen images painted %ld times, %ld pixels composited a frame\n", renders, pixels);
+    std::printf("offscreen images painted %ld times, %ld pixels in them\n", renders, pixels);
     std::printf("%d text-effects graphics: first draw %.0f ms, redraw %.1f ms\n", kTexts, first * 1e3, each * 1e3);
     std::printf("supertext_bench: %.1f fps\n", each > 0 ? 1 / each : 0.0);
     return 0;

@@ -33,6 +33,48 @@ int bandCount(int rows, long pixels) {
     return std::clamp(std::min(cores, rows / kMinBandRows), 1, kMaxBands);
 }
 
+// Band threads kept for the process, so that what a thread keeps for itself (the font
+// engines texts draw with) serves every redraw. Each job runs on whichever is free.
+class BandThreads {
+public:
+    static BandThreads& shared() {
+        static BandThreads* threads = new BandThreads;  // never ended: threads wait to the end
+        return *threads;
+    }
+
+    void run(std::function<void()> job) {
+        std::lock_guard<std::mutex> hold(lock_);
+        jobs_.push_back(std::move(job));
+        if (idle_ < jobs_.size() && threads_ < kMaxBands) {
+            ++threads_;
+            std::thread([this] { serve(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(hold, [this] { return !jobs_.empty(); });
+            --idle_;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            hold.unlock();
+            job();
+            job = nullptr;
+            hold.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t idle_ = 0;
+    int threads_ = 0;
+};
+
 struct Entry {
     Graphic* graphic;
     kit::Rect extent;
@@ -100,8 +142,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
 
-    // Graphics that must draw on the main thread (the font engines of texts belong to the
-    // thread that made them) are handed to it in turn; it draws them into the asking band.
+    // Graphics that must draw on the main thread (path texts) are handed to it in turn; it
+    // draws them into the asking band.
     std::mutex lock;
     std::condition_variable toMain, toBands;
     std::deque<Band*> asking;
@@ -132,9 +174,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         --running;
         toMain.notify_one();
     };
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(n));
-    for (Band& b : bands) workers.emplace_back(drawBand, std::ref(b));
+    for (Band& b : bands) BandThreads::shared().run([&drawBand, &b] { drawBand(b); });
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
@@ -154,7 +194,6 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             toBands.notify_all();
         }
     }
-    for (auto& w : workers) w.join();
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);
     return true;

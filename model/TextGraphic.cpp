@@ -1,6 +1,8 @@
 #include "model/TextGraphic.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -406,10 +408,19 @@ void TextGraphic::setLink(DataLink* link) {
     mightBeLinked_ = true;
 }
 
+bool TextGraphic::prepareToDrawOnThreads() {
+    threadLayout_ = fe_ || !richTextData_ ? nullptr : layoutCache().get(*richTextData_, bounds_.size.width);
+    return true;
+}
+
 bool TextGraphic::draw() {
     if (fe_ || !richTextData_) return true;
+    // The layout cache and its text view belong to the main thread.
+    const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    std::shared_ptr<const kit::TextLayout> layout =
+        mainThread ? layoutCache().get(*richTextData_, bounds_.size.width) : threadLayout_;
+    if (!layout) return true;
     if (isFramed() && DrawStatus != 1) drawBorder();
-    std::shared_ptr<const kit::TextLayout> layout = layoutCache().get(*richTextData_, bounds_.size.width);
     kit::PSContext& ctx = kit::currentContext();
     ctx.gsave();
     layout->draw(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height);

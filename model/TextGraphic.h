@@ -3,11 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "model/Graphic.h"
 #include "platform/appkit/TextView.h"
+
+namespace kit {
+class TextLayout;
+}
 
 
 namespace kit {
@@ -106,6 +111,8 @@ public:
 
     // Drawing.
     bool draw() override;
+    // Lays the text out here, for drawing on other threads.
+    bool prepareToDrawOnThreads() override;
     void drawBorder();
     kit::Rect extendedBounds() const override;
     // Bounds sized to the text in the view (or a 576 by 792 page without one).
@@ -151,6 +158,7 @@ protected:
     kit::Ref<DataLink> link_;
     bool mightBeLinked_ = false;
     kit::Rect lastEditingFrame_;
+    std::shared_ptr<const kit::TextLayout> threadLayout_;  // laid out for the other threads
 };
 
 }  // namespace pellum

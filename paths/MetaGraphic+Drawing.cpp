@@ -115,7 +115,7 @@ bool MetaGraphic::draw() {
     const bool toScreen = ctx->isDrawingToScreen() && fits;
     if (cache_ && toScreen && !mustResizeCache() && !mustRedrawCache()) {
         if (cache_->pixelsWide() == cw && cache_->pixelsHigh() == ch) {
-            ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)});
+            ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)}, cacheParts_);
             return true;
         }
         setMustResizeCache(true);
@@ -139,6 +139,7 @@ bool MetaGraphic::draw() {
             kit::PSgrestore();
             image.end();
         }
+        cacheParts_ = cache_->paintedParts();
         ++cacheRenderCount_;
         return draw();
     }

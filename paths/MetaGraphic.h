@@ -537,6 +537,7 @@ protected:
     kit::Rect copyRect_;
     kit::Rect oldRect_;
     kit::Ref<kit::Bitmap> cache_;
+    std::vector<kit::Bitmap::Part> cacheParts_;  // the cache's painted parts, composited alone
     int cacheRenderCount_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 
+#include <algorithm>
+
 namespace kit {
 
 KIT_DEFINE_CLASS(Bitmap, Object, 0)
@@ -40,6 +42,39 @@ bool Bitmap::isOpaque() const {
             if (qAlpha(row[x]) != 255) return false;
     }
     return true;
+}
+
+std::vector<Bitmap::Part> Bitmap::paintedParts() const {
+    std::vector<Part> parts;
+    if (image_.format() != QImage::Format_ARGB32_Premultiplied) {
+        if (!image_.isNull()) parts.push_back({0, 0, image_.width(), image_.height()});
+        return parts;
+    }
+    constexpr int kTile = 32;
+    const int W = image_.width(), H = image_.height();
+    for (int ty = 0; ty < H; ty += kTile) {
+        const int th = std::min(kTile, H - ty);
+        int runStart = -1;
+        for (int tx = 0; tx < W; tx += kTile) {
+            const int tw = std::min(kTile, W - tx);
+            bool painted = false;
+            for (int y = ty; y < ty + th && !painted; ++y) {
+                const quint32* row = reinterpret_cast<const quint32*>(image_.constScanLine(y)) + tx;
+                for (int x = 0; x < tw; ++x)
+                    if (row[x]) {
+                        painted = true;
+                        break;
+                    }
+            }
+            if (painted && runStart < 0) runStart = tx;
+            if (!painted && runStart >= 0) {
+                parts.push_back({runStart, ty, tx - runStart, th});
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0) parts.push_back({runStart, ty, W - runStart, th});
+    }
+    return parts;
 }
 
 }  // namespace kit

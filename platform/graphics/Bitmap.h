@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Object.h"
@@ -31,6 +32,12 @@ public:
     bool isNull() const { return image_.isNull(); }
     // True when every pixel is fully opaque.
     bool isOpaque() const;
+    // The pixel rectangles (y down) that hold any paint: runs of 32 by 32 tiles in rows,
+    // fully transparent tiles left out. A premultiplied image only.
+    struct Part {
+        int x, y, w, h;
+    };
+    std::vector<Part> paintedParts() const;
 
     // The bitmap as a TIFF file, written by libtiff. The method is the stored setting:
     // 1 none, 5 LZW, 6 JPEG (libtiff's new-style JPEG, the alpha dropped onto white, quality

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace kit {
@@ -19,10 +21,12 @@ KIT_DEFINE_CLASS(Font, Object, 0)
 // One font file, loaded once at one pixel per font unit.
 struct FontFace {
     std::string file;
-    QRawFont raw;
+    QRawFont raw;  // of the thread that made the face; other threads load their own
+    std::thread::id owner = std::this_thread::get_id();
     double upem = 1000;
     mutable std::unordered_map<unsigned, QPainterPath> glyphs;
     mutable std::vector<std::pair<double, QRawFont>> sized;
+    mutable std::unordered_map<unsigned, double> advances;  // in font units, by glyph
 };
 
 namespace {
@@ -137,6 +141,17 @@ std::map<std::string, std::string, std::less<>> gNameToFile;
 // font system's own statics are gone.
 std::map<std::string, std::shared_ptr<FontFace>>& gFaces = *new std::map<std::string, std::shared_ptr<FontFace>>;
 
+// A font engine serves the thread that made it: the face's raw font on its own thread, a
+// raw font of this thread's own elsewhere.
+const QRawFont& rawHere(const FontFace& face) {
+    if (std::this_thread::get_id() == face.owner || !face.raw.isValid()) return face.raw;
+    thread_local std::unordered_map<const FontFace*, QRawFont> mine;
+    auto it = mine.find(&face);
+    if (it == mine.end())
+        it = mine.emplace(&face, QRawFont(QString::fromStdString(face.file), face.upem, QFont::PreferNoHinting)).first;
+    return it->second;
+}
+
 std::shared_ptr<FontFace> faceForFile(const std::string& file) {
     auto it = gFaces.find(file);
     if (it != gFaces.end()) return it->second;
@@ -216,7 +231,27 @@ bool Font::isStandardName() const { return !standardFaceName(name_).empty(); }
 namespace {
 void glyphsFor(const FontFace& face, std::string_view utf8, QList<quint32>& out) {
     QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    out = face.raw.glyphIndexesForString(s);
+    out = rawHere(face).glyphIndexesForString(s);
+}
+
+// The glyphs' advances in font units. Asking the font engine loads each glyph again, so
+// the face keeps what it has answered.
+void advancesFor(const FontFace& face, const QList<quint32>& idx, std::vector<double>& out) {
+    out.resize(std::size_t(idx.size()));
+    QList<quint32> missing;
+    {
+        std::lock_guard<std::mutex> lock(gFontLock);
+        for (qsizetype i = 0; i < idx.size(); ++i) {
+            auto it = face.advances.find(idx[i]);
+            if (it != face.advances.end()) out[std::size_t(i)] = it->second;
+            else missing.push_back(idx[i]);
+        }
+    }
+    if (missing.isEmpty()) return;
+    QList<QPointF> adv = rawHere(face).advancesForGlyphIndexes(missing);
+    std::lock_guard<std::mutex> lock(gFontLock);
+    for (qsizetype i = 0; i < missing.size() && i < adv.size(); ++i) face.advances[missing[i]] = adv[i].x();
+    for (qsizetype i = 0; i < idx.size(); ++i) out[std::size_t(i)] = face.advances[idx[i]];
 }
 }  // namespace
 
@@ -228,11 +263,12 @@ void Font::layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vec
     if (face_ && face_->raw.isValid() && !utf8.empty()) {
         QList<quint32> idx;
         glyphsFor(*face_, utf8, idx);
-        QList<QPointF> adv = face_->raw.advancesForGlyphIndexes(idx);
+        thread_local std::vector<double> adv;
+        advancesFor(*face_, idx, adv);
         for (qsizetype i = 0; i < idx.size(); ++i) {
             glyphs.push_back(idx[i]);
             emX.push_back(float(x));
-            x += adv[i].x() / face_->upem;
+            x += adv[std::size_t(i)] / face_->upem;
         }
     }
     if (emAdvance) *emAdvance = float(x);
@@ -242,9 +278,10 @@ Point Font::advance(std::string_view utf8) const {
     if (!face_ || !face_->raw.isValid() || utf8.empty()) return {};
     QList<quint32> idx;
     glyphsFor(*face_, utf8, idx);
-    QList<QPointF> adv = face_->raw.advancesForGlyphIndexes(idx);
+    thread_local std::vector<double> adv;
+    advancesFor(*face_, idx, adv);
     double x = 0;
-    for (const QPointF& a : adv) x += a.x();
+    for (double a : adv) x += a;
     return matrix_.transformDelta({float(x / face_->upem), 0});
 }
 
@@ -254,7 +291,7 @@ const QPainterPath& Font::glyphPath(unsigned glyph) const {
     std::lock_guard<std::mutex> lock(gFontLock);
     auto it = face_->glyphs.find(glyph);
     if (it != face_->glyphs.end()) return it->second;
-    QPainterPath p = face_->raw.pathForGlyph(glyph);
+    QPainterPath p = rawHere(*face_).pathForGlyph(glyph);
     QTransform t = QTransform::fromScale(1.0 / face_->upem, -1.0 / face_->upem);
     return face_->glyphs.emplace(glyph, t.map(p)).first->second;
 }
@@ -294,9 +331,9 @@ void Font::outline(std::string_view utf8, std::vector<OutlineElement>& out) cons
     }
 }
 
-float Font::ascender() const { return face_ && face_->raw.isValid() ? float(face_->raw.ascent() / face_->upem * size_) : 0; }
-float Font::descender() const { return face_ && face_->raw.isValid() ? float(-face_->raw.descent() / face_->upem * size_) : 0; }
-float Font::capHeight() const { return face_ && face_->raw.isValid() ? float(face_->raw.capHeight() / face_->upem * size_) : 0; }
+float Font::ascender() const { return face_ && face_->raw.isValid() ? float(rawHere(*face_).ascent() / face_->upem * size_) : 0; }
+float Font::descender() const { return face_ && face_->raw.isValid() ? float(-rawHere(*face_).descent() / face_->upem * size_) : 0; }
+float Font::capHeight() const { return face_ && face_->raw.isValid() ? float(rawHere(*face_).capHeight() / face_->upem * size_) : 0; }
 
 Rect Font::boundingRectForCharacter(std::string_view utf8Char) const {
     if (!face_ || !face_->raw.isValid() || utf8Char.empty()) return {};
@@ -309,6 +346,14 @@ Rect Font::boundingRectForCharacter(std::string_view utf8Char) const {
 
 QRawFont Font::rawFontAtPixelSize(double px) const {
     if (!face_ || !face_->raw.isValid()) return QRawFont();
+    if (std::this_thread::get_id() != face_->owner) {
+        thread_local std::vector<std::tuple<const FontFace*, double, QRawFont>> mine;
+        for (auto& [face, size, raw] : mine)
+            if (face == face_.get() && size == px) return raw;
+        if (mine.size() >= 32) mine.erase(mine.begin());
+        mine.emplace_back(face_.get(), px, QRawFont(QString::fromStdString(face_->file), px, QFont::PreferNoHinting));
+        return std::get<2>(mine.back());
+    }
     std::lock_guard<std::mutex> lock(gFontLock);
     for (auto& [size, raw] : face_->sized)
         if (size == px) return raw;

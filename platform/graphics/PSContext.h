@@ -159,6 +159,11 @@ public:
     // Composites the bitmap source-over, one bitmap pixel per device pixel, its lower-left
     // corner at the user-space point.
     virtual void composite(const Bitmap& bitmap, Point at) = 0;
+    // The same, only the given parts of the bitmap (pixel rectangles, y down) being painted.
+    virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
+        (void)parts;
+        composite(bitmap, at);
+    }
 
     // Patterns and halftones ----------------------------------------------------------------
     // Defines a tiling pattern under the name: its dictionary is made here, once, in the

@@ -473,6 +473,16 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
     painter_->drawImage(QPointF(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh()), bitmap.image());
 }
 
+void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
+    if (!canPaint() || bitmap.isNull()) return;
+    QPointF p = dev(at.x, at.y);
+    painter_->setTransform(QTransform());
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QPointF corner(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh());
+    for (const Bitmap::Part& part : parts)
+        painter_->drawImage(corner + QPointF(part.x, part.y), bitmap.image(), QRectF(part.x, part.y, part.w, part.h));
+}
+
 // Patterns -------------------------------------------------------------------------------------------------
 
 void PainterContext::definePattern(const std::string& name, const PatternCell& cell) {

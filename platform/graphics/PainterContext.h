@@ -96,6 +96,7 @@ public:
 
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
+    void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) override;
 
     using PSContext::definePattern;
     void definePattern(const std::string& name, const PatternCell& cell) override;

@@ -47,8 +47,9 @@ struct BandedRedraw : testing::Test {
     }
 
     // Graphics across every band, overlapping, so that their order shows.
-    // A text every textEvery graphics (0: none).
-    void fillPage(int textEvery) {
+    // A text every textEvery graphics (0: none), every other one along a path unless
+    // onlyRichTexts.
+    void fillPage(int textEvery, bool onlyRichTexts = false) {
         manager.disableChanges();
         unsigned seed = 7;
         auto next = [&seed](int n) {
@@ -107,7 +108,7 @@ struct BandedRedraw : testing::Test {
                 }
                 default: {
                     if (textEvery == 0 || i % textEvery != 5) continue;
-                    if ((i / textEvery) % 2) {
+                    if (!onlyRichTexts && (i / textEvery) % 2) {
                         // Text along a path: a path class that draws glyphs.
                         auto v = Graphic::newGraphic<VXGraphic>();
                         v->setFont(kit::Font::fontWithName("Times-Roman", 14).get());
@@ -195,6 +196,19 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
         // Nothing outside the area was drawn.
         EXPECT_EQ(canvas->cacheImage().pixel(2, 2), qRgb(0, 0, 0));
         EXPECT_EQ(canvas->cacheImage().pixel(2, H - 2), qRgb(0, 0, 0));
+    }
+}
+
+// Rich texts lay out on the main thread and draw on the bands' threads with fonts of
+// their own.
+TEST_F(BandedRedraw, RichTextsDrawInBands) {
+    fillPage(6, true);
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+            << "zoom " << zoom;
     }
 }
 

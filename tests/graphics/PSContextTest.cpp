@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <limits>
 
 #include "platform/graphics/PSWriter.h"
@@ -352,4 +353,41 @@ TEST(Wraps, DitherWithNoStepDrawsNothing) {
     PShditherStandAlone(0, 1, -5, 10, 10, 100, 100);
     spirodef(90, 0, 1, 10);
     EXPECT_EQ(inkIn(page.done(), QRect(0, 0, 200, 200)), 0);
+}
+
+// A bitmap composited by its painted parts gives the picture of the whole bitmap; the
+// parts hold every painted pixel and leave the empty tiles out.
+TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
+    Bitmap ring(150, 120, true);
+    {
+        QPainter p(&ring.image());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(200, 30, 60, 180), 3));
+        p.drawEllipse(QRectF(5.5, 4.5, 138, 110));
+        p.fillRect(QRect(149, 0, 1, 1), QColor(0, 0, 255));  // a corner pixel in a tile of its own
+    }
+    const std::vector<Bitmap::Part> parts = ring.paintedParts();
+    long covered = 0;
+    for (const Bitmap::Part& part : parts) covered += long(part.w) * part.h;
+    EXPECT_LT(covered, 150L * 120 * 3 / 4);  // the ring's middle is left out
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 150; ++x) {
+            if (!ring.image().pixel(x, y)) continue;
+            bool in = false;
+            for (const Bitmap::Part& part : parts)
+                in = in || (x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h);
+            ASSERT_TRUE(in) << x << "," << y;
+        }
+
+    auto draw = [&](bool byParts) {
+        QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(20, 120, 40));
+        PainterContext ctx(&img);
+        ScopedContext scope(&ctx);
+        if (byParts) ctx.composite(ring, {30.4f, 41.6f}, parts);
+        else ctx.composite(ring, {30.4f, 41.6f});
+        ctx.end();
+        return img;
+    };
+    EXPECT_EQ(draw(true), draw(false));
 }
