@@ -207,7 +207,7 @@ TEST_F(JoinedPath, ArchivesOfEveryGroupVersion) {
         kit::Archiver coder;
         coder.overrideVersion("Group", version);
         coder.encodeRootObject(path.get());
-        writeSeed("path_fuzzer", "joined-path-v" + std::to_string(version), coder.archiverData());
+        writeSeed("path", "joined-path-v" + std::to_string(version), coder.archiverData());
         kit::Ref<kit::Object> object = kit::Unarchiver::unarchiveObjectWithData(coder.archiverData());
         auto* back = kit::cast<Path>(object);
         ASSERT_TRUE(back);
