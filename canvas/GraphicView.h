@@ -87,7 +87,7 @@ public:
     void getSelection();
     void selectGraphicAndDraw(Graphic* graphic, bool draw);
     void selectGraphic(Graphic* graphic) { selectGraphicAndDraw(graphic, true); }
-    void selectAll(const void* sender = nullptr);
+    virtual void selectAll(const void* sender = nullptr);
     void deselectAll(const void* sender = nullptr);
     bool deselectSlist(kit::Rect* box);
     static bool isGroupLike(const Graphic* graphic);
@@ -242,13 +242,13 @@ public:
 
     // ---- Commands (GraphicView+Commands.cpp) ---------------------------------------------
     // Each takes its sender; the group commands do not flush when the sender is the canvas.
-    void delete_(const void* sender = nullptr);
+    virtual void delete_(const void* sender = nullptr);
     void bringToFront(const void* sender = nullptr);
     void sendToBack(const void* sender = nullptr);
     void bringCloser(const void* sender = nullptr);
     void sendFurther(const void* sender = nullptr);
-    void group(const void* sender = nullptr);
-    void ungroup(const void* sender = nullptr);
+    virtual void group(const void* sender = nullptr);
+    virtual void ungroup(const void* sender = nullptr);
     void joinPaths(const void* sender = nullptr);
     void lock(const void* sender = nullptr);
     void unlock(const void* sender = nullptr);

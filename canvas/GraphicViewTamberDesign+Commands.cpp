@@ -400,6 +400,26 @@ void GraphicViewTamberDesign::selectPrev(const void* sender) {
     selectGraphicAtNext(k, false);
 }
 
+void GraphicViewTamberDesign::delete_(const void* sender) {
+    GraphicView::delete_(sender);
+    updateInspector();
+}
+
+void GraphicViewTamberDesign::selectAll(const void* sender) {
+    GraphicView::selectAll(sender);
+    updateInspector();
+}
+
+void GraphicViewTamberDesign::group(const void* sender) {
+    GraphicView::group(sender);
+    updateInspector();
+}
+
+void GraphicViewTamberDesign::ungroup(const void* sender) {
+    GraphicView::ungroup(sender);
+    updateInspector();
+}
+
 void GraphicViewTamberDesign::selectAllOfType(const void* sender) {
     (void)sender;
     Graphic* one = selectedGraphic();

@@ -181,6 +181,11 @@ public:
     virtual void selectPrev(const void* sender = nullptr);
     void selectGraphicAtNext(int index, bool forward);
     Graphic* nextGraphicFromNext(int index, bool forward) const;
+    // The page's commands that change the selection, then the inspector.
+    void delete_(const void* sender = nullptr) override;
+    void selectAll(const void* sender = nullptr) override;
+    void group(const void* sender = nullptr) override;
+    void ungroup(const void* sender = nullptr) override;
     void selectAllOfType(const void* sender = nullptr);
     void selectAllOfClass(const kit::Class* cls);
     void boxGroup(const void* sender = nullptr);

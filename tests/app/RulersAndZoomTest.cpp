@@ -410,6 +410,11 @@ TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
     canvas->deselectAll(nullptr);
     canvas->updateInspector();
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    // Select All and Delete update what shows the selection by themselves.
+    canvas->selectAll(nullptr);
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), r->graphicName());
+    canvas->delete_(nullptr);
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
 }
 
 TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {
