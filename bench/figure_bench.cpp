@@ -3,7 +3,6 @@
 // page's frames per second, drawn in bands on worker threads as the program redraws a
 // page (one thread the line before).
 #include <QGuiApplication>
-#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,14 +11,13 @@
 #include <vector>
 
 #include "FrameTimes.h"
-#include "canvas/BandedDrawing.h"
+#include "LetterPage.h"
 #include "app/DefaultsTB.h"
 #include "paths/Arc.h"
 #include "paths/MCurve.h"
 #include "paths/MLine.h"
 #include "paths/MStraightLine.h"
 #include "paths/Star.h"
-#include "platform/graphics/PainterContext.h"
 
 namespace {
 
@@ -101,29 +99,15 @@ std::vector<kit::Ref<pellum::MetaGraphic>>& figures() {
     return all;
 }
 
-QImage& pageImage() {
-    static QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
-    return image;
+LetterPage& page() {
+    static LetterPage page(figures());
+    return page;
 }
 
-void drawPage() {
-    QImage& image = pageImage();
-    image.fill(Qt::white);
-    kit::PainterContext ctx(&image, 1.0, true);
-    kit::ScopedContext focus(&ctx);
-    for (auto& g : figures()) g->draw(kit::Rect(0, 0, 612, 792));
-    ctx.end();
-}
+void drawPage() { page().drawInOneGo(); }
 
 // The page as the program redraws it: in bands of rows on worker threads.
-void drawPageInBands() {
-    static std::vector<pellum::Graphic*> list;
-    if (list.empty())
-        for (auto& g : figures()) list.push_back(g.get());
-    QImage& image = pageImage();
-    image.fill(Qt::white);
-    if (!pellum::drawGraphicsInBands(image, 1, list, kit::Rect(0, 0, 612, 792))) drawPage();
-}
+void drawPageInBands() { page().drawInBands(); }
 
 void BM_RedrawPageInBands(benchmark::State& state) {
     figures();
@@ -153,7 +137,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!out.empty()) {
         drawPage();
-        pageImage().save(QString::fromStdString(out));
+        page().image().save(QString::fromStdString(out));
     }
     std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
     std::printf("figure_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));

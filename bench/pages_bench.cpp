@@ -9,46 +9,20 @@
 #include <memory>
 
 #include "FrameTimes.h"
+#include "LetterPage.h"
 #include "app/AppVellix.h"
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
 #include "app/PageOrder.h"
 #include "canvas/ChangeManager.h"
-#include "model/Circle.h"
-#include "model/Line.h"
-#include "model/Rectangle.h"
-#include "model/RoundBox.h"
-#include "paths/MCircle.h"
-#include "paths/MRectangle.h"
-#include "platform/graphics/Color.h"
 
 namespace {
 
 void fill(pellum::GraphicViewTamberDesign* page, int count, unsigned seed) {
-    auto next = [&seed](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
-    for (int i = 0; i < count; ++i) {
-        kit::Ref<pellum::Graphic> g;
-        switch (i % 6) {
-            case 0: g = kit::make<pellum::Rectangle>(); break;
-            case 1: g = kit::make<pellum::Circle>(); break;
-            case 2: g = kit::make<pellum::RoundBox>(); break;
-            case 3: g = kit::make<pellum::Line>(); break;
-            case 4: g = kit::make<pellum::MCircle>(); break;
-            default: g = kit::make<pellum::MRectangle>(); break;
-        }
-        g->init();
-        g->setBounds(kit::Rect(float(next(580)), float(next(760)), float(4 + next(28)), float(4 + next(28))));
-        if (i % 3 == 0) g->setFill(1);
-        auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f, next(100) / 100.0f, 1);
-        g->setFillColor(c.get());
+    scatterMixedShapes(count, seed, [page](pellum::Graphic* g) {
+        page->insertGraphicNoDraw(g);
         g->deselect();
-        page->insertGraphicNoDraw(g.get());
-        g->deselect();
-    }
-    page->deselectAll();
+    });
 }
 
 struct Documents {

@@ -11,18 +11,12 @@
 #include <string>
 
 #include "FrameTimes.h"
+#include "LetterPage.h"
 #include "ShownCanvas.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
-#include "model/Circle.h"
-#include "model/Line.h"
-#include "model/Rectangle.h"
-#include "model/RoundBox.h"
-#include "paths/MCircle.h"
-#include "paths/MRectangle.h"
 #include "platform/appkit/Window.h"
-#include "platform/graphics/Color.h"
 
 namespace {
 
@@ -31,30 +25,8 @@ constexpr int graphicCount = 10000;
 struct Page : ShownCanvas {
     Page() {
         // A fixed pseudo-random layout: the same page on every run.
-        unsigned seed = 12345;
-        auto next = [&seed](int n) {
-            seed = seed * 1103515245u + 12345u;
-            return int((seed >> 16) % unsigned(n));
-        };
         manager.disableChanges();
-        for (int i = 0; i < graphicCount; ++i) {
-            kit::Ref<pellum::Graphic> g;
-            switch (i % 6) {
-                case 0: g = kit::make<pellum::Rectangle>(); break;
-                case 1: g = kit::make<pellum::Circle>(); break;
-                case 2: g = kit::make<pellum::RoundBox>(); break;
-                case 3: g = kit::make<pellum::Line>(); break;
-                case 4: g = kit::make<pellum::MCircle>(); break;
-                default: g = kit::make<pellum::MRectangle>(); break;
-            }
-            g->init();
-            g->setBounds(kit::Rect(float(next(580)), float(next(760)), float(4 + next(28)), float(4 + next(28))));
-            if (i % 3 == 0) g->setFill(1);
-            auto c = kit::Color::colorWithCalibratedRGB(next(100) / 100.0f, next(100) / 100.0f, next(100) / 100.0f, 1);
-            g->setFillColor(c.get());
-            g->deselect();
-            canvas->insertGraphic(g.get());
-        }
+        scatterMixedShapes(graphicCount, 12345, [this](pellum::Graphic* g) { canvas->insertGraphic(g); });
         manager.enableChanges();
     }
 };
