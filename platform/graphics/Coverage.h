@@ -1,0 +1,62 @@
+// Smooth-edged fills and strokes turned into 8-bit coverage masks over device pixels by our
+// own scan converter, and masks painted into an image in a colour. The painter context
+// draws solid fills and strokes into images with these.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/DevicePath.h"
+#include "platform/graphics/Matrix.h"
+
+namespace kit {
+
+// Coverage of device pixels: 255 is fully covered. Pixel (i, j) is the square [i, i+1] x
+// [j, j+1] of device space.
+struct CoverageMask {
+    int x = 0, y = 0;  // device pixel of the first value
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;  // width x height, rows top down
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::size_t bytes() const { return alpha.size(); }
+    QRect rect() const { return QRect(x, y, width, height); }
+};
+
+// How a path is stroked, in the user space of the stroke's matrix (PostScript codes: cap 0
+// butt, 1 round, 2 square; join 0 miter, 1 round, 2 bevel). Dashed strokes are not drawn here.
+struct StrokeStyle {
+    double width = 1;
+    int cap = 0;
+    int join = 0;
+    double miterLimit = 10;
+};
+
+// Masks never hold more pixels than this.
+constexpr long kMaxCoveragePixels = 1L << 24;
+
+// The coverage of the device-space path filled by the nonzero (or even-odd) rule, within
+// limit (device pixels): the mask is the path's pixel bounds cut to limit, nothing past it.
+// smooth NO gives only whole pixels (a pixel is covered when its centre is inside). Answers
+// NO, leaving out empty, when the path cannot be drawn here (a point not finite, a mask
+// larger than kMaxCoveragePixels): the caller draws it another way.
+bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out,
+                  bool smooth = true);
+
+// The coverage of the device-space path stroked. toDevice maps the user space the style is
+// measured in to device space (the path itself is already in device space): under a
+// rotation and one scale the stroke is built in device space, under any other matrix in
+// user space and mapped. A stroke thinner than one device pixel is drawn one pixel wide.
+// Same limits and answer as fillCoverage.
+bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice,
+                    const QRect& limit, CoverageMask* out, bool smooth = true);
+
+// Paints the premultiplied colour over the image (32-bit premultiplied or RGB32) through
+// the mask moved by (dx, dy) pixels, only inside clip (image pixels) and, when clipMask is
+// given, scaled by its coverage (the clip mask is not moved).
+void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
+                   const QRect& clip, const CoverageMask* clipMask = nullptr);
+
+}  // namespace kit
