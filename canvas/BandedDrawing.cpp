@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kMinBandRows = 48;          // device rows of the thinnest band
 constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
-constexpr int kMaxBands = 8;
+constexpr int kMaxBands = 16;
 constexpr std::size_t kMostHandedOver = 16;  // graphics drawn by the main thread, at least
 
 int bandCount(int rows, long pixels) {

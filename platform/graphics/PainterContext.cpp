@@ -4,7 +4,11 @@
 #include <QImage>
 #include <QPainterPathStroker>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/graphics/CoverageCache.h"
 
 namespace kit {
 
@@ -45,6 +49,7 @@ PainterContext::PainterContext(QPainter* painter, const Matrix& defaultMatrix, b
 PainterContext::~PainterContext() { end(); }
 
 void PainterContext::init() {
+    findTarget();
     stack_.reserve(16);
     gs_.ctm = default_;
     gs_.path.reserve(64);
@@ -71,6 +76,9 @@ void PainterContext::end() {
 void PainterContext::setDeviceClip(const Rect& r) {
     hasDeviceClip_ = true;
     deviceClip_ = QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    const QRect whole = deviceClip_.toAlignedRect();
+    if (QRectF(whole) == deviceClip_) gs_.clipBox &= whole;
+    else gs_.clipKnown = false;
     if (painter_) {
         ensurePainterSaved();
         painter_->setClipRect(deviceClip_, Qt::IntersectClip);
@@ -210,7 +218,7 @@ QBrush PainterContext::currentBrush() const {
 }
 
 void PainterContext::paintPath(Qt::FillRule rule) {
-    if (canPaint() && !gs_.path.empty()) {
+    if (canPaint() && !gs_.path.empty() && !paintByCoverage(rule == Qt::OddEvenFill)) {
         buildPath(scratch_, rule);
         painter_->setTransform(QTransform());
         painter_->fillPath(scratch_, currentBrush());
@@ -243,7 +251,7 @@ QPen PainterContext::currentPen(double deviceScale) const {
 }
 
 void PainterContext::stroke() {
-    if (canPaint() && !gs_.path.empty()) {
+    if (canPaint() && !gs_.path.empty() && !(gs_.dash.empty() && paintByCoverage(2))) {
         double s = 1;
         const Matrix& m = gs_.ctm;
         // Lines thinner than a device pixel are drawn a pixel wide in their colour, as the
@@ -300,6 +308,7 @@ void PainterContext::clipPath(Qt::FillRule rule) {
         painter_->setClipPath(scratch_, Qt::IntersectClip);
     else
         painter_->setClipPath(scratch_, Qt::ReplaceClip);
+    clipByCoverage(rule == Qt::OddEvenFill);
 }
 
 // clip keeps the current path, as in PostScript.
@@ -314,11 +323,28 @@ void PainterContext::initclip() {
         painter_->setClipRect(deviceClip_, Qt::ReplaceClip);
     else
         painter_->setClipping(false);
+    gs_.clipBox = GState().clipBox;
+    gs_.clipMask = nullptr;
+    gs_.clipKnown = true;
+    if (hasDeviceClip_) {
+        const QRect whole = deviceClip_.toAlignedRect();
+        if (QRectF(whole) == deviceClip_) gs_.clipBox &= whole;
+        else gs_.clipKnown = false;
+    }
 }
 
 void PainterContext::rectfill(float x, float y, float w, float h) {
     if (!canPaint()) return;
     const Matrix& c = gs_.ctm;
+    if (gs_.clipMask && drawsByCoverage()) {
+        // Under a clip path: by coverage, the path left as it was.
+        DevicePath keep = std::move(gs_.path);
+        gs_.path = DevicePath();
+        acsRect(w, h, x, y);
+        if (!paintByCoverage(0)) paintPath(Qt::WindingFill);
+        gs_.path = std::move(keep);
+        return;
+    }
     painter_->setTransform(QTransform());
     if (c.b == 0 && c.c == 0 && !gs_.pattern) {
         QPointF p0 = dev(x, y), p1 = dev(x + w, y + h);
@@ -554,6 +580,214 @@ void PainterContext::vmrestore(const std::string& name) {
 void PainterContext::nulldevice() {
     gs_.nullDevice = true;
     gs_.ctm = Matrix();
+}
+
+// Coverage drawing ----------------------------------------------------------------------------------
+
+namespace {
+constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
+constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
+constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
+constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time
+
+std::int32_t floatBits(double v) {
+    float f = float(v);
+    std::int32_t i;
+    std::memcpy(&i, &f, sizeof i);
+    return i;
+}
+
+int pointsOf(PathElement::Op op) { return op == PathElement::CurveTo ? 3 : op == PathElement::ClosePath ? 0 : 1; }
+
+// Widest stretch of a matrix: the length of the longest image of a unit vector.
+double widestScale(const Matrix& m) {
+    double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
+    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+}
+
+// An upright rectangle on whole device pixels, as rectclip makes them.
+bool wholePixelRect(const DevicePath& path, QRect* out) {
+    const auto& e = path.elements();
+    std::size_t n = e.size();
+    if (n && e[n - 1].op == PathElement::ClosePath) --n;
+    if (n != 4 && n != 5) return false;
+    if (e[0].op != PathElement::MoveTo) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (e[i].op != PathElement::LineTo) return false;
+    if (n == 5 && e[4].p[0] != e[0].p[0]) return false;
+    double xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = e[std::size_t(i)].p[0].x();
+        ys[i] = e[std::size_t(i)].p[0].y();
+        if (std::fabs(xs[i] - std::round(xs[i])) > 1e-3 || std::fabs(ys[i] - std::round(ys[i])) > 1e-3) return false;
+        if (std::fabs(xs[i]) > 1e9 || std::fabs(ys[i]) > 1e9) return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const bool sameX = std::round(xs[i]) == std::round(xs[j]), sameY = std::round(ys[i]) == std::round(ys[j]);
+        if (sameX == sameY) return false;
+    }
+    const int x0 = int(std::round(*std::min_element(xs, xs + 4))), x1 = int(std::round(*std::max_element(xs, xs + 4)));
+    const int y0 = int(std::round(*std::min_element(ys, ys + 4))), y1 = int(std::round(*std::max_element(ys, ys + 4)));
+    *out = QRect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+}  // namespace
+
+void PainterContext::findTarget() {
+    target_ = nullptr;
+    if (!painter_ || !painter_->isActive()) return;
+    QPaintDevice* d = painter_->device();
+    if (!d || d->devType() != QInternal::Image) return;
+    auto* im = static_cast<QImage*>(d);
+    if (im->devicePixelRatio() != 1) return;
+    if (im->format() != QImage::Format_ARGB32_Premultiplied && im->format() != QImage::Format_RGB32) return;
+    target_ = im;
+    // A clip the painter came with is not known here: such a context draws as before.
+    if (painter_->hasClipping()) gs_.clipKnown = false;
+}
+
+bool PainterContext::drawsByCoverage() const {
+    return target_ && canPaint() && gs_.clipKnown && !gs_.pattern &&
+           painter_->compositionMode() == QPainter::CompositionMode_SourceOver && painter_->opacity() == 1;
+}
+
+std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, int* dy) const {
+    const auto& el = gs_.path.elements();
+    if (el.empty()) return nullptr;
+    const QPointF first = el[0].p[0];
+    if (!std::isfinite(first.x()) || !std::isfinite(first.y()) || std::fabs(first.x()) > 1e9 ||
+        std::fabs(first.y()) > 1e9)
+        return nullptr;
+    StrokeStyle style;
+    double pad = 2;
+    if (kind == 2) {
+        style.width = gs_.lineWidth;
+        style.cap = gs_.cap;
+        style.join = gs_.join;
+        style.miterLimit = gs_.miter;
+        const double half = std::max(gs_.lineWidth * widestScale(gs_.ctm), 1.0) / 2;
+        pad += half * (gs_.join == 0 ? std::max<double>(gs_.miter, 1.5) : 1.5);
+    }
+    const double ox = std::floor(first.x()), oy = std::floor(first.y());
+
+    // The key: what is drawn and how, the points from the origin pixel.
+    thread_local CoverageCache::Key key;
+    key.words.clear();
+    key.words.push_back(kind | (antialias_ ? 16 : 0));
+    if (kind == 2) {
+        for (double v : {double(style.width), style.miterLimit, gs_.ctm.a, gs_.ctm.b, gs_.ctm.c, gs_.ctm.d})
+            key.words.push_back(floatBits(v));
+        key.words.push_back(style.cap | style.join << 4);
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool keep = true;
+    int segments = 0;
+    for (const DevicePath::Elem& e : el) {
+        key.words.push_back(int(e.op));
+        segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
+        for (int i = 0, n = pointsOf(e.op); i < n; ++i) {
+            const double rx = e.p[i].x() - ox, ry = e.p[i].y() - oy;
+            if (!(std::fabs(rx) < kKeyReach) || !(std::fabs(ry) < kKeyReach)) {
+                keep = false;
+                if (!std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
+                continue;
+            }
+            x0 = std::min(x0, rx);
+            y0 = std::min(y0, ry);
+            x1 = std::max(x1, rx);
+            y1 = std::max(y1, ry);
+            key.words.push_back(std::int32_t(std::lround(rx * kKeyUnit)));
+            key.words.push_back(std::int32_t(std::lround(ry * kKeyUnit)));
+        }
+    }
+    const QRect box(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)), int(std::ceil(x1 - x0 + 2 * pad)) + 1,
+                    int(std::ceil(y1 - y0 + 2 * pad)) + 1);
+    keep = keep && segments >= kKeptSegments && long(box.width()) * long(box.height()) <= kCachedPixels;
+
+    auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
+        auto mask = std::make_shared<CoverageMask>();
+        const bool ok = kind == 2 ? strokeCoverage(path, style, m, limit, mask.get(), antialias_)
+                                  : fillCoverage(path, kind == 1, limit, mask.get(), antialias_);
+        return ok ? mask : nullptr;
+    };
+    if (!keep) {
+        // Only what the clip lets through, not kept.
+        *dx = *dy = 0;
+        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
+    }
+    key.seal();
+    *dx = int(ox);
+    *dy = int(oy);
+    if (auto found = CoverageCache::shared().find(key)) return found;
+    DevicePath rel;
+    rel.reserve(el.size());
+    const QPointF o(ox, oy);
+    for (const DevicePath::Elem& e : el) {
+        switch (e.op) {
+        case PathElement::MoveTo: rel.moveTo(e.p[0] - o); break;
+        case PathElement::LineTo: rel.lineTo(e.p[0] - o); break;
+        case PathElement::CurveTo: rel.curveTo(e.p[0] - o, e.p[1] - o, e.p[2] - o); break;
+        case PathElement::ClosePath: rel.closePath(); break;
+        }
+    }
+    Matrix m = gs_.ctm;
+    m.tx -= ox;
+    m.ty -= oy;
+    auto mask = make(rel, m, box);
+    if (mask) CoverageCache::shared().put(key, mask);
+    return mask;
+}
+
+bool PainterContext::paintByCoverage(int kind) {
+    if (!drawsByCoverage()) return false;
+    int dx = 0, dy = 0;
+    std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
+    if (!mask) return false;
+    if (!mask->empty())
+        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), gs_.clipBox & target_->rect(),
+                      gs_.clipMask.get());
+    return true;
+}
+
+void PainterContext::clipByCoverage(bool evenOdd) {
+    if (!target_ || !gs_.clipKnown) return;
+    QRect r;
+    if (wholePixelRect(gs_.path, &r)) {
+        gs_.clipBox &= r;
+        return;
+    }
+    int dx = 0, dy = 0;
+    std::shared_ptr<const CoverageMask> m = gs_.path.empty() ? nullptr : coverage(evenOdd, &dx, &dy);
+    if (!m) {
+        gs_.clipKnown = false;
+        return;
+    }
+    const CoverageMask* old = gs_.clipMask.get();
+    QRect box = QRect(m->x + dx, m->y + dy, m->width, m->height) & gs_.clipBox;
+    if (old) box &= old->rect();
+    auto out = std::make_shared<CoverageMask>();
+    if (!box.isEmpty()) {
+        out->x = box.x();
+        out->y = box.y();
+        out->width = box.width();
+        out->height = box.height();
+        out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
+        for (int y = 0; y < box.height(); ++y) {
+            const std::uint8_t* src =
+                m->alpha.data() + std::size_t(box.y() + y - dy - m->y) * std::size_t(m->width) + (box.x() - dx - m->x);
+            std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
+            if (!old) {
+                std::copy_n(src, box.width(), dst);
+                continue;
+            }
+            const std::uint8_t* k =
+                old->alpha.data() + std::size_t(box.y() + y - old->y) * std::size_t(old->width) + (box.x() - old->x);
+            for (int x = 0; x < box.width(); ++x) dst[x] = std::uint8_t((unsigned(src[x]) * k[x] + 127) / 255);
+        }
+    }
+    gs_.clipBox = box;
+    gs_.clipMask = std::move(out);
 }
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/graphics/Coverage.h"
 #include "platform/graphics/DevicePath.h"
 #include "platform/graphics/PSContext.h"
 
@@ -126,6 +127,11 @@ private:
         Ref<Font> font;
         bool nullDevice = false;
         bool painterSaved = false;  // the painter's state (its clip) was saved for this level
+        // The clip as coverage drawing sees it: device pixels it may reach, and the
+        // coverage of clip paths; clipKnown NO when the clip is other than these say.
+        QRect clipBox{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+        std::shared_ptr<const CoverageMask> clipMask;
+        bool clipKnown = true;
     };
 
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
@@ -141,9 +147,18 @@ private:
     QBrush currentBrush() const;
     QPen currentPen(double deviceScale) const;
     bool canPaint() const { return painter_ && !gs_.nullDevice; }
+    // Solid fills and strokes into an image are drawn by coverage masks.
+    void findTarget();
+    bool drawsByCoverage() const;
+    // The coverage of the current path filled (kind 0 nonzero, 1 even-odd) or stroked
+    // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough.
+    std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
+    bool paintByCoverage(int kind);
+    void clipByCoverage(bool evenOdd);
 
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
+    QImage* target_ = nullptr;  // the painter's image, drawn into directly by coverage
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;

@@ -1,0 +1,57 @@
+// Coverage masks kept for drawing the same shapes again. A shape is keyed by its device
+// geometry measured from a whole device pixel, so the same shape moved by whole pixels
+// (the copies of a graphic, the bands of one page) shares one mask. Bounded in bytes; the
+// least recently used masks go first. Safe to use from several threads at once.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/Coverage.h"
+
+namespace kit {
+
+class CoverageCache {
+public:
+    struct Key {
+        std::vector<std::int32_t> words;
+        std::uint64_t hash = 0;
+        void seal();  // computes the hash of the words
+        bool operator==(const Key& o) const { return hash == o.hash && words == o.words; }
+    };
+
+    static CoverageCache& shared();
+    explicit CoverageCache(std::size_t limitBytes);
+
+    std::shared_ptr<const CoverageMask> find(const Key& key);
+    void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
+    void setLimit(std::size_t bytes);
+    std::size_t bytes() const;
+    void clear();
+
+private:
+    static constexpr int kShards = 16;
+    struct Entry {
+        Key key;
+        std::shared_ptr<const CoverageMask> mask;
+        std::size_t bytes;
+    };
+    struct Shard {
+        std::mutex lock;
+        std::list<Entry> lru;  // most recent first
+        std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index;
+        std::size_t bytes = 0;
+    };
+    void trim(Shard& s);
+
+    Shard shards_[kShards];
+    std::atomic<std::size_t> shardLimit_;
+};
+
+}  // namespace kit

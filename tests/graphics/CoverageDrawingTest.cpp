@@ -1,0 +1,170 @@
+// Fills and strokes drawn by coverage masks into images: the same pixels as QPainter draws,
+// kept masks giving the same pixels again, clips, and the mask cache itself.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <thread>
+
+#include "platform/graphics/CoverageCache.h"
+#include "platform/graphics/PainterContext.h"
+
+using namespace kit;
+
+namespace {
+
+using Draw = std::function<void(PainterContext&)>;
+
+// Drawn into a premultiplied image (by coverage) or, with viaQt, into a plain ARGB image,
+// which the painter context leaves to QPainter; both answered as ARGB32.
+QImage drawn(const Draw& draw, bool viaQt, bool smooth = true, const std::function<void(QPainter&)>& prepare = {}) {
+    QImage img(120, 100, viaQt ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    if (prepare) prepare(p);
+    {
+        PainterContext ctx(&p, Matrix(1, 0, 0, -1, 0, img.height()), true);
+        ctx.setAntialiasing(smooth);
+        ScopedContext focus(&ctx);
+        draw(ctx);
+        ctx.end();
+    }
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+struct Diff {
+    double mean = 0;
+    int worst = 0;
+};
+
+Diff compare(const QImage& a, const QImage& b) {
+    Diff d;
+    long sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int e = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            sum += e;
+            d.worst = std::max(d.worst, e);
+        }
+    d.mean = double(sum) / (a.width() * a.height());
+    return d;
+}
+
+void wiggle(PainterContext& c, float x, float y) {
+    c.moveto(x, y);
+    for (int i = 0; i < 12; ++i) {
+        const float s = (i % 2 ? 1.f : -1.f) * 6;
+        c.curveto(x + 3, y + s, x + 5, y - s, x + 8, y + s / 2);
+        x += 8;
+        y += i % 3 == 0 ? 3 : -2;
+    }
+}
+
+}  // namespace
+
+TEST(CoverageDrawing, FillsAndStrokesLookAsQPainterDrawsThem) {
+    struct Case {
+        const char* name;
+        Draw draw;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"wide stroke", [](PainterContext& c) { c.setlinewidth(3); c.setrgbcolor(0.8f, 0.1f, 0.2f); wiggle(c, 10, 50); c.stroke(); }, true},
+        {"thin stroke", [](PainterContext& c) { c.setlinewidth(1); wiggle(c, 10, 40); c.stroke(); }, true},
+        {"fill", [](PainterContext& c) { c.setrgbcolor(0.1f, 0.5f, 0.2f); wiggle(c, 10, 50); c.closepath(); c.fill(); }, true},
+        {"even-odd", [](PainterContext& c) { wiggle(c, 10, 50); c.closepath(); c.eofill(); }, true},
+        {"see-through", [](PainterContext& c) { c.setrgbcolor(0, 0, 1); c.setalpha(0.4f); c.setlinewidth(5); wiggle(c, 10, 50); c.stroke(); }, true},
+        {"rough edges", [](PainterContext& c) { c.setlinewidth(2.5f); wiggle(c, 10, 50); c.stroke(); }, false},
+        {"sheared", [](PainterContext& c) { c.concat(Matrix(1, 0, 0.8, 1, 0, 0)); c.setlinewidth(2); wiggle(c, 0, 50); c.stroke(); }, true},
+        {"clipped", [](PainterContext& c) {
+             c.moveto(20, 20); c.lineto(90, 30); c.lineto(60, 85); c.closepath(); c.clip(); c.newpath();
+             c.setlinewidth(4); wiggle(c, 10, 50); c.stroke();
+             c.setgray(0.5f); c.rectfill(0, 0, 40, 100); }, true},
+        {"clip on clip", [](PainterContext& c) {
+             c.rectclip(10.5f, 10.5f, 60, 60);
+             c.moveto(20, 20); c.curveto(120, 20, 0, 120, 80, 80); c.closepath(); c.clip(); c.newpath();
+             c.rectfill(0, 0, 120, 100); }, true},
+    };
+    for (const Case& k : cases) {
+        const Diff d = compare(drawn(k.draw, false, k.smooth), drawn(k.draw, true, k.smooth));
+        EXPECT_LT(d.mean, 1.5) << k.name;
+        EXPECT_LE(d.worst, k.smooth ? 140 : 255) << k.name;
+        EXPECT_GT(compare(drawn(k.draw, false, k.smooth), drawn([](PainterContext&) {}, true)).mean, 0.5)
+            << k.name << " drew nothing";
+    }
+}
+
+TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem) {
+    CoverageCache::shared().clear();
+    auto once = [](float dx) {
+        return drawn([dx](PainterContext& c) { c.setlinewidth(2); wiggle(c, 10 + dx, 50); c.stroke(); }, false);
+    };
+    const QImage first = once(0);
+    const std::size_t kept = CoverageCache::shared().bytes();
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(once(0), first);
+    // Moved by five whole pixels: the same mask, the same pixels five pixels on.
+    const QImage moved = once(5);
+    EXPECT_EQ(CoverageCache::shared().bytes(), kept);
+    EXPECT_EQ(moved.copy(5, 0, 115, 100), first.copy(0, 0, 115, 100));
+    // Moved by part of a pixel: a mask of its own.
+    once(0.5f);
+    EXPECT_GT(CoverageCache::shared().bytes(), kept);
+}
+
+TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
+    const Draw wide = [](PainterContext& c) { c.setlinewidth(6); wiggle(c, 10, 50); c.stroke(); };
+    // The painter came with a clip of its own: nothing may land outside it.
+    const QImage clipped = drawn(wide, false, true, [](QPainter& p) { p.setClipRect(0, 0, 50, 100); });
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 120; ++x) ASSERT_EQ(clipped.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    // Another composition mode is QPainter's to apply.
+    const QImage cleared = drawn(wide, false, true, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Clear); });
+    EXPECT_LT(compare(cleared, drawn(wide, true, true, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Clear); })).mean, 0.5);
+    // Dashed lines are stroked by QPainter.
+    const Draw dashed = [](PainterContext& c) { const float d[] = {4, 3}; c.setdash(d, 2, 0); c.setlinewidth(2); wiggle(c, 10, 50); c.stroke(); };
+    EXPECT_EQ(drawn(dashed, false), drawn(dashed, true).convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
+    CoverageCache cache(16 * 4096);  // 4096 bytes a shard
+    auto mask = [](int side) {
+        auto m = std::make_shared<CoverageMask>();
+        m->width = m->height = side;
+        m->alpha.assign(std::size_t(side * side), 7);
+        return m;
+    };
+    auto key = [](int n) {
+        CoverageCache::Key k;
+        k.words = {n, n * 3, 11};
+        k.seal();
+        return k;
+    };
+    for (int i = 0; i < 400; ++i) cache.put(key(i), mask(20));
+    EXPECT_LE(cache.bytes(), std::size_t(16 * 4096));
+    EXPECT_NE(cache.find(key(399)), nullptr);
+    EXPECT_EQ(cache.find(key(0)), nullptr);
+    // Same hash, other words: not the same shape.
+    CoverageCache::Key forged = key(399);
+    forged.words.push_back(1);
+    EXPECT_EQ(cache.find(forged), nullptr);
+    // A mask larger than a shard is not kept.
+    cache.put(key(1000), mask(100));
+    EXPECT_EQ(cache.find(key(1000)), nullptr);
+
+    // Many threads at once.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                cache.put(key(t * 10000 + i % 50), mask(8));
+                if (auto m = cache.find(key(t * 10000 + (i + 7) % 50))) EXPECT_EQ(m->alpha[0], 7);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_LE(cache.bytes(), std::size_t(16 * 4096));
+}
