@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <chrono>
 #include <vector>
 
 #include "canvas/BandedDrawing.h"
@@ -15,6 +16,7 @@
 #include "paths/MCircle.h"
 #include "paths/MRectangle.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/PainterContext.h"
 
 class LetterPage {
@@ -34,6 +36,15 @@ public:
     void drawInBands() {
         image_.fill(Qt::white);
         if (!pellum::drawGraphicsInBands(image_, 1, list_, kit::Rect(0, 0, 612, 792))) drawInOneGo();
+    }
+
+    // Milliseconds of one redraw in bands with no coverage masks kept from earlier ones,
+    // as the first redraw at a new zoom.
+    double firstFrameMs() {
+        kit::CoverageCache::shared().clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        drawInBands();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
 
 private:

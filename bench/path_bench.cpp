@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
         drawPage();
         page().image().save(QString::fromStdString(out));
     }
+    std::printf("first frame, nothing kept: %.1f ms\n", page().firstFrameMs());
     std::printf("fit time: %.3f ms\n", fitMilliseconds());
     std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
     std::printf("path_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
