@@ -26,6 +26,12 @@ inline bool isSimilarity(const Matrix& m, double* scale) {
     *scale = std::sqrt(std::fabs(m.determinant()));
     return true;
 }
+
+// Widest stretch of a matrix: the length of the longest image of a unit vector.
+double widestScale(const Matrix& m) {
+    double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
+    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+}
 }  // namespace
 
 PainterContext::PainterContext() { init(); }
@@ -71,6 +77,7 @@ void PainterContext::end() {
         ownPainter_.reset();
     }
     painter_ = nullptr;
+    target_ = nullptr;
 }
 
 void PainterContext::setDeviceClip(const Rect& r) {
@@ -256,9 +263,7 @@ void PainterContext::stroke() {
         const Matrix& m = gs_.ctm;
         // Lines thinner than a device pixel are drawn a pixel wide in their colour, as the
         // interpreter draws them (the painter would lighten them instead).
-        double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
-        double widest = std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
-        if (gs_.lineWidth * widest < 1) {
+        if (gs_.lineWidth * widestScale(m) < 1) {
             buildPath(scratch_, Qt::WindingFill);
             painter_->setTransform(QTransform());
             QPen pen = currentPen(1);
@@ -588,7 +593,8 @@ namespace {
 constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
 constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
-constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time
+constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
+constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -598,12 +604,6 @@ std::int32_t floatBits(double v) {
 }
 
 int pointsOf(PathElement::Op op) { return op == PathElement::CurveTo ? 3 : op == PathElement::ClosePath ? 0 : 1; }
-
-// Widest stretch of a matrix: the length of the longest image of a unit vector.
-double widestScale(const Matrix& m) {
-    double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
-    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
-}
 
 // An upright rectangle on whole device pixels, as rectclip makes them.
 bool wholePixelRect(const DevicePath& path, QRect* out) {
@@ -661,12 +661,14 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         return nullptr;
     StrokeStyle style;
     double pad = 2;
+    bool wide = false;
     if (kind == 2) {
         style.width = gs_.lineWidth;
         style.cap = gs_.cap;
         style.join = gs_.join;
         style.miterLimit = gs_.miter;
         const double half = std::max(gs_.lineWidth * widestScale(gs_.ctm), 1.0) / 2;
+        wide = 2 * half > kKeptWidth;
         pad += half * (gs_.join == 0 ? std::max<double>(gs_.miter, 1.5) : 1.5);
     }
     const double ox = std::floor(first.x()), oy = std::floor(first.y());
@@ -703,7 +705,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     }
     const QRect box(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)), int(std::ceil(x1 - x0 + 2 * pad)) + 1,
                     int(std::ceil(y1 - y0 + 2 * pad)) + 1);
-    keep = keep && segments >= kKeptSegments && long(box.width()) * long(box.height()) <= kCachedPixels;
+    keep = keep && (segments >= kKeptSegments || (wide && segments > 0)) && long(box.width()) * long(box.height()) <= kCachedPixels;
 
     auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
         auto mask = std::make_shared<CoverageMask>();
