@@ -1,12 +1,13 @@
 #include "platform/graphics/CoverageCache.h"
 
-#include <cstring>
+#include <algorithm>
+#include <mutex>
 
 namespace kit {
 
 namespace {
 constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
-constexpr std::size_t kEntryOverhead = 96;
+constexpr std::size_t kEntryOverhead = 128;
 }  // namespace
 
 void CoverageCache::Key::seal() {
@@ -30,53 +31,60 @@ CoverageCache& CoverageCache::shared() {
 CoverageCache::CoverageCache(std::size_t limitBytes) : shardLimit_(limitBytes / kShards) {}
 
 std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
-    Shard& s = shards_[key.hash % kShards];
-    std::lock_guard<std::mutex> hold(s.lock);
-    auto it = s.index.find(key.hash);
-    if (it == s.index.end() || !(it->second->key == key)) return nullptr;
-    s.lru.splice(s.lru.begin(), s.lru, it->second);
+    Shard& s = shardOf(key.hash);
+    std::shared_lock<std::shared_mutex> hold(s.lock);
+    auto it = s.entries.find(key.hash);
+    if (it == s.entries.end() || !(it->second->key == key)) return nullptr;
+    it->second->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
     return it->second->mask;
 }
 
 void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask) {
     if (!mask) return;
     const std::size_t bytes = mask->bytes() + key.words.size() * sizeof(std::int32_t) + kEntryOverhead;
-    Shard& s = shards_[key.hash % kShards];
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (bytes > shardLimit_) return;
-    auto it = s.index.find(key.hash);
-    if (it != s.index.end()) {
-        s.bytes -= it->second->bytes;
-        s.lru.erase(it->second);
-        s.index.erase(it);
-    }
-    s.lru.push_front(Entry{key, std::move(mask), bytes});
-    s.index[key.hash] = s.lru.begin();
+    const std::size_t limit = shardLimit_.load();
+    if (bytes > limit) return;
+    Shard& s = shardOf(key.hash);
+    std::unique_lock<std::shared_mutex> hold(s.lock);
+    auto e = std::make_unique<Entry>();
+    e->key = key;
+    e->mask = std::move(mask);
+    e->bytes = bytes;
+    e->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+    auto [it, fresh] = s.entries.try_emplace(key.hash);
+    if (!fresh) s.bytes -= it->second->bytes;
+    it->second = std::move(e);
     s.bytes += bytes;
-    trim(s);
+    if (s.bytes > limit) trim(s, limit);
 }
 
-void CoverageCache::trim(Shard& s) {
-    while (s.bytes > shardLimit_ && !s.lru.empty()) {
-        Entry& last = s.lru.back();
-        s.bytes -= last.bytes;
-        s.index.erase(last.key.hash);
-        s.lru.pop_back();
+// Down to seven eighths of the limit, the least recently used first.
+void CoverageCache::trim(Shard& s, std::size_t limit) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // (used, hash)
+    byUse.reserve(s.entries.size());
+    for (const auto& [hash, e] : s.entries) byUse.emplace_back(e->used.load(std::memory_order_relaxed), hash);
+    std::sort(byUse.begin(), byUse.end());
+    const std::size_t goal = limit - limit / 8;
+    for (const auto& [used, hash] : byUse) {
+        if (s.bytes <= goal) break;
+        auto it = s.entries.find(hash);
+        s.bytes -= it->second->bytes;
+        s.entries.erase(it);
     }
 }
 
 void CoverageCache::setLimit(std::size_t bytes) {
     shardLimit_ = bytes / kShards;
     for (Shard& s : shards_) {
-        std::lock_guard<std::mutex> hold(s.lock);
-        trim(s);
+        std::unique_lock<std::shared_mutex> hold(s.lock);
+        if (s.bytes > shardLimit_) trim(s, shardLimit_);
     }
 }
 
 std::size_t CoverageCache::bytes() const {
     std::size_t n = 0;
     for (const Shard& s : shards_) {
-        std::lock_guard<std::mutex> hold(const_cast<Shard&>(s).lock);
+        std::shared_lock<std::shared_mutex> hold(s.lock);
         n += s.bytes;
     }
     return n;
@@ -84,9 +92,8 @@ std::size_t CoverageCache::bytes() const {
 
 void CoverageCache::clear() {
     for (Shard& s : shards_) {
-        std::lock_guard<std::mutex> hold(s.lock);
-        s.lru.clear();
-        s.index.clear();
+        std::unique_lock<std::shared_mutex> hold(s.lock);
+        s.entries.clear();
         s.bytes = 0;
     }
 }

@@ -1,15 +1,15 @@
 // Coverage masks kept for drawing the same shapes again. A shape is keyed by its device
 // geometry measured from a whole device pixel, so the same shape moved by whole pixels
 // (the copies of a graphic, the bands of one page) shares one mask. Bounded in bytes; the
-// least recently used masks go first. Safe to use from several threads at once.
+// least recently used masks go first. Safe to use from several threads at once: finding
+// takes a shared lock only.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -36,22 +36,24 @@ public:
     void clear();
 
 private:
-    static constexpr int kShards = 16;
+    static constexpr int kShards = 64;
     struct Entry {
         Key key;
         std::shared_ptr<const CoverageMask> mask;
-        std::size_t bytes;
+        std::size_t bytes = 0;
+        mutable std::atomic<std::uint64_t> used{0};  // the clock when last found
     };
     struct Shard {
-        std::mutex lock;
-        std::list<Entry> lru;  // most recent first
-        std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index;
+        mutable std::shared_mutex lock;
+        std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries;
         std::size_t bytes = 0;
     };
-    void trim(Shard& s);
+    Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
+    void trim(Shard& s, std::size_t limit);
 
     Shard shards_[kShards];
     std::atomic<std::size_t> shardLimit_;
+    std::atomic<std::uint64_t> clock_{0};
 };
 
 }  // namespace kit

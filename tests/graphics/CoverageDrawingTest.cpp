@@ -131,7 +131,7 @@ TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
 }
 
 TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
-    CoverageCache cache(16 * 4096);  // 4096 bytes a shard
+    CoverageCache cache(64 * 4096);  // 4096 bytes a shard
     auto mask = [](int side) {
         auto m = std::make_shared<CoverageMask>();
         m->width = m->height = side;
@@ -144,12 +144,12 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
         k.seal();
         return k;
     };
-    for (int i = 0; i < 400; ++i) cache.put(key(i), mask(20));
-    EXPECT_LE(cache.bytes(), std::size_t(16 * 4096));
-    EXPECT_NE(cache.find(key(399)), nullptr);
+    for (int i = 0; i < 2000; ++i) cache.put(key(i), mask(20));
+    EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
+    EXPECT_NE(cache.find(key(1999)), nullptr);
     EXPECT_EQ(cache.find(key(0)), nullptr);
     // Same hash, other words: not the same shape.
-    CoverageCache::Key forged = key(399);
+    CoverageCache::Key forged = key(1999);
     forged.words.push_back(1);
     EXPECT_EQ(cache.find(forged), nullptr);
     // A mask larger than a shard is not kept.
@@ -166,5 +166,5 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
             }
         });
     for (auto& th : threads) th.join();
-    EXPECT_LE(cache.bytes(), std::size_t(16 * 4096));
+    EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
 }
