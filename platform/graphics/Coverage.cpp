@@ -17,6 +17,8 @@ constexpr double kTolerance = 0.2;
 // Stroke segments shorter than this (device pixels) are left out.
 constexpr double kDegenerate = 1e-7;
 constexpr int kMaxArcSteps = 256;
+// Cells of the accumulation buffer each thread keeps between calls.
+constexpr std::size_t kKeptCells = std::size_t(1) << 20;
 
 struct Edge {
     double x0, y0, x1, y1;
@@ -80,24 +82,29 @@ private:
     double minX_ = HUGE_VAL, maxX_ = -HUGE_VAL, minY_ = HUGE_VAL, maxY_ = -HUGE_VAL;
 };
 
+inline int ceilPositive(float v) {
+    const int i = int(v);
+    return i + (float(i) < v);
+}
+
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
 void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1, float w) {
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    const int yStart = int(y0), yEnd = int(std::ceil(y1));
+    // Everything here is at or right of zero: truncation floors.
+    const int yStart = int(y0), yEnd = ceilPositive(y1);
     float x = x0;
-    for (int y = yStart; y < yEnd; ++y) {
-        float* row = acc + std::size_t(y) * std::size_t(stride);
+    float* row = acc + std::size_t(yStart) * std::size_t(stride);
+    for (int y = yStart; y < yEnd; ++y, row += stride) {
         const float top = std::max(float(y), y0), bottom = std::min(float(y + 1), y1);
         const float dy = bottom - top;
         const float xNext = y + 1 < yEnd ? std::clamp(x0 + (bottom - y0) * dxdy, lo, hi) : x1;
         const float d = dy * w;
         const float xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const float xaFloor = std::floor(xa);
-        const int xai = int(xaFloor);
-        const float xbCeil = std::ceil(xb);
-        const int xbi = int(xbCeil);
+        const int xai = int(xa);
+        const float xaFloor = float(xai);
+        const int xbi = ceilPositive(xb);
         if (xbi <= xai + 1) {
             // Within one column: the part right of the line's mean x is covered.
             const float xmf = 0.5f * (x + xNext) - xaFloor;
@@ -107,7 +114,7 @@ void accumulateInside(float* acc, int stride, float x0, float y0, float x1, floa
             const float s = 1 / (xb - xa);
             const float x0f = xa - xaFloor;
             const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
-            const float x1f = xb - xbCeil + 1;
+            const float x1f = xb - float(xbi) + 1;
             const float am = 0.5f * s * x1f * x1f;
             row[xai] += d * a0;
             if (xbi == xai + 2) {
@@ -302,6 +309,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             resolveCentres(row, dst, width, evenOdd);
         row[width] = row[width + 1] = 0;
     }
+    // Large buffers are not kept from one call to the next, in each drawing thread.
+    if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
     return true;
 }
 

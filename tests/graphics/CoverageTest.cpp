@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/graphics/Coverage.h"
 
@@ -462,6 +463,40 @@ TEST(CoverageTest, RefusesWhatItCannotDraw) {
     EXPECT_TRUE(m.empty());
     ASSERT_TRUE(kit::fillCoverage(rect(-1e12, 10, 1e12, 20), false, kAll, &m));
     EXPECT_EQ(m.rect(), QRect(0, 10, kSide, 10));
+}
+
+TEST(CoverageTest, ThreadsDrawAlike) {
+    // Each thread's masks, made at once with the others', are those made alone.
+    struct Job {
+        DevicePath path;
+        StrokeStyle style;
+        bool stroke;
+    };
+    std::vector<Job> jobs;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        jobs.push_back({walk(seed, 60, 60, 30), StrokeStyle{double(seed % 4), int(seed % 3), int(seed % 3), 10},
+                        seed % 3 != 0});
+    jobs.push_back({rect(-500, -500, 900, 900), StrokeStyle{}, false});
+    auto make = [&](const Job& j, CoverageMask* m) {
+        return j.stroke ? kit::strokeCoverage(j.path, j.style, Matrix(), kAll, m)
+                        : kit::fillCoverage(j.path, false, QRect(-400, -400, 1200, 1200), m);
+    };
+    std::vector<CoverageMask> alone(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) ASSERT_TRUE(make(jobs[i], &alone[i]));
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CoverageMask m;
+            for (int round = 0; round < 20; ++round)
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    const std::size_t k = (i + std::size_t(t) * 3) % jobs.size();
+                    if (!make(jobs[k], &m) || m.rect() != alone[k].rect() || m.alpha != alone[k].alpha)
+                        ++mismatches[std::size_t(t)];
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int n : mismatches) EXPECT_EQ(n, 0);
 }
 
 // Blending ------------------------------------------------------------------------------------------
