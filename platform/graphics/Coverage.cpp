@@ -25,14 +25,14 @@ struct Edge {
     float w;  // winding: +1 or -1
 };
 
-// Scratch storage of one thread, kept from call to call. The accumulation buffer is all
-// zero between calls: the pass that reads it clears it.
 // A subpath of thin lines: its points' place in a list of them.
 struct LineRun {
     int first, count;
     bool closed;
 };
 
+// Scratch storage of one thread, kept from call to call. The accumulation buffer is all
+// zero between calls: the pass that reads it clears it.
 struct Scratch {
     std::vector<Edge> edges;
     std::vector<QPointF> linePts;
@@ -40,6 +40,8 @@ struct Scratch {
     std::vector<float> acc;
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
+    std::vector<QPointF> dirs;
+    std::vector<double> lens;
 };
 
 Scratch& scratch() {
@@ -90,6 +92,7 @@ inline int ceilPositive(float v) {
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
 void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1, float w) {
+    if (!(y1 > y0)) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     // Everything here is at or right of zero: truncation floors.
@@ -140,6 +143,8 @@ void accumulateEdge(float* acc, int stride, int width, int height, double x0, do
                     float w) {
     if (y1 <= 0 || y0 >= height) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
+    // An edge too flat for its slope to be a number covers nothing.
+    if (!std::isfinite(dxdy)) return;
     if (y0 < 0) {
         x0 += (0 - y0) * dxdy;
         y0 = 0;
@@ -148,7 +153,7 @@ void accumulateEdge(float* acc, int stride, int width, int height, double x0, do
         x1 = x0 + (height - y0) * dxdy;
         y1 = height;
     }
-    if (!(y1 > y0)) return;
+    if (!(y1 > y0) || !std::isfinite(x0) || !std::isfinite(x1)) return;
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
@@ -182,6 +187,7 @@ void accumulateCentres(float* acc, int stride, int width, int height, double x0,
     const double first = std::max(0.0, std::ceil(y0 - 0.5)), last = std::min(double(height), std::ceil(y1 - 0.5));
     if (!(last > first)) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
+    if (!std::isfinite(dxdy)) return;
     for (int j = int(first); j < int(last); ++j) {
         const double x = x0 + (j + 0.5 - y0) * dxdy;
         const int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width)));
@@ -352,7 +358,7 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
-        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice) {
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs), lens_(scratch().lens) {
         const double c = 1 - tolerance / hw_;
         arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
         cosArcStep_ = std::cos(arcStep_);
@@ -374,6 +380,9 @@ public:
         for (int i = 0; i < segs; ++i) {
             const QPointF d = p[(i + 1) % n] - p[i];
             const double len = std::sqrt(dot(d, d));
+            // Lengths out of reach of the arithmetic (points far apart, or apart by less
+            // than it tells) draw nothing.
+            if (!(len > 0) || !std::isfinite(len)) return;
             lens_[std::size_t(i)] = len;
             dirs_[std::size_t(i)] = d / len;
         }
@@ -450,7 +459,7 @@ private:
 
     int arcSteps(double angle) const {
         if (!(angle > 0)) return 1;
-        return std::clamp(int(std::ceil(angle / arcStep_)), 1, kMaxArcSteps);
+        return int(std::clamp(std::ceil(angle / arcStep_), 1.0, double(kMaxArcSteps)));
     }
 
     // Points of the arc about c from c + v, turned by angle (counter-clockwise when
@@ -522,8 +531,8 @@ private:
     double hw_;
     const Matrix* map_;
     double arcStep_, cosArcStep_, smoothDot_;
-    std::vector<QPointF> dirs_;
-    std::vector<double> lens_;
+    std::vector<QPointF>& dirs_;
+    std::vector<double>& lens_;
 };
 
 // Walks the path's subpaths as points (curves flattened), each handed over with whether
@@ -672,27 +681,41 @@ private:
         b += d * eb;
         const bool steep = std::fabs(d.y()) > std::fabs(d.x());
         // Walk the major axis u; v is the minor one.
-        float ua = float(steep ? a.y() : a.x()), va = float(steep ? a.x() : a.y());
-        float ub = float(steep ? b.y() : b.x()), vb = float(steep ? b.x() : b.y());
+        double ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
+        double ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
         if (ua > ub) {
             std::swap(ua, ub);
             std::swap(va, vb);
         }
-        const float slope = ub > ua ? (vb - va) / (ub - ua) : 0;
+        const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
+        if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
+        const double slopeD = ub > ua ? (vb - va) / (ub - ua) : 0;
+        // Cut to the mask along u, so what follows is small enough for floats.
+        if (ua < 0) {
+            va -= ua * slopeD;
+            ua = 0;
+        }
+        if (ub > uSize) {
+            vb -= (ub - uSize) * slopeD;
+            ub = uSize;
+        }
+        if (std::max(va, vb) + 1 <= 0 || std::min(va, vb) - 1 >= vSize) return;
+        const float slope = float(slopeD);
         const float half = 0.5f * std::sqrt(1 + slope * slope);
         const int width = mask_->width;
-        const int uSize = steep ? mask_->height : width, vSize = steep ? width : mask_->height;
         // Steps through the mask along u and along v.
         const std::size_t uStep = steep ? std::size_t(width) : 1, vStep = steep ? 1 : std::size_t(width);
         std::uint8_t* m = mask_->alpha.data();
-        const int u0 = std::max(0, int(std::floor(ua))), u1 = std::min(uSize, int(std::ceil(ub)));
+        const float u0f = float(ua), u1f = float(ub), v0f = float(va);
+        const int u0 = int(u0f), u1 = std::min(uSize, ceilPositive(u1f));
         for (int u = u0; u < u1; ++u) {
-            const float s0 = std::max(ua, float(u)), s1 = std::min(ub, float(u + 1));
+            const float s0 = std::max(u0f, float(u)), s1 = std::min(u1f, float(u + 1));
             const float along = (s1 - s0) * 255;
             if (!(along > 0)) continue;
-            const float vc = va + (0.5f * (s0 + s1) - ua) * slope;
+            const float vc = v0f + (0.5f * (s0 + s1) - u0f) * slope;
             const float lo = vc - half, hi = vc + half;
-            const int v0 = std::max(0, int(std::floor(lo))), v1 = std::min(vSize, int(std::ceil(hi)));
+            const int v0 = int(std::clamp(std::floor(lo), 0.f, float(vSize)));
+            const int v1 = int(std::clamp(std::ceil(hi), 0.f, float(vSize)));
             if (v0 >= v1) continue;
             std::uint8_t* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
             for (int v = v0; v < v1; ++v, px += vStep) {
@@ -835,6 +858,12 @@ void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, in
     const __m128i zero = _mm_setzero_si128();
     const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
     for (; i + 4 <= n; i += 4) {
+        // Runs of no coverage are passed over sixteen at a time.
+        while (i + 16 <= n &&
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), zero)) ==
+                   0xffff)
+            i += 16;
+        if (i + 4 > n) break;
         std::uint32_t cov;
         std::memcpy(&cov, m + i, 4);
         if (cov == 0) continue;
