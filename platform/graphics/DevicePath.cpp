@@ -5,18 +5,17 @@
 
 namespace kit {
 
-void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
-                  const std::function<void(QPointF)>& point) {
+int curveSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance) {
     // The chord error of n segments is at most |B''| / (8 n^2).
     QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
-    double dd = 6 * std::max(std::hypot(a1.x(), a1.y()), std::hypot(a2.x(), a2.y()));
+    double dd = 6 * std::sqrt(std::max(QPointF::dotProduct(a1, a1), QPointF::dotProduct(a2, a2)));
     double want = std::ceil(std::sqrt(dd / (8 * std::max(tolerance, 1e-3))));
-    int n = want >= 1 ? int(std::min(want, double(kMaxCurveSegments))) : 1;
-    for (int i = 1; i <= n; ++i) {
-        double t = double(i) / n, u = 1 - t;
-        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        point(a * p0 + b * p1 + c * p2 + d * p3);
-    }
+    return want >= 1 ? int(std::min(want, double(kMaxCurveSegments))) : 1;
+}
+
+void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
+                  const std::function<void(QPointF)>& point) {
+    flattenCurveWith(p0, p1, p2, p3, tolerance, point);
 }
 
 void DevicePath::clear() {

@@ -1,0 +1,927 @@
+#include "platform/graphics/Coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kit {
+
+namespace {
+
+// Curves, arcs and round pieces stay this close to the true outline, in device pixels.
+constexpr double kTolerance = 0.2;
+// Stroke segments shorter than this (device pixels) are left out.
+constexpr double kDegenerate = 1e-7;
+constexpr int kMaxArcSteps = 256;
+// Cells of the accumulation buffer each thread keeps between calls.
+constexpr std::size_t kKeptCells = std::size_t(1) << 20;
+
+struct Edge {
+    double x0, y0, x1, y1;
+    float w;  // winding: +1 or -1
+};
+
+// A subpath of thin lines: its points' place in a list of them.
+struct LineRun {
+    int first, count;
+    bool closed;
+};
+
+// Scratch storage of one thread, kept from call to call. The accumulation buffer is all
+// zero between calls: the pass that reads it clears it.
+struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<QPointF> linePts;
+    std::vector<LineRun> lineRuns;
+    std::vector<float> acc;
+    std::vector<QPointF> pts;
+    std::vector<unsigned char> corner;
+    std::vector<QPointF> dirs;
+    std::vector<double> lens;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+// Collects the edges of one mask with their bounds; any point not finite spoils it.
+class EdgeList {
+public:
+    explicit EdgeList(std::vector<Edge>& e) : edges_(e) { edges_.clear(); }
+
+    void add(QPointF a, QPointF b, float w) {
+        if (a.y() == b.y()) {
+            // Flat edges add no coverage, but a point not finite still refuses the mask.
+            if (!std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
+            return;
+        }
+        if (!std::isfinite(a.x() + a.y() + b.x() + b.y())) {
+            finite_ = false;
+            return;
+        }
+        minX_ = std::min(minX_, std::min(a.x(), b.x()));
+        maxX_ = std::max(maxX_, std::max(a.x(), b.x()));
+        minY_ = std::min(minY_, std::min(a.y(), b.y()));
+        maxY_ = std::max(maxY_, std::max(a.y(), b.y()));
+        edges_.push_back({a.x(), a.y(), b.x(), b.y(), w});
+    }
+
+    bool finite() const { return finite_; }
+    const std::vector<Edge>& edges() const { return edges_; }
+    double minX() const { return minX_; }
+    double maxX() const { return maxX_; }
+    double minY() const { return minY_; }
+    double maxY() const { return maxY_; }
+
+private:
+    std::vector<Edge>& edges_;
+    bool finite_ = true;
+    double minX_ = HUGE_VAL, maxX_ = -HUGE_VAL, minY_ = HUGE_VAL, maxY_ = -HUGE_VAL;
+};
+
+inline int ceilPositive(float v) {
+    const int i = int(v);
+    return i + (float(i) < v);
+}
+
+// Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
+// the running sum of a row then gives each pixel's coverage. y0 < y1.
+void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1, float w) {
+    if (!(y1 > y0)) return;
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    // Everything here is at or right of zero: truncation floors.
+    const int yStart = int(y0), yEnd = ceilPositive(y1);
+    float x = x0;
+    float* row = acc + std::size_t(yStart) * std::size_t(stride);
+    for (int y = yStart; y < yEnd; ++y, row += stride) {
+        const float top = std::max(float(y), y0), bottom = std::min(float(y + 1), y1);
+        const float dy = bottom - top;
+        const float xNext = y + 1 < yEnd ? std::clamp(x0 + (bottom - y0) * dxdy, lo, hi) : x1;
+        const float d = dy * w;
+        const float xa = std::min(x, xNext), xb = std::max(x, xNext);
+        const int xai = int(xa);
+        const float xaFloor = float(xai);
+        const int xbi = ceilPositive(xb);
+        if (xbi <= xai + 1) {
+            // Within one column: the part right of the line's mean x is covered.
+            const float xmf = 0.5f * (x + xNext) - xaFloor;
+            row[xai] += d - d * xmf;
+            row[xai + 1] += d * xmf;
+        } else {
+            const float s = 1 / (xb - xa);
+            const float x0f = xa - xaFloor;
+            const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+            const float x1f = xb - float(xbi) + 1;
+            const float am = 0.5f * s * x1f * x1f;
+            row[xai] += d * a0;
+            if (xbi == xai + 2) {
+                row[xai + 1] += d * (1 - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                row[xai + 1] += d * (a1 - a0);
+                const float ds = d * s;
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
+                const float a2 = a1 + float(xbi - xai - 3) * s;
+                row[xbi - 1] += d * (1 - a2 - am);
+            }
+            row[xbi] += d * am;
+        }
+        x = xNext;
+    }
+}
+
+// One edge in mask coordinates: cut to the rows, split where it leaves the columns, and
+// the parts left of the mask laid along its left edge (they still wind the pixels right of
+// them); parts right of it change nothing inside. y0 < y1.
+void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0, double x1, double y1,
+                    float w) {
+    if (y1 <= 0 || y0 >= height) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    // An edge too flat for its slope to be a number covers nothing.
+    if (!std::isfinite(dxdy)) return;
+    if (y0 < 0) {
+        x0 += (0 - y0) * dxdy;
+        y0 = 0;
+    }
+    if (y1 > height) {
+        x1 = x0 + (height - y0) * dxdy;
+        y1 = height;
+    }
+    if (!(y1 > y0) || !std::isfinite(x0) || !std::isfinite(x1)) return;
+    const double W = width;
+    const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+    if (lo >= 0 && hi <= W) {
+        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        return;
+    }
+    // Split at x = 0 and x = W, in order along the edge.
+    double ys[4] = {y0, 0, 0, y1};
+    int n = 1;
+    const double dydx = x1 != x0 ? (y1 - y0) / (x1 - x0) : 0;
+    double cut[2];
+    int cuts = 0;
+    if (lo < 0 && hi > 0) cut[cuts++] = y0 + (0 - x0) * dydx;
+    if (lo < W && hi > W) cut[cuts++] = y0 + (W - x0) * dydx;
+    if (cuts == 2 && cut[0] > cut[1]) std::swap(cut[0], cut[1]);
+    for (int i = 0; i < cuts; ++i) ys[n++] = std::clamp(cut[i], y0, y1);
+    ys[n++] = y1;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double ya = ys[i], yb = ys[i + 1];
+        if (!(yb > ya)) continue;
+        const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
+        const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
+        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
+    }
+}
+
+// The winding at the centre of each pixel in a row crossed by the edge, added where the
+// pixels right of the crossing begin. y0 < y1.
+void accumulateCentres(float* acc, int stride, int width, int height, double x0, double y0, double x1, double y1,
+                       float w) {
+    const double first = std::max(0.0, std::ceil(y0 - 0.5)), last = std::min(double(height), std::ceil(y1 - 0.5));
+    if (!(last > first)) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    if (!std::isfinite(dxdy)) return;
+    for (int j = int(first); j < int(last); ++j) {
+        const double x = x0 + (j + 0.5 - y0) * dxdy;
+        const int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width)));
+        acc[std::size_t(j) * std::size_t(stride) + std::size_t(cell)] += w;
+    }
+}
+
+// The running sum of a row of cells as coverage, clearing the cells read (width rounded
+// up to four of them).
+void resolveRow(float* row, std::uint8_t* dst, int width, bool evenOdd) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), one = _mm_set1_ps(1), two = _mm_set1_ps(2),
+                 half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255), zero = _mm_setzero_ps();
+    __m128 carry = zero;
+    for (; i < width; i += 4) {
+        __m128 x = _mm_loadu_ps(row + i);
+        _mm_storeu_ps(row + i, zero);
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+        x = _mm_add_ps(x, carry);
+        carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
+        __m128 c = _mm_and_ps(x, absMask);
+        if (evenOdd) {
+            c = _mm_sub_ps(c, _mm_mul_ps(two, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(c, half)))));
+            c = _mm_min_ps(c, _mm_sub_ps(two, c));
+        }
+        c = _mm_min_ps(c, one);
+        __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, full));
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        const int bytes = _mm_cvtsi128_si32(v);
+        if (i + 4 <= width)
+            std::memcpy(dst + i, &bytes, 4);
+        else
+            std::memcpy(dst + i, &bytes, std::size_t(width - i));
+    }
+#else
+    float sum = 0;
+    for (; i < width; ++i) {
+        sum += row[i];
+        row[i] = 0;
+        float c = std::fabs(sum);
+        if (evenOdd) {
+            c -= 2 * std::floor(c * 0.5f);
+            c = c > 1 ? 2 - c : c;
+        }
+        dst[i] = std::uint8_t(std::min(c, 1.f) * 255 + 0.5f);
+    }
+#endif
+}
+
+// The same for windings counted at pixel centres: a pixel is in or out.
+void resolveCentres(float* row, std::uint8_t* dst, int width, bool evenOdd) {
+    int winding = 0;
+    for (int i = 0; i < width; ++i) {
+        winding += int(row[i]);
+        row[i] = 0;
+        dst[i] = (evenOdd ? (winding & 1) != 0 : winding != 0) ? 255 : 0;
+    }
+}
+
+// A curve's points as flattenCurve gives them, the inner ones moved out by half the
+// chords' sag, so the chords fall as much outside the curve as inside.
+template <class F>
+void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance, F&& point) {
+    const int n = curveSegments(p0, p1, p2, p3, tolerance);
+    const QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
+    // The second difference of the points is B''(t) / n^2 and four times the sag.
+    const double k = 6.0 / (16.0 * n * n);
+    for (int i = 1; i < n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        point(a * p0 + b * p1 + c * p2 + d * p3 - k * (u * a1 + t * a2));
+    }
+    point(p3);
+}
+
+void clearMask(CoverageMask* out) {
+    out->x = out->y = out->width = out->height = 0;
+    out->alpha.clear();
+}
+
+// The mask of the edges: their pixel bounds cut to limit, filled by the rule.
+bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
+    clearMask(out);
+    if (!list.finite()) return false;
+    if (list.edges().empty() || limit.isEmpty()) return true;
+    const double left = std::max(std::floor(list.minX()), double(limit.left()));
+    const double right = std::min(std::ceil(list.maxX()), double(limit.left()) + limit.width());
+    const double top = std::max(std::floor(list.minY()), double(limit.top()));
+    const double bottom = std::min(std::ceil(list.maxY()), double(limit.top()) + limit.height());
+    if (!(right > left) || !(bottom > top)) return true;
+    if ((right - left) * (bottom - top) > double(kMaxCoveragePixels)) return false;
+    const int ox = int(left), oy = int(top), width = int(right - left), height = int(bottom - top);
+    // Rows are read four cells at a time.
+    const int stride = (width + 2 + 3) & ~3;
+    std::vector<float>& acc = scratch().acc;
+    const std::size_t cells = std::size_t(stride) * std::size_t(height);
+    if (acc.size() < cells) acc.resize(cells, 0.f);
+    float* a = acc.data();
+    for (const Edge& e : list.edges()) {
+        // Each edge runs down the rows, its winding turned when it ran up.
+        const bool down = e.y0 < e.y1;
+        const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
+        const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
+        const float w = down ? e.w : -e.w;
+        if (smooth)
+            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
+        else
+            accumulateCentres(a, stride, width, height, x0, y0, x1, y1, w);
+    }
+    out->x = ox;
+    out->y = oy;
+    out->width = width;
+    out->height = height;
+    out->alpha.resize(std::size_t(width) * std::size_t(height));
+    std::uint8_t* o = out->alpha.data();
+    for (int j = 0; j < height; ++j) {
+        float* row = a + std::size_t(j) * std::size_t(stride);
+        std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
+        if (smooth)
+            resolveRow(row, dst, width, evenOdd);
+        else
+            resolveCentres(row, dst, width, evenOdd);
+        row[width] = row[width + 1] = 0;
+    }
+    // Large buffers are not kept from one call to the next, in each drawing thread.
+    if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
+    return true;
+}
+
+bool finitePath(const DevicePath& path) {
+    for (const DevicePath::Elem& e : path.elements()) {
+        const int n = e.op == OutlineElement::CurveTo ? 3 : e.op == OutlineElement::ClosePath ? 0 : 1;
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(e.p[i].x()) || !std::isfinite(e.p[i].y())) return false;
+    }
+    return true;
+}
+
+// Rotation, reflection and one scale factor, which is put in *scale.
+bool isSimilarity(const Matrix& m, double* scale) {
+    const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d));
+    const bool rot = std::fabs(m.a - m.d) <= eps && std::fabs(m.b + m.c) <= eps;
+    const bool refl = std::fabs(m.a + m.d) <= eps && std::fabs(m.b - m.c) <= eps;
+    if (!rot && !refl) return false;
+    *scale = std::sqrt(std::fabs(m.determinant()));
+    return true;
+}
+
+// The largest factor by which the matrix stretches a length.
+double widestScale(const Matrix& m) {
+    const double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
+    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+}
+
+inline QPointF rotated(QPointF v, double c, double s) { return {v.x() * c - v.y() * s, v.x() * s + v.y() * c}; }
+inline double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
+inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
+
+// Builds the outline of a stroke as edges. Each subpath becomes one closed outline: the
+// left offsets forward, the end cap, the right offsets back, the start cap. Joins go round
+// the outer side; the inner side passes through the joint, so every segment's quad and
+// every join wedge winds the same way and the nonzero sum is their union. Where a path
+// turns so little that any join lies within the tolerance, both sides meet at their
+// offsets' crossing instead.
+class Stroker {
+public:
+    Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs), lens_(scratch().lens) {
+        const double c = 1 - tolerance / hw_;
+        arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
+        cosArcStep_ = std::cos(arcStep_);
+        const double k = 1 + tolerance / (4 * hw_);
+        smoothDot_ = 2 / (k * k) - 1;
+    }
+
+    // Points of one subpath (consecutive duplicates already left out); corner says which
+    // take the style's join (the others lie inside a curve).
+    void subpath(const QPointF* p, const unsigned char* corner, int n, bool closed) {
+        if (n <= 0) return;
+        if (n == 1) {
+            if (style_.cap == 1) roundDot(p[0]);
+            return;
+        }
+        const int segs = closed ? n : n - 1;
+        dirs_.resize(std::size_t(segs));
+        lens_.resize(std::size_t(segs));
+        for (int i = 0; i < segs; ++i) {
+            const QPointF d = p[(i + 1) % n] - p[i];
+            const double len = std::sqrt(dot(d, d));
+            // Lengths out of reach of the arithmetic (points far apart, or apart by less
+            // than it tells) draw nothing.
+            if (!(len > 0) || !std::isfinite(len)) return;
+            lens_[std::size_t(i)] = len;
+            dirs_[std::size_t(i)] = d / len;
+        }
+        const QPointF n0 = normal(dirs_[0]) * hw_;
+        QPointF startOffset = n0;
+        const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
+        Chain left(this, p[0] + startOffset, 1), right(this, p[0] - startOffset, -1);
+        for (int i = 0; i < segs; ++i) {
+            const QPointF end = p[(i + 1) % n];
+            if (i + 1 == segs && !closed) {
+                const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
+                left.to(end + ni);
+                right.to(end - ni);
+                break;
+            }
+            const int j = (i + 1) % segs;
+            QPointF offset;
+            if (j == 0 ? smoothStart : smooth(i, j, &offset)) {
+                if (j == 0) offset = startOffset;
+                left.to(end + offset);
+                right.to(end - offset);
+            } else {
+                const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
+                left.to(end + ni);
+                right.to(end - ni);
+                join(left, right, end, i, j, corner[(i + 1) % n] ? style_.join : 1);
+            }
+        }
+        if (closed) return;
+        cap(left, p[n - 1], dirs_[std::size_t(segs - 1)]);
+        Chain start(this, p[0] - n0, 1);
+        cap(start, p[0], -dirs_[0]);
+    }
+
+private:
+    // A polyline of the outline, its edges wound by w.
+    struct Chain {
+        Stroker* s;
+        QPointF last;
+        float w;
+        Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), w(weight) {}
+        void to(QPointF q) {
+            if (q == last) return;
+            s->edge(last, q, w);
+            last = q;
+        }
+    };
+
+    static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
+
+    void edge(QPointF a, QPointF b, float w) {
+        if (map_) {
+            double x, y;
+            map_->transform(a.x(), a.y(), &x, &y);
+            a = {x, y};
+            map_->transform(b.x(), b.y(), &x, &y);
+            b = {x, y};
+        }
+        edges_.add(a, b, w);
+    }
+
+    // Whether segments i and j turn so little at their joint that the offsets' crossing
+    // stands for any join (and lies within both segments); *offset gets it.
+    bool smooth(int i, int j, QPointF* offset) const {
+        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const double dt = dot(da, db);
+        if (dt < smoothDot_) return false;
+        // The crossing lies hw tan(turn / 2) back along each segment.
+        const double tanHalf = std::fabs(cross(da, db)) / (1 + dt);
+        if (hw_ * tanHalf > std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])) return false;
+        *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
+        return true;
+    }
+
+    int arcSteps(double angle) const {
+        if (!(angle > 0)) return 1;
+        return int(std::clamp(std::ceil(angle / arcStep_), 1.0, double(kMaxArcSteps)));
+    }
+
+    // Points of the arc about c from c + v, turned by angle (counter-clockwise when
+    // positive), the first left out.
+    void arc(Chain& chain, QPointF c, QPointF v, double angle) {
+        const int steps = arcSteps(std::fabs(angle));
+        const double da = angle / steps, cs = std::cos(da), sn = std::sin(da);
+        // Inner points lie out as far as the chords' middles lie in.
+        const double out = 2 / (1 + std::cos(da / 2));
+        for (int k = 1; k < steps; ++k) {
+            v = rotated(v, cs, sn);
+            chain.to(c + v * out);
+        }
+        chain.to(c + rotated(v, cs, sn));
+    }
+
+    // From p + n hw on the chain to p - n hw, round the end that d points to.
+    void cap(Chain& chain, QPointF p, QPointF d) {
+        const QPointF n = normal(d) * hw_;
+        if (style_.cap == 1) {
+            arc(chain, p, n, -M_PI);
+        } else if (style_.cap == 2) {
+            chain.to(p + n + d * hw_);
+            chain.to(p - n + d * hw_);
+        }
+        chain.to(p - n);
+    }
+
+    void roundDot(QPointF p) {
+        const QPointF d(1, 0), n = normal(d) * hw_;
+        Chain chain(this, p + n, 1);
+        cap(chain, p, d);
+        cap(chain, p, -d);
+    }
+
+    void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
+        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const double cr = cross(da, db), dt = dot(da, db);
+        const double sign = cr >= 0 ? 1 : -1;
+        // The inner side: straight across when the quads overlap there anyway, else
+        // through the joint.
+        Chain& inner = sign > 0 ? left : right;
+        const QPointF nb = normal(db) * hw_;
+        if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])))
+            inner.to(p);
+        inner.to(p + nb * sign);
+        // The outer side.
+        Chain& outer = sign > 0 ? right : left;
+        const QPointF oa = normal(da) * (hw_ * -sign), ob = nb * -sign;
+        if (style == 0) {
+            const double cosHalf = std::sqrt(std::max(0.0, (1 + dt) / 2));
+            if (cosHalf > 1e-12 && 1 / cosHalf <= style_.miterLimit) outer.to(p + (oa + ob) / (1 + dt));
+        } else if (style == 1 && dt < cosArcStep_) {
+            const double angle = std::atan2(std::fabs(cr), dt);
+            const int steps = arcSteps(angle);
+            const double step = sign * angle / steps, cs = std::cos(step), sn = std::sin(step);
+            const double out = 2 / (1 + std::cos(step / 2));
+            QPointF v = oa;
+            for (int k = 1; k < steps; ++k) {
+                v = rotated(v, cs, sn);
+                outer.to(p + v * out);
+            }
+        }
+        outer.to(p + ob);
+    }
+
+    EdgeList& edges_;
+    const StrokeStyle& style_;
+    double hw_;
+    const Matrix* map_;
+    double arcStep_, cosArcStep_, smoothDot_;
+    std::vector<QPointF>& dirs_;
+    std::vector<double>& lens_;
+};
+
+// Walks the path's subpaths as points (curves flattened), each handed over with whether
+// it is closed. Points are mapped by toUser when given; consecutive points closer than eps
+// are one.
+template <class F>
+void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, F&& each) {
+    Scratch& s = scratch();
+    std::vector<QPointF>& pts = s.pts;
+    std::vector<unsigned char>& corner = s.corner;
+    pts.clear();
+    corner.clear();
+    const double eps2 = eps * eps;
+    auto add = [&](QPointF q, bool isCorner) {
+        if (toUser) {
+            double x, y;
+            toUser->transform(q.x(), q.y(), &x, &y);
+            q = {x, y};
+        }
+        if (!pts.empty()) {
+            const QPointF d = q - pts.back();
+            if (dot(d, d) <= eps2) {
+                if (isCorner) corner.back() = 1;
+                return;
+            }
+        }
+        pts.push_back(q);
+        corner.push_back(isCorner);
+    };
+    auto flush = [&](bool closed) {
+        if (pts.empty()) return;
+        if (closed && pts.size() > 1) {
+            const QPointF d = pts.back() - pts.front();
+            if (dot(d, d) <= eps2) {
+                pts.pop_back();
+                corner.pop_back();
+            }
+        }
+        corner.front() = 1;
+        each(pts.data(), corner.data(), int(pts.size()), closed);
+        pts.clear();
+        corner.clear();
+    };
+    QPointF start, last;
+    bool open = false;
+    for (const DevicePath::Elem& e : path.elements()) {
+        switch (e.op) {
+        case OutlineElement::MoveTo:
+            flush(false);
+            start = last = e.p[0];
+            add(last, true);
+            open = true;
+            break;
+        case OutlineElement::LineTo:
+            if (!open) start = last, add(last, true), open = true;
+            last = e.p[0];
+            add(last, true);
+            break;
+        case OutlineElement::CurveTo: {
+            if (!open) start = last, add(last, true), open = true;
+            const QPointF end = e.p[2];
+            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance,
+                             [&](QPointF q) { add(q, q == end); });
+            last = end;
+            break;
+        }
+        case OutlineElement::ClosePath:
+            if (open) flush(true);
+            open = false;
+            last = start;
+            break;
+        }
+    }
+    flush(false);
+}
+
+// Strokes one device pixel wide, drawn straight into the mask: each segment column by
+// column (or row by row when steep), the band's cross-section spread over the pixels it
+// crosses, and the pieces added up, so segments meeting end to end leave no seam.
+class ThinLines {
+public:
+    explicit ThinLines(const StrokeStyle& style)
+        : cap_(style.cap), pts_(scratch().linePts), runs_(scratch().lineRuns) {
+        pts_.clear();
+        runs_.clear();
+    }
+
+    void subpath(const QPointF* p, int n, bool closed) {
+        const int first = int(pts_.size());
+        pts_.insert(pts_.end(), p, p + n);
+        runs_.push_back({first, n, closed});
+    }
+
+    bool draw(const QRect& limit, CoverageMask* out) {
+        clearMask(out);
+        if (pts_.empty() || limit.isEmpty()) return true;
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        for (const QPointF& q : pts_) {
+            minX = std::min(minX, q.x());
+            maxX = std::max(maxX, q.x());
+            minY = std::min(minY, q.y());
+            maxY = std::max(maxY, q.y());
+        }
+        // Half the band's slanted thickness, and a cap's length.
+        const double reach = 0.71 + capLength();
+        const double left = std::max(std::floor(minX - reach), double(limit.left()));
+        const double right = std::min(std::ceil(maxX + reach), double(limit.left()) + limit.width());
+        const double top = std::max(std::floor(minY - reach), double(limit.top()));
+        const double bottom = std::min(std::ceil(maxY + reach), double(limit.top()) + limit.height());
+        if (!(right > left) || !(bottom > top)) return true;
+        if ((right - left) * (bottom - top) > double(kMaxCoveragePixels)) return false;
+        out->x = int(left);
+        out->y = int(top);
+        out->width = int(right - left);
+        out->height = int(bottom - top);
+        out->alpha.assign(std::size_t(out->width) * std::size_t(out->height), 0);
+        mask_ = out;
+        const QPointF origin(left, top);
+        for (const LineRun& r : runs_) {
+            const QPointF* p = pts_.data() + r.first;
+            if (r.count == 1) {
+                // A dot of the pen's area.
+                if (cap_ == 1) segment(p[0] - origin, p[0] - origin, 0.5 * capLength(), 0.5 * capLength(), true);
+                continue;
+            }
+            const int segs = r.closed ? r.count : r.count - 1;
+            for (int i = 0; i < segs; ++i) {
+                const bool start = !r.closed && i == 0, end = !r.closed && i == segs - 1;
+                segment(p[i] - origin, p[(i + 1) % r.count] - origin, start ? capLength() : 0, end ? capLength() : 0,
+                        false);
+            }
+        }
+        return true;
+    }
+
+private:
+    // A round cap has the area of a half disc.
+    double capLength() const { return cap_ == 1 ? M_PI / 8 : cap_ == 2 ? 0.5 : 0; }
+
+    // From a to b, lengthened by ea before and eb after; a dot runs along x.
+    void segment(QPointF a, QPointF b, double ea, double eb, bool dot) {
+        QPointF d = b - a;
+        const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
+        d = dot || !(len > 0) ? QPointF(1, 0) : d / len;
+        a -= d * ea;
+        b += d * eb;
+        const bool steep = std::fabs(d.y()) > std::fabs(d.x());
+        // Walk the major axis u; v is the minor one.
+        double ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
+        double ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
+        if (ua > ub) {
+            std::swap(ua, ub);
+            std::swap(va, vb);
+        }
+        const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
+        if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
+        const double slopeD = ub > ua ? (vb - va) / (ub - ua) : 0;
+        // Cut to the mask along u, so what follows is small enough for floats.
+        if (ua < 0) {
+            va -= ua * slopeD;
+            ua = 0;
+        }
+        if (ub > uSize) {
+            vb -= (ub - uSize) * slopeD;
+            ub = uSize;
+        }
+        if (std::max(va, vb) + 1 <= 0 || std::min(va, vb) - 1 >= vSize) return;
+        const float slope = float(slopeD);
+        const float half = 0.5f * std::sqrt(1 + slope * slope);
+        const int width = mask_->width;
+        // Steps through the mask along u and along v.
+        const std::size_t uStep = steep ? std::size_t(width) : 1, vStep = steep ? 1 : std::size_t(width);
+        std::uint8_t* m = mask_->alpha.data();
+        const float u0f = float(ua), u1f = float(ub), v0f = float(va);
+        const int u0 = int(u0f), u1 = std::min(uSize, ceilPositive(u1f));
+        for (int u = u0; u < u1; ++u) {
+            const float s0 = std::max(u0f, float(u)), s1 = std::min(u1f, float(u + 1));
+            const float along = (s1 - s0) * 255;
+            if (!(along > 0)) continue;
+            const float vc = v0f + (0.5f * (s0 + s1) - u0f) * slope;
+            const float lo = vc - half, hi = vc + half;
+            const int v0 = int(std::clamp(std::floor(lo), 0.f, float(vSize)));
+            const int v1 = int(std::clamp(std::ceil(hi), 0.f, float(vSize)));
+            if (v0 >= v1) continue;
+            std::uint8_t* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
+            for (int v = v0; v < v1; ++v, px += vStep) {
+                const float c = along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
+                *px = std::uint8_t(std::min(255, int(*px) + int(c + 0.5f)));
+            }
+        }
+    }
+
+    const int cap_;
+    CoverageMask* mask_ = nullptr;
+    std::vector<QPointF>& pts_;
+    std::vector<LineRun>& runs_;
+};
+
+}  // namespace
+
+bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
+    if (!finitePath(path)) {
+        clearMask(out);
+        return false;
+    }
+    EdgeList edges(scratch().edges);
+    QPointF start, last;
+    bool open = false;
+    auto close = [&] {
+        if (open) edges.add(last, start, 1);
+        open = false;
+    };
+    for (const DevicePath::Elem& e : path.elements()) {
+        switch (e.op) {
+        case OutlineElement::MoveTo:
+            close();
+            start = last = e.p[0];
+            open = true;
+            break;
+        case OutlineElement::LineTo:
+            if (!open) start = last, open = true;
+            edges.add(last, e.p[0], 1);
+            last = e.p[0];
+            break;
+        case OutlineElement::CurveTo:
+            if (!open) start = last, open = true;
+            flattenEvenly(last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q) {
+                edges.add(last, q, 1);
+                last = q;
+            });
+            last = e.p[2];
+            break;
+        case OutlineElement::ClosePath:
+            close();
+            last = start;
+            break;
+        }
+    }
+    close();
+    return rasterise(edges, evenOdd, limit, out, smooth);
+}
+
+bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice, const QRect& limit,
+                    CoverageMask* out, bool smooth) {
+    if (!finitePath(path) || !std::isfinite(style.width) || !std::isfinite(toDevice.a + toDevice.b + toDevice.c +
+                                                                               toDevice.d)) {
+        clearMask(out);
+        return false;
+    }
+    double scale = 1;
+    const double widest = widestScale(toDevice);
+    const bool thin = !(style.width * widest >= 1);
+    const bool similar = isSimilarity(toDevice, &scale);
+    if (smooth && (thin || (similar && style.width * scale <= 1))) {
+        ThinLines lines(style);
+        forEachSubpath(path, kTolerance, nullptr, kDegenerate,
+                       [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); });
+        return lines.draw(limit, out);
+    }
+    EdgeList edges(scratch().edges);
+    if (thin || similar) {
+        // Built on the device, a pixel wide at least.
+        const double hw = thin ? 0.5 : style.width * scale / 2;
+        Stroker stroker(edges, style, hw, kTolerance, nullptr);
+        forEachSubpath(path, kTolerance, nullptr, kDegenerate,
+                       [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
+                           stroker.subpath(p, c, n, closed);
+                       });
+    } else if (toDevice.isInvertible()) {
+        // Built in user space and mapped, so the pen takes the matrix's shape.
+        const Matrix toUser = toDevice.inverted();
+        const double tol = kTolerance / widest, eps = kDegenerate / widest;
+        Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
+        forEachSubpath(path, kTolerance, &toUser, eps,
+                       [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
+                           stroker.subpath(p, c, n, closed);
+                       });
+    }
+    return rasterise(edges, false, limit, out, smooth);
+}
+
+namespace {
+
+// Each byte of x times a / 255, rounded to nearest.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
+    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    x = (x + ((x >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return x | t;
+}
+
+inline std::uint32_t div255(std::uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+inline std::uint32_t over(std::uint32_t dst, std::uint32_t color, std::uint32_t a) {
+    const std::uint32_t s = byteMul(color, a);
+    return s + byteMul(dst, 255 - (s >> 24));
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded, in each 16-bit lane (x at most 255 * 255).
+inline __m128i div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels (16-bit channels) of the colour at coverages a (each lane its pixel's), over d.
+inline __m128i over2(__m128i d, __m128i color, __m128i a) {
+    const __m128i s = div255x8(_mm_mullo_epi16(color, a));
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa))));
+}
+#endif
+
+// The colour over a row through coverage m, scaled by c when given.
+void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, int n, std::uint32_t color) {
+    const bool opaque = (color >> 24) == 255;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    for (; i + 4 <= n; i += 4) {
+        // Runs of no coverage are passed over sixteen at a time.
+        while (i + 16 <= n &&
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), zero)) ==
+                   0xffff)
+            i += 16;
+        if (i + 4 > n) break;
+        std::uint32_t cov;
+        std::memcpy(&cov, m + i, 4);
+        if (cov == 0) continue;
+        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cov)), zero);
+        if (c) {
+            std::uint32_t clip;
+            std::memcpy(&clip, c + i, 4);
+            a = div255x8(_mm_mullo_epi16(a, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(clip)), zero)));
+        } else if (opaque && cov == 0xffffffffu) {
+            d[i] = d[i + 1] = d[i + 2] = d[i + 3] = color;
+            continue;
+        }
+        a = _mm_unpacklo_epi16(a, a);
+        const __m128i lo = _mm_unpacklo_epi32(a, a), hi = _mm_unpackhi_epi32(a, a);
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i out = _mm_packus_epi16(over2(_mm_unpacklo_epi8(px, zero), color16, lo),
+                                             over2(_mm_unpackhi_epi8(px, zero), color16, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t a = c ? div255(std::uint32_t(m[i]) * c[i]) : m[i];
+        if (a == 255 && opaque) d[i] = color;
+        else if (a) d[i] = over(d[i], color, a);
+    }
+}
+
+}  // namespace
+
+void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
+                   const QRect& clip, const CoverageMask* clipMask) {
+    if (mask.empty() || mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height)) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
+    QRect r = QRect(mask.x + dx, mask.y + dy, mask.width, mask.height) & clip & image.rect();
+    if (clipMask) {
+        if (clipMask->empty()) return;
+        r &= clipMask->rect();
+    }
+    if (r.isEmpty()) return;
+    // Colour channels above the alpha would carry into the next channel.
+    std::uint32_t color = premultipliedColor;
+    const std::uint32_t ca = color >> 24;
+    const std::uint32_t cr = std::min((color >> 16) & 0xffu, ca), cg = std::min((color >> 8) & 0xffu, ca),
+                        cb = std::min(color & 0xffu, ca);
+    color = (ca << 24) | (cr << 16) | (cg << 8) | cb;
+    if (ca == 0) return;
+    std::uint8_t* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();
+        const std::uint8_t* m = mask.alpha.data() + std::size_t(y - dy - mask.y) * std::size_t(mask.width) +
+                                std::size_t(r.left() - dx - mask.x);
+        const std::uint8_t* c = clipMask ? clipMask->alpha.data() +
+                                                std::size_t(y - clipMask->y) * std::size_t(clipMask->width) +
+                                                std::size_t(r.left() - clipMask->x)
+                                         : nullptr;
+        blendRow(d, m, c, r.width(), color);
+    }
+}
+
+}  // namespace kit

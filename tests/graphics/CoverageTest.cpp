@@ -1,0 +1,596 @@
+// Coverage masks against the painter's own rendering of the same fills and strokes, their
+// limits and refusals, and blending them into images.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/graphics/Coverage.h"
+
+using kit::CoverageMask;
+using kit::DevicePath;
+using kit::Matrix;
+using kit::StrokeStyle;
+
+namespace {
+
+constexpr int kSide = 120;
+
+QPainterPath toQt(const DevicePath& path) {
+    QPainterPath q;
+    for (const DevicePath::Elem& e : path.elements()) {
+        switch (e.op) {
+        case kit::OutlineElement::MoveTo: q.moveTo(e.p[0]); break;
+        case kit::OutlineElement::LineTo: q.lineTo(e.p[0]); break;
+        case kit::OutlineElement::CurveTo: q.cubicTo(e.p[0], e.p[1], e.p[2]); break;
+        case kit::OutlineElement::ClosePath: q.closeSubpath(); break;
+        }
+    }
+    return q;
+}
+
+// Alpha of each pixel of a kSide square, as the painter draws white into it.
+std::vector<int> painted(const std::function<void(QPainter&)>& draw, bool antialias = true) {
+    QImage im(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    im.fill(Qt::transparent);
+    {
+        QPainter p(&im);
+        p.setRenderHint(QPainter::Antialiasing, antialias);
+        draw(p);
+    }
+    std::vector<int> a(std::size_t(kSide * kSide));
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) a[std::size_t(y * kSide + x)] = qAlpha(im.pixel(x, y));
+    return a;
+}
+
+std::vector<int> spread(const CoverageMask& m) {
+    std::vector<int> a(std::size_t(kSide * kSide), 0);
+    for (int j = 0; j < m.height; ++j)
+        for (int i = 0; i < m.width; ++i) {
+            const int x = m.x + i, y = m.y + j;
+            if (x >= 0 && y >= 0 && x < kSide && y < kSide)
+                a[std::size_t(y * kSide + x)] = m.alpha[std::size_t(j * m.width + i)];
+        }
+    return a;
+}
+
+struct Difference {
+    double mean = 0;  // over the pixels either side covers
+    int worst = 0;
+    int differing = 0;
+    double farShare = 0;  // of those pixels, the share a quarter or more apart
+};
+
+Difference compare(const std::vector<int>& a, const std::vector<int>& b) {
+    Difference d;
+    long sum = 0, n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i] && !b[i]) continue;
+        const int e = std::abs(a[i] - b[i]);
+        sum += e;
+        ++n;
+        d.worst = std::max(d.worst, e);
+        d.differing += e != 0;
+        d.farShare += e >= 64;
+    }
+    d.mean = n ? double(sum) / double(n) : 0;
+    d.farShare = n ? d.farShare / double(n) : 0;
+    return d;
+}
+
+DevicePath rect(double x0, double y0, double x1, double y1) {
+    DevicePath p;
+    p.moveTo({x0, y0});
+    p.lineTo({x1, y0});
+    p.lineTo({x1, y1});
+    p.lineTo({x0, y1});
+    p.closePath();
+    return p;
+}
+
+DevicePath circle(double cx, double cy, double r) {
+    const double k = 0.5522847498 * r;
+    DevicePath p;
+    p.moveTo({cx + r, cy});
+    p.curveTo({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r});
+    p.curveTo({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy});
+    p.curveTo({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r});
+    p.curveTo({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy});
+    p.closePath();
+    return p;
+}
+
+DevicePath star(double cx, double cy, double r) {
+    DevicePath p;
+    for (int i = 0; i < 5; ++i) {
+        const double a = M_PI / 2 + i * 4 * M_PI / 5;
+        const QPointF q(cx + r * std::cos(a), cy - r * std::sin(a));
+        if (i == 0) p.moveTo(q);
+        else p.lineTo(q);
+    }
+    p.closePath();
+    return p;
+}
+
+// A walk of short steps joined by curves, as a hand draws a path point by point.
+DevicePath walk(unsigned seed, double x, double y, int points) {
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    DevicePath p;
+    p.moveTo({x, y});
+    for (int k = 0; k < points; ++k) {
+        const double nx = x + next(17) - 8, ny = y + next(17) - 8;
+        if (k % 3 == 1)
+            p.lineTo({nx, ny});
+        else
+            p.curveTo({x + next(9) - 4, y + next(9) - 4}, {nx + next(9) - 4, ny + next(9) - 4}, {nx, ny});
+        x = nx;
+        y = ny;
+    }
+    return p;
+}
+
+DevicePath polyline(std::initializer_list<QPointF> pts, bool closed = false) {
+    DevicePath p;
+    bool first = true;
+    for (QPointF q : pts) {
+        if (first) p.moveTo(q);
+        else p.lineTo(q);
+        first = false;
+    }
+    if (closed) p.closePath();
+    return p;
+}
+
+const QRect kAll(0, 0, kSide, kSide);
+
+struct FillCase {
+    std::string name;
+    DevicePath path;
+    bool evenOdd;
+    double mean;  // bounds on the difference from the painter
+    int worst;
+};
+
+QPainterPath qtFill(const DevicePath& path, bool evenOdd) {
+    QPainterPath q = toQt(path);
+    q.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    return q;
+}
+
+TEST(CoverageTest, FillsMatchThePainter) {
+    const FillCase cases[] = {
+        {"rect on pixel edges", rect(10, 10, 50, 40), false, 0, 0},
+        {"rect off pixel edges", rect(10.3, 10.7, 50.6, 40.2), false, 0.2, 2},
+        {"sliver", rect(20.2, 5, 20.7, 100), false, 0.1, 1},
+        {"circle", circle(60, 60, 40.3), false, 0.8, 32},
+        {"star nonzero", star(60, 60, 50), false, 0.2, 4},
+        {"star even-odd", star(60, 60, 50), true, 0.3, 4},
+        {"walk nonzero", walk(7, 60, 60, 40), false, 4, 40},
+        {"walk even-odd", walk(7, 60, 60, 40), true, 4.5, 40},
+    };
+    for (const FillCase& c : cases) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::fillCoverage(c.path, c.evenOdd, kAll, &m)) << c.name;
+        const QPainterPath q = qtFill(c.path, c.evenOdd);
+        const Difference d = compare(spread(m), painted([&](QPainter& p) { p.fillPath(q, Qt::white); }));
+        EXPECT_LE(d.mean, c.mean) << c.name;
+        EXPECT_LE(d.worst, c.worst) << c.name;
+    }
+}
+
+TEST(CoverageTest, WholePixelFillsMatchThePainterWithoutSmoothing) {
+    // Polygons exactly; curves but for pixels whose centres lie within the flattening.
+    const FillCase cases[] = {
+        {"rect on pixel edges", rect(10, 10, 50, 40), false, 0, 0},
+        {"rect off pixel edges", rect(10.3, 10.7, 50.6, 40.2), false, 0, 0},
+        {"star nonzero", star(60, 60, 50), false, 0, 0},
+        {"star even-odd", star(60, 60, 50), true, 0, 0},
+        {"circle", circle(60, 60, 40.3), false, 0.01, 0},
+        // Off the whole pixels, so no edge runs through pixel centres.
+        {"walk even-odd", walk(7, 60.25, 60.1, 40), true, 0.03, 0},
+    };
+    for (const FillCase& c : cases) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::fillCoverage(c.path, c.evenOdd, kAll, &m, false)) << c.name;
+        const QPainterPath q = qtFill(c.path, c.evenOdd);
+        const std::vector<int> qt = painted([&](QPainter& p) { p.fillPath(q, Qt::white); }, false);
+        const std::vector<int> mine = spread(m);
+        long covered = 0;
+        for (std::size_t i = 0; i < qt.size(); ++i) {
+            ASSERT_TRUE(mine[i] == 0 || mine[i] == 255) << c.name;
+            covered += qt[i] != 0;
+        }
+        EXPECT_LE(compare(mine, qt).differing, c.mean * double(covered)) << c.name;
+    }
+    // Pixels whose centres lie on the left and top edges are in, on the right and bottom out.
+    CoverageMask m;
+    ASSERT_TRUE(kit::fillCoverage(rect(10.5, 10.5, 50.5, 40.5), false, kAll, &m, false));
+    const std::vector<int> a = spread(m);
+    long covered = 0;
+    for (int v : a) covered += v == 255;
+    EXPECT_EQ(covered, 40 * 30);
+    EXPECT_EQ(a[std::size_t(10 * kSide + 10)], 255);
+    EXPECT_EQ(a[std::size_t(39 * kSide + 49)], 255);
+}
+
+struct StrokeCase {
+    std::string name;
+    DevicePath path;
+    StrokeStyle style;
+    Matrix toDevice;
+    double mean;
+    int worst;
+};
+
+Qt::PenCapStyle qtCap(int c) { return c == 1 ? Qt::RoundCap : c == 2 ? Qt::SquareCap : Qt::FlatCap; }
+Qt::PenJoinStyle qtJoin(int j) { return j == 1 ? Qt::RoundJoin : j == 2 ? Qt::BevelJoin : Qt::SvgMiterJoin; }
+
+// The painter's outline of the stroke (in user space, mapped), filled.
+std::vector<int> paintedStroke(const DevicePath& path, const StrokeStyle& style, const Matrix& m) {
+    const Matrix inv = m.inverted();
+    QPainterPath user;
+    for (const DevicePath::Elem& e : path.elements()) {
+        QPointF p[3];
+        for (int i = 0; i < 3; ++i) {
+            double x, y;
+            inv.transform(e.p[i].x(), e.p[i].y(), &x, &y);
+            p[i] = {x, y};
+        }
+        switch (e.op) {
+        case kit::OutlineElement::MoveTo: user.moveTo(p[0]); break;
+        case kit::OutlineElement::LineTo: user.lineTo(p[0]); break;
+        case kit::OutlineElement::CurveTo: user.cubicTo(p[0], p[1], p[2]); break;
+        case kit::OutlineElement::ClosePath: user.closeSubpath(); break;
+        }
+    }
+    QPen pen(Qt::white, style.width, Qt::SolidLine, qtCap(style.cap), qtJoin(style.join));
+    pen.setMiterLimit(style.miterLimit);
+    QPainterPathStroker stroker(pen);
+    QPainterPath outline = QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty).map(stroker.createStroke(user));
+    outline.setFillRule(Qt::WindingFill);
+    return painted([&](QPainter& p) { p.fillPath(outline, Qt::white); });
+}
+
+TEST(CoverageTest, StrokesMatchThePainter) {
+    const DevicePath corner = polyline({{20, 90}, {60, 30.5}, {100.3, 90.2}});
+    const DevicePath zigzag = polyline({{10, 30}, {40, 90}, {60, 20}, {90, 95}, {110, 40}});
+    const DevicePath triangle = polyline({{20, 20}, {100, 30}, {50, 100}}, true);
+    // The sides meet at about 5 degrees: a miter would be 23 widths long.
+    const DevicePath sharp = polyline({{10, 40}, {110, 48}, {10, 57}});
+    const DevicePath crossing = polyline({{10, 10}, {110, 110}});
+    const Matrix id;
+    const Matrix turned = Matrix::rotation(30).then(Matrix::scaling(2, 2));
+    const Matrix sheared(1, 0, 0.8, 1.5, 10, 5);
+    auto style = [](double w, int cap, int join) { return StrokeStyle{w, cap, join, 10}; };
+    const StrokeCase cases[] = {
+        {"width 2 butt miter", corner, style(2, 0, 0), id, 1.2, 4},
+        {"width 4 round round", corner, style(4, 1, 1), id, 1, 70},
+        {"width 12 square bevel", corner, style(12, 2, 2), id, 0.4, 4},
+        {"width 12 butt miter", zigzag, style(12, 0, 0), id, 0.4, 5},
+        {"width 12 round round", zigzag, style(12, 1, 1), id, 0.7, 40},
+        {"width 12 butt bevel", zigzag, style(12, 0, 2), id, 0.4, 5},
+        {"sharp miter falls back to bevel", sharp, style(6, 0, 0), id, 0.3, 3},
+        {"sharp miter within a larger limit", sharp, StrokeStyle{6, 0, 0, 40}, id, 0.3, 3},
+        {"closed miter", triangle, style(10, 0, 0), id, 0.4, 4},
+        {"closed round", triangle, style(10, 2, 1), id, 0.6, 70},
+        {"one line", crossing, style(7, 2, 0), id, 0.5, 3},
+        {"rotated and scaled", polyline({{30, 30}, {80, 40}, {60, 90}}), style(3, 2, 0), turned, 0.4, 4},
+        {"sheared butt miter", polyline({{20, 20}, {75, 27}, {55, 95}}), style(6, 0, 0), sheared, 0.6, 6},
+        {"sheared round round", polyline({{20, 20}, {75, 27}, {55, 95}}), style(6, 1, 1), sheared, 0.8, 20},
+        {"sheared square bevel", polyline({{20, 20}, {75, 27}, {55, 95}}), style(6, 2, 2), sheared, 0.6, 6},
+    };
+    for (const StrokeCase& c : cases) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::strokeCoverage(c.path, c.style, c.toDevice, kAll, &m)) << c.name;
+        const Difference d = compare(spread(m), paintedStroke(c.path, c.style, c.toDevice));
+        EXPECT_LE(d.mean, c.mean) << c.name;
+        EXPECT_LE(d.worst, c.worst) << c.name;
+    }
+}
+
+// Random walks have cusps, where the painter's outlines of curves leave holes and run
+// thinner than the pen: alike but for those.
+TEST(CoverageTest, StrokedWalksMatchThePainter) {
+    const Matrix id;
+    const StrokeStyle styles[] = {{1, 1, 1, 10}, {2, 0, 0, 10}, {4, 1, 1, 10}, {9, 2, 2, 10}};
+    for (const StrokeStyle& st : styles)
+        for (unsigned seed : {11u, 12u, 13u}) {
+            const DevicePath p = walk(seed, 60, 60, 22);
+            CoverageMask m;
+            ASSERT_TRUE(kit::strokeCoverage(p, st, id, kAll, &m));
+            const Difference d = compare(spread(m), paintedStroke(p, st, id));
+            EXPECT_LE(d.mean, 16) << st.width << " " << seed;
+            EXPECT_LE(d.farShare, 0.08) << st.width << " " << seed;
+        }
+}
+
+TEST(CoverageTest, CurvedStrokesAndFillsHaveTheirArea) {
+    // A ring of a circle's stroke and the disc, against their exact areas; thin rings too.
+    for (double width : {1.0, 2.0, 9.0, 20.0}) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::strokeCoverage(circle(60, 60, 30), StrokeStyle{width, 0, 0, 10}, Matrix(), kAll, &m));
+        double ink = 0;
+        for (std::uint8_t a : m.alpha) ink += a / 255.0;
+        EXPECT_NEAR(ink, 2 * M_PI * 30 * width, 2 * M_PI * 30 * width * 0.01) << width;
+    }
+    CoverageMask m;
+    ASSERT_TRUE(kit::fillCoverage(circle(60, 60, 30), false, kAll, &m));
+    double ink = 0;
+    for (std::uint8_t a : m.alpha) ink += a / 255.0;
+    EXPECT_NEAR(ink, M_PI * 900, M_PI * 900 * 0.003);
+}
+
+TEST(CoverageTest, ThinLinesAreAPixelWide) {
+    // Thinner than a pixel on the device (here under a shrinking matrix too) is drawn as
+    // one pixel wide, with the ink of a one-pixel band.
+    const DevicePath line = polyline({{10.5, 20.5}, {110.5, 20.5}});
+    const DevicePath slanted = polyline({{10, 10}, {100, 70}});
+    const struct {
+        const char* name;
+        const DevicePath& path;
+        StrokeStyle style;
+        Matrix toDevice;
+        double ink;  // pixels' worth
+    } cases[] = {
+        {"hairline", line, {0, 0, 0, 10}, Matrix(), 100},
+        {"half a pixel", line, {0.5, 0, 0, 10}, Matrix(), 100},
+        {"shrunk", line, {1.5, 0, 0, 10}, Matrix::scaling(0.5, 0.5), 100},
+        {"square caps", line, {0.5, 2, 0, 10}, Matrix(), 101},
+        {"slanted", slanted, {1, 0, 0, 10}, Matrix(), std::hypot(90, 60)},
+    };
+    for (const auto& c : cases) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::strokeCoverage(c.path, c.style, c.toDevice, kAll, &m)) << c.name;
+        double ink = 0;
+        for (std::uint8_t a : m.alpha) ink += a / 255.0;
+        EXPECT_NEAR(ink, c.ink, c.ink * 0.02) << c.name;
+    }
+    // A level line on pixel centres fills its row and nothing else.
+    CoverageMask m;
+    ASSERT_TRUE(kit::strokeCoverage(line, StrokeStyle{0.3, 0, 0, 10}, Matrix(), kAll, &m));
+    const std::vector<int> a = spread(m);
+    EXPECT_EQ(a[std::size_t(20 * kSide + 50)], 255);
+    EXPECT_EQ(a[std::size_t(19 * kSide + 50)], 0);
+    EXPECT_EQ(a[std::size_t(21 * kSide + 50)], 0);
+    // Against the painter's one-pixel outline.
+    const StrokeStyle hair{1, 0, 0, 10};
+    ASSERT_TRUE(kit::strokeCoverage(slanted, hair, Matrix(), kAll, &m));
+    const Difference d = compare(spread(m), paintedStroke(slanted, hair, Matrix()));
+    EXPECT_LE(d.mean, 12);
+}
+
+TEST(CoverageTest, StrokePiecesAddUp) {
+    // Pieces of one stroke that overlap, whatever their direction, cover once: the two
+    // lines of an X, a path that doubles back, a dot of round caps.
+    DevicePath x = polyline({{10, 10}, {110, 110}});
+    x.moveTo({110, 10});
+    x.lineTo({10, 110});
+    CoverageMask m;
+    ASSERT_TRUE(kit::strokeCoverage(x, StrokeStyle{10, 0, 0, 10}, Matrix(), kAll, &m));
+    std::vector<int> a = spread(m);
+    EXPECT_EQ(a[std::size_t(60 * kSide + 60)], 255);
+    EXPECT_EQ(a[std::size_t(60 * kSide + 20)], 0);
+
+    const DevicePath back = polyline({{20, 60}, {100, 60}, {40, 60.01}});
+    ASSERT_TRUE(kit::strokeCoverage(back, StrokeStyle{8, 0, 1, 10}, Matrix(), kAll, &m));
+    a = spread(m);
+    for (int y = 57; y < 63; ++y) EXPECT_EQ(a[std::size_t(y * kSide + 70)], 255) << y;
+
+    // A lone point, and a segment of no length, draw a dot with round caps, nothing else.
+    DevicePath dot;
+    dot.moveTo({60.5, 60.5});
+    DevicePath zero = polyline({{60.5, 60.5}, {60.5, 60.5}});
+    for (const DevicePath* p : {&dot, &zero}) {
+        ASSERT_TRUE(kit::strokeCoverage(*p, StrokeStyle{20, 1, 0, 10}, Matrix(), kAll, &m));
+        double ink = 0;
+        for (std::uint8_t v : m.alpha) ink += v / 255.0;
+        EXPECT_NEAR(ink, M_PI * 100, 3);
+        ASSERT_TRUE(kit::strokeCoverage(*p, StrokeStyle{20, 2, 0, 10}, Matrix(), kAll, &m));
+        EXPECT_TRUE(m.empty());
+    }
+}
+
+TEST(CoverageTest, MasksAreTightAndCutToTheLimit) {
+    CoverageMask m;
+    ASSERT_TRUE(kit::fillCoverage(rect(10.5, 10.5, 20.2, 30), false, kAll, &m));
+    EXPECT_EQ(m.rect(), QRect(10, 10, 11, 20));
+
+    // Parts left of the limit still wind the pixels right of them; the rest is cut.
+    const DevicePath shapes[] = {walk(7, 60, 60, 40), star(60, 60, 50), circle(30, 60, 45)};
+    const QRect limits[] = {QRect(40, 30, 50, 40), QRect(-20, 70, 200, 10), QRect(55, 0, 3, 120)};
+    for (const DevicePath& p : shapes)
+        for (const QRect& limit : limits)
+            for (bool evenOdd : {false, true}) {
+                CoverageMask whole, part;
+                ASSERT_TRUE(kit::fillCoverage(p, evenOdd, QRect(-500, -500, 1000, 1000), &whole));
+                ASSERT_TRUE(kit::fillCoverage(p, evenOdd, limit, &part));
+                ASSERT_TRUE(limit.contains(part.rect()));
+                EXPECT_EQ(part.rect(), whole.rect() & limit);
+                const std::vector<int> a = spread(whole), b = spread(part);
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x) {
+                        const std::size_t i = std::size_t(y * kSide + x);
+                        if (part.rect().contains(x, y)) {
+                            ASSERT_LE(std::abs(a[i] - b[i]), 1) << x << "," << y;
+                        }
+                    }
+            }
+
+    // Nothing inside the limit: an empty mask, and a path with no area.
+    ASSERT_TRUE(kit::fillCoverage(rect(10, 10, 20, 20), false, QRect(50, 50, 10, 10), &m));
+    EXPECT_TRUE(m.empty());
+    DevicePath line = polyline({{10, 10}, {50, 10}});
+    ASSERT_TRUE(kit::fillCoverage(line, false, kAll, &m));
+    EXPECT_TRUE(m.empty());
+}
+
+TEST(CoverageTest, RefusesWhatItCannotDraw) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const DevicePath bad[] = {polyline({{10, 10}, {nan, 20}, {30, 40}}), polyline({{10, 10}, {inf, 20}, {30, 40}})};
+    DevicePath badCurve;
+    badCurve.moveTo({0, 0});
+    badCurve.curveTo({nan, 1}, {2, 2}, {3, 0});
+    for (const DevicePath* p : {&bad[0], &bad[1], const_cast<const DevicePath*>(&badCurve)}) {
+        CoverageMask m;
+        m.width = 3;
+        EXPECT_FALSE(kit::fillCoverage(*p, false, kAll, &m));
+        EXPECT_TRUE(m.empty());
+        EXPECT_FALSE(kit::strokeCoverage(*p, StrokeStyle{3, 0, 0, 10}, Matrix(), kAll, &m));
+        EXPECT_FALSE(kit::strokeCoverage(*p, StrokeStyle{0.5, 0, 0, 10}, Matrix(), kAll, &m));
+    }
+    // Too many pixels, unless the limit cuts them down.
+    const DevicePath huge = rect(0, 0, 5000, 5000);
+    const QRect wide(0, 0, 8000, 8000);
+    CoverageMask m;
+    EXPECT_FALSE(kit::fillCoverage(huge, false, wide, &m));
+    EXPECT_FALSE(kit::strokeCoverage(huge, StrokeStyle{4, 0, 0, 10}, Matrix(), wide, &m));
+    EXPECT_FALSE(kit::strokeCoverage(huge, StrokeStyle{1, 0, 0, 10}, Matrix(), wide, &m));
+    ASSERT_TRUE(kit::fillCoverage(huge, false, QRect(100, 100, 50, 50), &m));
+    EXPECT_EQ(m.rect(), QRect(100, 100, 50, 50));
+    for (std::uint8_t a : m.alpha) ASSERT_EQ(a, 255);
+    // Far off, and far out of range of an int: nothing to draw.
+    ASSERT_TRUE(kit::fillCoverage(rect(1e12, 1e12, 2e12, 2e12), false, kAll, &m));
+    EXPECT_TRUE(m.empty());
+    ASSERT_TRUE(kit::fillCoverage(rect(-1e12, 10, 1e12, 20), false, kAll, &m));
+    EXPECT_EQ(m.rect(), QRect(0, 10, kSide, 10));
+}
+
+TEST(CoverageTest, ThreadsDrawAlike) {
+    // Each thread's masks, made at once with the others', are those made alone.
+    struct Job {
+        DevicePath path;
+        StrokeStyle style;
+        bool stroke;
+    };
+    std::vector<Job> jobs;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        jobs.push_back({walk(seed, 60, 60, 30), StrokeStyle{double(seed % 4), int(seed % 3), int(seed % 3), 10},
+                        seed % 3 != 0});
+    jobs.push_back({rect(-500, -500, 900, 900), StrokeStyle{}, false});
+    auto make = [&](const Job& j, CoverageMask* m) {
+        return j.stroke ? kit::strokeCoverage(j.path, j.style, Matrix(), kAll, m)
+                        : kit::fillCoverage(j.path, false, QRect(-400, -400, 1200, 1200), m);
+    };
+    std::vector<CoverageMask> alone(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) ASSERT_TRUE(make(jobs[i], &alone[i]));
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CoverageMask m;
+            for (int round = 0; round < 20; ++round)
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    const std::size_t k = (i + std::size_t(t) * 3) % jobs.size();
+                    if (!make(jobs[k], &m) || m.rect() != alone[k].rect() || m.alpha != alone[k].alpha)
+                        ++mismatches[std::size_t(t)];
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int n : mismatches) EXPECT_EQ(n, 0);
+}
+
+// Blending ------------------------------------------------------------------------------------------
+
+CoverageMask maskOf(int x, int y, int w, int h, std::vector<std::uint8_t> alpha) {
+    CoverageMask m;
+    m.x = x;
+    m.y = y;
+    m.width = w;
+    m.height = h;
+    m.alpha = std::move(alpha);
+    return m;
+}
+
+TEST(CoverageTest, BlendingIsSourceOver) {
+    // Wide enough to take the sixteen-pixel runs and the leftovers.
+    const int w = 37;
+    std::vector<std::uint8_t> ramp(std::size_t(w) * 3);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::uint8_t(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : i * 37);
+    for (std::size_t i = 40; i < 60; ++i) ramp[i] = 255;
+    const CoverageMask mask = maskOf(2, 1, w, 3, ramp);
+    const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(200, 30, 90, 128)), qRgba(0, 0, 0, 255),
+                           qPremultiply(qRgba(255, 255, 255, 3))};
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (QRgb color : colors) {
+            QImage im(45, 6, format);
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    im.setPixel(x, y, format == QImage::Format_RGB32 ? qRgb(x * 5, y * 40, 77)
+                                                                     : qPremultiply(qRgba(x * 5, y * 40, 77, x * 6)));
+            const QImage before = im.copy();
+            kit::blendCoverage(im, mask, 1, 1, color, im.rect());
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x) {
+                    const int mx = x - 3, my = y - 2;
+                    const bool in = mx >= 0 && my >= 0 && mx < w && my < 3;
+                    const int a = in ? ramp[std::size_t(my * w + mx)] : 0;
+                    const QRgb d = before.pixel(x, y), got = im.pixel(x, y);
+                    if (a == 0) {
+                        ASSERT_EQ(got, d) << x << "," << y;
+                        continue;
+                    }
+                    if (a == 255 && qAlpha(color) == 255) {
+                        ASSERT_EQ(got, color) << x << "," << y;
+                        continue;
+                    }
+                    const double s = a / 255.0, keep = 1 - qAlpha(color) * s / 255.0;
+                    const int want[4] = {int(std::lround(qRed(color) * s + qRed(d) * keep)),
+                                         int(std::lround(qGreen(color) * s + qGreen(d) * keep)),
+                                         int(std::lround(qBlue(color) * s + qBlue(d) * keep)),
+                                         int(std::lround(qAlpha(color) * s + qAlpha(d) * keep))};
+                    ASSERT_NEAR(qRed(got), want[0], 1) << x << "," << y;
+                    ASSERT_NEAR(qGreen(got), want[1], 1) << x << "," << y;
+                    ASSERT_NEAR(qBlue(got), want[2], 1) << x << "," << y;
+                    if (format == QImage::Format_RGB32) ASSERT_EQ(qAlpha(got), 255);
+                    else ASSERT_NEAR(qAlpha(got), want[3], 1) << x << "," << y;
+                }
+        }
+}
+
+TEST(CoverageTest, BlendingKeepsToItsClip) {
+    const CoverageMask mask = maskOf(0, 0, 20, 20, std::vector<std::uint8_t>(400, 255));
+    const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
+    QImage im(30, 30, QImage::Format_RGB32);
+    im.fill(white);
+    // Moved by (5, 5), within the rectangle (8, 0, 100, 12): pixels 8..24 by 5..11.
+    kit::blendCoverage(im, mask, 5, 5, red, QRect(8, 0, 100, 12));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(im.pixel(x, y), (x >= 8 && x < 25 && y >= 5 && y < 12) ? red : white) << x << "," << y;
+
+    // A clip mask scales the coverage where it lies, in image pixels, and stops it elsewhere.
+    im.fill(white);
+    std::vector<std::uint8_t> clip(100, 0);
+    for (int i = 0; i < 100; ++i) clip[std::size_t(i)] = i % 10 < 5 ? 255 : 128;
+    const CoverageMask clipMask = maskOf(10, 10, 10, 10, clip);
+    kit::blendCoverage(im, mask, 0, 0, red, im.rect(), &clipMask);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const QRgb p = im.pixel(x, y);
+            if (x < 10 || y < 10 || x >= 20 || y >= 20) ASSERT_EQ(p, white) << x << "," << y;
+            else if (x < 15) ASSERT_EQ(p, red) << x << "," << y;
+            else ASSERT_EQ(p, qRgb(255, 127, 127)) << x << "," << y;
+        }
+
+    // Other formats, empty masks and clear colours leave the image as it is.
+    QImage mono(30, 30, QImage::Format_Grayscale8);
+    mono.fill(0);
+    kit::blendCoverage(mono, mask, 0, 0, red, mono.rect());
+    EXPECT_EQ(mono.pixelColor(3, 3).red(), 0);
+    im.fill(white);
+    kit::blendCoverage(im, CoverageMask(), 0, 0, red, im.rect());
+    kit::blendCoverage(im, mask, 0, 0, 0, im.rect());
+    EXPECT_EQ(im.pixel(3, 3), white);
+}
+
+}  // namespace
