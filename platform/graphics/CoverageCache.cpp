@@ -35,7 +35,9 @@ std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
     std::shared_lock<std::shared_mutex> hold(s.lock);
     auto it = s.entries.find(key.hash);
     if (it == s.entries.end() || !(it->second->key == key)) return nullptr;
-    it->second->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+    // The clock moves on each put only: finding writes nothing shared by every thread.
+    const std::uint64_t now = clock_.load(std::memory_order_relaxed);
+    if (it->second->used.load(std::memory_order_relaxed) != now) it->second->used.store(now, std::memory_order_relaxed);
     return it->second->mask;
 }
 

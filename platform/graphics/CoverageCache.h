@@ -41,7 +41,7 @@ private:
         Key key;
         std::shared_ptr<const CoverageMask> mask;
         std::size_t bytes = 0;
-        mutable std::atomic<std::uint64_t> used{0};  // the clock when last found
+        mutable std::atomic<std::uint64_t> used{0};  // the clock when last put or found
     };
     struct Shard {
         mutable std::shared_mutex lock;
