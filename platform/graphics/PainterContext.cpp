@@ -198,7 +198,11 @@ std::vector<PathElement> PainterContext::pathforall() const { return gs_.path.in
 void PainterContext::buildPath(QPainterPath& out, Qt::FillRule rule) const {
     out.clear();
     out.setFillRule(rule);
-    for (const DevicePath::Elem& e : gs_.path.elements()) {
+    appendPath(gs_.path, out);
+}
+
+void PainterContext::appendPath(const DevicePath& path, QPainterPath& out) {
+    for (const DevicePath::Elem& e : path.elements()) {
         switch (e.op) {
         case PathElement::MoveTo: out.moveTo(e.p[0]); break;
         case PathElement::LineTo: out.lineTo(e.p[0]); break;
@@ -226,6 +230,7 @@ QBrush PainterContext::currentBrush() const {
 
 void PainterContext::paintPath(Qt::FillRule rule) {
     if (canPaint() && !gs_.path.empty() && !paintByCoverage(rule == Qt::OddEvenFill)) {
+        flushClips();
         buildPath(scratch_, rule);
         painter_->setTransform(QTransform());
         painter_->fillPath(scratch_, currentBrush());
@@ -259,6 +264,7 @@ QPen PainterContext::currentPen(double deviceScale) const {
 
 void PainterContext::stroke() {
     if (canPaint() && !gs_.path.empty() && !(gs_.dash.empty() && paintByCoverage(2))) {
+        flushClips();
         double s = 1;
         const Matrix& m = gs_.ctm;
         // Lines thinner than a device pixel are drawn a pixel wide in their colour, as the
@@ -306,14 +312,28 @@ void PainterContext::stroke() {
 
 void PainterContext::clipPath(Qt::FillRule rule) {
     if (!painter_) return;
-    buildPath(scratch_, rule);
+    // Coverage drawing clips by itself: the painter takes the clip when it next paints.
+    gs_.pendingClips.push_back({gs_.path, rule});
+    clipByCoverage(rule == Qt::OddEvenFill);
+    if (!target_ || !gs_.clipKnown) flushClips();
+}
+
+void PainterContext::flushClips() {
+    if (!painter_ || gs_.pendingClips.empty()) return;
+    for (const PendingClip& c : gs_.pendingClips) applyClip(c.path, c.rule);
+    gs_.pendingClips.clear();
+}
+
+void PainterContext::applyClip(const DevicePath& path, Qt::FillRule rule) {
+    scratch_.clear();
+    scratch_.setFillRule(rule);
+    appendPath(path, scratch_);
     ensurePainterSaved();
     painter_->setTransform(QTransform());
     if (painter_->hasClipping())
         painter_->setClipPath(scratch_, Qt::IntersectClip);
     else
         painter_->setClipPath(scratch_, Qt::ReplaceClip);
-    clipByCoverage(rule == Qt::OddEvenFill);
 }
 
 // clip keeps the current path, as in PostScript.
@@ -322,6 +342,7 @@ void PainterContext::eoclip() { clipPath(Qt::OddEvenFill); }
 
 void PainterContext::initclip() {
     if (!painter_) return;
+    gs_.pendingClips.clear();
     ensurePainterSaved();
     painter_->setTransform(QTransform());
     if (hasDeviceClip_)
@@ -350,6 +371,7 @@ void PainterContext::rectfill(float x, float y, float w, float h) {
         gs_.path = std::move(keep);
         return;
     }
+    flushClips();
     painter_->setTransform(QTransform());
     if (c.b == 0 && c.c == 0 && !gs_.pattern) {
         QPointF p0 = dev(x, y), p1 = dev(x + w, y + h);
@@ -436,6 +458,7 @@ void PainterContext::show(std::string_view utf8) {
     double ux, uy;
     inv.transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
     if (canPaint() && !glyphScratch_.empty()) {
+        flushClips();
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
         double px = std::sqrt(std::fabs(emToDev.determinant()));
@@ -482,6 +505,7 @@ void PainterContext::show(std::string_view utf8) {
 
 void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
     if (!canPaint() || bitmap.isNull() || dst.size.width == 0 || dst.size.height == 0) return;
+    flushClips();
     const QImage& im = bitmap.image();
     QTransform t = QTransform(dst.size.width / im.width(), 0, 0, -dst.size.height / im.height(), dst.origin.x,
                               dst.origin.y + dst.size.height) *
@@ -497,6 +521,7 @@ void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
 
 void PainterContext::composite(const Bitmap& bitmap, Point at) {
     if (!canPaint() || bitmap.isNull()) return;
+    flushClips();
     QPointF p = dev(at.x, at.y);
     painter_->setTransform(QTransform());
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -506,6 +531,7 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
 
 void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
     if (!canPaint() || bitmap.isNull()) return;
+    flushClips();
     QPointF p = dev(at.x, at.y);
     painter_->setTransform(QTransform());
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -114,6 +114,10 @@ private:
         Size step;
         Matrix ctm;
     };
+    struct PendingClip {
+        DevicePath path;
+        Qt::FillRule rule;
+    };
     struct GState {
         Matrix ctm;
         DevicePath path;
@@ -132,6 +136,7 @@ private:
         QRect clipBox{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
         std::shared_ptr<const CoverageMask> clipMask;
         bool clipKnown = true;
+        std::vector<PendingClip> pendingClips;  // clips the painter has not taken yet
     };
 
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
@@ -141,6 +146,10 @@ private:
     // The current point moved by a user-space distance, in device space.
     QPointF devDelta(float dx, float dy) const;
     void buildPath(QPainterPath& out, Qt::FillRule rule) const;
+    static void appendPath(const DevicePath& path, QPainterPath& out);
+    // The painter takes the clips it has not yet: before anything it paints itself.
+    void flushClips();
+    void applyClip(const DevicePath& path, Qt::FillRule rule);
     void paintPath(Qt::FillRule rule);
     void clipPath(Qt::FillRule rule);
     void ensurePainterSaved();
