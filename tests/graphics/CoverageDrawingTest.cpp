@@ -128,6 +128,31 @@ TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
     // Dashed lines are stroked by QPainter.
     const Draw dashed = [](PainterContext& c) { const float d[] = {4, 3}; c.setdash(d, 2, 0); c.setlinewidth(2); wiggle(c, 10, 50); c.stroke(); };
     EXPECT_EQ(drawn(dashed, false), drawn(dashed, true).convertToFormat(QImage::Format_ARGB32));
+    // A clip path taken while drawing by coverage still holds for what QPainter paints, and
+    // goes with grestore.
+    auto inkRightOf = [](const QImage& im, int x0) {
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = x0; x < im.width(); ++x) n += qGray(im.pixel(x, y)) < 200;
+        return n;
+    };
+    const QImage inside = drawn([&](PainterContext& c) {
+        c.gsave();
+        c.moveto(0, 0); c.lineto(50, 0); c.curveto(60, 50, 40, 60, 50, 100); c.lineto(0, 100); c.closepath();
+        c.clip(); c.newpath();
+        c.setlinewidth(4); wiggle(c, 10, 60); c.stroke();
+        dashed(c);
+        c.grestore();
+    }, false);
+    EXPECT_EQ(inkRightOf(inside, 62), 0);
+    const QImage after = drawn([&](PainterContext& c) {
+        c.gsave();
+        c.moveto(0, 0); c.lineto(50, 0); c.curveto(60, 50, 40, 60, 50, 100); c.lineto(0, 100); c.closepath();
+        c.clip(); c.newpath();
+        c.grestore();
+        dashed(c);
+    }, false);
+    EXPECT_GT(inkRightOf(after, 62), 50);
 }
 
 TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
