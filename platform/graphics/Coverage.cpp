@@ -67,7 +67,7 @@ class EdgeList {
 public:
     explicit EdgeList(std::vector<Edge>& e) : edges_(e) { edges_.clear(); }
 
-    void add(QPointF a, QPointF b, float w) {
+    [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
             // Flat edges add no coverage, but a point not finite still refuses the mask.
             if (!std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
@@ -437,7 +437,8 @@ private:
         QPointF last;
         float w;
         Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), w(weight) {}
-        void to(QPointF q) {
+        // Inlined: a call passes the point in halves that are then read whole.
+        [[gnu::always_inline]] void to(QPointF q) {
             if (q == last) return;
             s->edge(last, q, w);
             last = q;
@@ -446,7 +447,7 @@ private:
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
-    void edge(QPointF a, QPointF b, float w) {
+    [[gnu::always_inline]] void edge(QPointF a, QPointF b, float w) {
         if (map_) {
             double x, y;
             map_->transform(a.x(), a.y(), &x, &y);
