@@ -608,8 +608,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         case OutlineElement::CurveTo: {
             if (!open) start = last, add(last, true), open = true;
             const QPointF end = e.p[2];
-            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance,
-                             [&](QPointF q) { add(q, q == end); });
+            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance, [&](QPointF q) { add(q, q == end); });
             last = end;
             break;
         }
