@@ -177,9 +177,13 @@ int main(int argc, char** argv) {
         p.drawImage(0, 0, top);
         p.drawImage(0, kHeight, bottom);
         p.end();
-        im.save(QString::fromStdString(out));
+        if (!im.save(QString::fromStdString(out))) std::printf("could not write %s\n", out.c_str());
     }
-    auto per = [&](const std::string& name) { return reporter.msPerFrameOf(name) * 1000 / kPaths; };
+    // Runs repeated report their median.
+    auto per = [&](const std::string& name) {
+        const double ms = reporter.msPerFrameOf(name);
+        return (ms > 0 ? ms : reporter.msPerFrameOf(name + "_median")) * 1000 / kPaths;
+    };
     auto ratio = [&](const std::string& qt, const std::string& mine) {
         const double m = per(mine);
         return m > 0 ? per(qt) / m : 0.0;

@@ -49,12 +49,25 @@ Scratch& scratch() {
     return s;
 }
 
+// Lets go of lists a large path grew, so each drawing thread keeps little between calls.
+template <class T>
+void trim(std::vector<T>& v) {
+    if (v.capacity() * sizeof(T) > (std::size_t(1) << 22)) std::vector<T>().swap(v);
+}
+
+void trimScratch() {
+    Scratch& s = scratch();
+    trim(s.edges);
+    trim(s.linePts);
+    trim(s.pts);
+}
+
 // Collects the edges of one mask with their bounds; any point not finite spoils it.
 class EdgeList {
 public:
     explicit EdgeList(std::vector<Edge>& e) : edges_(e) { edges_.clear(); }
 
-    void add(QPointF a, QPointF b, float w) {
+    [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
             // Flat edges add no coverage, but a point not finite still refuses the mask.
             if (!std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
@@ -424,7 +437,8 @@ private:
         QPointF last;
         float w;
         Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), w(weight) {}
-        void to(QPointF q) {
+        // Inlined: a call passes the point in halves that are then read whole.
+        [[gnu::always_inline]] void to(QPointF q) {
             if (q == last) return;
             s->edge(last, q, w);
             last = q;
@@ -433,7 +447,7 @@ private:
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
-    void edge(QPointF a, QPointF b, float w) {
+    [[gnu::always_inline]] void edge(QPointF a, QPointF b, float w) {
         if (map_) {
             double x, y;
             map_->transform(a.x(), a.y(), &x, &y);
@@ -594,8 +608,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         case OutlineElement::CurveTo: {
             if (!open) start = last, add(last, true), open = true;
             const QPointF end = e.p[2];
-            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance,
-                             [&](QPointF q) { add(q, q == end); });
+            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance, [&](QPointF q) { add(q, q == end); });
             last = end;
             break;
         }
@@ -674,11 +687,13 @@ private:
 
     // From a to b, lengthened by ea before and eb after; a dot runs along x.
     void segment(QPointF a, QPointF b, double ea, double eb, bool dot) {
-        QPointF d = b - a;
-        const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
-        d = dot || !(len > 0) ? QPointF(1, 0) : d / len;
-        a -= d * ea;
-        b += d * eb;
+        QPointF d = dot ? QPointF(1, 0) : b - a;
+        if (ea > 0 || eb > 0) {
+            const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
+            d = !(len > 0) ? QPointF(1, 0) : d / len;
+            a -= d * ea;
+            b += d * eb;
+        }
         const bool steep = std::fabs(d.y()) > std::fabs(d.x());
         // Walk the major axis u; v is the minor one.
         double ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
@@ -689,7 +704,8 @@ private:
         }
         const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
         if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
-        const double slopeD = ub > ua ? (vb - va) / (ub - ua) : 0;
+        // At most one but for rounding; garbage for points the arithmetic cannot tell apart.
+        const double slopeD = ub > ua ? std::clamp((vb - va) / (ub - ua), -1.0, 1.0) : 0;
         // Cut to the mask along u, so what follows is small enough for floats.
         if (ua < 0) {
             va -= ua * slopeD;
@@ -772,7 +788,9 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
         }
     }
     close();
-    return rasterise(edges, evenOdd, limit, out, smooth);
+    const bool ok = rasterise(edges, evenOdd, limit, out, smooth);
+    trimScratch();
+    return ok;
 }
 
 bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice, const QRect& limit,
@@ -790,7 +808,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         ThinLines lines(style);
         forEachSubpath(path, kTolerance, nullptr, kDegenerate,
                        [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); });
-        return lines.draw(limit, out);
+        const bool ok = lines.draw(limit, out);
+        trimScratch();
+        return ok;
     }
     EdgeList edges(scratch().edges);
     if (thin || similar) {
@@ -811,7 +831,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
                            stroker.subpath(p, c, n, closed);
                        });
     }
-    return rasterise(edges, false, limit, out, smooth);
+    const bool ok = rasterise(edges, false, limit, out, smooth);
+    trimScratch();
+    return ok;
 }
 
 namespace {
@@ -858,15 +880,15 @@ void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, in
     const __m128i zero = _mm_setzero_si128();
     const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
     for (; i + 4 <= n; i += 4) {
-        // Runs of no coverage are passed over sixteen at a time.
-        while (i + 16 <= n &&
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), zero)) ==
-                   0xffff)
-            i += 16;
-        if (i + 4 > n) break;
         std::uint32_t cov;
         std::memcpy(&cov, m + i, 4);
-        if (cov == 0) continue;
+        if (cov == 0) {
+            // Longer runs of no coverage are passed over sixteen at a time.
+            while (i + 20 <= n && _mm_movemask_epi8(_mm_cmpeq_epi8(
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i + 4)), zero)) == 0xffff)
+                i += 16;
+            continue;
+        }
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cov)), zero);
         if (c) {
             std::uint32_t clip;

@@ -15,7 +15,12 @@ int curveSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double toleran
 
 void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
                   const std::function<void(QPointF)>& point) {
-    flattenCurveWith(p0, p1, p2, p3, tolerance, point);
+    const int n = curveSegments(p0, p1, p2, p3, tolerance);
+    for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        point(a * p0 + b * p1 + c * p2 + d * p3);
+    }
 }
 
 void DevicePath::clear() {
