@@ -464,9 +464,11 @@ private:
         const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
         const double dt = dot(da, db);
         if (dt < smoothDot_) return false;
-        // The crossing lies hw tan(turn / 2) back along each segment.
+        // The crossing lies hw tan(turn / 2) back along each segment; within half of each,
+        // so that the crossings of a segment's two ends never pass each other and the
+        // inner side never runs backwards (a pen wider than the curve is round).
         const double tanHalf = std::fabs(cross(da, db)) / (1 + dt);
-        if (hw_ * tanHalf > std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])) return false;
+        if (2 * hw_ * tanHalf > std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])) return false;
         *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
         return true;
     }
@@ -549,11 +551,26 @@ private:
     std::vector<double>& lens_;
 };
 
+// The unit tangent of a curve at its start (or, with atEnd, at its end, pointing on), from
+// its first control points that differ; (0, 0) for a curve that is a point.
+QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd) {
+    const QPointF cand[3] = {atEnd ? p3 - p2 : p1 - p0, atEnd ? p3 - p1 : p2 - p0, p3 - p0};
+    for (const QPointF& d : cand) {
+        const double l = std::sqrt(dot(d, d));
+        if (l > 1e-9) return d / l;
+    }
+    return {0, 0};
+}
+
 // Walks the path's subpaths as points (curves flattened), each handed over with whether
-// it is closed. Points are mapped by toUser when given; consecutive points closer than eps
+// it is closed. With squareCaps, an open subpath that starts or ends on a curve gets a
+// short first (last) piece along the curve's own tangent, so its caps stand square to the
+// curve rather than to the chord: under a pen much wider than the curve is round, the
+// chord's slant would open a wedge beside the cap. Points are mapped by toUser when given; consecutive points closer than eps
 // are one.
 template <class F>
-void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, F&& each) {
+void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
+                    F&& each) {
     Scratch& s = scratch();
     std::vector<QPointF>& pts = s.pts;
     std::vector<unsigned char>& corner = s.corner;
@@ -590,12 +607,32 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         pts.clear();
         corner.clear();
     };
-    QPointF start, last;
-    bool open = false;
+    QPointF start, last, endTangent;
+    bool open = false, endsOnCurve = false, lead = false;
+    auto flushOpen = [&]() {
+        if (squareCaps && endsOnCurve && pts.size() >= 2) {
+            // Before the last point, a quarter of the last chord along the end tangent.
+            QPointF t = endTangent;
+            if (toUser) {
+                const Matrix& m = *toUser;
+                t = QPointF(m.a * t.x() + m.c * t.y(), m.b * t.x() + m.d * t.y());
+                const double l = std::sqrt(dot(t, t));
+                t = l > 0 ? t / l : QPointF();
+            }
+            const QPointF tip = pts.back(), chord = tip - pts[pts.size() - 2];
+            const double len = std::sqrt(dot(chord, chord));
+            if (len > 4 * eps && dot(t, t) > 0) {
+                pts.insert(pts.end() - 1, tip - t * (len / 4));
+                corner.insert(corner.end() - 1, 0);
+            }
+        }
+        flush(false);
+        endsOnCurve = lead = false;
+    };
     for (const DevicePath::Elem& e : path.elements()) {
         switch (e.op) {
         case OutlineElement::MoveTo:
-            flush(false);
+            flushOpen();
             start = last = e.p[0];
             add(last, true);
             open = true;
@@ -604,22 +641,44 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             if (!open) start = last, add(last, true), open = true;
             last = e.p[0];
             add(last, true);
+            endsOnCurve = false;
             break;
         case OutlineElement::CurveTo: {
             if (!open) start = last, add(last, true), open = true;
             const QPointF end = e.p[2];
-            flattenEvenly(last, e.p[0], e.p[1], e.p[2], tolerance, [&](QPointF q) { add(q, q == end); });
+            const QPointF from = last;
+            bool first = squareCaps && pts.size() == 1;
+            const QPointF t0 = curveTangent(from, e.p[0], e.p[1], end, false);
+            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
+                if (first) {
+                    // A quarter of the first chord along the start tangent.
+                    first = false;
+                    const QPointF c = q - from;
+                    const std::size_t had = pts.size();
+                    add(from + t0 * (std::sqrt(dot(c, c)) / 4), false);
+                    lead = pts.size() > had;
+                }
+                add(q, q == end);
+            });
+            endTangent = curveTangent(from, e.p[0], e.p[1], end, true);
+            endsOnCurve = true;
             last = end;
             break;
         }
         case OutlineElement::ClosePath:
+            if (lead && pts.size() > 1) {
+                // Closed: no cap, no lead-in.
+                pts.erase(pts.begin() + 1);
+                corner.erase(corner.begin() + 1);
+            }
             if (open) flush(true);
             open = false;
+            endsOnCurve = lead = false;
             last = start;
             break;
         }
     }
-    flush(false);
+    flushOpen();
 }
 
 // Strokes one device pixel wide, drawn straight into the mask: each segment column by
@@ -806,7 +865,7 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     const bool similar = isSimilarity(toDevice, &scale);
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
-        forEachSubpath(path, kTolerance, nullptr, kDegenerate,
+        forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
                        [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); });
         const bool ok = lines.draw(limit, out);
         trimScratch();
@@ -817,7 +876,7 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         // Built on the device, a pixel wide at least.
         const double hw = thin ? 0.5 : style.width * scale / 2;
         Stroker stroker(edges, style, hw, kTolerance, nullptr);
-        forEachSubpath(path, kTolerance, nullptr, kDegenerate,
+        forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
                        [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
                            stroker.subpath(p, c, n, closed);
                        });
@@ -826,7 +885,7 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
         Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
-        forEachSubpath(path, kTolerance, &toUser, eps,
+        forEachSubpath(path, kTolerance, &toUser, eps, true,
                        [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
                            stroker.subpath(p, c, n, closed);
                        });
