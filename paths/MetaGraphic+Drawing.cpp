@@ -489,21 +489,18 @@ void MetaGraphic::drawPathAndFill() {
 
 // ---- Step fills ----------------------------------------------------------------------------------------
 
-void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit::Color>* colors) {
-    kit::PSContext* ctx = kit::PSContext::current();
-    const int n = numFillSteps_;
-    if (!ctx || !colors || n < 1) {
-        kit::TBnewpath();
-        return;
-    }
-    const float x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
-    const bool lines = clipWithLines();
-    const int dir = fillDirection_;
-    ctx->clip();
-    if (useSkew() && isTextEffectsGraphic()) kit::PSshear2(xShear_, yShear_);
-    if (lines && fillUnderLines()) {
+namespace {
+
+// The figures of a stepped fill painted one by one, each in its colour.
+void fillStepByStep(kit::PSContext* ctx, const kit::StepFill& f) {
+    const int n = f.count;
+    const float x = f.rect.origin.x, y = f.rect.origin.y, w = f.rect.size.width, h = f.rect.size.height;
+    const bool lines = f.lines;
+    const int dir = f.direction;
+    const kit::Ref<kit::Color>* colors = f.colors;
+    if (lines && f.underColor) {
         ctx->setlinewidth(0);
-        setColor(fillUnderLineColor_.get());
+        setColor(f.underColor);
         ctx->rectfill(x, y, w, h);
     }
     ctx->newpath();
@@ -514,11 +511,11 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
     const float bw = dir == 1 ? w / float(n) : w;
     const float bh = dir == 0 ? h / float(n) : h;
     float cx = x, cy = dir == 0 ? y + h : y;
-    ctx->setlinewidth(lines ? fillLineWidth_ : 0);
-    const float lw = fillLineWidth_;
+    ctx->setlinewidth(lines ? f.lineWidth : 0);
+    const float lw = f.lineWidth;
 
     if (dir == 3) {
-        const float ox = w * fillOffset_.x, oy = h * fillOffset_.y;
+        const float ox = w * f.offset.x, oy = h * f.offset.y;
         const float ddx = ox < w / 2 ? w - ox : ox;
         const float ddy = oy < h / 2 ? h - oy : oy;
         const float R = std::sqrt(ddx * ddx + ddy * ddy);
@@ -534,8 +531,6 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             ctx->grestore();
         }
         ctx->grestore();
-        ctx->newpath();
-        return;
     } else if (dir == 2) {
         const float R = std::sqrt(w * w + h * h);
         ctx->gsave();
@@ -557,8 +552,6 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             }
         }
         ctx->grestore();
-        ctx->newpath();
-        return;
     } else if (!lines) {
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {
@@ -573,10 +566,7 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
                 ctx->rectfill(x, cy, bw, bh);
             }
         }
-        ctx->newpath();
-        return;
     } else {
-        // Bands as lines: the one figure whose save is closed below.
         ctx->gsave();
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {
@@ -597,8 +587,32 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
                 ctx->stroke();
             }
         }
+        ctx->grestore();
     }
-    ctx->grestore();
+}
+
+}  // namespace
+
+void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit::Color>* colors) {
+    kit::PSContext* ctx = kit::PSContext::current();
+    const int n = numFillSteps_;
+    if (!ctx || !colors || n < 1) {
+        kit::TBnewpath();
+        return;
+    }
+    ctx->clip();
+    if (useSkew() && isTextEffectsGraphic()) kit::PSshear2(xShear_, yShear_);
+    kit::StepFill f;
+    f.rect = rect;
+    f.direction = fillDirection_;
+    f.count = n;
+    f.colors = colors;
+    f.offset = fillOffset_;
+    f.lines = clipWithLines();
+    f.lineWidth = fillLineWidth_;
+    const kit::Ref<kit::Color> under = fillUnderLineColor_ ? fillUnderLineColor_ : kit::Color::black();
+    if (f.lines && fillUnderLines()) f.underColor = under.get();
+    ctx->fillSteps(f, [ctx, &f] { fillStepByStep(ctx, f); });
     ctx->newpath();
 }
 
