@@ -1,6 +1,8 @@
 // Stepped fills: on the screen they are painted in one image through the clip; that image
 // shows what painting the steps one by one shows, and the PostScript is the steps one by one.
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ kit::Ref<MPoly> polygon(const FillCase& c, int steps) {
 }
 
 // A turned, stretched rectangle: the steps drawn under a matrix with rotation and scale.
-kit::Ref<MetaGraphic> turnedRectangle(const FillCase& c, int steps) {
+kit::Ref<MetaGraphic> turnedRectangle(const FillCase& c, int steps, bool cached = true) {
     auto g = Graphic::newGraphic<MRectangle>();
     g->setDrawRect({60.2f, 70.7f, 80, 50});
     applyFill(*g, c, steps);
@@ -77,6 +79,7 @@ kit::Ref<MetaGraphic> turnedRectangle(const FillCase& c, int steps) {
     g->changeXscale(&sx);
     g->getReadyToDisplay();
     g->deselect();
+    g->setCacheable(cached);
     return kit::Ref<MetaGraphic>(g);
 }
 
@@ -104,6 +107,111 @@ TEST_F(StepFill, PostScriptIsTheStepsOneByOne) {
         EXPECT_EQ(postScriptOf(*r), fileText(QString(PELLUM_TEST_DATA "/paths/stepfill/turned-%1.ps").arg(c.name)))
             << c.name;
     }
+}
+
+// The graphic drawn into a transparent image of the page area: on the screen the steps come
+// in one image, elsewhere one by one.
+QImage paint(MetaGraphic& g, const kit::Rect& area, bool screen, bool smooth, float zoom) {
+    QImage image(int(std::ceil(area.size.width * zoom)), int(std::ceil(area.size.height * zoom)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    kit::PainterContext ctx(&image, zoom, screen);
+    ctx.setAntialiasing(smooth);
+    {
+        kit::ScopedContext focus(&ctx);
+        ctx.translate(-area.origin.x, -area.origin.y);
+        g.draw(kit::Rect());
+    }
+    ctx.end();
+    return image;
+}
+
+struct Difference {
+    int largest = 0;   // largest difference of a channel
+    int over = 0;      // pixels differing by more than the tolerance
+    int compared = 0;  // pixels compared
+};
+
+// Channels of a and b, where mask (when given) carries no ink.
+Difference differ(const QImage& a, const QImage& b, const QImage* mask, int tolerance) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (mask && qAlpha(mask->pixel(x, y)) != 0) continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int m = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            ++d.compared;
+            d.largest = std::max(d.largest, m);
+            if (m > tolerance) ++d.over;
+        }
+    return d;
+}
+
+// The screen's one image shows what the steps painted one by one show: everywhere when
+// edges are not smoothed; with smooth edges away from the clip's edge, where painting
+// each step through the smoothed clip darkens the edge more than one image does.
+TEST_F(StepFill, ScreenImageShowsTheStepsOneByOne) {
+    for (const FillCase& c : kCases)
+        for (int steps : {3, 40})
+            for (float zoom : {1.0f, 1.5f})
+                for (int shape = 0; shape < 2; ++shape) {
+                    kit::Ref<MetaGraphic> g = shape == 0 ? kit::Ref<MetaGraphic>(polygon(c, steps)) : turnedRectangle(c, steps, false);
+                    const kit::Rect area = kit::insetRect(g->extendedBounds(), -4, -4);
+                    const std::string what = std::string(c.name) + (shape ? ", turned rectangle" : ", polygon") +
+                                             ", " + std::to_string(steps) + " steps, zoom " + std::to_string(zoom);
+                    for (bool smooth : {false, true}) {
+                        const QImage fast = paint(*g, area, true, smooth, zoom);
+                        const QImage slow = paint(*g, area, false, smooth, zoom);
+                        QImage edges;
+                        if (smooth) {
+                            // The clip's edges: the outlines of the copies, a few pixels wide.
+                            kit::Ref<MetaGraphic> e = shape == 0 ? kit::Ref<MetaGraphic>(polygon(c, steps)) : turnedRectangle(c, steps, false);
+                            e->changeUseFill(false);
+                            e->changeUseOutline(true);
+                            e->changeFillIfNeeded(false);
+                            e->changeOutlineTopCopy(false);
+                            const float w = 4 / zoom;
+                            e->changeOutWidth(&w);
+                            edges = paint(*e, area, false, true, zoom);
+                        }
+                        // Without smoothing a pixel whose centre lies on an edge may go either
+                        // way; the painter fills and strokes circles flattened to within a
+                        // fraction of a pixel (rings the most), which the one image does not.
+                        const int tolerance = !smooth ? 2 : c.lines && c.direction == 3 ? 64 : 24;
+                        const Difference d = differ(fast, slow, smooth ? &edges : nullptr, tolerance);
+                        EXPECT_GT(d.compared, 1000) << what;
+                        EXPECT_LE(d.over, d.compared / (smooth ? 1000 : 50))
+                            << what << (smooth ? ", smooth" : ", sharp") << ": " << d.over << " of " << d.compared
+                            << " differ, up to " << d.largest;
+                    }
+                }
+}
+
+// The screen's one image, edges unsmoothed, agrees with the interpreter's steps.
+TEST_F(StepFill, ScreenImageAgreesWithGhostscript) {
+    for (const FillCase& c : kCases)
+        for (int shape = 0; shape < 2; ++shape) {
+            kit::Ref<MetaGraphic> g = shape == 0 ? kit::Ref<MetaGraphic>(polygon(c, 12)) : turnedRectangle(c, 12, false);
+            const std::string what = std::string(c.name) + (shape ? ", turned rectangle" : ", polygon");
+            Drawing d = [&] { g->draw(kit::Rect()); };
+            QImage screen(kW, kH, QImage::Format_RGB32);
+            screen.fill(Qt::white);
+            {
+                kit::PainterContext ctx(&screen, 1.0, true);
+                ctx.setAntialiasing(false);
+                kit::ScopedContext scope(&ctx);
+                d();
+                ctx.end();
+            }
+            QString error;
+            const QImage gs = renderGhostscript(postScriptFor(d), &error);
+            ASSERT_FALSE(gs.isNull()) << error.toStdString();
+            const Diff diff = compare(screen, gs);
+            EXPECT_GT(diff.inked, 2000) << what;
+            EXPECT_LT(diff.differing, diff.inked / 50 + 3) << what << ": " << diff.differing << " of " << diff.inked;
+            EXPECT_NEAR(diff.inkA, diff.inkB, 0.05 * diff.inkA + 500) << what;
+        }
 }
 
 }  // namespace
