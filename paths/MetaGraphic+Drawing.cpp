@@ -42,15 +42,38 @@ void setColor(const kit::Color* c) {
     if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
 }
 
-// Fills the array by the method; a code that names no interpolation is drawn linearly.
-void fillColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
+}  // namespace
+
+void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
+    if (!a || n < 1) return;
     const kit::Ref<kit::Color> black = kit::Color::black();
     if (!s) s = black.get();
     if (!e) e = black.get();
+    // Graphics drawn one after another mostly ask for the same steps: the last few arrays
+    // are kept, and their colours handed out again.
+    struct Entry {
+        int n = 0, method = 0;
+        kit::Ref<kit::Color> s, e;
+        std::vector<kit::Ref<kit::Color>> colors;
+    };
+    thread_local std::array<Entry, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const Entry& k : kept)
+        if (k.n == n && k.method == method && k.s && k.s->isEqual(s) && k.e->isEqual(e)) {
+            std::copy(k.colors.begin(), k.colors.end(), a);
+            return;
+        }
     if (!fillColorsArray(a, n, s, e, method)) fillColorsArray(a, n, s, e, 0);
+    // Very long arrays are not kept.
+    if (n > 256) return;
+    Entry& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.n = n;
+    k.method = method;
+    k.s = const_cast<kit::Color*>(s);
+    k.e = const_cast<kit::Color*>(e);
+    k.colors.assign(a, a + n);
 }
-
-}  // namespace
 
 MetaGraphic::ResizeState& MetaGraphic::resizeState() {
     static ResizeState s;
@@ -187,7 +210,7 @@ void MetaGraphic::emitPS() {
         dx = over(deltaX_, xscale_);
         dy = over(deltaY_, yscale_);
         copyColors = scratch.take(N, heapCopies);
-        fillColors(copyColors, N, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
+        fillStepColors(copyColors, N, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
         if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copyColors[useNeon() ? N - 1 : 0] = plain;
     }
     // 3. Fill colours.
@@ -195,7 +218,7 @@ void MetaGraphic::emitPS() {
     kit::Ref<kit::Color>* fillColorsArr = nullptr;
     if (nF >= 1) {
         fillColorsArr = scratch.take(nF, heapFill);
-        fillColors(fillColorsArr, nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
+        fillStepColors(fillColorsArr, nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
     }
     // 4. Neon strokes.
     int K = 1;
@@ -211,7 +234,7 @@ void MetaGraphic::emitPS() {
         K = std::max(outlineNeonNumber_, 0);
         if (K > 0) {
             neon = scratch.take(K, heapNeon);
-            fillColors(neon, K, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
+            fillStepColors(neon, K, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
             if (K > int(widthArea.size())) {
                 heapWidths.resize(std::size_t(K));
                 widths = heapWidths.data();
