@@ -188,6 +188,15 @@ TEST_F(StepFill, ScreenImageShowsTheStepsOneByOne) {
                 }
 }
 
+// Steps that let what lies under them show are painted one by one on the screen too.
+TEST_F(StepFill, TranslucentStepsArePaintedOneByOne) {
+    kit::Ref<MPoly> g = polygon(kCases[3], 12);
+    g->changeFillEndColor(kit::Color::colorWithCalibratedRGB(0.1f, 0.2f, 0.9f, 0.5f).get());
+    const kit::Rect area = kit::insetRect(g->extendedBounds(), -4, -4);
+    const Difference d = differ(paint(*g, area, true, true, 1), paint(*g, area, false, true, 1), nullptr, 0);
+    EXPECT_EQ(d.largest, 0);
+}
+
 // The screen's one image, edges unsmoothed, agrees with the interpreter's steps.
 TEST_F(StepFill, ScreenImageAgreesWithGhostscript) {
     for (const FillCase& c : kCases)
