@@ -178,8 +178,9 @@ public:
         composite(bitmap, at);
     }
 
-    // Paints the steps inside the current clip; stepByStep paints them one by one, as every
-    // context but a screen's does. Colour and line width are left as stepByStep leaves them.
+    // Paints the steps inside the current clip, whose last part is the current path;
+    // stepByStep paints them one by one, as every context but a screen's does. Colour and
+    // line width are left as stepByStep leaves them.
     virtual void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
         (void)fill;
         stepByStep();

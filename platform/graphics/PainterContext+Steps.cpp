@@ -434,6 +434,56 @@ QRectF deviceBounds(const Matrix& m, std::initializer_list<std::pair<float, floa
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
+// The device x extent of a path within each pixel row y0 .. y0 + rows - 1: lo > hi where
+// the path does not reach. Curves count by their control points, whose hull holds them.
+void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo, std::vector<float>& hi) {
+    lo.assign(std::size_t(rows), 1e30f);
+    hi.assign(std::size_t(rows), -1e30f);
+    auto segment = [&](QPointF a, QPointF b) {
+        if (a.y() > b.y()) std::swap(a, b);
+        const int r0 = std::max(int(std::floor(a.y())) - y0, 0), r1 = std::min(int(std::floor(b.y())) - y0, rows - 1);
+        const double dy = b.y() - a.y();
+        for (int r = r0; r <= r1; ++r) {
+            // The segment's x at the top and bottom of the row, within the segment.
+            const double t0 = std::max(double(y0 + r), a.y()), t1 = std::min(double(y0 + r + 1), b.y());
+            double x0 = a.x(), x1 = b.x();
+            if (dy > 0) {
+                x0 = a.x() + (b.x() - a.x()) * (t0 - a.y()) / dy;
+                x1 = a.x() + (b.x() - a.x()) * (t1 - a.y()) / dy;
+            }
+            lo[std::size_t(r)] = std::min(lo[std::size_t(r)], float(std::min(x0, x1)));
+            hi[std::size_t(r)] = std::max(hi[std::size_t(r)], float(std::max(x0, x1)));
+        }
+    };
+    QPointF cur, start;
+    bool open = false;
+    for (const DevicePath::Elem& e : path.elements()) {
+        switch (e.op) {
+        case PathElement::MoveTo:
+            if (open) segment(cur, start);
+            cur = start = e.p[0];
+            open = true;
+            break;
+        case PathElement::LineTo:
+            segment(cur, e.p[0]);
+            cur = e.p[0];
+            break;
+        case PathElement::CurveTo: {
+            const QPointF q[4] = {cur, e.p[0], e.p[1], e.p[2]};
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j) segment(q[i], q[j]);
+            cur = e.p[2];
+            break;
+        }
+        case PathElement::ClosePath:
+            segment(cur, start);
+            cur = start;
+            break;
+        }
+    }
+    if (open) segment(cur, start);
+}
+
 }  // namespace
 
 void PainterContext::fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
@@ -572,13 +622,25 @@ bool PainterContext::paintSteps(const StepFill& f) {
         constexpr int kRows = 4;
         thread_local std::vector<quint32> buf;
         buf.resize(std::size_t(iw) * kRows);
+        // Only the pixels the current path (the clip just set) reaches.
+        thread_local std::vector<float> rowLo, rowHi;
+        const bool hasPath = !gs_.path.empty();
+        if (hasPath) rowExtents(gs_.path, y0, y1 - y0, rowLo, rowHi);
         for (int r0 = y0; r0 < y1; r0 += kRows) {
             const int rows = std::min(kRows, y1 - r0);
             bool any = false;
             for (int j = 0; j < rows; ++j) {
                 quint32* line = buf.data() + std::size_t(j) * std::size_t(iw);
-                steps->row(float(r0 + j) + 0.5f, x0, iw, line);
-                for (int i = 0; i < iw && !any; ++i) any = line[i] != 0;
+                int a = 0, b = iw;
+                if (hasPath) {
+                    const std::size_t r = std::size_t(r0 + j - y0);
+                    a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
+                    b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
+                }
+                std::fill(line, line + a, 0u);
+                std::fill(line + b, line + iw, 0u);
+                if (b > a) steps->row(float(r0 + j) + 0.5f, x0 + a, b - a, line + a);
+                for (int i = a; i < b && !any; ++i) any = line[i] != 0;
             }
             if (!any) continue;
             const QImage img(reinterpret_cast<const uchar*>(buf.data()), iw, rows, iw * 4,
