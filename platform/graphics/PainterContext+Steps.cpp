@@ -442,17 +442,15 @@ void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo
     auto segment = [&](QPointF a, QPointF b) {
         if (a.y() > b.y()) std::swap(a, b);
         const int r0 = std::max(int(std::floor(a.y())) - y0, 0), r1 = std::min(int(std::floor(b.y())) - y0, rows - 1);
-        const double dy = b.y() - a.y();
+        const double dy = b.y() - a.y(), k = dy > 0 ? (b.x() - a.x()) / dy : 0;
         for (int r = r0; r <= r1; ++r) {
             // The segment's x at the top and bottom of the row, within the segment.
-            const double t0 = std::max(double(y0 + r), a.y()), t1 = std::min(double(y0 + r + 1), b.y());
-            double x0 = a.x(), x1 = b.x();
-            if (dy > 0) {
-                x0 = a.x() + (b.x() - a.x()) * (t0 - a.y()) / dy;
-                x1 = a.x() + (b.x() - a.x()) * (t1 - a.y()) / dy;
-            }
-            lo[std::size_t(r)] = std::min(lo[std::size_t(r)], float(std::min(x0, x1)));
-            hi[std::size_t(r)] = std::max(hi[std::size_t(r)], float(std::max(x0, x1)));
+            const double x0 = a.x() + k * (std::max(double(y0 + r), a.y()) - a.y());
+            const double x1 = dy > 0 ? a.x() + k * (std::min(double(y0 + r + 1), b.y()) - a.y()) : b.x();
+            float& l = lo[std::size_t(r)];
+            float& h = hi[std::size_t(r)];
+            l = std::min(l, float(std::min(x0, x1)));
+            h = std::max(h, float(std::max(x0, x1)));
         }
     };
     QPointF cur, start;
