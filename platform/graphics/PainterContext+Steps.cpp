@@ -1,4 +1,4 @@
-// Stepped fills on the screen: each pixel within the clip's bounds takes the steps that
+// Stepped fills on the screen: each pixel the clipping path reaches takes the steps that
 // cover it, composited in the order they would be painted, and the image of them all is
 // drawn once through the clip. A pixel covered by steps of opaque colours shows what
 // painting the steps one by one shows there, to within the rounding of each blend.
@@ -78,13 +78,6 @@ struct Edge {
     }
     // The part of the pixel within hw of a line t away.
     float band(float t, float hw) const { return cover(hw - t) - cover(-hw - t); }
-    // A one-pixel line as the painter draws it: a pixel per step of the major axis,
-    // shared between the two nearest by their distance.
-    float hairline(float t) const {
-        const float m = std::fabs(t) / b;
-        if (!smooth) return m < 0.5f ? 1.f : 0.f;
-        return m < 1 ? 1 - m : 0.f;
-    }
 };
 
 // A function linear in user space, q = ux x + uy y + uk, over device points: its value, its
@@ -172,23 +165,23 @@ struct Common {
     const Px& color(int i) const { return (*colors)[std::size_t(i)]; }
 };
 
-// A stroke as the painter makes it: hairlines one pixel wide, wider ones their width.
+// A stroke at least a pixel wide, in user units: half its width, and how far its caps reach
+// past each end.
 struct Pen {
-    bool hairline = false;
-    float halfWidth = 0;  // user units
-    float capReach = 0;   // user units past each end
+    float halfWidth = 0;
+    float capReach = 0;
 
-    float cover(const Edge& e, float t, float len) const {
-        return hairline ? e.hairline(t) : e.band(t, halfWidth / len);
-    }
-    float reach(const Edge& e, float len) const { return hairline ? e.b : halfWidth / len + e.reach(); }
+    float cover(const Edge& e, float t, float len) const { return e.band(t, halfWidth / len); }
+    float reach(const Edge& e, float len) const { return halfWidth / len + e.reach(); }
 };
 
 // Ovals: discs (or rings) about one centre, each step smaller by the same amount.
 class Ovals final : public Steps {
 public:
-    Ovals(const Common& c, float cx, float cy, float R, float step, bool lines, float ringHalf, bool hairline)
-        : c_(c), cx_(cx), cy_(cy), R_(R), step_(step), lines_(lines), ringHalf_(ringHalf), hairline_(hairline) {}
+    Ovals(const Common& c, float cx, float cy, float R, float step, bool lines, float ringHalf)
+        : c_(c), cx_(cx), cy_(cy), R_(R), step_(step), lines_(lines), ringHalf_(ringHalf) {}
+
+    // Rings, and discs with unsmoothed edges; row paints smoothed discs.
 
     Px at(float px, float py) const override {
         const Matrix& m = c_.inv;
@@ -202,32 +195,20 @@ public:
         const float k = std::max(std::sqrt(gx * gx + gy * gy), 1e-12f);
         const Edge e(gx / k, gy / k, c_.aa);
         if (!lines_) {
-            // The last step covering the whole pixel hides those before it.
-            const float e0 = e.reach();
-            const double full = (double(R_) - d - e0 * k) / step_;
-            int i = full >= 0 ? clampIndex(std::floor(full), 0, n - 1) : -1;
-            if (!c_.aa) {
-                // The last disc holding the centre.
-                i = clampIndex(std::ceil((double(R_) - d) / step_), 0, n) - 1;
-                while (i + 1 < n && R_ - float(i + 1) * step_ - d > 0) ++i;
-                while (i >= 0 && !(R_ - float(i) * step_ - d > 0)) --i;
-                return i >= 0 ? c_.color(i) : Px{};
-            }
-            Px acc = i >= 0 ? c_.color(i) : Px{};
-            for (++i; i < n; ++i) {
-                const float t = (R_ - float(i) * step_ - d) / k;
-                if (t <= -e0) break;
-                acc_over(acc, i, e.cover(t));
-            }
-            return acc;
+            // The last disc holding the centre.
+            int i = clampIndex(std::ceil((double(R_) - d) / step_), 0, n) - 1;
+            while (i + 1 < n && R_ - float(i + 1) * step_ - d > 0) ++i;
+            while (i >= 0 && !(R_ - float(i) * step_ - d > 0)) --i;
+            return i >= 0 ? c_.color(i) : Px{};
         }
         Px acc = c_.base(px, py);
-        const float reach = hairline_ ? e.b : ringHalf_ + e.reach();
+        const float reach = ringHalf_ + e.reach();
         const int lo = clampIndex(std::ceil((double(R_) - d - reach * k) / step_), 0, n);
         const int hi = clampIndex(std::floor((double(R_) - d + reach * k) / step_), -1, n - 1);
         for (int i = lo; i <= hi; ++i) {
             const float t = (R_ - float(i) * step_ - d) / k;
-            acc_over(acc, i, hairline_ ? e.hairline(t) : e.band(t, ringHalf_));
+            const float f = e.band(t, ringHalf_);
+            if (f > 0) over(acc, c_.color(i), f);
         }
         return acc;
     }
@@ -297,14 +278,10 @@ public:
     }
 
 private:
-    void acc_over(Px& acc, int i, float f) const {
-        if (f > 0) over(acc, c_.color(i), f);
-    }
     const Common& c_;
     float cx_, cy_, R_, step_;
     bool lines_;
     float ringHalf_;  // device pixels
-    bool hairline_;
 };
 
 // Bands side by side across the rectangle, or lines along their middles.
@@ -521,13 +498,12 @@ bool PainterContext::paintSteps(const StepFill& f) {
 
     // The pen of the lines, in the matrix they are stroked in.
     const Matrix& m = gs_.ctm;
-    Pen pen;
-    pen.hairline = f.lineWidth * widest(m) < 1;
     // Lines thinner than a pixel are drawn by the painter's own line stepping, which the
     // image does not follow closely enough.
-    if (f.lines && (f.direction == 3 ? f.lineWidth * dscale < 1 : pen.hairline)) return false;
+    if (f.lines && (f.direction == 3 ? f.lineWidth * dscale < 1 : f.lineWidth * widest(m) < 1)) return false;
+    Pen pen;
     pen.halfWidth = f.lineWidth / 2;
-    pen.capReach = gs_.cap == 0 || pen.hairline ? 0 : f.lineWidth / 2;
+    pen.capReach = gs_.cap == 0 ? 0 : f.lineWidth / 2;
 
     const float lw = f.lineWidth;
     QRectF figure;
@@ -543,7 +519,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
         const float cx = x + ox, cy = y + oy;
         // Rings are stroked in the default matrix.
         const float deviceWidth = float(lw * dscale);
-        steps = std::make_unique<Ovals>(c, cx, cy, R, step, f.lines, deviceWidth / 2, f.lines && deviceWidth < 1);
+        steps = std::make_unique<Ovals>(c, cx, cy, R, step, f.lines, deviceWidth / 2);
         figure = deviceBounds(m, {{cx - R, cy - R}, {cx + R, cy - R}, {cx - R, cy + R}, {cx + R, cy + R}});
         margin += deviceWidth;
     } else if (f.direction == 2) {
