@@ -700,11 +700,9 @@ void MPoly::emitPS() {
     if (!kit::PSContext::current() || points_.empty()) return;
     const bool protectedAA = overSample() && TBGetDefaultBoolValue("ProtectedAntialias");
     const kit::Ref<kit::Color> plain = color_ ? color_ : kit::Color::black();
-    const kit::Ref<kit::Color> black = kit::Color::black();
     auto colors = [&](int n, const kit::Color* s, const kit::Color* e, int method) {
         std::vector<kit::Ref<kit::Color>> a(std::size_t(std::max(n, 1)));
-        if (!fillColorsArray(a.data(), n, s ? s : black.get(), e ? e : black.get(), method))
-            fillColorsArray(a.data(), n, s ? s : black.get(), e ? e : black.get(), 0);
+        fillStepColors(a.data(), n, s, e, method);
         return a;
     };
 

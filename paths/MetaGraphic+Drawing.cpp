@@ -42,15 +42,38 @@ void setColor(const kit::Color* c) {
     if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
 }
 
-// Fills the array by the method; a code that names no interpolation is drawn linearly.
-void fillColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
+}  // namespace
+
+void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
+    if (!a || n < 1) return;
     const kit::Ref<kit::Color> black = kit::Color::black();
     if (!s) s = black.get();
     if (!e) e = black.get();
+    // Graphics drawn one after another mostly ask for the same steps: the last few arrays
+    // are kept, and their colours handed out again.
+    struct Entry {
+        int n = 0, method = 0;
+        kit::Ref<kit::Color> s, e;
+        std::vector<kit::Ref<kit::Color>> colors;
+    };
+    thread_local std::array<Entry, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const Entry& k : kept)
+        if (k.n == n && k.method == method && k.s && k.s->isEqual(s) && k.e->isEqual(e)) {
+            std::copy(k.colors.begin(), k.colors.end(), a);
+            return;
+        }
     if (!fillColorsArray(a, n, s, e, method)) fillColorsArray(a, n, s, e, 0);
+    // Very long arrays are not kept.
+    if (n > 256) return;
+    Entry& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.n = n;
+    k.method = method;
+    k.s = const_cast<kit::Color*>(s);
+    k.e = const_cast<kit::Color*>(e);
+    k.colors.assign(a, a + n);
 }
-
-}  // namespace
 
 MetaGraphic::ResizeState& MetaGraphic::resizeState() {
     static ResizeState s;
@@ -187,7 +210,7 @@ void MetaGraphic::emitPS() {
         dx = over(deltaX_, xscale_);
         dy = over(deltaY_, yscale_);
         copyColors = scratch.take(N, heapCopies);
-        fillColors(copyColors, N, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
+        fillStepColors(copyColors, N, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
         if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copyColors[useNeon() ? N - 1 : 0] = plain;
     }
     // 3. Fill colours.
@@ -195,7 +218,7 @@ void MetaGraphic::emitPS() {
     kit::Ref<kit::Color>* fillColorsArr = nullptr;
     if (nF >= 1) {
         fillColorsArr = scratch.take(nF, heapFill);
-        fillColors(fillColorsArr, nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
+        fillStepColors(fillColorsArr, nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
     }
     // 4. Neon strokes.
     int K = 1;
@@ -211,7 +234,7 @@ void MetaGraphic::emitPS() {
         K = std::max(outlineNeonNumber_, 0);
         if (K > 0) {
             neon = scratch.take(K, heapNeon);
-            fillColors(neon, K, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
+            fillStepColors(neon, K, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
             if (K > int(widthArea.size())) {
                 heapWidths.resize(std::size_t(K));
                 widths = heapWidths.data();
@@ -489,21 +512,18 @@ void MetaGraphic::drawPathAndFill() {
 
 // ---- Step fills ----------------------------------------------------------------------------------------
 
-void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit::Color>* colors) {
-    kit::PSContext* ctx = kit::PSContext::current();
-    const int n = numFillSteps_;
-    if (!ctx || !colors || n < 1) {
-        kit::TBnewpath();
-        return;
-    }
-    const float x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
-    const bool lines = clipWithLines();
-    const int dir = fillDirection_;
-    ctx->clip();
-    if (useSkew() && isTextEffectsGraphic()) kit::PSshear2(xShear_, yShear_);
-    if (lines && fillUnderLines()) {
+namespace {
+
+// The figures of a stepped fill painted one by one, each in its colour.
+void fillStepByStep(kit::PSContext* ctx, const kit::StepFill& f) {
+    const int n = f.count;
+    const float x = f.rect.origin.x, y = f.rect.origin.y, w = f.rect.size.width, h = f.rect.size.height;
+    const bool lines = f.lines;
+    const int dir = f.direction;
+    const kit::Ref<kit::Color>* colors = f.colors;
+    if (lines && f.underColor) {
         ctx->setlinewidth(0);
-        setColor(fillUnderLineColor_.get());
+        setColor(f.underColor);
         ctx->rectfill(x, y, w, h);
     }
     ctx->newpath();
@@ -514,11 +534,11 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
     const float bw = dir == 1 ? w / float(n) : w;
     const float bh = dir == 0 ? h / float(n) : h;
     float cx = x, cy = dir == 0 ? y + h : y;
-    ctx->setlinewidth(lines ? fillLineWidth_ : 0);
-    const float lw = fillLineWidth_;
+    ctx->setlinewidth(lines ? f.lineWidth : 0);
+    const float lw = f.lineWidth;
 
     if (dir == 3) {
-        const float ox = w * fillOffset_.x, oy = h * fillOffset_.y;
+        const float ox = w * f.offset.x, oy = h * f.offset.y;
         const float ddx = ox < w / 2 ? w - ox : ox;
         const float ddy = oy < h / 2 ? h - oy : oy;
         const float R = std::sqrt(ddx * ddx + ddy * ddy);
@@ -534,8 +554,6 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             ctx->grestore();
         }
         ctx->grestore();
-        ctx->newpath();
-        return;
     } else if (dir == 2) {
         const float R = std::sqrt(w * w + h * h);
         ctx->gsave();
@@ -557,8 +575,6 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
             }
         }
         ctx->grestore();
-        ctx->newpath();
-        return;
     } else if (!lines) {
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {
@@ -573,10 +589,7 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
                 ctx->rectfill(x, cy, bw, bh);
             }
         }
-        ctx->newpath();
-        return;
     } else {
-        // Bands as lines: the one figure whose save is closed below.
         ctx->gsave();
         if (dir == 1) {
             for (int i = 0; i < n; ++i) {
@@ -597,8 +610,32 @@ void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit:
                 ctx->stroke();
             }
         }
+        ctx->grestore();
     }
-    ctx->grestore();
+}
+
+}  // namespace
+
+void MetaGraphic::clipAndFillRectWith(const kit::Rect& rect, const kit::Ref<kit::Color>* colors) {
+    kit::PSContext* ctx = kit::PSContext::current();
+    const int n = numFillSteps_;
+    if (!ctx || !colors || n < 1) {
+        kit::TBnewpath();
+        return;
+    }
+    ctx->clip();
+    if (useSkew() && isTextEffectsGraphic()) kit::PSshear2(xShear_, yShear_);
+    kit::StepFill f;
+    f.rect = rect;
+    f.direction = fillDirection_;
+    f.count = n;
+    f.colors = colors;
+    f.offset = fillOffset_;
+    f.lines = clipWithLines();
+    f.lineWidth = fillLineWidth_;
+    const kit::Ref<kit::Color> under = fillUnderLineColor_ ? fillUnderLineColor_ : kit::Color::black();
+    if (f.lines && fillUnderLines()) f.underColor = under.get();
+    ctx->fillSteps(f, [ctx, &f] { fillStepByStep(ctx, f); });
     ctx->newpath();
 }
 

@@ -375,6 +375,9 @@ public:
     void drawPathAndStroke() override;
     virtual void drawPathAndFill();
     void clipAndFillRectWith(const kit::Rect& r, const kit::Ref<kit::Color>* colors);
+    // n colours from s to e by the step method (none: black; a code without interpolation:
+    // linear), as fillColorsArray makes them; kept for the requests this thread made last.
+    static void fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method);
     void drawHandles() override;
     virtual void drawAbnormalHandles();
     void recalcOuterBounds() override;

@@ -50,6 +50,19 @@ struct PatternCell {
     std::function<void()> paint;
 };
 
+// A stepped fill of a rectangle: count figures, each in its own colour, painted in turn
+// inside the current clip (user space, the current matrix).
+struct StepFill {
+    Rect rect;
+    int direction = 3;  // 0 bands from the top down, 1 bands left to right, 2 a quarter fan, 3 ovals
+    int count = 0;
+    const Ref<Color>* colors = nullptr;  // count of them, the first painted first
+    Point offset;                        // centre of the ovals, in fractions of the rectangle
+    bool lines = false;                  // the figures drawn as lines lineWidth wide
+    float lineWidth = 0;
+    const Color* underColor = nullptr;   // with lines, painted over the rectangle first (none: null)
+};
+
 class PSContext : public Object {
     KIT_CLASS(PSContext)
 public:
@@ -163,6 +176,14 @@ public:
     virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
         (void)parts;
         composite(bitmap, at);
+    }
+
+    // Paints the steps inside the current clip, whose last part is the current path;
+    // stepByStep paints them one by one, as every context but a screen's does. Colour and
+    // line width are left as stepByStep leaves them.
+    virtual void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
+        (void)fill;
+        stepByStep();
     }
 
     // Patterns and halftones ----------------------------------------------------------------

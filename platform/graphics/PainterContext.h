@@ -99,6 +99,9 @@ public:
     void composite(const Bitmap& bitmap, Point at) override;
     void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) override;
 
+    // On the screen, the steps in one image through the clip (PainterContext+Steps.cpp).
+    void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) override;
+
     using PSContext::definePattern;
     void definePattern(const std::string& name, const PatternCell& cell) override;
     bool hasPattern(const std::string& name) const override { return patterns_.count(name) != 0; }
@@ -142,6 +145,8 @@ private:
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
 
     void init();
+    // Paints the steps in one image; false, having painted nothing, where that is not exact.
+    bool paintSteps(const StepFill& fill);
     QPointF dev(float x, float y) const;
     // The current point moved by a user-space distance, in device space.
     QPointF devDelta(float dx, float dy) const;

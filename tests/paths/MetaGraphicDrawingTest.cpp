@@ -170,7 +170,8 @@ TEST_F(MetaGraphicDrawing, ScreenAndPrintPaintTheSamePixels) {
         int differ = 0;
         for (int y = 0; y < screen.image.height(); ++y)
             for (int x = 0; x < screen.image.width(); ++x)
-                if (qAlpha(screen.image.pixel(x, y)) != qAlpha(print.image.pixel(x, y))) ++differ;
+                // Steps painted in one image on the screen round a little otherwise.
+                if (std::abs(qAlpha(screen.image.pixel(x, y)) - qAlpha(print.image.pixel(x, y))) > 8) ++differ;
         EXPECT_LT(differ, screen.inkCount() / 20);
     }
 }

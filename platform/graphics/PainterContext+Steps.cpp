@@ -1,0 +1,635 @@
+// Stepped fills on the screen: each pixel the clipping path reaches takes the steps that
+// cover it, composited in the order they would be painted, and the image of them all is
+// drawn once through the clip. A pixel covered by steps of opaque colours shows what
+// painting the steps one by one shows there, to within the rounding of each blend.
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/PainterContext.h"
+
+namespace kit {
+
+namespace {
+
+// Premultiplied colour, components 0..1.
+struct Px {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+// The opaque colour c painted with coverage f over acc.
+inline void over(Px& acc, const Px& c, float f) {
+    acc.r += (c.r - acc.r) * f;
+    acc.g += (c.g - acc.g) * f;
+    acc.b += (c.b - acc.b) * f;
+    acc.a += (1 - acc.a) * f;
+}
+
+// The colour as setColor makes it, as the painter fills with it; false unless opaque.
+bool opaque(const Color* c, Px* out) {
+    if (!c) return false;
+    float r, g, b, a = 1;
+    c->getRGB(&r, &g, &b, &a);
+    QColor q;
+    if (r == g && g == b) {
+        const float v = std::clamp(r, 0.f, 1.f);
+        q.setRgbF(v, v, v);
+    } else {
+        q.setRgbF(std::clamp(r, 0.f, 1.f), std::clamp(g, 0.f, 1.f), std::clamp(b, 0.f, 1.f));
+    }
+    q.setAlphaF(std::clamp(a, 0.f, 1.f));
+    if (q.alpha() != 255) return false;
+    const QRgb v = q.rgba();
+    *out = {qRed(v) / 255.f, qGreen(v) / 255.f, qBlue(v) / 255.f, 1};
+    return true;
+}
+
+// Which part of a pixel lies on the inner side of an edge whose distance from the pixel's
+// centre is t device pixels (positive inside): the area of the unit square cut by the line,
+// whose normal has the components a <= b (absolute values). Without smoothing, all or none.
+struct Edge {
+    float a = 0, b = 1;
+    bool smooth = true;
+
+    Edge() = default;
+    Edge(float nx, float ny, bool aa) : smooth(aa) {
+        nx = std::fabs(nx);
+        ny = std::fabs(ny);
+        a = std::min(nx, ny);
+        b = std::max(nx, ny);
+        if (!(b > 0)) b = 1;
+    }
+    // Half the extent of a pixel along the normal.
+    float reach() const { return smooth ? 0.5f * (a + b) : 0.5f; }
+    float cover(float t) const {
+        if (!smooth) return t > 0 ? 1.f : 0.f;
+        const float e = 0.5f * (a + b);
+        if (t >= e) return 1;
+        if (t <= -e) return 0;
+        const float u = t + e;
+        if (a < 1e-4f) return u / b;
+        if (u < a) return u * u / (2 * a * b);
+        if (u <= b) return (u - 0.5f * a) / b;
+        const float v = a + b - u;
+        return 1 - v * v / (2 * a * b);
+    }
+    // The part of the pixel within hw of a line t away.
+    float band(float t, float hw) const { return cover(hw - t) - cover(-hw - t); }
+};
+
+// A function linear in user space, q = ux x + uy y + uk, over device points: its value, its
+// growth per device pixel along its gradient (len) and the edge of its level lines.
+struct Linear {
+    double gx = 0, gy = 0, k = 0;
+    float len = 1;
+    Edge edge;
+
+    Linear() = default;
+    Linear(double ux, double uy, double uk, const Matrix& inv, bool aa) {
+        gx = ux * inv.a + uy * inv.b;
+        gy = ux * inv.c + uy * inv.d;
+        k = ux * inv.tx + uy * inv.ty + uk;
+        const double l = std::hypot(gx, gy);
+        len = l > 0 ? float(l) : 1.f;
+        edge = Edge(float(gx / len), float(gy / len), aa);
+    }
+    float at(float px, float py) const { return float(gx * px + gy * py + k); }
+    // Device distance from value q to the level z (positive where q < z).
+    float to(float q, float z) const { return (z - q) / len; }
+    // The part of the pixel with lo <= q < hi.
+    float slab(float q, float lo, float hi) const { return edge.cover(to(q, hi)) - edge.cover(to(q, lo)); }
+};
+
+// Components within 0..1 as 8-bit premultiplied ARGB.
+inline quint32 pack(const Px& v) {
+    return (quint32(v.a * 255 + 0.5f) << 24) | (quint32(v.r * 255 + 0.5f) << 16) | (quint32(v.g * 255 + 0.5f) << 8) |
+           quint32(v.b * 255 + 0.5f);
+}
+
+inline quint32 packOpaque(const Px& v) {
+    return 0xff000000u | (quint32(v.r * 255 + 0.5f) << 16) | (quint32(v.g * 255 + 0.5f) << 8) | quint32(v.b * 255 + 0.5f);
+}
+
+// The steps a pixel takes, in painting order.
+class Steps {
+public:
+    virtual ~Steps() = default;
+    virtual Px at(float px, float py) const = 0;
+    // A row of pixels from x0 on, at height py, premultiplied.
+    virtual void row(float py, int x0, int count, quint32* out) const {
+        for (int i = 0; i < count; ++i) out[i] = pack(at(float(x0 + i) + 0.5f, py));
+    }
+};
+
+// Uniform scale of a matrix without shear, or 0.
+double similarityScale(const Matrix& m) {
+    const double eps = 1e-9;
+    const bool rot = std::fabs(m.a - m.d) < eps && std::fabs(m.b + m.c) < eps;
+    const bool refl = std::fabs(m.a + m.d) < eps && std::fabs(m.b - m.c) < eps;
+    return rot || refl ? std::sqrt(std::fabs(m.determinant())) : 0;
+}
+
+// Largest stretch of a matrix.
+double widest(const Matrix& m) {
+    const double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
+    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+}
+
+int clampIndex(double v, int lo, int hi) {
+    if (!(v > lo)) return lo;
+    if (!(v < hi)) return hi;
+    return int(v);
+}
+
+struct Common {
+    Matrix inv;
+    bool aa = true;
+    const std::vector<Px>* colors = nullptr;
+    int n = 0;
+    bool under = false;
+    Px underColor;
+    Linear x, y;  // user x and y
+    float rx0 = 0, rx1 = 0, ry0 = 0, ry1 = 0;  // the rectangle
+
+    Px base(float px, float py) const {
+        Px acc;
+        if (under) {
+            const float f = x.slab(x.at(px, py), rx0, rx1) * y.slab(y.at(px, py), ry0, ry1);
+            if (f > 0) over(acc, underColor, f);
+        }
+        return acc;
+    }
+    const Px& color(int i) const { return (*colors)[std::size_t(i)]; }
+};
+
+// A stroke at least a pixel wide, in user units: half its width, and how far its caps reach
+// past each end.
+struct Pen {
+    float halfWidth = 0;
+    float capReach = 0;
+
+    float cover(const Edge& e, float t, float len) const { return e.band(t, halfWidth / len); }
+    float reach(const Edge& e, float len) const { return halfWidth / len + e.reach(); }
+};
+
+// Ovals: discs (or rings) about one centre, each step smaller by the same amount.
+class Ovals final : public Steps {
+public:
+    Ovals(const Common& c, float cx, float cy, float R, float step, bool lines, float ringHalf)
+        : c_(c), cx_(cx), cy_(cy), R_(R), step_(step), lines_(lines), ringHalf_(ringHalf) {}
+
+    // Rings, and discs with unsmoothed edges; row paints smoothed discs.
+
+    Px at(float px, float py) const override {
+        const Matrix& m = c_.inv;
+        const double ux = m.a * px + m.c * py + m.tx, uy = m.b * px + m.d * py + m.ty;
+        const float dx = float(ux - cx_), dy = float(uy - cy_);
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const int n = c_.n;
+        if (d < 1e-6f) return lines_ ? c_.base(px, py) : c_.color(n - 1);
+        // Growth of d per device pixel, and the direction of its level lines.
+        const float gx = float((dx * m.a + dy * m.b) / d), gy = float((dx * m.c + dy * m.d) / d);
+        const float k = std::max(std::sqrt(gx * gx + gy * gy), 1e-12f);
+        const Edge e(gx / k, gy / k, c_.aa);
+        if (!lines_) {
+            // The last disc holding the centre.
+            int i = clampIndex(std::ceil((double(R_) - d) / step_), 0, n) - 1;
+            while (i + 1 < n && R_ - float(i + 1) * step_ - d > 0) ++i;
+            while (i >= 0 && !(R_ - float(i) * step_ - d > 0)) --i;
+            return i >= 0 ? c_.color(i) : Px{};
+        }
+        Px acc = c_.base(px, py);
+        const float reach = ringHalf_ + e.reach();
+        const int lo = clampIndex(std::ceil((double(R_) - d - reach * k) / step_), 0, n);
+        const int hi = clampIndex(std::floor((double(R_) - d + reach * k) / step_), -1, n - 1);
+        for (int i = lo; i <= hi; ++i) {
+            const float t = (R_ - float(i) * step_ - d) / k;
+            const float f = e.band(t, ringHalf_);
+            if (f > 0) over(acc, c_.color(i), f);
+        }
+        return acc;
+    }
+
+    void row(float py, int x0, int count, quint32* out) const override {
+        if (lines_ || !c_.aa) {
+            Steps::row(py, x0, count, out);
+            return;
+        }
+        // Discs: the last one covering the whole pixel, then those whose edge crosses it.
+        const Matrix& m = c_.inv;
+        const float ia = float(m.a), ib = float(m.b), ic = float(m.c), id = float(m.d);
+        const double px0 = double(x0) + 0.5;
+        float ux = float(m.a * px0 + m.c * py + m.tx - cx_), uy = float(m.b * px0 + m.d * py + m.ty - cy_);
+        const Px* col = c_.colors->data();
+        const int n = c_.n;
+        const float invStep = 1 / step_;
+        // Under a rotation and one scale d grows alike in every direction.
+        const double sim = similarityScale(m);
+        const float simK = float(sim), simInvK = sim > 0 ? float(1 / sim) : 0;
+        for (int i = 0; i < count; ++i, ux += ia, uy += ib) {
+            const float d2 = ux * ux + uy * uy;
+            if (d2 < 1e-12f) {
+                out[i] = packOpaque(col[n - 1]);
+                continue;
+            }
+            const float invd = 1 / std::sqrt(d2), d = d2 * invd;
+            const float gx = (ux * ia + uy * ib) * invd, gy = (ux * ic + uy * id) * invd;
+            float k = simK, invk = simInvK;
+            if (!(k > 0)) {
+                k = std::max(std::sqrt(gx * gx + gy * gy), 1e-12f);
+                invk = 1 / k;
+            }
+            const float rho = (R_ - d) * invk, delta = step_ * invk;
+            float a = std::fabs(gx) * invk, b = std::fabs(gy) * invk;
+            if (a > b) std::swap(a, b);
+            const float half = 0.5f * (a + b);
+            const float full = (rho - half) * k * invStep;
+            int s = full < 0 ? -1 : full >= float(n - 1) ? n - 1 : int(full);
+            if (s == n - 1) {
+                out[i] = packOpaque(col[s]);
+                continue;
+            }
+            float t = rho - float(s + 1) * delta;
+            if (t <= -half) {
+                out[i] = s >= 0 ? packOpaque(col[s]) : 0;
+                continue;
+            }
+            // The area of the pixel inside an edge t away, by the pixel's extent along the normal.
+            if (a < 1e-4f) a = 0;
+            const float rab = a > 0 ? 1 / (a * b) : 0, h2 = 0.5f * rab, invb = a > 0 ? a * rab : 1 / b, ab = a + b;
+            Px acc = s >= 0 ? col[s] : Px{};
+            for (++s; s < n && t > -half; ++s, t -= delta) {
+                const float u = t + half;
+                float f;
+                if (u >= ab) f = 1;
+                else if (u < a) f = u * u * h2;
+                else if (u <= b) f = (u - 0.5f * a) * invb;
+                else {
+                    const float v = ab - u;
+                    f = 1 - v * v * h2;
+                }
+                over(acc, col[s], f);
+            }
+            out[i] = pack(acc);
+        }
+    }
+
+private:
+    const Common& c_;
+    float cx_, cy_, R_, step_;
+    bool lines_;
+    float ringHalf_;  // device pixels
+};
+
+// Bands side by side across the rectangle, or lines along their middles.
+class Bands final : public Steps {
+public:
+    // q runs across the bands, p along them; band i lies between lo[i] and hi[i] (lines:
+    // along lo[i]).
+    Bands(const Common& c, const Linear& q, const Linear& p, float pLo, float pHi, std::vector<float> lo,
+          std::vector<float> hi, bool lines, Pen pen)
+        : c_(c), q_(q), p_(p), pLo_(pLo), pHi_(pHi), lo_(std::move(lo)), hi_(std::move(hi)), lines_(lines), pen_(pen) {}
+
+    Px at(float px, float py) const override {
+        Px acc = c_.base(px, py);
+        const float q = q_.at(px, py), p = p_.at(px, py);
+        const float along = lines_ ? p_.slab(p, pLo_ - pen_.capReach, pHi_ + pen_.capReach) : p_.slab(p, pLo_, pHi_);
+        if (!(along > 0)) return acc;
+        const int n = c_.n;
+        const float reach = (lines_ ? pen_.reach(q_.edge, q_.len) : q_.edge.reach()) * q_.len;
+        // The first and last bands the pixel meets.
+        const float first = lo_.front(), span = (lo_.back() - first) / float(std::max(n - 1, 1));
+        auto index = [&](float v) { return span != 0 ? double(v - first) / span : 0.0; };
+        double a = index(q - reach), b = index(q + reach);
+        if (a > b) std::swap(a, b);
+        const int i0 = clampIndex(std::floor(a) - 1, 0, n - 1), i1 = clampIndex(std::ceil(b) + 1, 0, n - 1);
+        for (int i = i0; i <= i1; ++i) {
+            float f;
+            if (lines_) f = pen_.cover(q_.edge, q_.to(q, lo_[std::size_t(i)]), q_.len);
+            else f = q_.slab(q, lo_[std::size_t(i)], hi_[std::size_t(i)]);
+            f *= along;
+            if (f > 0) over(acc, c_.color(i), f);
+        }
+        return acc;
+    }
+
+private:
+    const Common& c_;
+    Linear q_, p_;
+    float pLo_, pHi_;
+    std::vector<float> lo_, hi_;  // band bounds, or for lines lo_ the line's place
+    bool lines_;
+    Pen pen_;
+};
+
+// A quarter fan of wedges from one corner, or lines from it.
+class Fan final : public Steps {
+public:
+    struct Ray {
+        Linear side;   // positive on the side the angles grow
+        Linear along;  // distance along the ray
+    };
+    Fan(const Common& c, float kx, float ky, float R, std::vector<Ray> rays, float degreesPerStep, bool lines, Pen pen)
+        : c_(c), kx_(kx), ky_(ky), R_(R), rays_(std::move(rays)), perStep_(degreesPerStep), lines_(lines), pen_(pen) {}
+
+    Px at(float px, float py) const override {
+        const Matrix& m = c_.inv;
+        const double ux = m.a * px + m.c * py + m.tx, uy = m.b * px + m.d * py + m.ty;
+        const float rx = float(ux - kx_), ry = float(uy - ky_);
+        Px acc = c_.base(px, py);
+        const float phi = float(std::atan2(ry, rx) * 180 / M_PI);
+        // Beyond 45 degrees from the quarter the figures reach no pixel but those at the corner.
+        if (phi > 45 || phi < -135) return acc;
+        const int nr = int(rays_.size());
+        const double jc = -phi / perStep_;
+        const int start = clampIndex(std::floor(jc), 0, nr - 1);
+        auto crossing = [&](int j) {
+            const Ray& r = rays_[std::size_t(j)];
+            const float t = r.side.at(px, py) / r.side.len;
+            return std::fabs(t) < (lines_ ? pen_.reach(r.side.edge, r.side.len) : r.side.edge.reach());
+        };
+        int lo = start, hi = start + 1;
+        while (lo > 0 && crossing(lo)) --lo;
+        while (hi < nr - 1 && crossing(hi)) ++hi;
+        hi = std::min(hi, nr - 1);
+        if (lines_) {
+            for (int i = lo; i <= hi; ++i) {
+                const Ray& r = rays_[std::size_t(i)];
+                const float t = r.side.at(px, py) / r.side.len;
+                float f = pen_.cover(r.side.edge, t, r.side.len);
+                if (f > 0) f *= r.along.slab(r.along.at(px, py), -pen_.capReach, R_ + pen_.capReach);
+                if (f > 0) over(acc, c_.color(i), f);
+            }
+            return acc;
+        }
+        // The part of the pixel clockwise of each ray; wedge i lies between rays i and i+1.
+        const float d = std::sqrt(rx * rx + ry * ry);
+        float arc = 1;
+        if (d > 1e-6f) {
+            const float gx = float((rx * m.a + ry * m.b) / d), gy = float((rx * m.c + ry * m.d) / d);
+            const float k = std::max(std::sqrt(gx * gx + gy * gy), 1e-12f);
+            arc = Edge(gx / k, gy / k, c_.aa).cover((R_ - d) / k);
+        }
+        if (!(arc > 0)) return acc;
+        auto clockwise = [&](int j) {
+            const Ray& r = rays_[std::size_t(j)];
+            return r.side.edge.cover(-r.side.at(px, py) / r.side.len);
+        };
+        float prev = clockwise(lo);
+        for (int i = lo; i < hi; ++i) {
+            const float next = clockwise(i + 1);
+            const float f = (prev - next) * arc;
+            if (f > 0) over(acc, c_.color(i), f);
+            prev = next;
+        }
+        return acc;
+    }
+
+private:
+    const Common& c_;
+    float kx_, ky_, R_;
+    std::vector<Ray> rays_;
+    float perStep_;
+    bool lines_;
+    Pen pen_;
+};
+
+// Device bounds of user points under m.
+QRectF deviceBounds(const Matrix& m, std::initializer_list<std::pair<float, float>> pts) {
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (auto [x, y] : pts) {
+        double dx, dy;
+        m.transform(x, y, &dx, &dy);
+        x0 = std::min(x0, dx);
+        y0 = std::min(y0, dy);
+        x1 = std::max(x1, dx);
+        y1 = std::max(y1, dy);
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// The device x extent of a path within each pixel row y0 .. y0 + rows - 1: lo > hi where
+// the path does not reach. Curves count by their control points, whose hull holds them.
+void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo, std::vector<float>& hi) {
+    lo.assign(std::size_t(rows), 1e30f);
+    hi.assign(std::size_t(rows), -1e30f);
+    auto segment = [&](QPointF a, QPointF b) {
+        if (a.y() > b.y()) std::swap(a, b);
+        const int r0 = std::max(int(std::floor(a.y())) - y0, 0), r1 = std::min(int(std::floor(b.y())) - y0, rows - 1);
+        const double dy = b.y() - a.y(), k = dy > 0 ? (b.x() - a.x()) / dy : 0;
+        for (int r = r0; r <= r1; ++r) {
+            // The segment's x at the top and bottom of the row, within the segment.
+            const double x0 = a.x() + k * (std::max(double(y0 + r), a.y()) - a.y());
+            const double x1 = dy > 0 ? a.x() + k * (std::min(double(y0 + r + 1), b.y()) - a.y()) : b.x();
+            float& l = lo[std::size_t(r)];
+            float& h = hi[std::size_t(r)];
+            l = std::min(l, float(std::min(x0, x1)));
+            h = std::max(h, float(std::max(x0, x1)));
+        }
+    };
+    QPointF cur, start;
+    bool open = false;
+    for (const DevicePath::Elem& e : path.elements()) {
+        switch (e.op) {
+        case PathElement::MoveTo:
+            if (open) segment(cur, start);
+            cur = start = e.p[0];
+            open = true;
+            break;
+        case PathElement::LineTo:
+            segment(cur, e.p[0]);
+            cur = e.p[0];
+            break;
+        case PathElement::CurveTo: {
+            const QPointF q[4] = {cur, e.p[0], e.p[1], e.p[2]};
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j) segment(q[i], q[j]);
+            cur = e.p[2];
+            break;
+        }
+        case PathElement::ClosePath:
+            segment(cur, start);
+            cur = start;
+            break;
+        }
+    }
+    if (open) segment(cur, start);
+}
+
+}  // namespace
+
+void PainterContext::fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
+    if (!toScreen_ || !paintSteps(fill)) stepByStep();
+}
+
+bool PainterContext::paintSteps(const StepFill& f) {
+    const int n = f.count;
+    if (n < 1 || f.direction < 0 || f.direction > 3 || !f.colors || !painter_) return false;
+    if (f.lines && !gs_.dash.empty()) return false;
+    const float x = f.rect.origin.x, y = f.rect.origin.y, w = f.rect.size.width, h = f.rect.size.height;
+    for (float v : {x, y, w, h, f.offset.x, f.offset.y, f.lineWidth})
+        if (!std::isfinite(v)) return false;
+    if (!(w > 0) || !(h > 0) || !gs_.ctm.isInvertible()) return false;
+    const double dscale = similarityScale(default_);
+    if (f.lines && f.direction == 3 && !(dscale > 0)) return false;
+
+    thread_local std::vector<Px> colors;
+    colors.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (!opaque(f.colors[i].get(), &colors[std::size_t(i)])) return false;
+    Common c;
+    c.inv = gs_.ctm.inverted();
+    c.aa = antialias_;
+    c.colors = &colors;
+    c.n = n;
+    if (f.lines && f.underColor) {
+        if (!opaque(f.underColor, &c.underColor)) return false;
+        c.under = true;
+    }
+    c.x = Linear(1, 0, 0, c.inv, c.aa);
+    c.y = Linear(0, 1, 0, c.inv, c.aa);
+    c.rx0 = x;
+    c.rx1 = x + w;
+    c.ry0 = y;
+    c.ry1 = y + h;
+
+    // The pen of the lines, in the matrix they are stroked in.
+    const Matrix& m = gs_.ctm;
+    // Lines thinner than a pixel are drawn by the painter's own line stepping, which the
+    // image does not follow closely enough.
+    if (f.lines && (f.direction == 3 ? f.lineWidth * dscale < 1 : f.lineWidth * widest(m) < 1)) return false;
+    Pen pen;
+    pen.halfWidth = f.lineWidth / 2;
+    pen.capReach = gs_.cap == 0 ? 0 : f.lineWidth / 2;
+
+    const float lw = f.lineWidth;
+    QRectF figure;
+    double margin = 2;
+    std::unique_ptr<Steps> steps;
+    if (f.direction == 3) {
+        const float ox = w * f.offset.x, oy = h * f.offset.y;
+        const float ddx = ox < w / 2 ? w - ox : ox;
+        const float ddy = oy < h / 2 ? h - oy : oy;
+        const float R = std::sqrt(ddx * ddx + ddy * ddy);
+        const float step = R / float(n);
+        if (!(R > 0)) return false;
+        const float cx = x + ox, cy = y + oy;
+        // Rings are stroked in the default matrix.
+        const float deviceWidth = float(lw * dscale);
+        steps = std::make_unique<Ovals>(c, cx, cy, R, step, f.lines, deviceWidth / 2);
+        figure = deviceBounds(m, {{cx - R, cy - R}, {cx + R, cy - R}, {cx - R, cy + R}, {cx + R, cy + R}});
+        margin += deviceWidth;
+    } else if (f.direction == 2) {
+        std::vector<Fan::Ray> rays;
+        float kx = x, ky = y + h, perStep;
+        const float R = std::sqrt(w * w + h * h);
+        if (!f.lines) {
+            const float s = 90.0f / float(n);
+            perStep = s;
+            for (int j = 0; j <= n; ++j) {
+                const double a = -double(float(j) * s) * M_PI / 180;
+                const double cs = std::cos(a), sn = std::sin(a);
+                rays.push_back({Linear(-sn, cs, sn * kx - cs * ky, c.inv, c.aa), Linear(cs, sn, -cs * kx - sn * ky, c.inv, c.aa)});
+            }
+        } else {
+            const float s = -float(M_PI / 2) / float(n);
+            perStep = float(-s * 180 / M_PI);
+            kx = x - lw / 2;
+            ky = y + h + lw / 2;
+            for (int i = 0; i < n; ++i) {
+                const float ex = kx + R * std::cos(float(i) * s), ey = ky + R * std::sin(float(i) * s);
+                double dx = ex - kx, dy = ey - ky;
+                const double l = std::hypot(dx, dy);
+                if (!(l > 0)) return false;
+                dx /= l;
+                dy /= l;
+                rays.push_back({Linear(-dy, dx, dy * kx - dx * ky, c.inv, c.aa), Linear(dx, dy, -dx * kx - dy * ky, c.inv, c.aa)});
+            }
+        }
+        steps = std::make_unique<Fan>(c, kx, ky, R, std::move(rays), perStep, f.lines, pen);
+        figure = deviceBounds(m, {{kx, ky}, {kx + R, ky}, {kx, ky - R}, {kx + R, ky - R}});
+        margin += lw * widest(m);
+    } else {
+        const bool across = f.direction == 1;
+        const float s = across ? w / float(n) : h / float(n);
+        const float bw = across ? w / float(n) : w;
+        const float bh = !across ? h / float(n) : h;
+        std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+        float cx = x, cy = y + h;
+        for (int i = 0; i < n; ++i) {
+            if (!f.lines) {
+                if (across) {
+                    lo[std::size_t(i)] = cx;
+                    hi[std::size_t(i)] = cx + bw;
+                    cx += s;
+                } else {
+                    cy -= s;
+                    lo[std::size_t(i)] = cy;
+                    hi[std::size_t(i)] = cy + bh;
+                }
+            } else {
+                lo[std::size_t(i)] = across ? x + float(i) * s + lw / 2 : (y + h - s / 2) - float(i) * s;
+            }
+        }
+        const Linear& q = across ? c.x : c.y;
+        const Linear& p = across ? c.y : c.x;
+        const float pLo = across ? y : x, pHi = across ? y + bh : x + bw;
+        steps = std::make_unique<Bands>(c, q, p, pLo, pHi, std::move(lo), std::move(hi), f.lines, pen);
+        figure = deviceBounds(m, {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}});
+        margin += lw * widest(m);
+    }
+
+    // The pixels: within the clip, the device and the figures.
+    painter_->setTransform(QTransform());
+    const QPaintDevice* dev = painter_->device();
+    QRectF area = figure.adjusted(-margin, -margin, margin, margin) & QRectF(0, 0, dev->width(), dev->height());
+    if (painter_->hasClipping()) area &= painter_->clipBoundingRect();
+    if (!gs_.nullDevice && !area.isEmpty()) {
+        const int x0 = int(std::floor(area.left())), y0 = int(std::floor(area.top()));
+        const int x1 = int(std::ceil(area.right())), y1 = int(std::ceil(area.bottom()));
+        const int iw = x1 - x0;
+        // A few rows at a time: the painter hands a blend of many clip spans to other
+        // threads, which costs more than the blend itself for images this small.
+        constexpr int kRows = 4;
+        thread_local std::vector<quint32> buf;
+        buf.resize(std::size_t(iw) * kRows);
+        // Only the pixels the current path (the clip just set) reaches.
+        thread_local std::vector<float> rowLo, rowHi;
+        const bool hasPath = !gs_.path.empty();
+        if (hasPath) rowExtents(gs_.path, y0, y1 - y0, rowLo, rowHi);
+        for (int r0 = y0; r0 < y1; r0 += kRows) {
+            const int rows = std::min(kRows, y1 - r0);
+            bool any = false;
+            for (int j = 0; j < rows; ++j) {
+                quint32* line = buf.data() + std::size_t(j) * std::size_t(iw);
+                int a = 0, b = iw;
+                if (hasPath) {
+                    const std::size_t r = std::size_t(r0 + j - y0);
+                    a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
+                    b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
+                }
+                std::fill(line, line + a, 0u);
+                std::fill(line + b, line + iw, 0u);
+                if (b > a) steps->row(float(r0 + j) + 0.5f, x0 + a, b - a, line + a);
+                for (int i = a; i < b && !any; ++i) any = line[i] != 0;
+            }
+            if (!any) continue;
+            const QImage img(reinterpret_cast<const uchar*>(buf.data()), iw, rows, iw * 4,
+                             QImage::Format_ARGB32_Premultiplied);
+            painter_->drawImage(QPointF(x0, r0), img);
+        }
+    }
+
+    // The state the steps leave: the line width, and the colour of the last one set outside
+    // a saved state.
+    newpath();
+    if (f.lines && f.underColor) setColor(f.underColor);
+    setlinewidth(f.lines ? f.lineWidth : 0);
+    if (!f.lines && (f.direction == 0 || f.direction == 1)) setColor(f.colors[n - 1].get());
+    return true;
+}
+
+}  // namespace kit
