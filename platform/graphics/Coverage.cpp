@@ -1005,4 +1005,12 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     }
 }
 
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t c = src[i];
+        const std::uint32_t a = cover ? cover[i] : 255;
+        if (c && a) dst[i] = over(dst[i], c, a);
+    }
+}
+
 }  // namespace kit

@@ -59,4 +59,8 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
 void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
                    const QRect& clip, const CoverageMask* clipMask = nullptr);
 
+// Premultiplied pixels painted over a row of premultiplied pixels, each scaled by its
+// coverage (all full when cover is null).
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover, int count);
+
 }  // namespace kit

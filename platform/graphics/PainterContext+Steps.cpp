@@ -582,11 +582,15 @@ bool PainterContext::paintSteps(const StepFill& f) {
         margin += lw * widest(m);
     }
 
-    // The pixels: within the clip, the device and the figures.
+    // The pixels: within the clip, the device and the figures. Into an image drawn by
+    // coverage they go straight through the clip's coverage; else the painter draws them.
+    const bool direct = drawsByCoverage();
+    if (!direct) flushClips();
     painter_->setTransform(QTransform());
     const QPaintDevice* dev = painter_->device();
     QRectF area = figure.adjusted(-margin, -margin, margin, margin) & QRectF(0, 0, dev->width(), dev->height());
-    if (painter_->hasClipping()) area &= painter_->clipBoundingRect();
+    if (direct) area &= QRectF(gs_.clipBox);
+    else if (painter_->hasClipping()) area &= painter_->clipBoundingRect();
     if (!gs_.nullDevice && !area.isEmpty()) {
         const int x0 = int(std::floor(area.left())), y0 = int(std::floor(area.top()));
         const int x1 = int(std::ceil(area.right())), y1 = int(std::ceil(area.bottom()));
@@ -617,6 +621,11 @@ bool PainterContext::paintSteps(const StepFill& f) {
                 for (int i = a; i < b && !any; ++i) any = line[i] != 0;
             }
             if (!any) continue;
+            if (direct) {
+                for (int j = 0; j < rows; ++j)
+                    overThroughClip(r0 + j, x0, buf.data() + std::size_t(j) * std::size_t(iw), iw);
+                continue;
+            }
             const QImage img(reinterpret_cast<const uchar*>(buf.data()), iw, rows, iw * 4,
                              QImage::Format_ARGB32_Premultiplied);
             painter_->drawImage(QPointF(x0, r0), img);
@@ -630,6 +639,20 @@ bool PainterContext::paintSteps(const StepFill& f) {
     setlinewidth(f.lines ? f.lineWidth : 0);
     if (!f.lines && (f.direction == 0 || f.direction == 1)) setColor(f.colors[n - 1].get());
     return true;
+}
+
+void PainterContext::overThroughClip(int row, int x0, const quint32* src, int count) {
+    auto* dst = reinterpret_cast<std::uint32_t*>(target_->scanLine(row));
+    const CoverageMask* k = gs_.clipMask.get();
+    if (!k) {
+        blendRow(dst + x0, src, nullptr, count);
+        return;
+    }
+    // Only where the clip's mask reaches.
+    if (row < k->y || row >= k->y + k->height) return;
+    const int a = std::max(x0, k->x), b = std::min(x0 + count, k->x + k->width);
+    if (a >= b) return;
+    blendRow(dst + a, src + (a - x0), k->alpha.data() + std::size_t(row - k->y) * std::size_t(k->width) + (a - k->x), b - a);
 }
 
 }  // namespace kit

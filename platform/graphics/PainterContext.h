@@ -147,6 +147,8 @@ private:
     void init();
     // Paints the steps in one image; false, having painted nothing, where that is not exact.
     bool paintSteps(const StepFill& fill);
+    // Premultiplied pixels painted over a row of the image through the clip's coverage.
+    void overThroughClip(int row, int x0, const quint32* src, int count);
     QPointF dev(float x, float y) const;
     // The current point moved by a user-space distance, in device space.
     QPointF devDelta(float dx, float dy) const;
