@@ -10,6 +10,56 @@ constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
 constexpr std::size_t kEntryOverhead = 128;
 }  // namespace
 
+CoverageCache::Shard::~Shard() { drop(); }
+
+CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key& key) const {
+    if (table.empty()) return nullptr;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = table[i];
+        if (!s.entry) return nullptr;
+        if (s.entry != goneMark() && s.hash == hash && s.entry->key == key) return s.entry;
+    }
+}
+
+void CoverageCache::Shard::insert(std::uint64_t hash, Entry* e) {
+    if ((live + gone + 1) * 10 > table.size() * 7) {
+        // Grown (or cleared of marks) to twice what is live.
+        std::vector<Slot> old;
+        old.swap(table);
+        std::size_t n = 16;
+        while (n < (live + 1) * 2 * 10 / 7) n *= 2;
+        table.assign(n, Slot());
+        gone = 0;
+        const std::size_t was = live;
+        live = 0;
+        for (const Slot& s : old)
+            if (s.entry && s.entry != goneMark()) insert(s.hash, s.entry);
+        live = was;
+    }
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    while (table[i].entry && table[i].entry != goneMark()) i = (i + 1) & mask;
+    if (table[i].entry == goneMark()) --gone;
+    table[i] = {hash, e};
+    ++live;
+}
+
+void CoverageCache::Shard::remove(std::size_t slot) {
+    bytes -= table[slot].entry->bytes;
+    delete table[slot].entry;
+    table[slot].entry = goneMark();
+    --live;
+    ++gone;
+}
+
+void CoverageCache::Shard::drop() {
+    for (Slot& s : table)
+        if (s.entry && s.entry != goneMark()) delete s.entry;
+    table.clear();
+    live = gone = bytes = 0;
+}
+
 void CoverageCache::Key::seal() {
     // FNV-1a over the words, mixed at the end.
     std::uint64_t h = 1469598103934665603ull;
@@ -33,12 +83,12 @@ CoverageCache::CoverageCache(std::size_t limitBytes) : shardLimit_(limitBytes / 
 std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
     Shard& s = shardOf(key.hash);
     std::shared_lock<std::shared_mutex> hold(s.lock);
-    auto it = s.entries.find(key.hash);
-    if (it == s.entries.end() || !(it->second->key == key)) return nullptr;
+    Entry* e = s.lookup(key.hash, key);
+    if (!e) return nullptr;
     // The clock moves on each put only: finding writes nothing shared by every thread.
     const std::uint64_t now = clock_.load(std::memory_order_relaxed);
-    if (it->second->used.load(std::memory_order_relaxed) != now) it->second->used.store(now, std::memory_order_relaxed);
-    return it->second->mask;
+    if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
+    return e->mask;
 }
 
 void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask) {
@@ -48,30 +98,33 @@ void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask
     if (bytes > limit) return;
     Shard& s = shardOf(key.hash);
     std::unique_lock<std::shared_mutex> hold(s.lock);
-    auto e = std::make_unique<Entry>();
-    e->key = key;
-    e->mask = std::move(mask);
-    e->bytes = bytes;
-    e->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
-    auto [it, fresh] = s.entries.try_emplace(key.hash);
-    if (!fresh) s.bytes -= it->second->bytes;
-    it->second = std::move(e);
+    if (Entry* e = s.lookup(key.hash, key)) {
+        s.bytes -= e->bytes;
+        e->mask = std::move(mask);
+        e->bytes = bytes;
+    } else {
+        e = new Entry;
+        e->key = key;
+        e->mask = std::move(mask);
+        e->bytes = bytes;
+        s.insert(key.hash, e);
+        e->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+    }
     s.bytes += bytes;
     if (s.bytes > limit) trim(s, limit);
 }
 
 // Down to seven eighths of the limit, the least recently used first.
 void CoverageCache::trim(Shard& s, std::size_t limit) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // (used, hash)
-    byUse.reserve(s.entries.size());
-    for (const auto& [hash, e] : s.entries) byUse.emplace_back(e->used.load(std::memory_order_relaxed), hash);
+    std::vector<std::pair<std::uint64_t, std::size_t>> byUse;  // (used, slot)
+    byUse.reserve(s.live);
+    for (std::size_t i = 0; i < s.table.size(); ++i)
+        if (Entry* e = s.table[i].entry; e && e != goneMark()) byUse.emplace_back(e->used.load(std::memory_order_relaxed), i);
     std::sort(byUse.begin(), byUse.end());
     const std::size_t goal = limit - limit / 8;
-    for (const auto& [used, hash] : byUse) {
+    for (const auto& [used, slot] : byUse) {
         if (s.bytes <= goal) break;
-        auto it = s.entries.find(hash);
-        s.bytes -= it->second->bytes;
-        s.entries.erase(it);
+        s.remove(slot);
     }
 }
 
@@ -95,8 +148,7 @@ std::size_t CoverageCache::bytes() const {
 void CoverageCache::clear() {
     for (Shard& s : shards_) {
         std::unique_lock<std::shared_mutex> hold(s.lock);
-        s.entries.clear();
-        s.bytes = 0;
+        s.drop();
     }
 }
 

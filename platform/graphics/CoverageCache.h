@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Coverage.h"
@@ -43,10 +42,23 @@ private:
         std::size_t bytes = 0;
         mutable std::atomic<std::uint64_t> used{0};  // the clock when last put or found
     };
+    static Entry* goneMark() { return reinterpret_cast<Entry*>(std::uintptr_t(1)); }
+    // Open addressing: each slot holds an entry's hash and the entry, or nothing, or a mark
+    // of an entry let go.
+    struct Slot {
+        std::uint64_t hash = 0;
+        Entry* entry = nullptr;
+    };
     struct Shard {
         mutable std::shared_mutex lock;
-        std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries;
+        std::vector<Slot> table;  // a power of two of them, or none
+        std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
+        ~Shard();
+        Entry* lookup(std::uint64_t hash, const Key& key) const;
+        void insert(std::uint64_t hash, Entry* e);  // the key is not there yet
+        void remove(std::size_t slot);
+        void drop();
     };
     Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
     void trim(Shard& s, std::size_t limit);

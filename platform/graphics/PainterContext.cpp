@@ -629,6 +629,12 @@ std::int32_t floatBits(double v) {
     return i;
 }
 
+// A coordinate in key units, rounded half away from zero (within reach: no overflow).
+inline std::int32_t keyCoordinate(double v) {
+    const double u = v * kKeyUnit;
+    return std::int32_t(u < 0 ? u - 0.5 : u + 0.5);
+}
+
 int pointsOf(PathElement::Op op) { return op == PathElement::CurveTo ? 3 : op == PathElement::ClosePath ? 0 : 1; }
 
 // An upright rectangle on whole device pixels, as rectclip makes them.
@@ -700,7 +706,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     const double ox = std::floor(first.x()), oy = std::floor(first.y());
 
     // The key: what is drawn and how, the points from the origin pixel.
-    thread_local CoverageCache::Key key;
+    CoverageCache::Key& key = key_;
     key.words.clear();
     key.words.push_back(kind | (antialias_ ? 16 : 0));
     if (kind == 2) {
@@ -725,8 +731,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             y0 = std::min(y0, ry);
             x1 = std::max(x1, rx);
             y1 = std::max(y1, ry);
-            key.words.push_back(std::int32_t(std::lround(rx * kKeyUnit)));
-            key.words.push_back(std::int32_t(std::lround(ry * kKeyUnit)));
+            key.words.push_back(keyCoordinate(rx));
+            key.words.push_back(keyCoordinate(ry));
         }
     }
     const QRect box(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)), int(std::ceil(x1 - x0 + 2 * pad)) + 1,

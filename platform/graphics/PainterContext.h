@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/graphics/Coverage.h"
+#include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/DevicePath.h"
 #include "platform/graphics/PSContext.h"
 
@@ -175,6 +176,7 @@ private:
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
     QImage* target_ = nullptr;  // the painter's image, drawn into directly by coverage
+    mutable CoverageCache::Key key_;  // the key of the shape last drawn, kept for its storage
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;
