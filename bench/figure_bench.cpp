@@ -1,10 +1,12 @@
-// Redraw of a page of 10,000 effect lines, curves, arcs and stars (a third with effects)
-// at zoom 1. An optional argument names a PNG file for the drawn page. Last line: the
-// page's frames per second, drawn in bands on worker threads as the program redraws a
-// page (one thread the line before).
+// Redraw of a page of 10,000 effect lines, curves, arcs, stars and brush strokes (a third
+// of each with effects) at zoom 1. An optional argument names a PNG file for the drawn
+// page. Last line: the page's frames per second, drawn in bands on worker threads as the
+// program redraws a page (one thread the line before).
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@
 #include "paths/MCurve.h"
 #include "paths/MLine.h"
 #include "paths/MStraightLine.h"
+#include "paths/PaintBrush.h"
 #include "paths/Star.h"
 
 namespace {
@@ -35,11 +38,11 @@ std::vector<kit::Ref<pellum::MetaGraphic>>& figures() {
     for (int i = 0; i < figureCount; ++i) {
         const float x = float(next(560)), y = float(next(740)), w = float(4 + next(40)), h = float(4 + next(40));
         kit::Ref<pellum::MetaGraphic> g;
-        switch (i % 5) {
+        switch (i % 6) {
             case 0:
             case 1: {
                 kit::Ref<pellum::MLine> l = pellum::Graphic::newGraphic<pellum::MLine>();
-                if (i % 5) l = pellum::Graphic::newGraphic<pellum::MCurve>();
+                if (i % 6) l = pellum::Graphic::newGraphic<pellum::MCurve>();
                 l->setBounds({x, y, w, h});
                 l->setDownhill(next(2));
                 l->setLineArrow(next(4));
@@ -64,7 +67,7 @@ std::vector<kit::Ref<pellum::MetaGraphic>>& figures() {
                 g = a;
                 break;
             }
-            default: {
+            case 4: {
                 auto s = pellum::Graphic::newGraphic<pellum::Star>();
                 s->setNumberSides(3 + next(10));
                 s->connectToVertex(next(4));
@@ -75,9 +78,34 @@ std::vector<kit::Ref<pellum::MetaGraphic>>& figures() {
                 g = s;
                 break;
             }
+            default: {
+                // A drag of a few to a few dozen points, each more than 4 from the last, with
+                // the widths the creation gives them.
+                auto b = pellum::Graphic::newGraphic<pellum::PaintBrush>();
+                const int n = 3 + next(30);
+                pellum::PaintBrush::resetPressure();
+                std::vector<float> pts{0, 0}, widths{pellum::PaintBrush::pressureForEvent()};
+                const float way = next(2) ? 1 : -1;
+                float px = 0, py = 0;
+                for (int k = 1; k < n; ++k) {
+                    px += float(5 + next(4)) * way;
+                    py += float(next(9) - 4);
+                    pts.push_back(px);
+                    pts.push_back(py);
+                    widths.push_back(pellum::PaintBrush::pressureForEvent());
+                }
+                b->setTranslation({x, y});
+                b->setLengthPointsOps(n - 1, pts.data(), nullptr);
+                b->setWeights(widths);
+                b->setEffect(int(std::ceil(*std::max_element(widths.begin(), widths.end()) / 2 + 1)));
+                b->updateAllRects();
+                g = b;
+                break;
+            }
         }
-        if (i % 3 == 0) {
-            switch ((i / 3) % 3) {
+        // A third of each kind carries copies, a shadow or neon strokes, in turn.
+        if ((i / 6) % 3 == 0) {
+            switch ((i / 18) % 3) {
                 case 0: {
                     g->changeUseMultiple(true);
                     g->changeNumber(4);
