@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
         drawPage();
         page().image().save(QString::fromStdString(out));
     }
+    std::printf("first frame, nothing kept: %.1f ms\n", page().firstFrameMs());
     std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
     std::printf("figure_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
     return 0;
