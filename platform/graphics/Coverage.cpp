@@ -342,22 +342,6 @@ bool finitePath(const DevicePath& path) {
     return true;
 }
 
-// Rotation, reflection and one scale factor, which is put in *scale.
-bool isSimilarity(const Matrix& m, double* scale) {
-    const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d));
-    const bool rot = std::fabs(m.a - m.d) <= eps && std::fabs(m.b + m.c) <= eps;
-    const bool refl = std::fabs(m.a + m.d) <= eps && std::fabs(m.b - m.c) <= eps;
-    if (!rot && !refl) return false;
-    *scale = std::sqrt(std::fabs(m.determinant()));
-    return true;
-}
-
-// The largest factor by which the matrix stretches a length.
-double widestScale(const Matrix& m) {
-    const double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
-    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
-}
-
 inline QPointF rotated(QPointF v, double c, double s) { return {v.x() * c - v.y() * s, v.x() * s + v.y() * c}; }
 inline double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
 inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
@@ -860,9 +844,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         return false;
     }
     double scale = 1;
-    const double widest = widestScale(toDevice);
+    const double widest = toDevice.widestScale();
     const bool thin = !(style.width * widest >= 1);
-    const bool similar = isSimilarity(toDevice, &scale);
+    const bool similar = toDevice.isSimilarity(&scale);
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
         forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,

@@ -1,6 +1,7 @@
 // Affine transformation matrices in the PostScript order [a b c d tx ty].
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Geometry.h"
@@ -39,6 +40,20 @@ struct Matrix {
 
     double determinant() const { return a * d - b * c; }
     bool isInvertible() const { return std::fabs(determinant()) > 1e-12; }
+    // The largest factor by which the matrix stretches a length.
+    double widestScale() const {
+        const double t = a * a + b * b + c * c + d * d, det = determinant();
+        return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+    }
+    // Rotation, reflection and one scale factor (put in *scale), nothing else.
+    bool isSimilarity(double* scale) const {
+        const double eps = 1e-9 * (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d));
+        const bool rot = std::fabs(a - d) <= eps && std::fabs(b + c) <= eps;
+        const bool refl = std::fabs(a + d) <= eps && std::fabs(b - c) <= eps;
+        if (!rot && !refl) return false;
+        *scale = std::sqrt(std::fabs(determinant()));
+        return true;
+    }
     Matrix inverted() const {
         double det = determinant();
         if (std::fabs(det) <= 1e-12) return {};

@@ -126,16 +126,8 @@ public:
 
 // Uniform scale of a matrix without shear, or 0.
 double similarityScale(const Matrix& m) {
-    const double eps = 1e-9;
-    const bool rot = std::fabs(m.a - m.d) < eps && std::fabs(m.b + m.c) < eps;
-    const bool refl = std::fabs(m.a + m.d) < eps && std::fabs(m.b - m.c) < eps;
-    return rot || refl ? std::sqrt(std::fabs(m.determinant())) : 0;
-}
-
-// Largest stretch of a matrix.
-double widest(const Matrix& m) {
-    const double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
-    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+    double s = 0;
+    return m.isSimilarity(&s) ? s : 0;
 }
 
 int clampIndex(double v, int lo, int hi) {
@@ -500,7 +492,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
     const Matrix& m = gs_.ctm;
     // Lines thinner than a pixel are drawn by the painter's own line stepping, which the
     // image does not follow closely enough.
-    if (f.lines && (f.direction == 3 ? f.lineWidth * dscale < 1 : f.lineWidth * widest(m) < 1)) return false;
+    if (f.lines && (f.direction == 3 ? f.lineWidth * dscale < 1 : f.lineWidth * m.widestScale() < 1)) return false;
     Pen pen;
     pen.halfWidth = f.lineWidth / 2;
     pen.capReach = gs_.cap == 0 ? 0 : f.lineWidth / 2;
@@ -551,7 +543,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
         }
         steps = std::make_unique<Fan>(c, kx, ky, R, std::move(rays), perStep, f.lines, pen);
         figure = deviceBounds(m, {{kx, ky}, {kx + R, ky}, {kx, ky - R}, {kx + R, ky - R}});
-        margin += lw * widest(m);
+        margin += lw * m.widestScale();
     } else {
         const bool across = f.direction == 1;
         const float s = across ? w / float(n) : h / float(n);
@@ -579,7 +571,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
         const float pLo = across ? y : x, pHi = across ? y + bh : x + bw;
         steps = std::make_unique<Bands>(c, q, p, pLo, pHi, std::move(lo), std::move(hi), f.lines, pen);
         figure = deviceBounds(m, {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}});
-        margin += lw * widest(m);
+        margin += lw * m.widestScale();
     }
 
     // The pixels: within the clip, the device and the figures. Into an image drawn by

@@ -17,21 +17,6 @@ KIT_DEFINE_CLASS(PainterContext, PSContext, 0)
 namespace {
 inline QTransform toQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
-// Uniform scale of a matrix without shear: rotation, reflection and one scale factor.
-inline bool isSimilarity(const Matrix& m, double* scale) {
-    const double eps = 1e-9;
-    bool rot = std::fabs(m.a - m.d) < eps && std::fabs(m.b + m.c) < eps;
-    bool refl = std::fabs(m.a + m.d) < eps && std::fabs(m.b - m.c) < eps;
-    if (!rot && !refl) return false;
-    *scale = std::sqrt(std::fabs(m.determinant()));
-    return true;
-}
-
-// Widest stretch of a matrix: the length of the longest image of a unit vector.
-double widestScale(const Matrix& m) {
-    double t = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.determinant();
-    return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
-}
 }  // namespace
 
 PainterContext::PainterContext() { init(); }
@@ -269,14 +254,14 @@ void PainterContext::stroke() {
         const Matrix& m = gs_.ctm;
         // Lines thinner than a device pixel are drawn a pixel wide in their colour, as the
         // interpreter draws them (the painter would lighten them instead).
-        if (gs_.lineWidth * widestScale(m) < 1) {
+        if (gs_.lineWidth * m.widestScale() < 1) {
             buildPath(scratch_, Qt::WindingFill);
             painter_->setTransform(QTransform());
             QPen pen = currentPen(1);
             pen.setWidth(0);
             pen.setCosmetic(true);
             painter_->strokePath(scratch_, pen);
-        } else if (isSimilarity(gs_.ctm, &s)) {
+        } else if (gs_.ctm.isSimilarity(&s)) {
             buildPath(scratch_, Qt::WindingFill);
             painter_->setTransform(QTransform());
             painter_->strokePath(scratch_, currentPen(s));
@@ -699,7 +684,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         style.cap = gs_.cap;
         style.join = gs_.join;
         style.miterLimit = gs_.miter;
-        const double half = std::max(gs_.lineWidth * widestScale(gs_.ctm), 1.0) / 2;
+        const double half = std::max(gs_.lineWidth * gs_.ctm.widestScale(), 1.0) / 2;
         wide = 2 * half > kKeptWidth;
         pad += half * (gs_.join == 0 ? std::max<double>(gs_.miter, 1.5) : 1.5);
     }
