@@ -241,12 +241,22 @@ void MPoly::updateAllRects() {
     updateRects();
 }
 
+// Grown to hold every point placed so far and the one being placed: the area a creation
+// loop redraws to take back what it showed. The box is not kept up while creating.
 void MPoly::updateDirty(kit::Rect* r) const {
     if (!r) return;
-    r->origin.x = std::min(r->origin.x, bbox_[0] + translate2_.x);
-    r->origin.y = std::min(r->origin.y, bbox_[1] + translate2_.y);
-    r->size.width = std::max(r->size.width, bbox_[2] - bbox_[0]);
-    r->size.height = std::max(r->size.height, bbox_[3] - bbox_[1]);
+    const std::size_t want = std::size_t(floatsPerSegment()) * std::size_t(std::max(length_ + 2, 1));
+    const std::size_t nf = std::min(points_.size(), want) & ~std::size_t(1);
+    float x0 = r->minX(), y0 = r->minY(), x1 = r->maxX(), y1 = r->maxY();
+    for (std::size_t i = 0; i < nf; i += 2) {
+        const float x = points_[i] + translate2_.x, y = points_[i + 1] + translate2_.y;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    *r = kit::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 void MPoly::getCenter(kit::Point* p) const {

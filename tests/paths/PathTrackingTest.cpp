@@ -120,6 +120,26 @@ TEST_F(PathTracking, ClickByClickEndedByEachEvent) {
     }
 }
 
+// Ending a path takes back all it showed: the last area redrawn holds every point placed,
+// the dropped double-click point too, wherever the path went from its first point.
+TEST_F(PathTracking, TheLastRedrawHoldsEveryPointShown) {
+    for (bool mixed : {false, true}) {
+        kit::Ref<MBezier> g = mixed ? kit::Ref<MBezier>(Graphic::newGraphic<MPolyBez>()) : Graphic::newGraphic<MBezier>();
+        canvas.drawn.clear();
+        release({10, 10});
+        click({60, 30});
+        click({120, 15});
+        doubleClick({200, 90});
+        ASSERT_TRUE(g->createIn(down({10, 10}), &canvas));
+        ASSERT_FALSE(canvas.drawn.empty());
+        const kit::Rect& last = canvas.drawn.back();
+        for (kit::Point p : Pairs{{10, 10}, {60, 30}, {120, 15}, {200, 90}})
+            EXPECT_TRUE(p.x >= last.minX() && p.x <= last.maxX() && p.y >= last.minY() && p.y <= last.maxY())
+                << (mixed ? "mixed " : "") << p.x << "," << p.y << " in " << last.minX() << "," << last.minY() << " " << last.maxX() << "," << last.maxY() << " of " << canvas.drawn.size();
+        canvas.source->discardEvents(kit::AnyEventMask);
+    }
+}
+
 TEST_F(PathTracking, HandleDragsMakeCornersOrCurves) {
     // On the mixed tool a drag of 3 units stays a corner, one of 5 makes a curve point.
     for (float d : {3.0f, 5.0f}) {
