@@ -22,11 +22,7 @@ void setColor(kit::PSContext* ctx, const kit::Color* c) { ctx->setColor(c ? c : 
 
 void fillColors(std::vector<kit::Ref<kit::Color>>& a, int n, const kit::Color* s, const kit::Color* e, int method) {
     a.assign(std::size_t(std::max(n, 0)), nullptr);
-    if (n <= 0) return;
-    const kit::Ref<kit::Color> black = kit::Color::black();
-    if (!s) s = black.get();
-    if (!e) e = black.get();
-    if (!fillColorsArray(a.data(), n, s, e, method)) fillColorsArray(a.data(), n, s, e, 0);
+    MetaGraphic::fillStepColors(a.data(), n, s, e, method);
 }
 
 }  // namespace

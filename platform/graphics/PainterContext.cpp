@@ -68,9 +68,7 @@ void PainterContext::end() {
 void PainterContext::setDeviceClip(const Rect& r) {
     hasDeviceClip_ = true;
     deviceClip_ = QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    const QRect whole = deviceClip_.toAlignedRect();
-    if (QRectF(whole) == deviceClip_) gs_.clipBox &= whole;
-    else gs_.clipKnown = false;
+    boxByDeviceClip();
     if (painter_) {
         ensurePainterSaved();
         painter_->setClipRect(deviceClip_, Qt::IntersectClip);
@@ -337,11 +335,14 @@ void PainterContext::initclip() {
     gs_.clipBox = GState().clipBox;
     gs_.clipMask = nullptr;
     gs_.clipKnown = true;
-    if (hasDeviceClip_) {
-        const QRect whole = deviceClip_.toAlignedRect();
-        if (QRectF(whole) == deviceClip_) gs_.clipBox &= whole;
-        else gs_.clipKnown = false;
-    }
+    if (hasDeviceClip_) boxByDeviceClip();
+}
+
+// Coverage drawing follows a device clip on whole pixels; any other is left to the painter.
+void PainterContext::boxByDeviceClip() {
+    const QRect whole = deviceClip_.toAlignedRect();
+    if (QRectF(whole) == deviceClip_) gs_.clipBox &= whole;
+    else gs_.clipKnown = false;
 }
 
 void PainterContext::rectfill(float x, float y, float w, float h) {
@@ -352,7 +353,7 @@ void PainterContext::rectfill(float x, float y, float w, float h) {
         DevicePath keep = std::move(gs_.path);
         gs_.path = DevicePath();
         acsRect(w, h, x, y);
-        if (!paintByCoverage(0)) paintPath(Qt::WindingFill);
+        paintPath(Qt::WindingFill);
         gs_.path = std::move(keep);
         return;
     }

@@ -158,6 +158,7 @@ private:
     // The painter takes the clips it has not yet: before anything it paints itself.
     void flushClips();
     void applyClip(const DevicePath& path, Qt::FillRule rule);
+    void boxByDeviceClip();
     void paintPath(Qt::FillRule rule);
     void clipPath(Qt::FillRule rule);
     void ensurePainterSaved();
