@@ -79,9 +79,18 @@ QWidget* FillInspector::makeLayout() {
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(3);
     fillOrPatternMatrix_ = makeMatrix(view, column, {0, 1}, {"Step Fill", "Pattern"});
+    // The colours on the left, the steps or the pattern on the right.
+    auto* sides = new QHBoxLayout;
+    column->addLayout(sides);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    sides->addLayout(left);
+    sides->addLayout(right, 1);
+    left->setAlignment(Qt::AlignTop);
+    right->setAlignment(Qt::AlignTop);
 
     // The colours.
-    colorSuperDuper_ = makeContainer(column);
+    colorSuperDuper_ = makeContainer(left);
     colorSuper_ = new QWidget;
     auto* colors = new QVBoxLayout(colorSuper_);
     colors->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +103,7 @@ QWidget* FillInspector::makeLayout() {
     colorSuperDuper_->layout()->addWidget(colorSuper_);
 
     // The step fill, or the pattern.
-    superDuper_ = makeContainer(column);
+    superDuper_ = makeContainer(right);
     allFillSuper_ = new QWidget;
     auto* all = new QVBoxLayout(allFillSuper_);
     all->setContentsMargins(0, 0, 0, 0);

@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
+#include <QPolygonF>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "panels/FieldFormat.h"
 #include "panels/MultipleView.h"
@@ -19,7 +22,27 @@ namespace pellum {
 KIT_DEFINE_CLASS(MultipleInspector, EffectInspector, 0)
 
 QButtonGroup* makeStepMethodMatrix(QWidget* owner, QBoxLayout* into) {
-    return makeMatrix(owner, into, {0, 1, 2, 3}, {"Linear", "Sine", "Exponential", "Logarithmic"});
+    // Each cell draws how its colours step from the start to the end colour.
+    auto curve = [](int code, QPainter& p, const QRect& r) {
+        auto f = [code](double t) {
+            switch (code) {
+                case 1: return std::sin(t * M_PI);
+                case 2: return (std::pow(10.0, t) - 1) / 9;
+                case 3: return std::log10(9 * t + 1);
+                default: return t;
+            }
+        };
+        const QRectF box = QRectF(r).adjusted(4, 4, -4, -4);
+        QPolygonF line;
+        for (int i = 0; i <= 20; ++i) {
+            const double t = i / 20.0;
+            line << QPointF(box.left() + t * box.width(), box.bottom() - f(t) * box.height());
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawPolyline(line);
+    };
+    return makeMatrix(owner, into, {0, 1, 2, 3}, {"Linear", "Sine", "Exponential", "Logarithmic"}, curve);
 }
 
 QPushButton* makeSwapButton(QBoxLayout* into) {
@@ -34,30 +57,38 @@ QWidget* MultipleInspector::makeLayout() {
     view->setObjectName("MultipleInspector");
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(6, 4, 6, 4);
+    auto* sides = new QHBoxLayout;
+    column->addLayout(sides);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    sides->addLayout(left);
+    sides->addLayout(right);
+    left->setAlignment(Qt::AlignTop);
+    right->setAlignment(Qt::AlignTop);
     QBoxLayout* copies = nullptr;
-    makeGroup(column, "Multiple Copies", &copies);
+    makeGroup(left, "Multiple Copies", &copies);
     numberSlider_ = makeSliderRow(copies, "Copies", {});
     QBoxLayout* offset = nullptr;
-    makeGroup(column, "Multiple Offset", &offset);
+    makeGroup(left, "Multiple Offset", &offset);
     multipleView_ = new MultipleView;
     multipleView_->setAccessibleName(paneText("Multiple Offset"));
     multipleView_->setMultController(this);
     offset->addWidget(multipleView_, 0, Qt::AlignHCenter);
     auto* fields = new QHBoxLayout;
     offset->addLayout(fields);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    fields->addLayout(left);
-    fields->addLayout(right);
-    xOffsetText_ = makeNumberField(left, "X", paneText("pt"), 56);
-    yOffsetText_ = makeNumberField(right, "Y", paneText("pt"), 56);
+    auto* xSide = new QVBoxLayout;
+    auto* ySide = new QVBoxLayout;
+    fields->addLayout(xSide);
+    fields->addLayout(ySide);
+    xOffsetText_ = makeNumberField(xSide, "X", paneText("pt"), 56);
+    yOffsetText_ = makeNumberField(ySide, "Y", paneText("pt"), 56);
     QBoxLayout* colors = nullptr;
-    makeGroup(column, "Colors", &colors);
+    makeGroup(right, "Colors", &colors);
     startColorWell_ = makeWell(colors, "Multiple Start Color");
     endColorWell_ = makeWell(colors, "Multiple End Color");
     swapButton_ = makeSwapButton(colors);
     stepMethodMatrix_ = makeStepMethodMatrix(view, colors);
-    reductionField_ = makeNumberField(column, "Reduction");
+    reductionField_ = makeNumberField(right, "Reduction");
     column->addStretch(1);
     QObject::connect(xOffsetText_, &QLineEdit::returnPressed, view, [this] { setXOffset(); });
     QObject::connect(yOffsetText_, &QLineEdit::returnPressed, view, [this] { setYOffset(); });
