@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     argv += shift;
     if (!doc.empty()) {
         documentGraphics() = fromDocument(doc);
+        if (documentGraphics().empty()) DocumentVellix::releaseAllDocuments();
         if (documentGraphics().empty()) std::printf("effect_pane_bench: no effect graphics on the first page of %s\n", doc.c_str());
     }
     benchmark::Initialize(&argc, argv);
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
         std::printf("effect_pane_bench: %zu graphics, first frame %.1f ms with nothing cached\n",
                     documentGraphics().size(), first * 1e3);
         std::printf("effect_pane_bench: %.3f us/graphic\n", us);
+        documentGraphics().clear();
+        DocumentVellix::releaseAllDocuments();
         return 0;
     }
     double firstSmall = 0, firstLarge = 0;
