@@ -85,6 +85,11 @@ void EffectInspector::hideShowIn(QWidget* control, QWidget* container, bool show
             control->hide();
             control->setParent(contentView_.get());  // kept for its return
         }
+        // The pane takes the size its layout now asks for, so nothing is squeezed or clipped.
+        if (QWidget* v = contentView_.get()) {
+            if (v->layout()) v->layout()->activate();
+            v->adjustSize();
+        }
     }
     container->update();
 }

@@ -532,6 +532,7 @@ TEST_F(EffectPanes, TheOutlinePlainColourWellShowsOverItsSwitches) {
     EXPECT_EQ(p->neonSuper()->sizeHint().height(), 0);
     p->neonSwitch()->click();
     EXPECT_GT(p->neonSuper()->sizeHint().height(), 0);
+    EXPECT_GE(p->view()->height(), p->view()->sizeHint().height());  // the pane grew, nothing squeezed
     EXPECT_EQ(p->neonAcc()->parentWidget(), p->neonSuper());
 }
 
