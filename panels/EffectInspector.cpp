@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QEvent>
+#include <QVariant>
 #include <QLineEdit>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +21,29 @@ KIT_DEFINE_CLASS(EffectInspector, InspectorGV, 0)
 namespace {
 // The largest count a document reads back.
 constexpr float kMaxCount = 100000;
+
+// Keeps a pane's view at the size its layout asks for: the view sits in the bay without
+// a layout of the bay's own, so it would keep its first size.
+class FitToLayout : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            if (auto* w = qobject_cast<QWidget*>(watched)) w->resize(w->sizeHint());
+        return false;
+    }
+};
 }  // namespace
+
+void EffectInspector::fitToLayout() {
+    QWidget* v = contentView_.get();
+    if (!v) return;
+    if (!v->property("pellumFitsLayout").toBool()) {
+        v->installEventFilter(new FitToLayout(v));
+        v->setProperty("pellumFitsLayout", true);
+    }
+    v->resize(v->sizeHint());
+}
 
 void EffectInspector::recordNamed(std::string_view getter, std::string_view setter, int type, std::string_view title,
                                   const Op& op, const std::function<void()>& followUp) {
@@ -85,11 +109,7 @@ void EffectInspector::hideShowIn(QWidget* control, QWidget* container, bool show
             control->hide();
             control->setParent(contentView_.get());  // kept for its return
         }
-        // The pane takes the size its layout now asks for, so nothing is squeezed or clipped.
-        if (QWidget* v = contentView_.get()) {
-            if (v->layout()) v->layout()->activate();
-            v->adjustSize();
-        }
+        fitToLayout();
     }
     container->update();
 }

@@ -47,6 +47,8 @@ protected:
                     const std::function<void(Graphic&, const kit::Color*)>& second);
     // Takes the control out of its container (kept by the pane's view) or puts it back.
     void hideShowIn(QWidget* control, QWidget* container, bool show);
+    // The pane's view keeps the size its layout asks for as controls come and go.
+    void fitToLayout();
     // A container of one optional control: its layout closes up when the control leaves.
     static QWidget* makeContainer(QBoxLayout* into);
     // The line a shared action writes when no control of the pane sent it.

@@ -532,7 +532,11 @@ TEST_F(EffectPanes, TheOutlinePlainColourWellShowsOverItsSwitches) {
     EXPECT_EQ(p->neonSuper()->sizeHint().height(), 0);
     p->neonSwitch()->click();
     EXPECT_GT(p->neonSuper()->sizeHint().height(), 0);
-    EXPECT_GE(p->view()->height(), p->view()->sizeHint().height());  // the pane grew, nothing squeezed
+    // Shown in the panel, the pane grows with it: nothing is squeezed.
+    c->makeKeyAndOrderFront();
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_GE(p->neonAcc()->height(), p->neonAcc()->sizeHint().height());
+    EXPECT_GE(p->view()->height(), p->view()->sizeHint().height());
     EXPECT_EQ(p->neonAcc()->parentWidget(), p->neonSuper());
 }
 
