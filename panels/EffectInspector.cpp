@@ -138,14 +138,14 @@ bool EffectInspector::takeField(QLineEdit* field, float old, float* value) {
     return true;
 }
 
-kit::ColorWell* makeWell(QBoxLayout* into, const char* title) {
+kit::ColorWell* makeWell(QBoxLayout* into, const char* title, const char* label) {
     auto* row = new QHBoxLayout;
     auto* well = new kit::ColorWell;
     well->setAccessibleName(paneText(title));
     well->setFixedSize(44, 24);
-    auto* label = new QLabel(paneText(title));
-    label->setBuddy(well);
-    row->addWidget(label);
+    auto* text = new QLabel(paneText(label ? label : title));
+    text->setBuddy(well);
+    row->addWidget(text);
     row->addStretch(1);
     row->addWidget(well);
     into->addLayout(row);

@@ -58,8 +58,8 @@ protected:
     static bool takeField(QLineEdit* field, float old, float* value);
 };
 
-// A colour well with its accessible title, in the layout.
-kit::ColorWell* makeWell(QBoxLayout* into, const char* title);
+// A colour well with its accessible title and a label (the title when none is given).
+kit::ColorWell* makeWell(QBoxLayout* into, const char* title, const char* label = nullptr);
 // A pair of an effect graphic for a record: only effect graphics answer.
 SelectorFunctions metaPoint(kit::Point (*get)(const MetaGraphic&), void (*set)(MetaGraphic&, kit::Point));
 // Whether copies, fill steps and neon strokes stay within what a document reads back on

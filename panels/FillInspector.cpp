@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstring>
 
 #include "panels/FieldFormat.h"
@@ -65,6 +67,38 @@ SelectorFunctions patternPair() {
 
 MetaGraphic* meta(Graphic& g) { return kit::cast<MetaGraphic>(&g); }
 
+// The cell of a fill direction: bands from the top, bands from the left, the fan from the
+// top-left corner, the ovals.
+void drawDirection(int code, QPainter& p, const QRect& cell) {
+    const QRectF r = QRectF(cell).adjusted(5, 5, -5, -5);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = QColor::fromRgbF(i / 4.0f, i / 4.0f, i / 4.0f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        const double t = i / 4.0, u = (i + 1) / 4.0;
+        switch (code) {
+            case 0: p.drawRect(QRectF(r.left(), r.top() + t * r.height(), r.width(), r.height() / 4)); break;
+            case 1: p.drawRect(QRectF(r.left() + t * r.width(), r.top(), r.width() / 4, r.height())); break;
+            case 2: {
+                const double d = 2 * std::max(r.width(), r.height());
+                p.save();
+                p.setClipRect(r);
+                p.drawPie(QRectF(r.left() - d, r.top() - d, 2 * d, 2 * d), int(-90 * 16 * u), int(90 * 16 / 4.0));
+                p.restore();
+                break;
+            }
+            default: {
+                const double k = 1 - t;
+                p.drawEllipse(r.center(), r.width() / 2 * k + 1, r.height() / 2 * k + 1);
+            }
+        }
+    }
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
 }  // namespace
 
 KIT_DEFINE_CLASS(PatternState, kit::Object, 0)
@@ -81,6 +115,7 @@ QWidget* FillInspector::makeLayout() {
     fillOrPatternMatrix_ = makeMatrix(view, column, {0, 1}, {"Step Fill", "Pattern"});
     // The colours on the left, the steps or the pattern on the right.
     auto* sides = new QHBoxLayout;
+    sides->setSpacing(4);
     column->addLayout(sides);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -96,8 +131,8 @@ QWidget* FillInspector::makeLayout() {
     colors->setContentsMargins(0, 0, 0, 0);
     QBoxLayout* colorGroup = nullptr;
     makeGroup(colors, "Colors", &colorGroup);
-    startColorWell_ = makeWell(colorGroup, "Fill Start Color");
-    endColorWell_ = makeWell(colorGroup, "Fill End Color");
+    startColorWell_ = makeWell(colorGroup, "Fill Start Color", "Start");
+    endColorWell_ = makeWell(colorGroup, "Fill End Color", "End");
     swapButton_ = makeSwapButton(colorGroup);
     fillMethodMatrix_ = makeStepMethodMatrix(view, colorGroup);
     colorSuperDuper_->layout()->addWidget(colorSuper_);
@@ -109,8 +144,9 @@ QWidget* FillInspector::makeLayout() {
     all->setContentsMargins(0, 0, 0, 0);
     QBoxLayout* steps = nullptr;
     makeGroup(all, "Fill Direction", &steps);
-    vertHorzRadMatrix_ = makeMatrix(view, steps, {0, 1, 2, 3}, {"Horizontal", "Vertical", "Fan", "Ovals"});
-    numStepsSlider_ = makeSliderRow(steps, "Fill Steps", {});
+    vertHorzRadMatrix_ = makeMatrix(view, steps, {0, 1, 2, 3}, {"Horizontal", "Vertical", "Fan", "Ovals"}, drawDirection);
+    numStepsSlider_ = makeSliderRow(steps, "Steps", {});
+    numStepsSlider_->setMaximumWidth(64);
     fillOffsetSuper_ = makeContainer(steps);
     fillOffsetView_ = new FillOffsetView;
     fillOffsetView_->setAccessibleName(paneText("Fill Highlight"));
@@ -131,7 +167,7 @@ QWidget* FillInspector::makeLayout() {
     auto* underRow = new QWidget;
     auto* underLayout = new QVBoxLayout(underRow);
     underLayout->setContentsMargins(0, 0, 0, 0);
-    underColorWell_ = makeWell(underLayout, "Fill Under Color");
+    underColorWell_ = makeWell(underLayout, "Fill Under Color", "Under Color");
     underColorSuper_->layout()->addWidget(underRow);
     fillLineSuper_->layout()->addWidget(fillLineStuff_);
     fillTopSuper_ = makeContainer(all);

@@ -68,6 +68,7 @@ QWidget* MultipleInspector::makeLayout() {
     QBoxLayout* copies = nullptr;
     makeGroup(left, "Multiple Copies", &copies);
     numberSlider_ = makeSliderRow(copies, "Copies", {});
+    copies->parentWidget()->setMaximumWidth(220);
     QBoxLayout* offset = nullptr;
     makeGroup(left, "Multiple Offset", &offset);
     multipleView_ = new MultipleView;
@@ -84,8 +85,8 @@ QWidget* MultipleInspector::makeLayout() {
     yOffsetText_ = makeNumberField(ySide, "Y", paneText("pt"), 56);
     QBoxLayout* colors = nullptr;
     makeGroup(right, "Colors", &colors);
-    startColorWell_ = makeWell(colors, "Multiple Start Color");
-    endColorWell_ = makeWell(colors, "Multiple End Color");
+    startColorWell_ = makeWell(colors, "Multiple Start Color", "Start");
+    endColorWell_ = makeWell(colors, "Multiple End Color", "End");
     swapButton_ = makeSwapButton(colors);
     stepMethodMatrix_ = makeStepMethodMatrix(view, colors);
     reductionField_ = makeNumberField(right, "Reduction");

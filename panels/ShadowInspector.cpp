@@ -1,6 +1,7 @@
 #include "panels/ShadowInspector.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -28,12 +29,15 @@ QWidget* ShadowInspector::makeLayout() {
     shadowView_->setController(this);
     cast->addWidget(shadowView_, 0, Qt::AlignHCenter);
     makeFields(cast, "X", "Y");
-    colorWell_ = makeWell(column, "Shadow Color");
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    colorWell_ = makeWell(row, "Shadow Color", "Color");
+    row->addSpacing(12);
+    topCopySwitch_ = makeSwitch(row, "Shadow Top Copy");
     QBoxLayout* offset = nullptr;
     makeGroup(column, "Shadow Offset", &offset);
     useOffsetSwitch_ = makeSwitch(offset, "Use Shadow Offset");
     offsetSlider_ = makeSliderRow(offset, "Offset", paneText("pt"));
-    topCopySwitch_ = makeSwitch(column, "Shadow Top Copy");
     column->addStretch(1);
     colorWell_->setAction([this](kit::ColorWell* w) { loadValueOfWell(w); });
     QObject::connect(useOffsetSwitch_, &QCheckBox::clicked, view, [this] { setUseOffset(); });

@@ -194,8 +194,13 @@ TEST_F(EffectPanes, TheControllerMakesEveryPaneOfItsClassWithItsTitleAndBay) {
             f->hideShowUnderColor(true);
         }
         if (auto* o = dynamic_cast<OutlineInspector*>(p.pane)) o->hideShowNeonAcc(true);
-        EXPECT_LE(v->sizeHint().width(), c->bayOne()->width());
-        EXPECT_LE(v->sizeHint().height(), c->bayOne()->height());
+        // The panel opens at the size its controls ask for; the bay is what is left of it.
+        QWidget* controls = c->bayOne()->parentWidget();
+        ASSERT_TRUE(controls);
+        const int bayWidth = controls->sizeHint().width() - 2 * c->bayOne()->x();
+        const int bayHeight = controls->sizeHint().height() - c->bayOne()->y();
+        EXPECT_LE(v->sizeHint().width(), bayWidth);
+        EXPECT_LE(v->sizeHint().height(), bayHeight);
     }
     auto box = Graphic::newGraphic<MRoundBox>();
     EXPECT_EQ(box->firstInspector(), c->objectRadiusPane());
