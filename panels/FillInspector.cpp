@@ -135,6 +135,25 @@ QWidget* FillInspector::makeLayout() {
     endColorWell_ = makeWell(colorGroup, "Fill End Color", "End");
     swapButton_ = makeSwapButton(colorGroup);
     fillMethodMatrix_ = makeStepMethodMatrix(view, colorGroup);
+    // The line settings sit under the colours; like them they are for a colour fill only.
+    QBoxLayout* lines = nullptr;
+    makeGroup(colors, "Fill Type", &lines);
+    fillLineMatrix_ = makeMatrix(view, lines, {0, 1}, {"Solid", "Lines"});
+    fillLineSuper_ = makeContainer(lines);
+    fillLineStuff_ = new QWidget;
+    auto* stuff = new QVBoxLayout(fillLineStuff_);
+    stuff->setContentsMargins(0, 0, 0, 0);
+    fillLineWidthView_ = new LineWidthView;
+    fillLineWidthView_->setAccessibleName(paneText("Fill Line Width"));
+    stuff->addWidget(fillLineWidthView_);
+    fillUnderLinesSwitch_ = makeSwitch(stuff, "Fill Under Lines");
+    underColorSuper_ = makeContainer(stuff);
+    auto* underRow = new QWidget;
+    auto* underLayout = new QVBoxLayout(underRow);
+    underLayout->setContentsMargins(0, 0, 0, 0);
+    underColorWell_ = makeWell(underLayout, "Fill Under Color", "Under Color");
+    underColorSuper_->layout()->addWidget(underRow);
+    fillLineSuper_->layout()->addWidget(fillLineStuff_);
     colorSuperDuper_->layout()->addWidget(colorSuper_);
 
     // The step fill, or the pattern.
@@ -152,24 +171,6 @@ QWidget* FillInspector::makeLayout() {
     fillOffsetView_->setAccessibleName(paneText("Fill Highlight"));
     fillOffsetSuper_->layout()->addWidget(fillOffsetView_);
     fillOffsetSuper_->layout()->setAlignment(fillOffsetView_, Qt::AlignHCenter);
-    QBoxLayout* lines = nullptr;
-    makeGroup(all, "Fill Type", &lines);
-    fillLineMatrix_ = makeMatrix(view, lines, {0, 1}, {"Solid", "Lines"});
-    fillLineSuper_ = makeContainer(lines);
-    fillLineStuff_ = new QWidget;
-    auto* stuff = new QVBoxLayout(fillLineStuff_);
-    stuff->setContentsMargins(0, 0, 0, 0);
-    fillLineWidthView_ = new LineWidthView;
-    fillLineWidthView_->setAccessibleName(paneText("Fill Line Width"));
-    stuff->addWidget(fillLineWidthView_);
-    fillUnderLinesSwitch_ = makeSwitch(stuff, "Fill Under Lines");
-    underColorSuper_ = makeContainer(stuff);
-    auto* underRow = new QWidget;
-    auto* underLayout = new QVBoxLayout(underRow);
-    underLayout->setContentsMargins(0, 0, 0, 0);
-    underColorWell_ = makeWell(underLayout, "Fill Under Color", "Under Color");
-    underColorSuper_->layout()->addWidget(underRow);
-    fillLineSuper_->layout()->addWidget(fillLineStuff_);
     fillTopSuper_ = makeContainer(all);
     onlyTopFilledSwitch_ = new QCheckBox(paneText("Fill Top Copy"));
     fillTopSuper_->layout()->addWidget(onlyTopFilledSwitch_);
