@@ -387,7 +387,7 @@ TEST_F(EffectPanes, ShadowAndSkewControls) {
     button("Reflect X")->click();
     EXPECT_FLOAT_EQ(a->xShear(), -0.3f);
     EXPECT_FLOAT_EQ(a->yShear(), -1);
-    EXPECT_EQ(page.undoTitle().find(operationTitle("Skew X")) == std::string::npos, false);
+    EXPECT_NE(page.undoTitle().find(operationTitle("Skew X")), std::string::npos);
 }
 
 TEST_F(EffectPanes, CornerRadiusInPointsAndInPercent) {
