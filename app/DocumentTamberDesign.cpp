@@ -377,6 +377,11 @@ void DocumentTamberDesign::changeWasDone() { showEditedMark(); }
 void DocumentTamberDesign::changeWasUndone() { showEditedMark(); }
 void DocumentTamberDesign::changeWasRedone() { showEditedMark(); }
 
+void DocumentTamberDesign::attributesChanged() {
+    // A recorded edit runs inside its change, which marks the document when it ends.
+    if (!currentChange()) dirty();
+}
+
 void DocumentTamberDesign::dirty() {
     ChangeManager::dirty();
     showEditedMark();

@@ -98,6 +98,8 @@ public:
     void changeWasDone() override;
     void changeWasUndone() override;
     void changeWasRedone() override;
+    // An inspector edit: one left without an undo record marks the document edited.
+    void attributesChanged() override;
     // The change manager's marks, shown in the window as they change.
     void dirty() override;
     void clean() override;

@@ -39,6 +39,8 @@ public:
     virtual ZoomAccessory* zoomAccessory() { return nullptr; }
     // Shows page n (from 0).
     virtual void setCurrentPageNumber(int n) { (void)n; }
+    // The inspector edited the selection of the document's canvas.
+    virtual void attributesChanged() {}
 };
 
 class AppServices {

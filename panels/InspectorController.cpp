@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include "canvas/GraphicViewTamberDesign.h"
+#include "model/AppServices.h"
 #include "panels/NullInspector.h"
 #include "platform/appkit/Panel.h"
+#include "platform/appkit/Window.h"
 
 namespace pellum {
 
@@ -125,8 +128,15 @@ void InspectorController::orderFront(kit::Object* sender) {
 void InspectorController::graphicsPerformWithAndDraw(const std::function<void(Graphic&)>& op, bool draw) {
     if (!graphicView_) return;
     graphicView_->graphicsPerformAndDraw(op, draw);
-    // attributesChanged of the document is an empty hook: such edits mark nothing.
-    if (draw) graphicView_->flushWindow();
+    if (!draw) return;
+    attributesChanged();
+    graphicView_->flushWindow();
+}
+
+void InspectorController::attributesChanged() {
+    auto* canvas = dynamic_cast<GraphicViewTamberDesign*>(graphicView_);
+    kit::Window* w = canvas ? canvas->window() : nullptr;
+    if (auto* doc = w ? dynamic_cast<DocumentServices*>(w->delegate()) : nullptr) doc->attributesChanged();
 }
 
 void InspectorController::updateForView(GraphicView* view) {

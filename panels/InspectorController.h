@@ -69,6 +69,9 @@ public:
         graphicsPerform([op, argument](Graphic& g) { (g.*op)(argument); });
     }
 
+    // Tells the delegate of the canvas's window (its document) that the selection was edited.
+    void attributesChanged();
+
     void setGraphicView(GraphicView* view) { graphicView_ = view; }
     GraphicView* graphicView() const { return graphicView_; }
     Graphic* selectedGraphic() const { return selectedGraphic_; }

@@ -37,6 +37,7 @@ void SliderCellFine::showValue() const { showFloat(textPal_, value_); }
 
 void SliderCellFine::increment() {
     float v = value_ + altStep_;
+    if (!accepts(v)) return;
     if (v <= max_)
         value_ = v;
     else if (flags_ & allowHigher)
@@ -48,6 +49,7 @@ void SliderCellFine::increment() {
 
 void SliderCellFine::decrement() {
     float v = value_ - altStep_;
+    if (!accepts(v)) return;
     if (v >= min_)
         value_ = v;
     else if (flags_ & allowLower)
@@ -58,7 +60,7 @@ void SliderCellFine::decrement() {
 }
 
 float SliderCellFine::checkValue(float v) {
-    if (!isTypedValueAcceptable(v)) return value_;
+    if (!isTypedValueAcceptable(v) || !accepts(v)) return value_;
     if (v >= min_ && v <= max_) return v;
     if (v < min_ && (flags_ & allowLower)) {
         min_ = v;

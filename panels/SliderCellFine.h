@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Object.h"
@@ -64,6 +65,10 @@ public:
     // (which then moves), else the current value. Values that are not finite or past the
     // largest document extent are refused.
     float checkValue(float v);
+    // Values the slider's owner refuses, past an open limit too (what a document cannot
+    // read back); null accepts every value.
+    void setAcceptor(std::function<bool(float)> accepts) { accepts_ = std::move(accepts); }
+    bool accepts(float v) const { return !accepts_ || accepts_(v); }
     // One step of a knob drag to the value the mouse points at; YES to go on tracking.
     bool continueTracking(float proposed, const SliderModifiers& m);
     // Drag steps with Alternate held move from this value by whole alternate steps.
@@ -86,6 +91,7 @@ private:
     float altIncrement_ = 0;
     bool alternateMode_ = false;
     float trackStart_ = 0;
+    std::function<bool(float)> accepts_;
 };
 
 }  // namespace pellum

@@ -64,7 +64,11 @@ void SliderDualActing::setFormatLeftRight(bool autoRange, int left, int right) {
 
 void SliderDualActing::sendTextAction() {
     if (!textPal_) return;
-    setFloatValue(fieldFloat(textPal_));
+    const float typed = fieldFloat(textPal_);
+    const float before = cell_->floatValue();
+    setFloatValue(typed);
+    // A refused value: the field shows the old one again and nothing is sent.
+    if (cell_->floatValue() != typed && cell_->floatValue() == before) return;
     sendUp();
 }
 

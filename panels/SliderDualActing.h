@@ -38,6 +38,7 @@ public:
         cell_->setMaxAllowHigherMinAllowLower(max, higher, min, lower);
     }
     void setDefault(float v) { cell_->setDefault(v); }
+    void setAcceptor(std::function<bool(float)> accepts) { cell_->setAcceptor(std::move(accepts)); }
     void setAltStepWholeDefault(float step, bool whole, float def);
     void setFormatLeftRight(bool autoRange, int left, int right);
 

@@ -237,14 +237,11 @@ void FontKernInspector::echoKern() {
 }
 
 void FontKernInspector::performOnTexts(const std::function<void(VXGraphic&)>& op) {
-    GraphicView* view = graphicView();
-    if (!view) return;
-    view->graphicsPerformAndDraw(
-        [&op](Graphic& g) {
-            if (auto* v = kit::cast<VXGraphic>(&g)) op(*v);
-        },
-        true);
-    view->flushWindow();
+    // Through the controller, so the document is marked edited: kerning keeps no undo record.
+    if (!controller_) return;
+    controller_->graphicsPerform([&op](Graphic& g) {
+        if (auto* v = kit::cast<VXGraphic>(&g)) op(*v);
+    });
 }
 
 void FontKernInspector::kern() {

@@ -61,6 +61,8 @@ void VellixController::loadValuesIntoVXG(Graphic* graphic) {
         (graphic->*p.setter)(on(p.sw));
         if (on(p.sw) && p.pane) p.pane->loadValuesIntoVXG(graphic);
     }
+    // A new rounded box takes the corner radius pane's radius once that pane was shown.
+    if (isKindNamed(graphic, "MRoundBox") && objectRadius_) objectRadius_->initializeGraphic(graphic);
 }
 
 void VellixController::loadValues() {

@@ -406,6 +406,7 @@ void VellixController::graphicsPerform(const std::function<void(Graphic&)>& op) 
         return;
     }
     graphicView_->graphicsPerformAndDraw(op, true);
+    attributesChanged();
     graphicView_->flushWindow();
 }
 

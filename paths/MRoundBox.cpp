@@ -23,8 +23,14 @@ const kit::Class& MRoundBox::plainGraphic() const {
 
 MRoundBox* MRoundBox::init() {
     MetaGraphic::init();
-    radius_ = 10;
     return this;
+}
+
+// The box's own radius comes before the inspector's settings, so a shown corner radius
+// pane seeds a new box.
+void MRoundBox::getDefaultValues() {
+    MetaGraphic::getDefaultValues();
+    radius_ = 10;
 }
 
 InspectorPane* MRoundBox::firstInspector() const {

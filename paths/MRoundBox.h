@@ -14,6 +14,7 @@ public:
     const kit::Class& plainGraphic() const override;
     bool prepareToDrawOnThreads() override { return readyOwnCache(); }
     MRoundBox* init() override;
+    void getDefaultValues() override;
     InspectorPane* firstInspector() const override;
     InspectorPane* defaultInspector() const override;
     void changeRadius(const float* v) override;

@@ -292,7 +292,8 @@ TEST_F(Switches, NewEffectGraphicsTakeTheSwitchesAndResetTurnsThemOff) {
     c->resetDefaults();
     EXPECT_FALSE(c->useSkewSwitch()->isChecked());
     EXPECT_FALSE(c->outlineSwitch()->isChecked());
-    EXPECT_EQ(page.manager.numberOfDoneChanges(), before);
+    // The skew and shadow panes put their pairs back, each as one change.
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), before + 2);
     EXPECT_FALSE(a->useSkew());
 }
 

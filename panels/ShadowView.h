@@ -1,0 +1,36 @@
+// ShadowView: the shadow pad of the shadow pane. The arrow runs from the centre to the
+// shadow's matrix terms at 30 points a unit, the sun stands opposite; dragging the sun
+// sets the terms, Ctrl-click puts back (0, -1).
+#pragma once
+
+#include "panels/EffectPad.h"
+
+namespace pellum {
+
+class ShadowInspector;
+
+class ShadowView : public EffectPad {
+public:
+    using EffectPad::EffectPad;
+    void setController(ShadowInspector* c) { controller_ = c; }
+    void finalInit() { setShear(0, -1); }
+    // Shows the pair; no one is told.
+    void setShear(float x, float y);
+    float xShear() const { return xShear_; }
+    float yShear() const { return yShear_; }
+
+protected:
+    kit::Point valueAt(float px, float py) const override;
+    void store(kit::Point v) override { xShear_ = v.x, yShear_ = v.y; }
+    bool resetOnCommand() override;
+    void tellMoving(kit::Point v) override;
+    void tellDone(kit::Point v) override;
+    void drawPicture(kit::PSContext& ctx) override;
+    void drawLive(kit::PSContext& ctx, float px, float py) override;
+
+private:
+    ShadowInspector* controller_ = nullptr;
+    float xShear_ = 0, yShear_ = -1;
+};
+
+}  // namespace pellum
