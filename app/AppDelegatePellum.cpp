@@ -2,6 +2,7 @@
 #include "app/AppDelegatePellum.h"
 
 #include "panels/LayerInspector.h"
+#include "panels/PatternPalette.h"
 
 #include <QGuiApplication>
 #include <QtGui/qevent.h>
@@ -125,7 +126,16 @@ void AppDelegatePellum::runSplashSequence() {
         else skipped_.push_back("StartWithInspector");
     }
     if (TBGetDefaultBoolValue("StartWithPatternPanel") && !startedByDoubleClick_) {
-        skipped_.push_back("Loading Patterns...");
+        try {
+            step(progress, "Loading Patterns...");
+            PatternPalette::new_();
+        } catch (const std::exception&) {
+            if (monitor) monitor->endTiming(nullptr);
+            monitor = nullptr;
+            monitor_ = nullptr;
+            std::fprintf(stderr, "Difficulty Loading Patterns: Choose 'Tools->Patterns...' You have created a pattern "
+                                 "which doesn't want to load\n");
+        }
         progress += 0.1f;
     }
     if (TBGetDefaultBoolValue("LoadLayersPanelOnLaunch")) {
@@ -145,7 +155,13 @@ bool AppDelegatePellum::applicationOpenFile(const std::string& path) {
     startedByDoubleClick_ = true;
     initApp(this);
     bool opened = FileOpening::applicationOpenFile(path);
-    if (first && TBGetDefaultBoolValue("StartWithPatternPanel")) skipped_.push_back("pattern palette after the file");
+    if (first && TBGetDefaultBoolValue("StartWithPatternPanel")) {
+        try {
+            PatternPalette::new_();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Difficulty Loading Patterns: %s\n", e.what());
+        }
+    }
     return opened;
 }
 

@@ -191,6 +191,9 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Light Gray", "setLightGrayText:", "", 0},
                                              {"White", "setWhiteText:", "", 0},
                                          }));
+    main->addSubmenu(makeSubmenu("Tools", {
+                                              {"Patterns...", "orderFrontPatternPalette:", "", 0},
+                                          }));
     main->addSubmenu(makeSubmenu("Help", {
                                              {"Info Panel...", "info:", "", 0},
                                          }));

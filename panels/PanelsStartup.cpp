@@ -6,6 +6,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "panels/AlignInspector.h"
 #include "panels/Info.h"
+#include "panels/PatternPalette.h"
 #include "panels/TextFinder.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
@@ -54,9 +55,13 @@ public:
         app.registerAction("findPrevious:", [](kit::Object* s) { TextFinder::sharedInstance()->findPrevious(s); });
         app.registerAction("enterSelection:", [](kit::Object* s) { TextFinder::sharedInstance()->enterSelection(s); });
         app.registerAction("info:", [](kit::Object* s) { Info::shared()->showPanel(s); });
+        app.registerAction("orderFrontPatternPalette:", [](kit::Object* s) {
+            if (PatternPalette* palette = PatternPalette::new_()) palette->orderFront(s);
+        });
     }
     ~PanelsSession() override {
-        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:"})
+        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:",
+                                   "orderFrontPatternPalette:"})
             kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
