@@ -113,6 +113,8 @@ public:
     // A date text at the top right of the page, as one new graphic.
     void insertDate(kit::Object* sender = nullptr);
 
+    // Sent after the inspector's edits of the selection; marks nothing.
+    virtual void attributesChanged() {}
     // ---- Menu validation ----------------------------------------------------------------------------
     virtual bool validateMenuItem(kit::MenuItem* item);
 

@@ -13,6 +13,8 @@
 #include "canvas/PatternLibrary.h"
 #include <QFile>
 #include "app/AppVellix.h"
+#include "panels/MakePattern.h"
+#include "panels/Pattern.h"
 #include "panels/TBPanelAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
@@ -129,19 +131,17 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
         return doc;
     }
     if (ext == "pattern") {
-        PatternLibrary* library = PatternLibrary::shared();
-        if (!library) return nullptr;
-        kit::Ref<kit::Object> p;
-        try {
-            p = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-        }
-        if (!PatternLibrary::isPattern(p.get())) return nullptr;
-        const std::string name = library->nameOfPattern(p.get());
-        if (!library->patternForName(name)) library->addPattern(p.get());
-        // The pattern editor comes with the pattern panels; the library pattern answers.
-        return library->patternForName(name).get();
+        // Read as the library reads its files (the "Load Pattern" question included).
+        kit::Ref<Pattern> p = Pattern::readPatternFromFile(path);
+        if (!p) return nullptr;
+        const std::string name = p->patternName();
+        if (!Pattern::patternExists(name)) Pattern::addPattern(p.get());
+        Pattern* stored = Pattern::patternForName(name);
+        if (!stored) return nullptr;
+        MakePattern* editor = MakePattern::new_();
+        editor->editPattern(stored);
+        editor->orderFront();
+        return editor;
     }
     if (ext == "VXimage") {
         DocumentVellix* doc = topDocument();

@@ -193,6 +193,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                          }));
     main->addSubmenu(makeSubmenu("Tools", {
                                               {"Patterns...", "orderFrontPatternPalette:", "", 0},
+                                              {"Pattern Editor...", "orderFrontPatternEditor:", "", 0},
                                           }));
     main->addSubmenu(makeSubmenu("Help", {
                                              {"Info Panel...", "info:", "", 0},

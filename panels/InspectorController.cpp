@@ -1,5 +1,7 @@
 #include "panels/InspectorController.h"
 
+#include "app/DocumentTamberDesign.h"
+
 #include <QWidget>
 
 #include "panels/NullInspector.h"
@@ -125,7 +127,8 @@ void InspectorController::orderFront(kit::Object* sender) {
 void InspectorController::graphicsPerformWithAndDraw(const std::function<void(Graphic&)>& op, bool draw) {
     if (!graphicView_) return;
     graphicView_->graphicsPerformAndDraw(op, draw);
-    // attributesChanged of the document is an empty hook: such edits mark nothing.
+    // The document hears of the edit; such edits mark nothing.
+    if (auto* doc = dynamic_cast<DocumentTamberDesign*>(graphicView_->changeManager())) doc->attributesChanged();
     if (draw) graphicView_->flushWindow();
 }
 
