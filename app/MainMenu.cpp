@@ -194,6 +194,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
     main->addSubmenu(makeSubmenu("Tools", {
                                               {"Patterns...", "orderFrontPatternPalette:", "", 0},
                                               {"Pattern Editor...", "orderFrontPatternEditor:", "", 0},
+                                              {"Effects...", "loadFX:", "", 0},
                                           }));
     main->addSubmenu(makeSubmenu("Help", {
                                              {"Info Panel...", "info:", "", 0},

@@ -5,6 +5,7 @@
 #include "app/ToolStripProvider.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "panels/AlignInspector.h"
+#include "panels/FXManager.h"
 #include "panels/Info.h"
 #include "panels/MakePattern.h"
 #include "panels/PatternPalette.h"
@@ -56,6 +57,7 @@ public:
         app.registerAction("findPrevious:", [](kit::Object* s) { TextFinder::sharedInstance()->findPrevious(s); });
         app.registerAction("enterSelection:", [](kit::Object* s) { TextFinder::sharedInstance()->enterSelection(s); });
         app.registerAction("info:", [](kit::Object* s) { Info::shared()->showPanel(s); });
+        app.registerAction("loadFX:", [](kit::Object*) { FXManager::fxManager()->loadFXPanel(); });
         app.registerAction("orderFrontPatternEditor:", [](kit::Object*) {
             DocumentTamberDesign* doc = AppTamberDesign::shared() ? AppTamberDesign::shared()->currentDocument() : nullptr;
             Graphic* selected = doc && doc->canvas() ? doc->canvas()->selectedGraphic() : nullptr;
@@ -67,7 +69,7 @@ public:
     }
     ~PanelsSession() override {
         for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:",
-                                   "orderFrontPatternEditor:", "orderFrontPatternPalette:"})
+                                   "loadFX:", "orderFrontPatternEditor:", "orderFrontPatternPalette:"})
             kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
