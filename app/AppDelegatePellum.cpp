@@ -107,13 +107,10 @@ void AppDelegatePellum::runSplashSequence() {
         kit::ColorPanel::shared().orderFront();
     }
     step(progress, "Loading Useful Art...");
-    // The art and effect menus come with their panels; the folders are found now.
-    FileOpening::imageDirectory();
-    FileOpening::localDirectory();
-    step(progress, "Loading Tutorial Art...");
-    progress += 0.05f;
-    step(progress, "Loading User Art...");
-    progress += 0.05f;
+    FileOpening::buildEffectsLists([this, &progress](const char* title) {
+        step(progress, title);
+        progress += 0.05f;
+    });
     progress += 0.08f;
     step(progress, "Loading Inspector...");
     AppTamberDesign* app = AppTamberDesign::shared();
