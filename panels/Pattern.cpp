@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
+#include <algorithm>
+#include <vector>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
@@ -253,9 +256,22 @@ bool Pattern::isUsableName(const std::string& name) { return kit::isSafeFileName
 // The pattern is defined in whichever context is current: a painter draws the tile once
 // into an image, a PostScript writer makes the pattern dictionary in its output. Both do
 // it from the tile graphics, so screen and print show the same tiles.
+namespace {
+
+// The patterns whose tiles this thread is drawing: a tile graphic filled with the same
+// pattern draws without it. Bands of a page draw on threads of their own.
+thread_local std::vector<const Pattern*> definingNow;
+
+bool onMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
 void Pattern::initProcInServer() {
     kit::PSContext* ctx = kit::PSContext::current();
-    if (!ctx || defining_) return;
+    if (!ctx || std::find(definingNow.begin(), definingNow.end(), this) != definingNow.end()) return;
     if (!isUsableName(name_)) {
         std::fprintf(stderr, "PATTERN: %s: not defined (an unusable name)\n", printable(name_).c_str());
         return;
@@ -271,23 +287,27 @@ void Pattern::initProcInServer() {
         for (auto it = items.rbegin(); it != items.rend(); ++it)
             if (auto* g = kit::cast<Graphic>(it->get())) g->draw();
     };
-    // A tile graphic filled with this same pattern draws without it.
-    defining_ = true;
+    definingNow.push_back(this);
     try {
         ctx->definePattern(name_, cell);
     } catch (...) {
-        defining_ = false;
+        definingNow.pop_back();
         throw;
     }
-    defining_ = false;
+    definingNow.pop_back();
 }
 
 void Pattern::set() {
-    if (!hasPaintProc_) createProcedure();
     kit::PSContext* ctx = kit::PSContext::current();
-    if (!ctx || defining_) return;
-    if (!initialized_ || !ctx->hasPattern(name_)) {
-        initialized_ = true;
+    if (!ctx || std::find(definingNow.begin(), definingNow.end(), this) != definingNow.end()) return;
+    if (onMainThread()) {
+        if (!hasPaintProc_) createProcedure();
+        if (!initialized_ || !ctx->hasPattern(name_)) {
+            initialized_ = true;
+            initProcInServer();
+        }
+    } else if (!ctx->hasPattern(name_)) {
+        // A band's own context; the pattern's fields are the main thread's.
         initProcInServer();
     }
     if (isUsableName(name_)) ctx->setpattern(name_);

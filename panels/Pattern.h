@@ -147,7 +147,6 @@ private:
     bool initialized_ = false;
     bool cantOverwrite_ = false;
     int whereStored_ = 0;
-    bool defining_ = false;  // its tile is being drawn
     QImage image_;
 };
 

@@ -15,6 +15,7 @@
 #include "panels/FXMatrix.h"
 #include "paths/MRectangle.h"
 #include "platform/foundation/FileAccess.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace pellum {
 namespace {
@@ -97,6 +98,7 @@ TEST(EffectsPanel, DroppedFilesAreCopiedOrConverted) {
     ASSERT_TRUE(GraphicView::writePellumListToFileForView({plain}, plainImage, nullptr));
     const std::string shapeImage = scratch.filePath("Shape.pellumImage").toStdString();
     ASSERT_TRUE(GraphicView::writePellumListToFileForView({effectShape()}, shapeImage, nullptr));
+    writeSeed("effect_file", "dropped-shape.pellumImage", kit::readFile(shapeImage));
     const std::string damaged = scratch.filePath("Damaged.pellumFX").toStdString();
     kit::writeFileAtomically(damaged, kit::Bytes{'P', 'L', 'A', 1, 2});
     const std::string shouting = scratch.filePath("Loud.PELLUMFX").toStdString();

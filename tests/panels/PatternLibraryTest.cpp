@@ -25,6 +25,7 @@
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/SafeNames.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace pellum {
 namespace {
@@ -326,6 +327,7 @@ TEST_F(PatternFolders, PaletteClickOpensAndHoldDrags) {
     bool refusedOwn = false;
     PatternMatrix::dragHookForTesting() = [&](QDrag& drag) {
         const QByteArray data = drag.mimeData()->data(NEW_PATTERN_DRAG_PBTYPE);
+        writeSeed("pattern", "palette-drag", kit::Bytes(data.begin(), data.end()));
         dragged = Pattern::readPatternFromData(kit::Bytes(data.begin(), data.end()))->patternName();
         refusedOwn = !m->acceptsDrop(drag.mimeData());
         return Qt::IgnoreAction;
