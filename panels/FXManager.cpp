@@ -95,7 +95,6 @@ QPixmap FXManager::imageForPath(const std::string& path) {
         return unreadable;
     }
     QImage image(cellWidth * 2, imageHeight * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2.0);
     image.fill(Qt::transparent);
     g->centerAt({cellWidth / 2.0f, imageHeight / 2.0f});
     g->setCacheable(false);
@@ -119,6 +118,7 @@ QPixmap FXManager::imageForPath(const std::string& path) {
         ctx.end();
     }
     if (pattern) pattern->setInitialized(wasInitialized);
+    image.setDevicePixelRatio(2.0);  // once drawn: the context does the scaling
     return QPixmap::fromImage(image);
 }
 

@@ -209,7 +209,6 @@ const QImage& Pattern::image() {
     if (!image_.isNull()) return image_;
     // Twice the points, for sharp screens.
     image_ = QImage(56, 56, QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(2.0);
     image_.fill(Qt::transparent);
     const bool wasInitialized = initialized_;
     initialized_ = false;
@@ -229,6 +228,8 @@ const QImage& Pattern::image() {
         ctx.end();
     }
     initialized_ = wasInitialized;
+    // Set once drawn: the context does the scaling.
+    image_.setDevicePixelRatio(2.0);
     return image_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 #include <cstdio>
 
@@ -88,8 +89,9 @@ void PatternPalette::loadNib() {
     setMatrix(m);
     window()->setDelegate(this);
     const float w = extraWidth() + float(cellPoints * numberColumns_);
-    window()->setContentSize({w, float(4 * cellPoints + 24)});
-    containerView()->resize(int(w), 4 * cellPoints + 24);
+    const float h = extraHeight() + float(4 * cellPoints);
+    window()->setContentSize({w, h});
+    containerView()->resize(int(w), int(h));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!window()->setFrameAutosaveName("Pattern_Palette")) windowDidResize(window());
@@ -255,17 +257,17 @@ int PatternPalette::columnsForWidth(float proposed, float extra, float* width) {
     return columns;
 }
 
-// The window's width beyond the part of the scroll view that shows cells.
+// The window's width beyond the part of the scroll view that shows cells: the scroll
+// view's frame and its vertical scroller.
 float PatternPalette::extraWidth() const {
     QScrollArea* s = scrollView();
-    if (!s || !window() || s->viewport()->width() <= 0) return 19;
-    return window()->contentSize().width - float(s->viewport()->width());
+    if (!s) return 19;
+    return float(2 * s->frameWidth() + s->verticalScrollBar()->sizeHint().width());
 }
 
 float PatternPalette::extraHeight() const {
     QScrollArea* s = scrollView();
-    if (!s || !window() || s->viewport()->height() <= 0) return 0;
-    return window()->contentSize().height - float(s->viewport()->height());
+    return s ? float(2 * s->frameWidth()) : 0;
 }
 
 std::optional<kit::Size> PatternPalette::windowWillResizeToSize(kit::Window*, kit::Size size) {
@@ -275,8 +277,10 @@ std::optional<kit::Size> PatternPalette::windowWillResizeToSize(kit::Window*, ki
 }
 
 void PatternPalette::windowDidResize(kit::Window* window) {
-    if (containerView() && window)
+    if (containerView() && window) {
         containerView()->resize(int(window->contentSize().width), int(window->contentSize().height));
+        numberColumns_ = columnsForWidth(window->contentSize().width, extraWidth(), nullptr);
+    }
     resizeMatrix(false);
     if (window) window->saveFrameUsingName("Pattern_Palette");
 }

@@ -45,7 +45,6 @@ kit::Ref<Pattern> ShowPatternView::patternFromMime(const QMimeData* data) {
 
 void ShowPatternView::paintEvent(QPaintEvent*) {
     QImage image(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatioF());
     image.fill(Qt::white);
     if (pattern_ && isVisible()) {
         kit::PainterContext ctx(&image, devicePixelRatioF(), true, 1.0);
@@ -56,6 +55,7 @@ void ShowPatternView::paintEvent(QPaintEvent*) {
         ctx.rectfill(0, 0, float(width()), float(height()));
         ctx.end();
     }
+    image.setDevicePixelRatio(devicePixelRatioF());  // once drawn: the context scales
     QPainter(this).drawImage(0, 0, image);
 }
 

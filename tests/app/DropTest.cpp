@@ -388,7 +388,7 @@ TEST_F(Drops, PatternsFillTheFrontMostPathGraphicAsOneStep) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         answer = k.answer;
-        const bool usedBefore = target->usePattern();
+        const bool usedBefore = target->usePattern(), filledBefore = target->useFill();
         const std::string before = target->patternName();
         Qt::DropAction op;
         EXPECT_EQ(drop(patternDrag(Pattern::dataForPattern(k.pattern.get())), onBoth, Qt::CopyAction, &op), k.taken);
@@ -405,6 +405,7 @@ TEST_F(Drops, PatternsFillTheFrontMostPathGraphicAsOneStep) {
         EXPECT_EQ(title, "Undo Pattern");
         doc->undoChange();
         EXPECT_EQ(target->usePattern(), usedBefore);
+        EXPECT_EQ(target->useFill(), filledBefore);
         EXPECT_EQ(target->patternName(), before);
         doc->redoChange();
         EXPECT_EQ(target->patternName(), k.fill);

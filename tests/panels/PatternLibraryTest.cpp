@@ -244,6 +244,14 @@ TEST(PatternProcedure, PreviewShowsTheTile) {
         for (int x = 8; x < 48; ++x) dark += qGray(image.pixel(x, y)) < 64;
     EXPECT_GT(dark, 400);   // the dots
     EXPECT_LT(dark, 1500);  // and the white between them
+    // The frame at both sides: the whole 28 points are drawn, not a part of them enlarged.
+    int leftFrame = 0, rightFrame = 0;
+    for (int y = 4; y < 52; ++y) {
+        leftFrame += qGray(image.pixel(1, y)) < 128;
+        rightFrame += qGray(image.pixel(53, y)) < 128;
+    }
+    EXPECT_GT(leftFrame, 40);
+    EXPECT_GT(rightFrame, 40);
     EXPECT_EQ(&p->image(), &image);
 }
 
