@@ -98,6 +98,7 @@ QPixmap FXManager::imageForPath(const std::string& path) {
     image.fill(Qt::transparent);
     g->centerAt({cellWidth / 2.0f, imageHeight / 2.0f});
     g->setCacheable(false);
+    g->deselect();  // no knobs in the picture
     // A pattern fill is sent again into this picture.
     Pattern* pattern = g->usePattern() ? Pattern::patternForName(g->patternName()) : nullptr;
     const bool wasInitialized = pattern && pattern->initialized();
