@@ -462,11 +462,11 @@ public:
 
     // ---- Drag and drop (GraphicView+Drag.cpp) ---------------------------------------------
     std::vector<std::string> registeredDraggedTypes() const;
-    int draggingEntered(kit::DraggingInfo& info);
-    int draggingUpdated(kit::DraggingInfo& info);
-    bool performDragOperation(kit::DraggingInfo& info);
+    virtual int draggingEntered(kit::DraggingInfo& info);
+    virtual int draggingUpdated(kit::DraggingInfo& info);
+    virtual bool performDragOperation(kit::DraggingInfo& info);
     // Places the dropped files (or the drag's foreign data); whether anything was placed.
-    bool concludeDragOperationAt(kit::DraggingInfo& info);
+    virtual bool concludeDragOperationAt(kit::DraggingInfo& info);
     // With no colour only tests whether a graphic at the point takes one.
     bool acceptsColorAtPoint(const kit::Color* color, kit::Point p);
     // The front-most graphic at the point that takes patterns gets the pattern, through

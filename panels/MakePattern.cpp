@@ -108,6 +108,7 @@ kit::Ref<GraphicViewTamberDesign> MakePattern::makeView(const kit::Rect& frame) 
         if (!loading_) ok();
     };
     view->toolClass = [this] { return currentGraphic_; };
+    view->editPattern = [this](Pattern* p) { editPattern(p); };
     return view;
 }
 

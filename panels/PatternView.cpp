@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include <QFileInfo>
+
 #include "canvas/ChangeManager.h"
+#include "canvas/PasteboardTypes.h"
 #include "model/DefaultsAccess.h"
 #include "model/Group.h"
 #include "model/Image.h"
+#include "panels/Pattern.h"
 #include "paths/VXGraphic.h"
+#include "platform/appkit/Dragging.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -204,5 +210,52 @@ bool PatternView::allowPasteOf(Graphic* graphic) {
 }
 
 void PatternView::setZoom(float z) { setZoomAndScrollToSelectedNoCacheAbove(z, true, 8.0f); }
+
+namespace {
+
+bool isPatternPath(const std::string& path) { return Pattern::isPatternFile(QFileInfo(QString::fromStdString(path)).suffix().toStdString()); }
+
+bool offersPatternFile(kit::DraggingInfo& info) {
+    for (const std::string& f : info.filenames())
+        if (isPatternPath(f)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PatternView::loadPatternFile(const std::string& path) {
+    kit::Ref<Pattern> p = Pattern::readPatternFromFile(path);
+    if (!p) return false;
+    if (editPattern) editPattern(p.get());
+    return true;
+}
+
+int PatternView::draggingEntered(kit::DraggingInfo& info) {
+    const auto types = info.draggingPasteboard()->types();
+    if (IncludesType(types, kit::ColorPboardType)) return GraphicViewTamberDesign::draggingEntered(info);
+    if (IncludesType(types, NEW_PATTERN_DRAG_PBTYPE)) return info.draggingSourceOperationMask();
+    if (IncludesType(types, kit::FilenamesPboardType) && offersPatternFile(info)) return kit::DragOperationCopy;
+    return kit::DragOperationNone;
+}
+
+int PatternView::draggingUpdated(kit::DraggingInfo& info) { return draggingEntered(info); }
+
+bool PatternView::performDragOperation(kit::DraggingInfo& info) {
+    kit::Pasteboard* pb = info.draggingPasteboard();
+    if (IncludesType(pb->types(), kit::ColorPboardType)) return GraphicViewTamberDesign::performDragOperation(info);
+    if (IncludesType(pb->types(), NEW_PATTERN_DRAG_PBTYPE)) {
+        kit::Ref<Pattern> p = Pattern::readPatternFromPasteboard(*pb);
+        if (p && editPattern) editPattern(p.get());
+        return p != nullptr;
+    }
+    return concludeDragOperationAt(info);
+}
+
+bool PatternView::concludeDragOperationAt(kit::DraggingInfo& info) {
+    // The first pattern file that reads is shown; other files are not taken here.
+    for (const std::string& f : info.filenames())
+        if (isPatternPath(f) && loadPatternFile(f)) return true;
+    return false;
+}
 
 }  // namespace pellum

@@ -20,6 +20,11 @@ public:
     std::function<void()> controller;
     // The class a mouse-down creates (the editor's tool); null selects.
     std::function<const kit::Class*()> toolClass;
+    // Shows a pattern for editing (the window delegate's editPattern:).
+    std::function<void(class Pattern*)> editPattern;
+
+    // Reads the pattern file and shows it for editing; false when it gives none.
+    bool loadPatternFile(const std::string& path);
 
     void updateBBox(const kit::Rect& r) { bbox_ = r; }
     const kit::Rect& bboxRect() const { return bbox_; }
@@ -48,6 +53,12 @@ public:
     // Pictures, and groups holding one, are refused with an alert.
     bool allowPasteOf(Graphic* graphic) override;
     void setZoom(float z) override;
+    // Patterns and pattern files dropped here are shown for editing; colours go to the
+    // graphic under the pointer.
+    int draggingEntered(kit::DraggingInfo& info) override;
+    int draggingUpdated(kit::DraggingInfo& info) override;
+    bool performDragOperation(kit::DraggingInfo& info) override;
+    bool concludeDragOperationAt(kit::DraggingInfo& info) override;
 
 private:
     kit::Rect bbox_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
@@ -15,6 +16,8 @@
 #include "panels/PatternView.h"
 #include "panels/ShowPatternView.h"
 #include "platform/appkit/Alert.h"
+#include "platform/appkit/Dragging.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
 
 namespace pellum {
@@ -70,6 +73,40 @@ TEST(PatternEditorCanvas, TileBoxEdges) {
     EXPECT_EQ(view.edgesHitAt({30, 29.5f}), right | top);
     EXPECT_EQ(view.edgesHitAt({10.6f, 20}), 0);
     EXPECT_EQ(view.edgesHitAt({20, 20}), 0);
+}
+
+// Drops on the editor's canvas: a pattern, or the first pattern file that reads, is shown
+// for editing; damaged data and other files are refused.
+TEST(PatternEditorCanvas, DroppedPatternsAreShownForEditing) {
+    PatternView view(kit::Rect(0, 0, 120, 120));
+    std::vector<std::string> shown;
+    view.editPattern = [&](Pattern* p) { shown.push_back(p->patternName()); };
+    kit::Pasteboard* pb = kit::Pasteboard::named("pattern editor drop test");
+    float box[4] = {0, 0, 8, 8};
+    auto p = kit::make<Pattern>();
+    p->initPatternNameBboxTilingTypeXStepYStepAndGraphics("Dropped", box, 1, 8, 8, kit::Array::array());
+    ASSERT_TRUE(Pattern::writePatternToPasteboard(p.get(), *pb));
+    kit::DraggingInfo drop(pb, {10, 10}, kit::DragOperationCopy, 0);
+    EXPECT_EQ(view.draggingEntered(drop), kit::DragOperationCopy);
+    EXPECT_TRUE(view.performDragOperation(drop));
+    EXPECT_EQ(shown, std::vector<std::string>{"Dropped"});
+
+    pb->setForeignData({{NEW_PATTERN_DRAG_PBTYPE, kit::Bytes{'P', 'L', 'A', 0, 7}}});
+    EXPECT_FALSE(view.performDragOperation(drop));
+
+    QDir scratch(QString::fromLocal8Bit(std::getenv("TEST_TMPDIR")));
+    const std::string file = scratch.filePath("Second.pattern").toStdString();
+    auto second = kit::make<Pattern>();
+    second->initPatternNameBboxTilingTypeXStepYStepAndGraphics("Second", box, 1, 8, 8, kit::Array::array());
+    ASSERT_TRUE(Pattern::writePatternToFile(second.get(), file));
+    const std::string list = "file://" + scratch.filePath("picture.png").toStdString() + "\r\nfile://" + file + "\r\n";
+    pb->setForeignData({{kit::FilenamesPboardType, kit::Bytes(list.begin(), list.end())}});
+    EXPECT_EQ(view.draggingEntered(drop), kit::DragOperationCopy);
+    EXPECT_TRUE(view.performDragOperation(drop));
+    EXPECT_EQ(shown.back(), "Second");
+    const std::string none = "file://" + scratch.filePath("picture.png").toStdString() + "\r\n";
+    pb->setForeignData({{kit::FilenamesPboardType, kit::Bytes(none.begin(), none.end())}});
+    EXPECT_EQ(view.draggingEntered(drop), kit::DragOperationNone);
 }
 
 TEST(PatternEditorCanvas, PicturesAreRefused) {
