@@ -2,6 +2,7 @@
 #include "app/AppDelegatePellum.h"
 
 #include "panels/LayerInspector.h"
+#include "panels/PatternPalette.h"
 
 #include <QGuiApplication>
 #include <QtGui/qevent.h>
@@ -106,13 +107,10 @@ void AppDelegatePellum::runSplashSequence() {
         kit::ColorPanel::shared().orderFront();
     }
     step(progress, "Loading Useful Art...");
-    // The art and effect menus come with their panels; the folders are found now.
-    FileOpening::imageDirectory();
-    FileOpening::localDirectory();
-    step(progress, "Loading Tutorial Art...");
-    progress += 0.05f;
-    step(progress, "Loading User Art...");
-    progress += 0.05f;
+    FileOpening::buildEffectsLists([this, &progress](const char* title) {
+        step(progress, title);
+        progress += 0.05f;
+    });
     progress += 0.08f;
     step(progress, "Loading Inspector...");
     AppTamberDesign* app = AppTamberDesign::shared();
@@ -125,7 +123,16 @@ void AppDelegatePellum::runSplashSequence() {
         else skipped_.push_back("StartWithInspector");
     }
     if (TBGetDefaultBoolValue("StartWithPatternPanel") && !startedByDoubleClick_) {
-        skipped_.push_back("Loading Patterns...");
+        try {
+            step(progress, "Loading Patterns...");
+            PatternPalette::new_();
+        } catch (const std::exception&) {
+            if (monitor) monitor->endTiming(nullptr);
+            monitor = nullptr;
+            monitor_ = nullptr;
+            std::fprintf(stderr, "Difficulty Loading Patterns: Choose 'Tools->Patterns...' You have created a pattern "
+                                 "which doesn't want to load\n");
+        }
         progress += 0.1f;
     }
     if (TBGetDefaultBoolValue("LoadLayersPanelOnLaunch")) {
@@ -145,7 +152,13 @@ bool AppDelegatePellum::applicationOpenFile(const std::string& path) {
     startedByDoubleClick_ = true;
     initApp(this);
     bool opened = FileOpening::applicationOpenFile(path);
-    if (first && TBGetDefaultBoolValue("StartWithPatternPanel")) skipped_.push_back("pattern palette after the file");
+    if (first && TBGetDefaultBoolValue("StartWithPatternPanel")) {
+        try {
+            PatternPalette::new_();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Difficulty Loading Patterns: %s\n", e.what());
+        }
+    }
     return opened;
 }
 

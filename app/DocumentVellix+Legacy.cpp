@@ -3,6 +3,8 @@
 
 #include "app/AppTamberDesign.h"
 #include "app/DocumentVellix.h"
+
+#include "panels/FXManager.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/SavePanel.h"
 #include "platform/foundation/Localized.h"
@@ -57,13 +59,9 @@ void DocumentVellix::moveForReplacing() {
 
 // ---- Save Effects ---------------------------------------------------------------------------------
 
+// The personal effects folder the effects panel lists first.
 const std::string& DocumentVellix::effectsDirectory() {
-    static std::string dir = [] {
-        std::string lib = AppTamberDesign::libraryDirectory();
-        if (lib.empty()) return std::string();
-        std::string d = lib + "/PellumEffects";
-        return QDir().mkpath(QString::fromStdString(d)) ? d : std::string();
-    }();
+    static const std::string dir = FXManager::personalSaveDirectory();
     return dir;
 }
 
@@ -87,8 +85,11 @@ void DocumentVellix::saveFX(kit::Object* sender) {
     clearEditor();
     if (panel->runModalForDirectoryFile(effectsDirectory(), "") != kit::PanelOKButton) return;
     // A failed write alerts with its reason (saveFXFile).
-    if (!canvas->saveFXFile(panel->filename()))
+    if (!canvas->saveFXFile(panel->filename())) {
         std::fprintf(stderr, "could not save: %s\n", panel->filename().c_str());
+        return;
+    }
+    FXManager::fxManager()->updateForFile(panel->filename());
 }
 
 }  // namespace pellum

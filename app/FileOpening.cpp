@@ -6,13 +6,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 #include <cstdio>
 #include <unistd.h>
 
 #include "model/DefaultsAccess.h"
-#include "canvas/PatternLibrary.h"
 #include <QFile>
 #include "app/AppVellix.h"
+#include "app/MainMenu.h"
+#include "app/SaveToPanels.h"
+#include "panels/Effects.h"
+#include "panels/MakePattern.h"
+#include "panels/Pattern.h"
 #include "panels/TBPanelAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
@@ -129,19 +134,17 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
         return doc;
     }
     if (ext == "pattern") {
-        PatternLibrary* library = PatternLibrary::shared();
-        if (!library) return nullptr;
-        kit::Ref<kit::Object> p;
-        try {
-            p = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-        }
-        if (!PatternLibrary::isPattern(p.get())) return nullptr;
-        const std::string name = library->nameOfPattern(p.get());
-        if (!library->patternForName(name)) library->addPattern(p.get());
-        // The pattern editor comes with the pattern panels; the library pattern answers.
-        return library->patternForName(name).get();
+        // Read as the library reads its files (the "Load Pattern" question included).
+        kit::Ref<Pattern> p = Pattern::readPatternFromFile(path);
+        if (!p) return nullptr;
+        const std::string name = p->patternName();
+        if (!Pattern::patternExists(name)) Pattern::addPattern(p.get());
+        Pattern* stored = Pattern::patternForName(name);
+        if (!stored) return nullptr;
+        MakePattern* editor = MakePattern::new_();
+        editor->editPattern(stored);
+        editor->orderFront();
+        return editor;
     }
     if (ext == "VXimage") {
         DocumentVellix* doc = topDocument();
@@ -305,6 +308,66 @@ void FileOpening::open(kit::Object* sender) {
         const std::string dir = trimmed.size() > name.size() ? trimmed.substr(0, trimmed.size() - name.size() - 1) : "";
         if (openFile(dir.empty() && trimmed.front() == '/' ? "/" : dir, name, true) && app)
             app->setHaveOpenedDocument(true);
+    }
+}
+
+namespace {
+
+std::map<std::string, kit::Ref<Effects>>& libraries() {
+    static std::map<std::string, kit::Ref<Effects>> made;
+    return made;
+}
+
+kit::Menu* libraryMenu(const char* title) {
+    kit::Menu* all = MainMenu::shared()->submenuWithTitle(kit::localized("Pellum", "Libraries"));
+    return all ? all->submenuWithTitle(kit::localized("Pellum", title)) : nullptr;
+}
+
+}  // namespace
+
+Effects* FileOpening::library(const std::string& title) {
+    auto it = libraries().find(title);
+    return it == libraries().end() ? nullptr : it->second.get();
+}
+
+void FileOpening::buildEffectsLists(const std::function<void(const char*)>& step) {
+    Effects::registerOpenAction();
+    auto build = [](const char* title, const std::string& folder, const char* kind, Effects::Opener open) {
+        auto library = kit::make<Effects>();
+        kit::Menu* menu = libraryMenu(title);
+        library->setMenu(menu);
+        if (menu) library->setDeleteCell(menu->itemWithAction(std::string("delete") + (title[0] == 'U' ? "User" : "Group") + "Art:"));
+        if (library->buildEffectsListInKindUsingTo(folder, kind, std::move(open))) libraries()[title] = library;
+    };
+    auto intoDocument = [](const std::string& path) { documentFromFile(path); };
+    auto asCopy = [](const std::string& path) { openDocFromFile(path); };
+    build("Art", "PellumImages", "pellumImage", intoDocument);
+    if (step) step("Loading Tutorial Art...");
+    build("Tutorials", "Tutorials", "pellum", asCopy);
+    build("Manual", "Manual", "pellum", asCopy);
+    if (step) step("Loading User Art...");
+    if (!imageDirectory().empty()) build("User Art", imageDirectory(), "pellumImage", intoDocument);
+    if (!localDirectory().empty()) build("Group Art", localDirectory(), "pellumImage", intoDocument);
+    // Save Image's switch adds saved pictures to the user's art.
+    SaveToPanels::userEffects() = [](const std::string& path) {
+        if (Effects* user = library("User Art")) user->addEffectNamed(path);
+    };
+    kit::Application& app = kit::Application::shared();
+    app.registerAction("autoLoadEffects:", [](kit::Object*) {
+        if (Effects* art = library("Art")) art->openAll();
+    });
+    for (const char* title : {"User Art", "Group Art"}) {
+        const std::string key = title[0] == 'U' ? "UserArt:" : "GroupArt:";
+        const std::string name = title;
+        app.registerAction("add" + key, [name](kit::Object*) {
+            if (Effects* e = library(name)) e->addEffect();
+        });
+        app.registerAction("delete" + key, [name](kit::Object*) {
+            if (Effects* e = library(name)) e->deleteEffect();
+        });
+        app.registerAction("deleteFromList" + key, [name](kit::Object*) {
+            if (Effects* e = library(name)) e->runDeletePanel();
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 // paths of the command line: what the application object does with a file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // last component is "Pellum" (the program itself).
     static void openCommandLineFiles(const std::vector<std::string>& arguments);
 
+    // The five library menus of the main menu's "Libraries": shipped art, tutorials,
+    // manual, the user's art and the group's art; each progress title goes to step.
+    static void buildEffectsLists(const std::function<void(const char* title)>& step);
+    // The library of that menu title ("Art", "Tutorials", "Manual", "User Art", "Group
+    // Art"); null when it was not built.
+    static class Effects* library(const std::string& title);
     static const std::string& imageDirectory();
     static const std::string& localDirectory();
     static std::string templateDirectory(bool local);

@@ -191,6 +191,25 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Light Gray", "setLightGrayText:", "", 0},
                                              {"White", "setWhiteText:", "", 0},
                                          }));
+    // The library menus: their fixed items first, the files of each library after them.
+    auto libraries = kit::make<kit::Menu>(kit::localized("Pellum", "Libraries"));
+    libraries->addSubmenu(makeSubmenu("Art", {{"Open All", "autoLoadEffects:", "", 0}, separator}));
+    libraries->addSubmenu(makeSubmenu("Tutorials", {}));
+    libraries->addSubmenu(makeSubmenu("Manual", {}));
+    for (const char* title : {"User Art", "Group Art"}) {
+        const bool user = title[0] == 'U';
+        libraries->addSubmenu(makeSubmenu(title, {{"Add Image...", user ? "addUserArt:" : "addGroupArt:", "", 0},
+                                                  {"Delete Image...", user ? "deleteUserArt:" : "deleteGroupArt:", "", 0},
+                                                  {"Delete From List...",
+                                                   user ? "deleteFromListUserArt:" : "deleteFromListGroupArt:", "", 0},
+                                                  separator}));
+    }
+    main->addSubmenu(libraries);
+    main->addSubmenu(makeSubmenu("Tools", {
+                                              {"Patterns...", "orderFrontPatternPalette:", "", 0},
+                                              {"Pattern Editor...", "orderFrontPatternEditor:", "", 0},
+                                              {"Effects...", "loadFX:", "", 0},
+                                          }));
     main->addSubmenu(makeSubmenu("Help", {
                                              {"Info Panel...", "info:", "", 0},
                                          }));

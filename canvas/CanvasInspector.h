@@ -29,6 +29,8 @@ public:
     // Shows one pane (a graphic's default inspector), or the page's own pane.
     virtual void loadInspector(InspectorPane* pane) { (void)pane; }
     virtual void loadViewInspectorForView(GraphicView* view) { (void)view; }
+    // Shows the fill pane (after a pattern drop).
+    virtual void loadFillInspector() {}
     // The grid pane follows the canvas's grid settings.
     virtual void updateGridInspectorForView(GraphicView* view) { (void)view; }
 };

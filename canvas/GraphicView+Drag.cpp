@@ -7,10 +7,14 @@
 #include "canvas/GraphicView.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/PageLinks.h"
+#include "canvas/CanvasInspector.h"
 #include "canvas/PasteboardTypes.h"
+#include "canvas/PatternLibrary.h"
+#include "canvas/changes/PatternChange.h"
 #include "canvas/changes/SelectorChange.h"
 #include "model/AppServices.h"
 #include "model/Image.h"
+#include "model/PatternServices.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/DataLink.h"
@@ -40,7 +44,8 @@ bool isLinkFile(const std::string& path) { return extensionOf(path) == kit::Data
 bool isRTFFile(const std::string& path) { return extensionOf(path) == "rtf"; }
 
 std::vector<std::string> GraphicView::registeredDraggedTypes() const {
-    std::vector<std::string> t{kit::FilenamesPboardType, kit::ColorPboardType, kit::RTFPboardType, kit::StringPboardType};
+    std::vector<std::string> t{kit::FilenamesPboardType, kit::ColorPboardType, NEW_PATTERN_DRAG_PBTYPE,
+                               kit::RTFPboardType, kit::StringPboardType};
     for (const auto& i : imagePasteboardTypes()) t.push_back(i);
     return t;
 }
@@ -101,6 +106,39 @@ bool GraphicView::acceptsColorAtPoint(const kit::Color* color, kit::Point p) {
     return false;
 }
 
+bool GraphicView::acceptsPatternAtPoint(kit::Object* pattern, kit::Point p) {
+    PatternLibrary* library = PatternLibrary::shared();
+    kit::Ref<kit::Object> checked;
+    bool checkedOnce = false;
+    // The list is copied: the library's question runs the event loop.
+    const GraphicList graphics = glist_;
+    for (const auto& g : graphics) {
+        Graphic* acceptor = g->patternAcceptorAt(p);
+        if (!acceptor) continue;
+        if (!pattern) return true;
+        if (checkedOnce) return true;  // refused by the library: this graphic ends the walk
+        checkedOnce = true;
+        checked = library ? kit::Ref<kit::Object>(library->checkPattern(pattern)) : nullptr;
+        const std::string name = checked ? library->nameOfPattern(checked.get()) : std::string();
+        if (name.empty()) continue;
+        if (kit::View* v = canvasView(); v && v->window()) v->window()->makeKeyAndOrderFront();
+        deselectAll(this);
+        selectGraphicAndDraw(acceptor, false);
+        {
+            kit::Ref<PatternChange> change = kit::make<PatternChange>(this);
+            ChangeBracket bracket(change.get(), this);
+            acceptor->acceptPatternAtPoint(name, p);
+        }
+        library->setInitialized(checked.get(), false);
+        cache(acceptor->extendedBounds());
+        flushWindow();
+        CanvasInspector::shared().loadFillInspector();
+        updateInspector();
+        return true;
+    }
+    return false;
+}
+
 int GraphicView::dragOperation(int sourceMask) const {
     if (sourceMask & kit::DragOperationCopy) return dragCopyOk_ ? kit::DragOperationCopy : kit::DragOperationNone;
     if ((sourceMask & kit::DragOperationLink) && dragLinkOk_) return kit::DragOperationLink;
@@ -114,6 +152,8 @@ int GraphicView::draggingEntered(kit::DraggingInfo& info) {
     const kit::Point p = canvasPointOfDrag(info);
     if (IncludesType(types, kit::ColorPboardType)) {
         if (acceptsColorAtPoint(nullptr, p)) return kit::DragOperationGeneric;
+    } else if (IncludesType(types, NEW_PATTERN_DRAG_PBTYPE)) {
+        if (acceptsPatternAtPoint(nullptr, p)) return kit::DragOperationCopy;
     } else if (!MatchTypes(types, imagePasteboardTypes()).empty()) {
         dragCopyOk_ = true;
     } else if (IncludesType(types, kit::FilenamesPboardType)) {
@@ -139,6 +179,8 @@ int GraphicView::draggingUpdated(kit::DraggingInfo& info) {
     const kit::Point p = canvasPointOfDrag(info);
     if (IncludesType(pb->types(), kit::ColorPboardType))
         return acceptsColorAtPoint(nullptr, p) ? kit::DragOperationGeneric : kit::DragOperationNone;
+    if (IncludesType(pb->types(), NEW_PATTERN_DRAG_PBTYPE))
+        return acceptsPatternAtPoint(nullptr, p) ? kit::DragOperationCopy : kit::DragOperationNone;
     if (hasFXFile_) {
         if (!acceptsEffectAtPointModifiers(nullptr, p, info.modifierFlags())) return kit::DragOperationNone;
         return info.modifierFlags() & (kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask)
@@ -154,6 +196,12 @@ bool GraphicView::performDragOperation(kit::DraggingInfo& info) {
     if (IncludesType(pb->types(), kit::ColorPboardType)) {
         auto color = colorFromPasteboard(*pb);
         return color && acceptsColorAtPoint(color->get(), p);
+    }
+    if (IncludesType(pb->types(), NEW_PATTERN_DRAG_PBTYPE)) {
+        // Damaged drag data refuses the drop.
+        PatternServices* patterns = PatternServices::shared();
+        kit::Ref<kit::Object> pattern = patterns ? patterns->readPatternFromPasteboard(*pb) : nullptr;
+        return pattern && acceptsPatternAtPoint(pattern.get(), p);
     }
     if (hasFXFile_) {
         std::vector<std::string> files = info.filenames();
@@ -238,7 +286,9 @@ int CanvasHostView::draggingUpdated(kit::DraggingInfo& info) { return canvas_ ? 
 bool CanvasHostView::performDragOperation(kit::DraggingInfo& info) {
     if (!canvas_) return false;
     // Files and foreign data are placed here too: the drop has no later step.
-    const bool colourOrEffect = IncludesType(info.draggingPasteboard()->types(), kit::ColorPboardType);
+    const auto types = info.draggingPasteboard()->types();
+    const bool colourOrEffect =
+        IncludesType(types, kit::ColorPboardType) || IncludesType(types, NEW_PATTERN_DRAG_PBTYPE);
     if (colourOrEffect) return canvas_->performDragOperation(info);
     std::vector<std::string> files = info.filenames();
     if (!files.empty() && std::filesystem::path(files.front()).extension() == ".pellumFX")

@@ -462,13 +462,16 @@ public:
 
     // ---- Drag and drop (GraphicView+Drag.cpp) ---------------------------------------------
     std::vector<std::string> registeredDraggedTypes() const;
-    int draggingEntered(kit::DraggingInfo& info);
-    int draggingUpdated(kit::DraggingInfo& info);
-    bool performDragOperation(kit::DraggingInfo& info);
+    virtual int draggingEntered(kit::DraggingInfo& info);
+    virtual int draggingUpdated(kit::DraggingInfo& info);
+    virtual bool performDragOperation(kit::DraggingInfo& info);
     // Places the dropped files (or the drag's foreign data); whether anything was placed.
-    bool concludeDragOperationAt(kit::DraggingInfo& info);
+    virtual bool concludeDragOperationAt(kit::DraggingInfo& info);
     // With no colour only tests whether a graphic at the point takes one.
     bool acceptsColorAtPoint(const kit::Color* color, kit::Point p);
+    // The front-most graphic at the point that takes patterns gets the pattern, through
+    // the library (a new pattern joins it first), as one change; null only tests.
+    bool acceptsPatternAtPoint(kit::Object* pattern, kit::Point p);
     // The document canvas applies effect files; a null path only tests. The flags are the
     // modifiers held over the drop.
     virtual bool acceptsEffectAtPointModifiers(const std::string* path, kit::Point p, std::uint32_t flags) {

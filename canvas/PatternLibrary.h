@@ -26,6 +26,8 @@ public:
     // Sends the pattern's procedure to the current drawing context.
     virtual void initProcInServer(kit::Object* pattern) = 0;
     virtual void setInitialized(kit::Object* pattern, bool flag) = 0;
+    // The pattern a drop applies: a new one joins the library first; null when refused.
+    virtual kit::Object* checkPattern(kit::Object* pattern) { return pattern; }
 
     // Whether the object is a pattern (of the class "Pattern" or a subclass).
     static bool isPattern(const kit::Object* o) {

@@ -5,7 +5,10 @@
 #include "app/ToolStripProvider.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "panels/AlignInspector.h"
+#include "panels/FXManager.h"
 #include "panels/Info.h"
+#include "panels/MakePattern.h"
+#include "panels/PatternPalette.h"
 #include "panels/TextFinder.h"
 #include "panels/ToolStripWindowView.h"
 #include "panels/VellixController.h"
@@ -54,9 +57,19 @@ public:
         app.registerAction("findPrevious:", [](kit::Object* s) { TextFinder::sharedInstance()->findPrevious(s); });
         app.registerAction("enterSelection:", [](kit::Object* s) { TextFinder::sharedInstance()->enterSelection(s); });
         app.registerAction("info:", [](kit::Object* s) { Info::shared()->showPanel(s); });
+        app.registerAction("loadFX:", [](kit::Object*) { FXManager::fxManager()->loadFXPanel(); });
+        app.registerAction("orderFrontPatternEditor:", [](kit::Object*) {
+            DocumentTamberDesign* doc = AppTamberDesign::shared() ? AppTamberDesign::shared()->currentDocument() : nullptr;
+            Graphic* selected = doc && doc->canvas() ? doc->canvas()->selectedGraphic() : nullptr;
+            MakePattern::new_()->editPatternInGraphic(selected);
+        });
+        app.registerAction("orderFrontPatternPalette:", [](kit::Object* s) {
+            if (PatternPalette* palette = PatternPalette::new_()) palette->orderFront(s);
+        });
     }
     ~PanelsSession() override {
-        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:"})
+        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:",
+                                   "loadFX:", "orderFrontPatternEditor:", "orderFrontPatternPalette:"})
             kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);

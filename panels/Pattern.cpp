@@ -1,12 +1,20 @@
 // Pattern: the archive of every version, the procedure text and the library folders.
 #include "panels/Pattern.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QThread>
+#include <algorithm>
+#include <vector>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AppTamberDesign.h"
+#include "app/DocumentVellix.h"
+#include "canvas/GraphicViewVellix.h"
 #include "canvas/PatternLibrary.h"
+#include "panels/PatternSpitOutView.h"
 #include "model/BitSwap.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
@@ -18,6 +26,7 @@
 #include "platform/foundation/SafeNames.h"
 #include "platform/foundation/String.h"
 #include "platform/graphics/PSContext.h"
+#include "platform/graphics/PainterContext.h"
 #include "platform/graphics/PSWriter.h"
 
 namespace pellum {
@@ -46,6 +55,33 @@ std::string printable(const std::string& name) {
     return out;
 }
 
+bool usesPattern(const Graphic* g, const std::string& name) {
+    if (g->usePattern() && g->patternName() == name) return true;
+    for (const auto& m : g->subGraphics())
+        if (usesPattern(m.get(), name)) return true;
+    return false;
+}
+
+// Every open document's pages let go of the pattern; a page that used it is redrawn.
+bool okToDeletePatternNamedInDocuments(const std::string& name) {
+    for (kit::Window* w : AppTamberDesign::windowsLastFirst()) {
+        auto* doc = dynamic_cast<DocumentVellix*>(AppTamberDesign::documentInWindow(w));
+        if (!doc) continue;
+        for (const auto& page : doc->pageList()) {
+            bool used = false;
+            for (const auto& g : page->glist()) {
+                used = usesPattern(g.get(), name) || used;
+                g->patternWillBeRemoved(name);
+            }
+            if (used) {
+                page->tellAllGraphicsToRedisplay();
+                page->cleanUpDirt();
+            }
+        }
+    }
+    return true;
+}
+
 class Library : public PatternLibrary {
 public:
     kit::Ref<kit::Object> patternForName(const std::string& name) override {
@@ -64,6 +100,10 @@ public:
     }
     void setInitialized(kit::Object* pattern, bool flag) override {
         if (auto* p = kit::cast<Pattern>(pattern)) p->setInitialized(flag);
+    }
+    kit::Object* checkPattern(kit::Object* pattern) override {
+        auto* p = kit::cast<Pattern>(pattern);
+        return p ? Pattern::checkPattern(p) : nullptr;
     }
 };
 
@@ -130,15 +170,67 @@ void Pattern::setPatFlags(std::uint32_t w) {
 }
 
 std::string Pattern::getCode() const {
-    // The tile graphics drawn as PostScript at their stored places, back to front.
-    kit::PSWriter writer;
-    kit::ScopedContext scope(&writer);
+    // The tile graphics drawn by the renderer at their stored places, as EPS of the tile.
+    const float width = bbox_[2] - bbox_[0], height = bbox_[3] - bbox_[1];
+    kit::Ref<PatternSpitOutView> renderer = PatternSpitOutView::renderer();
     for (const auto& o : graphics_->objects())
         if (auto* g = kit::cast<Graphic>(o.get())) g->changeOverSample(false);
-    const auto& items = graphics_->objects();
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (auto* g = kit::cast<Graphic>(it->get())) g->draw();
-    return writer.takeText();
+    renderer->setGraphicsNoBoxGraphic(graphics_.get());
+    kit::Bytes eps;
+    try {
+        eps = renderer->dataWithEPSInsideRect(kit::Rect(0, 0, width, height));
+    } catch (...) {
+        renderer->setGraphicsNoBoxGraphic(nullptr);
+        throw;
+    }
+    renderer->setGraphicsNoBoxGraphic(nullptr);
+    return filteredStringFromData(std::string(eps.begin(), eps.end()));
+}
+
+std::string Pattern::filteredStringFromData(const std::string& eps) {
+    // From the end of the set-up (our writer's page set-up, which opens the page's
+    // graphics state) to the trailer.
+    std::size_t start = eps.find("%%EndSetup");
+    std::size_t markerLength = 10;
+    if (start == std::string::npos) {
+        start = eps.find("%%BeginPageSetup");
+        markerLength = 16;
+    }
+    if (start == std::string::npos) return eps;
+    start += markerLength + 1;
+    if (start > eps.size()) return {};
+    std::size_t end = eps.find("%%Trailer", start);
+    if (end == std::string::npos) end = eps.size();
+    if (end > start) --end;
+    return end > start ? eps.substr(start, end - start) : std::string();
+}
+
+const QImage& Pattern::image() {
+    if (!image_.isNull()) return image_;
+    // Twice the points, for sharp screens.
+    image_ = QImage(56, 56, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    const bool wasInitialized = initialized_;
+    initialized_ = false;
+    {
+        kit::PainterContext ctx(&image_, 2.0, true, 1.0);
+        kit::ScopedContext focus(&ctx);
+        ctx.PSInit();
+        ctx.setgray(1);
+        ctx.rectfill(0, 0, 28, 28);
+        ctx.gsave();
+        set();
+        ctx.rectfill(0, 0, 28, 28);
+        ctx.grestore();
+        ctx.setgray(0);
+        ctx.setlinewidth(1);
+        ctx.rectstroke(0.5f, 1.5f, 26.0f, 26.0f);
+        ctx.end();
+    }
+    initialized_ = wasInitialized;
+    // Set once drawn: the context does the scaling.
+    image_.setDevicePixelRatio(2.0);
+    return image_;
 }
 
 void Pattern::createProcedure() {
@@ -165,9 +257,22 @@ bool Pattern::isUsableName(const std::string& name) { return kit::isSafeFileName
 // The pattern is defined in whichever context is current: a painter draws the tile once
 // into an image, a PostScript writer makes the pattern dictionary in its output. Both do
 // it from the tile graphics, so screen and print show the same tiles.
+namespace {
+
+// The patterns whose tiles this thread is drawing: a tile graphic filled with the same
+// pattern draws without it. Bands of a page draw on threads of their own.
+thread_local std::vector<const Pattern*> definingNow;
+
+bool onMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
 void Pattern::initProcInServer() {
     kit::PSContext* ctx = kit::PSContext::current();
-    if (!ctx || defining_) return;
+    if (!ctx || std::find(definingNow.begin(), definingNow.end(), this) != definingNow.end()) return;
     if (!isUsableName(name_)) {
         std::fprintf(stderr, "PATTERN: %s: not defined (an unusable name)\n", printable(name_).c_str());
         return;
@@ -183,23 +288,27 @@ void Pattern::initProcInServer() {
         for (auto it = items.rbegin(); it != items.rend(); ++it)
             if (auto* g = kit::cast<Graphic>(it->get())) g->draw();
     };
-    // A tile graphic filled with this same pattern draws without it.
-    defining_ = true;
+    definingNow.push_back(this);
     try {
         ctx->definePattern(name_, cell);
     } catch (...) {
-        defining_ = false;
+        definingNow.pop_back();
         throw;
     }
-    defining_ = false;
+    definingNow.pop_back();
 }
 
 void Pattern::set() {
-    if (!hasPaintProc_) createProcedure();
     kit::PSContext* ctx = kit::PSContext::current();
-    if (!ctx || defining_) return;
-    if (!initialized_ || !ctx->hasPattern(name_)) {
-        initialized_ = true;
+    if (!ctx || std::find(definingNow.begin(), definingNow.end(), this) != definingNow.end()) return;
+    if (onMainThread()) {
+        if (!hasPaintProc_) createProcedure();
+        if (!initialized_ || !ctx->hasPattern(name_)) {
+            initialized_ = true;
+            initProcInServer();
+        }
+    } else if (!ctx->hasPattern(name_)) {
+        // A band's own context; the pattern's fields are the main thread's.
         initProcInServer();
     }
     if (isUsableName(name_)) ctx->setpattern(name_);
@@ -302,14 +411,69 @@ Pattern* Pattern::patternForName(const std::string& name) {
 
 bool Pattern::patternExists(const std::string& name) { return !name.empty() && patternForName(name); }
 
+Pattern::PaletteHooks& Pattern::paletteHooks() {
+    static PaletteHooks hooks;
+    return hooks;
+}
+
+std::function<bool(const std::string&)>& Pattern::okToDeletePatternNamedHook() {
+    static std::function<bool(const std::string&)> hook = okToDeletePatternNamedInDocuments;
+    return hook;
+}
+
 bool Pattern::addPattern(Pattern* pattern) {
     if (!pattern) return false;
     auto& t = patternHash();
     if (t.count(pattern->patternName())) return false;
     pattern->setInitialized(false);
+    if (auto& add = paletteHooks().addPatternToMatrix)
+        if (add(pattern)) return true;
     // No palette here: the table takes it and its file is written.
     t[pattern->patternName()] = kit::Ref<Pattern>(pattern);
     writePatternToOwnFile(pattern);
+    return true;
+}
+
+Pattern* Pattern::checkPattern(Pattern* pattern) {
+    if (!pattern || pattern->XUID() != 1) return pattern;
+    pattern->setXUID(0);
+    kit::Ref<Pattern> keep(pattern);
+    auto& add = paletteHooks().addPatternToMatrix;
+    std::optional<bool> added = add ? add(pattern) : std::nullopt;
+    if (!added || !*added) return nullptr;
+    return patternForName(pattern->patternName());
+}
+
+bool Pattern::removePattern(Pattern* pattern) {
+    if (!pattern) return false;
+    const std::string name = pattern->patternName();
+    auto& t = patternHash();
+    auto it = t.find(name);
+    if (it == t.end()) return false;
+    if (name == "Default_Pattern") {
+        kit::runAlert(tl("Default Pattern"), tl("The Default Pattern cannot be removed. Try editing it."), tl("OK"));
+        return false;
+    }
+    kit::Ref<Pattern> stored = it->second;
+    const std::string path = pathForPattern(stored.get());
+    if (path.empty()) return false;
+    if (auto& ok = okToDeletePatternNamedHook(); ok && !ok(name)) return false;
+    try {
+        // The link itself when the file is one; nothing it names.
+        kit::removePath(path);
+    } catch (const kit::FileError& e) {
+        std::string text = tl("%s could not be deleted. %s.");
+        auto put = [&text](const std::string& value) {
+            auto at = text.find("%s");
+            if (at != std::string::npos) text.replace(at, 2, value);
+        };
+        put(path);
+        put(e.code() ? AppTamberDesign::unixError(e.code()) : e.reason());
+        kit::runAlert(tl("Delete Pattern"), text, tl("OK"));
+        return false;
+    }
+    t.erase(name);
+    if (auto& resize = paletteHooks().resizeMatrix) resize();
     return true;
 }
 
@@ -366,20 +530,39 @@ bool Pattern::writePatternToFile(const Pattern* pattern, const std::string& path
         kit::writeFileAtomically(path, dataForPattern(pattern));
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::string reason = e.what();
+        if (auto* f = dynamic_cast<const kit::FileError*>(&e))
+            reason = f->code() ? AppTamberDesign::unixError(f->code()) : f->reason();
+        std::string text = tl("The pattern file %@ could not be written: %@.");
+        auto put = [&text](const std::string& value) {
+            auto at = text.find("%@");
+            if (at != std::string::npos) text.replace(at, 2, value);
+        };
+        put(path);
+        put(reason);
+        kit::runAlert(tl("Save Pattern"), text, tl("OK"));
         return false;
     }
 }
 
-void Pattern::writePatternToOwnFile(const Pattern* pattern) {
+bool Pattern::writePatternToOwnFile(const Pattern* pattern) {
     std::string dir = getPatternDir();
-    if (dir.empty() || !isUsableName(pattern->patternName())) return;
-    writePatternToFile(pattern, dir + "/" + pattern->patternName() + ".pattern");
+    if (dir.empty()) return true;
+    if (!isUsableName(pattern->patternName())) return false;
+    return writePatternToFile(pattern, dir + "/" + pattern->patternName() + ".pattern");
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromData(const kit::Bytes& data) {
     kit::Ref<kit::Object> root = kit::Unarchiver::unarchiveObjectWithData(data);
     return kit::Ref<Pattern>(kit::cast<Pattern>(root));
+}
+
+bool Pattern::writePatternToPasteboard(const Pattern* pattern, kit::Pasteboard& pasteboard) {
+    if (!pattern) return false;
+    const kit::Bytes data = dataForPattern(pattern);
+    if (data.empty()) return false;
+    pasteboard.declareTypesOwner({NEW_PATTERN_DRAG_PBTYPE}, nullptr);
+    return pasteboard.setDataForType(data, NEW_PATTERN_DRAG_PBTYPE);
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromPasteboard(kit::Pasteboard& pasteboard) {

@@ -3,8 +3,11 @@
 // filled once from the pattern folders, and the reading and writing of pattern files.
 #pragma once
 
+#include <QImage>
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "model/Graphic.h"
@@ -37,8 +40,15 @@ public:
     static bool isPatternFile(const std::string& extension) { return extension == "pattern"; }
     // A name that may become the pattern's file name and PostScript name.
     static bool isUsableName(const std::string& name);
-    // False when its name is known; else enters it and writes its file.
+    // False when its name is known; else hands it to the Patterns palette, which enters
+    // it, shows its cell and writes its file (without a palette: the table and the file).
     static bool addPattern(Pattern* pattern);
+    // Deletes a library pattern and its file; graphics filled with it fall back to
+    // "Default_Pattern". False (after an alert where the user is to know) when not done.
+    static bool removePattern(Pattern* pattern);
+    // A dropped pattern: the editor's working copy is added through the palette and the
+    // library's pattern of its name answers (null when refused); others answer themselves.
+    static Pattern* checkPattern(Pattern* pattern);
     static std::string pathForPattern(const Pattern* pattern);
     static std::string getPatternDir();
     static std::string getLocalLibDirAlternate(bool tamber);
@@ -46,17 +56,32 @@ public:
     static void loadDirEntriesIntoFromDirectory(const std::string& folder, Table& table, int where);
 
     static kit::Bytes dataForPattern(const Pattern* pattern);
+    // Atomic; a failure is told in an alert naming the path and the reason.
     static bool writePatternToFile(const Pattern* pattern, const std::string& path);
-    static void writePatternToOwnFile(const Pattern* pattern);
+    // Into the personal folder; true with nothing written when there is none.
+    static bool writePatternToOwnFile(const Pattern* pattern);
     // Null when the data holds no pattern (a damaged archive is reported as ArchiveError).
     static kit::Ref<Pattern> readPatternFromData(const kit::Bytes& data);
     // Nil when the file cannot be read or holds no pattern (the reason is logged).
     static kit::Ref<Pattern> readPatternFromFile(const std::string& path);
+    // Declares the pattern drag type alone with the pattern's archive data.
+    static bool writePatternToPasteboard(const Pattern* pattern, kit::Pasteboard& pasteboard);
     // Null unless the pasteboard holds a readable pattern of the drag type.
     static kit::Ref<Pattern> readPatternFromPasteboard(kit::Pasteboard& pasteboard);
 
     // Registers the library with the canvas and the graphics.
     static void registerLibrary();
+
+    // What the library asks of the Patterns palette; registered by the palette. Null
+    // answers mean there is no palette.
+    struct PaletteHooks {
+        // Nothing when no palette can be made.
+        std::function<std::optional<bool>(Pattern*)> addPatternToMatrix;
+        std::function<void()> resizeMatrix;
+    };
+    static PaletteHooks& paletteHooks();
+    // Asked before a library pattern is removed (the open documents' pages); false keeps it.
+    static std::function<bool(const std::string&)>& okToDeletePatternNamedHook();
 
     // ---- Instance --------------------------------------------------------------------------
     std::string patternName() const override { return name_; }
@@ -87,8 +112,12 @@ public:
     bool hasPaintProc() const { return hasPaintProc_; }
 
     void createProcedure();
-    // The PostScript drawing code of the tile.
+    // The PostScript drawing code of the tile, drawn by the renderer canvas.
     std::string getCode() const;
+    // The code of the tile in the EPS text of the renderer.
+    static std::string filteredStringFromData(const std::string& eps);
+    // The 28 x 28 point preview, made on first request and kept.
+    const QImage& image();
     // Defines the pattern in the current context (screen or PostScript) from its graphics.
     void initProcInServer();
     // Makes the pattern the current paint of the current context, defining it there first
@@ -118,7 +147,7 @@ private:
     bool initialized_ = false;
     bool cantOverwrite_ = false;
     int whereStored_ = 0;
-    bool defining_ = false;  // its tile is being drawn
+    QImage image_;
 };
 
 }  // namespace pellum

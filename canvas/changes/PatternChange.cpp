@@ -11,19 +11,23 @@ const kit::Class* PatternChange::changeDetailClass() const { return &PatternDeta
 
 void PatternDetail::recordIt() {
     oldUsePattern_ = graphic_->usePattern();
+    oldUseFill_ = graphic_->useFill();
     oldPattern_ = graphic_->patternName();
 }
 
 void PatternDetail::undoIt() {
     newUsePattern_ = graphic_->usePattern();
+    newUseFill_ = graphic_->useFill();
     newPattern_ = graphic_->patternName();
     graphic_->setPatternNameOnly(oldPattern_);
     graphic_->changeUsePattern(oldUsePattern_);
+    graphic_->changeUseFill(oldUseFill_);
 }
 
 void PatternDetail::redoIt() {
     graphic_->setPatternNameOnly(newPattern_);
     graphic_->changeUsePattern(newUsePattern_);
+    graphic_->changeUseFill(newUseFill_);
 }
 
 }  // namespace pellum

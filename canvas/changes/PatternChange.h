@@ -24,6 +24,9 @@ public:
 private:
     bool oldUsePattern_ = false;
     bool newUsePattern_ = false;
+    // A pattern comes with the fill switched on.
+    bool oldUseFill_ = false;
+    bool newUseFill_ = false;
     std::string oldPattern_;
     std::string newPattern_;
 };

@@ -40,16 +40,33 @@ MenuItem* Menu::addItem(std::string title, std::string action, std::string keyEq
     auto item = make<MenuItem>(std::move(title), std::move(action), std::move(keyEquivalent));
     item->setTag(tag);
     entries_.push_back({item, nullptr});
+    ++generation_;
     return item.get();
+}
+
+void Menu::removeItemAtIndex(int index) {
+    if (index < 0 || index >= int(entries_.size())) return;
+    entries_.erase(entries_.begin() + index);
+    ++generation_;
+}
+
+int Menu::indexOfItem(const MenuItem* item) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (item && entries_[i].item.get() == item) return int(i);
+    return -1;
 }
 
 Menu* Menu::addSubmenu(Ref<Menu> submenu) {
     if (!submenu) return nullptr;
     entries_.push_back({nullptr, submenu});
+    ++generation_;
     return submenu.get();
 }
 
-void Menu::addSeparator() { entries_.push_back({nullptr, nullptr}); }
+void Menu::addSeparator() {
+    entries_.push_back({nullptr, nullptr});
+    ++generation_;
+}
 
 MenuItem* Menu::itemWithAction(std::string_view action) const {
     for (const Entry& e : entries_) {
@@ -124,6 +141,23 @@ void Menu::showItem(QAction* action, MenuItem* item) {
 
 QMenu* Menu::makeQMenu(QWidget* parent) {
     auto* menu = new QMenu(menuText(title_), parent);
+    fillQMenu(menu);
+    // Titles and enabled states are brought up to date as the menu opens, and its entries
+    // when they changed.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [self = Ref<Menu>(this), menu] {
+        if (menu->property("kit-generation").toInt() != self->generation_) {
+            menu->clear();
+            self->fillQMenu(menu);
+        }
+        self->update();
+        for (QAction* a : menu->actions())
+            if (MenuItem* item = a->isSeparator() || a->menu() ? nullptr : itemOf(a)) showItem(a, item);
+    });
+    return menu;
+}
+
+void Menu::fillQMenu(QMenu* menu) {
+    menu->setProperty("kit-generation", generation_);
     for (const Entry& e : entries_) {
         if (e.submenu) {
             menu->addMenu(e.submenu->makeQMenu(menu));
@@ -140,13 +174,6 @@ QMenu* Menu::makeQMenu(QWidget* parent) {
             menu->addSeparator();
         }
     }
-    // Titles and enabled states are brought up to date as the menu opens.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [self = Ref<Menu>(this), menu] {
-        self->update();
-        for (QAction* a : menu->actions())
-            if (MenuItem* item = a->isSeparator() || a->menu() ? nullptr : itemOf(a)) showItem(a, item);
-    });
-    return menu;
 }
 
 constexpr const char* shortcutName = "kit-menu-shortcut";

@@ -40,6 +40,13 @@ public:
     // Adds a submenu under its title; answers it.
     Menu* addSubmenu(Ref<Menu> submenu);
     void addSeparator();
+    // The number of entries (items, submenus and separators).
+    int numberOfItems() const { return int(entries_.size()); }
+    // Removes the entry at the index (nothing outside the entries); Qt menus made from
+    // this one show the change when they next open.
+    void removeItemAtIndex(int index);
+    // The index of the item; -1 when it is not an entry of this menu.
+    int indexOfItem(const MenuItem* item) const;
 
     // One entry: an item, a submenu or (both null) a separator.
     struct Entry {
@@ -78,8 +85,11 @@ private:
     void addShortcuts(QWidget* widget);
     static void showItem(QAction* action, MenuItem* item);
 
+    void fillQMenu(QMenu* menu);
+
     std::string title_;
     std::vector<Entry> entries_;
+    int generation_ = 0;  // counts changes of the entries
 };
 
 }  // namespace kit

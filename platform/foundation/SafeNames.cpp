@@ -42,6 +42,34 @@ bool refusedName(std::string_view name) {
     return std::find(kRefused.begin(), kRefused.end(), name) != kRefused.end();
 }
 
+// The length of the constant-alpha setting the PostScript writer emits at the start of
+// the text ("/.setfillconstantalpha where {pop A .setfillconstantalpha A
+// .setstrokeconstantalpha} if", any white space between the words); 0 when the text does
+// not start with exactly that. It only sets alpha to numbers, where the interpreter has it.
+std::size_t writerAlphaSetting(std::string_view text) {
+    static constexpr std::array<std::string_view, 8> words = {
+        "/.setfillconstantalpha", "where", "{pop", "", ".setfillconstantalpha", "", ".setstrokeconstantalpha}", "if"};
+    std::size_t i = 0;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        if (w > 0) {
+            const std::size_t before = i;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) ++i;
+            if (i == before) return 0;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\r' && text[i] != '\t') ++i;
+        const std::string_view word = text.substr(start, i - start);
+        if (words[w].empty()) {
+            if (word.empty() || word.size() > 24) return 0;
+            for (char c : word)
+                if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return 0;
+        } else if (word != words[w]) {
+            return 0;
+        }
+    }
+    return i;
+}
+
 bool no(std::string* why, std::string reason) {
     if (why) *why = std::move(reason);
     return false;
@@ -119,6 +147,8 @@ bool isSafePostScript(std::string_view text, std::string* why) {
             ++i;
         } else if (c == ')') {
             return no(why, "a ')' outside a string");
+        } else if (std::size_t alpha = c == '/' ? writerAlphaSetting(text.substr(i)) : 0) {
+            i += alpha;
         } else if (c == '/' || isRegular(c)) {
             if (c == '/') ++i;
             if (c == '/' && i < n && text[i] == '/') ++i;  // an immediately evaluated name

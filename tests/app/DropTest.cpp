@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -328,4 +329,112 @@ TEST(ScrollViewDrags, ADocumentViewThatTakesNoDropsRefuses) {
 }
 
 }  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+kit::Ref<Pattern> droppedPattern(const std::string& name, int xuid) {
+    float box[4] = {0, 0, 8, 8};
+    auto p = kit::make<Pattern>();
+    p->initPatternNameBboxTilingTypeXStepYStepAndGraphics(name, box, 1, 8, 8, kit::Array::array());
+    p->setXUID(xuid);
+    return p;
+}
+
+QMimeData* patternDrag(const kit::Bytes& data) {
+    auto* md = new QMimeData;
+    md->setData(NEW_PATTERN_DRAG_PBTYPE, QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
+    return md;
+}
+
+}  // namespace
+
+// A pattern dragged onto a page: the walk from the front skips graphics that take no
+// pattern; a working copy of the editor joins the library first, and one refused by the
+// library fills nothing; each fill is one Undo step that gives the old fill back.
+TEST_F(Drops, PatternsFillTheFrontMostPathGraphicAsOneStep) {
+    auto* canvas = doc->canvas();
+    const kit::Rect vis = canvas->visibleRect();
+    // The plain rectangle lies over part of the path rectangle, in front of it.
+    rect->setBounds({vis.minX() + 20, vis.minY() + 20, 60, 60});
+    auto target = kit::make<MRectangle>();
+    target->init();
+    target->setBounds({vis.minX() + 20, vis.minY() + 20, 160, 100});
+    target->setDrawRect(target->bounds());  // as made with the mouse
+    target->deselect();
+    canvas->insertGraphic(target.get());
+    // Behind the plain rectangle.
+    auto& list = canvas->mutableGlist();
+    std::rotate(list.begin(), list.begin() + 1, list.end());
+    ASSERT_EQ(list.back().get(), target.get());
+    const kit::Point onBoth{vis.minX() + 40, vis.minY() + 40}, empty{vis.minX() + 300, vis.minY() + 300};
+    ASSERT_FALSE(target->usePattern());
+
+    if (!Pattern::patternExists("DropStripes")) ASSERT_TRUE(Pattern::addPattern(droppedPattern("DropStripes", 0).get()));
+    const std::string fresh = "DropFresh" + std::to_string(QCoreApplication::applicationPid());
+    struct Case {
+        const char* what;
+        kit::Ref<Pattern> pattern;
+        int answer;  // to a name clash
+        bool taken;
+        std::string fill;
+    } const cases[] = {
+        {"library pattern", droppedPattern("DropStripes", 0), kit::AlertDefaultReturn, true, "DropStripes"},
+        {"editor's new pattern", droppedPattern(fresh, 1), kit::AlertDefaultReturn, true, fresh},
+        {"editor's copy of a taken name, cancelled", droppedPattern("DropStripes", 1), kit::AlertAlternateReturn,
+         false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        answer = k.answer;
+        const bool usedBefore = target->usePattern(), filledBefore = target->useFill();
+        const std::string before = target->patternName();
+        Qt::DropAction op;
+        EXPECT_EQ(drop(patternDrag(Pattern::dataForPattern(k.pattern.get())), onBoth, Qt::CopyAction, &op), k.taken);
+        EXPECT_EQ(op, Qt::CopyAction);
+        if (!k.taken) {
+            EXPECT_EQ(target->usePattern(), usedBefore);
+            continue;
+        }
+        EXPECT_TRUE(target->usePattern());
+        EXPECT_EQ(target->patternName(), k.fill);
+        ASSERT_TRUE(Pattern::patternExists(k.fill));
+        std::string title;
+        doc->ChangeManager::validateMenuItem("undoChange:", title);
+        EXPECT_EQ(title, "Undo Pattern");
+        doc->undoChange();
+        EXPECT_EQ(target->usePattern(), usedBefore);
+        EXPECT_EQ(target->useFill(), filledBefore);
+        EXPECT_EQ(target->patternName(), before);
+        doc->redoChange();
+        EXPECT_EQ(target->patternName(), k.fill);
+    }
+    // Nothing there takes it, or the data is damaged: refused.
+    Qt::DropAction op;
+    EXPECT_FALSE(drop(patternDrag(Pattern::dataForPattern(droppedPattern("DropStripes", 0).get())), empty,
+                      Qt::CopyAction, &op));
+    EXPECT_FALSE(drop(patternDrag(kit::Bytes{'P', 'L', 'A', 0, 1, 2, 3}), onBoth, Qt::CopyAction, &op));
+}
+
+// A dropped pattern named after an operator never redefines it in output.
+TEST_F(Drops, APatternNamedShowpageReachesNoOutput) {
+    auto* canvas = doc->canvas();
+    const kit::Rect vis = canvas->visibleRect();
+    auto target = kit::make<MRectangle>();
+    target->init();
+    target->setBounds({vis.minX() + 200, vis.minY() + 200, 80, 80});
+    target->setDrawRect(target->bounds());
+    target->deselect();
+    canvas->insertGraphic(target.get());
+    if (!Pattern::patternExists("showpage")) Pattern::addPattern(droppedPattern("showpage", 0).get());
+    ASSERT_TRUE(drop(patternDrag(Pattern::dataForPattern(droppedPattern("showpage", 0).get())),
+                     {vis.minX() + 240, vis.minY() + 240}, Qt::CopyAction));
+    ASSERT_EQ(target->patternName(), "showpage");
+    const kit::Bytes eps = canvas->dataWithEPSInsideRect(target->extendedBounds());
+    const std::string text(eps.begin(), eps.end());
+    EXPECT_NE(text.find("setpattern"), std::string::npos);
+    EXPECT_EQ(text.find("/showpage"), std::string::npos);
+}
+
 }  // namespace pellum

@@ -1,5 +1,7 @@
 // Start-up and opening: the deferred launch, the command line, dispatch by kind.
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 #include <QApplication>
 #include <QtGui/qevent.h>
 
@@ -11,7 +13,9 @@
 #include "app/DefaultsTB.h"
 #include "app/FileOpening.h"
 #include "model/DefaultsAccess.h"
+#include "panels/MakePattern.h"
 #include "panels/Pattern.h"
+#include "panels/ShowPatternView.h"
 #include "platform/appkit/Alert.h"
 
 namespace pellum {
@@ -136,14 +140,18 @@ TEST_F(Launch, OpeningByKind) {
     ASSERT_TRUE(kit::cast<DocumentVellix>(doc));
     EXPECT_EQ(static_cast<DocumentVellix*>(doc)->canvas()->glist().size(), 1u);
 
-    // A pattern file is adopted by the library.
+    // A pattern file is adopted by the library and shown in the pattern editor.
     float box[4] = {0, 0, 4, 4};
     auto p = kit::make<Pattern>();
     p->initPatternNameBboxTilingTypeXStepYStepAndGraphics("OpeningTestPattern", box, 1, 4, 4, kit::Array::array());
     const std::string patternFile = dir.filePath("OpeningTestPattern.pattern").toStdString();
     ASSERT_TRUE(Pattern::writePatternToFile(p.get(), patternFile));
-    EXPECT_TRUE(FileOpening::documentFromFile(patternFile));
+    auto* editor = kit::cast<MakePattern>(FileOpening::documentFromFile(patternFile));
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(Pattern::patternExists("OpeningTestPattern"));
+    EXPECT_EQ(editor->nameField()->text().toStdString(), "OpeningTestPattern");
+    EXPECT_EQ(editor->showView()->pattern()->xStep(), 4);
+    editor->window()->orderOut();
 
     // A damaged package: an alert naming it, no document.
     const QString broken = dir.filePath("Broken.pellum");

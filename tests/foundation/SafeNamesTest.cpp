@@ -43,6 +43,11 @@ TEST(SafeNames, PostScriptTokens) {
         "\nend\n}\n>>\nmatrix  makepattern /Waves exch def\n";
     std::string why;
     EXPECT_TRUE(kit::isSafePostScript(pattern, &why)) << why;
+    // The writer's own alpha setting reads back, across a line break too.
+    EXPECT_TRUE(kit::isSafePostScript("0 setgray /.setfillconstantalpha where {pop 0.5 .setfillconstantalpha\n0.5 "
+                                      ".setstrokeconstantalpha} if 0 0 m",
+                                      &why))
+        << why;
     struct Case {
         std::string text, reason;
     } cases[] = {
@@ -61,6 +66,11 @@ TEST(SafeNames, PostScriptTokens) {
         {"true .setsafe", ".setsafe"},
         {"<< /PageSize [1 1] >> setpagedevice", "setpagedevice"},
         {"1 \x80 2", "binary"},
+        // Only the writer's exact alpha setting is taken.
+        {"/.setfillconstantalpha where {pop (x) .setfillconstantalpha 1 .setstrokeconstantalpha} if", "constantalpha"},
+        {"/.setfillconstantalpha where {pop 1 .setfillconstantalpha 1 .setstrokeconstantalpha} if deletefile",
+         "deletefile"},
+        {"/file where {pop 1 .setfillconstantalpha 1 .setstrokeconstantalpha} if", "'file'"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(kit::isSafePostScript(c.text, &why)) << c.text;
