@@ -62,7 +62,17 @@ void DragMatrix::doMouseDown(QPoint at) {
 }
 
 Qt::DropAction DragMatrix::dragImage(QDrag& drag) {
-    return drag.exec(draggingSourceOperationMaskForLocal(true), Qt::CopyAction);
+    return startDrag(drag, draggingSourceOperationMaskForLocal(true), Qt::CopyAction);
+}
+
+DragMatrix::DragSession& DragMatrix::dragSessionForTesting() {
+    static DragSession hook;
+    return hook;
+}
+
+Qt::DropAction DragMatrix::startDrag(QDrag& drag, Qt::DropActions actions, Qt::DropAction defaultAction) {
+    if (DragSession& hook = dragSessionForTesting()) return hook(drag, actions);
+    return drag.exec(actions, defaultAction);
 }
 
 }  // namespace pellum
