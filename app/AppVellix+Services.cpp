@@ -73,6 +73,7 @@ void AppVellix::getEPSUserDataError(kit::Pasteboard& pasteboard, const std::stri
 }
 
 void AppVellix::autotraceUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    AppDelegatePellum::shared().servicesRequest();
     DocumentVellix* doc = FileOpening::topDocument();
     GraphicView* view = doc ? doc->canvas() : nullptr;
     if (!view) return;

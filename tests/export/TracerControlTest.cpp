@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "app/AppDelegatePellum.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "export/ExportStartup.h"
 #include "export/TracerControl.h"
@@ -142,7 +143,22 @@ TEST_F(Tracer, StopInsertsNothingAndDamagedPicturesAreNamed) {
     ASSERT_EQ(alerts.size(), 1u);
 }
 
-TEST_F(Tracer, TheServicePlacesAndTracesAsOneAutotraceStep) {
+// A service call runs the deferred launch first; here it has run before the document.
+struct TracerService : Tracer {
+    void SetUp() override {
+        DefaultsTB::sharedInstance();
+        if (!AppVellix::shared()) app = kit::make<AppVellix>();
+        kit::setAlertHook([](const kit::AlertRequest&) { return kit::AlertDefaultReturn; });
+        AppDelegatePellum::shared().servicesRequest();
+        Tracer::SetUp();
+    }
+    void TearDown() override {
+        Tracer::TearDown();
+        DocumentTamberDesign::releaseAllDocuments();
+    }
+};
+
+TEST_F(TracerService, TheServicePlacesAndTracesAsOneAutotraceStep) {
     QImage img(30, 20, QImage::Format_RGB32);
     img.fill(Qt::white);
     for (int y = 4; y < 14; ++y)
