@@ -132,14 +132,20 @@ IndexedPicture medianCut(const QImage& picture, int maxColors, std::optional<QRg
         return out;
     }
 
-    // Histogram of the colours at kBits a channel.
+    // Histogram of the colours at kBits a channel, with the sums of the exact colours.
     std::vector<std::uint32_t> histogram(std::size_t(1) << (3 * kBits), 0);
+    std::vector<std::array<std::uint32_t, 3>> sums(histogram.size(), {0, 0, 0});
     for (int y = 0; y < H; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < W; ++x) {
             const QRgb c = row[x] | 0xFF000000u;
             if (transparent && c == *transparent) continue;
-            ++histogram[binOf(c)];
+            const std::uint32_t b = binOf(c);
+            ++histogram[b];
+            auto& sum = sums[b];
+            sum[0] += std::uint32_t(qRed(c));
+            sum[1] += std::uint32_t(qGreen(c));
+            sum[2] += std::uint32_t(qBlue(c));
         }
     }
     std::vector<Bin> bins;
@@ -175,18 +181,26 @@ IndexedPicture medianCut(const QImage& picture, int maxColors, std::optional<QRg
         boxes.push_back(upper);
     }
 
-    // Each box's colour is the mean of its pixels (bins at their centres).
-    std::vector<std::uint8_t> lut(histogram.size(), 0);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Box& b = boxes[i];
+    // Each box's colour is the mean of its pixels; each colour of the histogram then takes
+    // the nearest of those colours.
+    for (const Box& b : boxes) {
         std::uint64_t sum[3] = {0, 0, 0};
-        for (std::size_t k = b.begin; k < b.end; ++k) {
-            for (int c = 0; c < 3; ++c)
-                sum[c] += std::uint64_t((channelOf(bins[k].bin, c) << kShift) + (1 << kShift) / 2) * bins[k].count;
-            lut[bins[k].bin] = std::uint8_t(i);
-        }
+        for (std::size_t k = b.begin; k < b.end; ++k)
+            for (int c = 0; c < 3; ++c) sum[c] += sums[bins[k].bin][std::size_t(c)];
         const std::uint64_t n = std::max<std::uint64_t>(b.count, 1);
         out.palette.push_back(qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n)));
+    }
+    std::vector<std::uint8_t> lut(histogram.size(), 0);
+    for (const Bin& bin : bins) {
+        const auto& sum = sums[bin.bin];
+        const int r = int(sum[0] / bin.count), g = int(sum[1] / bin.count), b = int(sum[2] / bin.count);
+        int best = 0, bestDistance = 1 << 30;
+        for (std::size_t i = 0; i < out.palette.size(); ++i) {
+            const int dr = qRed(out.palette[i]) - r, dg = qGreen(out.palette[i]) - g, db = qBlue(out.palette[i]) - b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) bestDistance = d, best = int(i);
+        }
+        lut[bin.bin] = std::uint8_t(best);
     }
     const std::uint8_t reserved = std::uint8_t(out.palette.size());
     for (int y = 0; y < H; ++y) {
