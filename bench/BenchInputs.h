@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <chrono>
@@ -20,7 +21,9 @@ inline std::string scratch(const std::string& name) {
 
 // The picture at the path; when there is none, made by the function and saved there.
 inline QImage pictureAt(const std::string& path, const char* format, const std::function<QImage()>& make) {
-    QImage img(QString::fromStdString(path));
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAllocationLimit(2048);  // MB: a 600 dpi page is larger than Qt's default
+    QImage img = reader.read();
     if (!img.isNull()) return img;
     img = make();
     if (!img.save(QString::fromStdString(path), format)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
