@@ -51,7 +51,7 @@ public:
     ExportWell* dataWell() const { return dataWell_; }
 
 protected:
-    float stripWidth() const override { return 430; }
+    float stripWidth() const override { return 470; }
 
 private:
     QLineEdit* pageNumberField_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AppVellix.h"
@@ -54,6 +55,9 @@ PLDataWell::PLDataWell(QWidget* parent, std::function<DocumentVellix*()> documen
     QObject::connect(popupList_, QOverload<int>::of(&QComboBox::activated), popupList_,
                      [this](int index) { changeType(index); });
     getIcons();
+    // As tall as the strip's pop-up, the icon drawn to fit.
+    const int h = std::max(popupList_->sizeHint().height(), 20);
+    setFixedSize(h + 8, h);
 }
 
 const char* PLDataWell::title(int type) { return type >= 0 && type < TypeCount ? kTypes[type].title : nullptr; }

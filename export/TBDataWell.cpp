@@ -106,14 +106,14 @@ void TBDataWell::mouseDown() {
     }
     auto* mime = new QMimeData;
     mime->setUrls(urls);
-    QDrag drag(this);
-    drag.setMimeData(mime);
+    auto* drag = new QDrag(this);  // Qt deletes it when the other program has the data
+    drag->setMimeData(mime);
     QPixmap image = currentImage();
     if (!image.isNull()) {
-        drag.setPixmap(image);
-        drag.setHotSpot(QPoint(image.width() / 2, image.height() / 2));
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     }
-    DragMatrix::startDrag(drag, draggingSourceOperationMaskForLocal(false), Qt::CopyAction);
+    DragMatrix::startDrag(*drag, draggingSourceOperationMaskForLocal(false), Qt::CopyAction);
     isDragging_ = false;
 }
 
@@ -127,7 +127,9 @@ void TBDataWell::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Mid).lighter(130));
     style()->drawPrimitive(QStyle::PE_Frame, &frame, &p, this);
     if (dataMode_ < 0 || dataMode_ >= int(imageList_.size())) return;
-    const QPixmap& icon = imageList_[std::size_t(dataMode_)];
+    QPixmap icon = imageList_[std::size_t(dataMode_)];
+    if (icon.width() > width() - 4 || icon.height() > height() - 4)
+        icon = icon.scaled(width() - 4, height() - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.drawPixmap((width() - icon.width()) / 2 + 1, (height() - icon.height()) / 2 + 1, icon);
 }
 

@@ -40,7 +40,9 @@ public:
     // The pasteboard a drag is written on.
     static kit::Pasteboard* dragPasteboard();
     // Runs a drag session offering the actions (every drag out of a matrix or a well
-    // starts here); while a test sets the hook, the hook runs in its place.
+    // starts here); while a test sets the hook, the hook runs in its place. The drag is
+    // made on the heap with a parent: Qt deletes it when the session ends, or keeps it
+    // while another program asks for the dropped data.
     static Qt::DropAction startDrag(QDrag& drag, Qt::DropActions actions, Qt::DropAction defaultAction);
     using DragSession = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
     static DragSession& dragSessionForTesting();
