@@ -235,6 +235,11 @@ TEST_F(DataWells, TheTypeFollowsTheExportTypeDefaultAndThePopUp) {
     well->switchToDataType(8);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("8 Data Well type requested; 8 is max"), std::string::npos);
     EXPECT_EQ(well->dataType(), 0);
+    // The generic well's PostScript and EPS names lie in the private folder too.
+    TBDataWell generic;
+    const std::string folder = AppServices::shared().temporaryDirectory() + "/";
+    EXPECT_EQ(generic.getPSTempFileName(), folder + "QM_1.ps");
+    EXPECT_EQ(generic.getEPSTempFileName(), folder + "QM_1.eps");
     // Inside the program a drag copies only.
     EXPECT_EQ(well->draggingSourceOperationMaskForLocal(true), Qt::CopyAction);
     // The window's tool strip reaches the same well.
