@@ -12,18 +12,32 @@ bool DocumentVellix::saveRTForAsciiToFile(bool rich, const std::string& path) {
     std::string data;
     bool any = false;
     // The selection's text graphics when any has text; else every page's.
-    std::vector<TextGraphic*> selected;
-    if (canvas)
-        for (const auto& g : canvas->selectedGraphics())
-            if (auto* t = dynamic_cast<TextGraphic*>(g.get())) selected.push_back(t);
+    // (a selected group gives its text graphics in reading order)
+    std::vector<kit::Ref<TextGraphic>> selected;
+    if (canvas) {
+        const kit::Class* groupClass = kit::Class::named("Group");
+        auto test = [groupClass](Graphic* g) {
+            return GraphicViewTamberDesign::hasText(g) || (groupClass && g->isKindOfClass(*groupClass));
+        };
+        for (const auto& g : canvas->selectedGraphics()) {
+            if (auto* t = dynamic_cast<TextGraphic*>(g.get())) {
+                selected.push_back(kit::Ref<TextGraphic>(t));
+            } else if (groupClass && g->isKindOfClass(*groupClass)) {
+                GraphicList members;
+                canvas->groupSortIntoUsingGraphicTestAndListTest({g}, members, test, GraphicViewTamberDesign::textGraphicIn);
+                for (const auto& m : members)
+                    if (auto* t = dynamic_cast<TextGraphic*>(m.get())) selected.push_back(kit::Ref<TextGraphic>(t));
+            }
+        }
+    }
     if (!selected.empty()) {
         any = true;
         if (rich) {
             kit::TextView text(kit::Rect(0, 0, 400, 100));
-            for (TextGraphic* t : selected) t->writeRTFToText(&text);
+            for (const auto& t : selected) t->writeRTFToText(&text);
             data = text.RTF();
         } else {
-            for (TextGraphic* t : selected) t->writeASCIIToData(data);
+            for (const auto& t : selected) t->writeASCIIToData(data);
         }
     } else {
         kit::TextView text(kit::Rect(0, 0, 400, 100));

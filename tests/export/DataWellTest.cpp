@@ -61,14 +61,15 @@ struct DataWells : testing_support::DocumentWindowFixture {
         canvas->insertGraphic(g.get());
         return g.get();
     }
-    void addText(const std::string& words) {
+    Graphic* addText(const std::string& words, GraphicView* page = nullptr) {
         auto text = kit::make<TextGraphic>();
         text->init();
         const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 " + words + "}";
         text->doInitFromData(&rtf);
         text->setBounds({300, 500, 200, 40});
         text->deselect();
-        canvas->insertGraphic(text.get());
+        (page ? page : canvas)->insertGraphic(text.get());
+        return text.get();
     }
     // A drag of the type; the dragged file's path, empty when nothing was dragged.
     std::string dragType(int type) {
@@ -208,6 +209,40 @@ TEST_F(DataWells, NothingToWriteBeepsAndDragsNothing) {
         EXPECT_FALSE(well->isDragging());
     }
     EXPECT_FALSE(AppVellix::shared()->isMakingJPEG());
+}
+
+TEST_F(DataWells, TextExportTakesTheSelectionsTextOrEveryPages) {
+    const std::string path = AppServices::shared().temporaryDirectory() + "/words.txt";
+    std::remove(path.c_str());
+    // No text anywhere: NO, and no file.
+    addBox(10, 10, 20, 20);
+    EXPECT_FALSE(doc->saveRTForAsciiToFile(false, path));
+    EXPECT_TRUE(readText(path).empty());
+    Graphic* alpha = addText("Alpha");
+    addText("Beta");
+    doc->addPages(1);
+    addText("Gamma", doc->pageList()[1].get());
+    doc->goToPage(1);
+    ASSERT_EQ(doc->view(), canvas);
+    struct Case {
+        const char* name;
+        bool selectAlpha, rich;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"selection, plain", true, false, {"Alpha"}, {"Beta", "Gamma", "\\rtf"}},
+        {"every page, plain", false, false, {"Alpha", "Beta", "Gamma"}, {"\\rtf"}},
+        {"every page, rich", false, true, {"{\\rtf", "Alpha", "Beta", "Gamma"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->deselectAll();
+        if (c.selectAlpha) canvas->selectGraphic(alpha);
+        ASSERT_TRUE(doc->saveRTForAsciiToFile(c.rich, path));
+        const std::string data = readText(path);
+        for (const auto& w : c.present) EXPECT_NE(data.find(w), std::string::npos) << w;
+        for (const auto& w : c.absent) EXPECT_EQ(data.find(w), std::string::npos) << w;
+    }
 }
 
 TEST_F(DataWells, TheTypeFollowsTheExportTypeDefaultAndThePopUp) {
