@@ -64,11 +64,18 @@ const char* PLDataWell::title(int type) { return type >= 0 && type < TypeCount ?
 const char* PLDataWell::baseName(int type) { return type >= 0 && type < TypeCount ? kTypes[type].base : nullptr; }
 
 void PLDataWell::getIcons() {
+    // Read once for every window's well.
+    static const std::vector<QImage> icons = [] {
+        std::vector<QImage> list;
+        for (int i = 0; i < kMenuTypes; ++i) {
+            kit::Ref<kit::Bitmap> bitmap =
+                kit::Bitmap::bitmapWithTIFFFile(kit::resourcePath(std::string("images/") + kTypes[i].icon));
+            list.push_back(bitmap ? bitmap->image() : QImage());
+        }
+        return list;
+    }();
     imageList_.clear();
-    for (int i = 0; i < kMenuTypes; ++i) {
-        kit::Ref<kit::Bitmap> bitmap = kit::Bitmap::bitmapWithTIFFFile(kit::resourcePath(std::string("images/") + kTypes[i].icon));
-        imageList_.push_back(bitmap ? QPixmap::fromImage(bitmap->image()) : QPixmap());
-    }
+    for (const QImage& icon : icons) imageList_.push_back(QPixmap::fromImage(icon));
 }
 
 void PLDataWell::attachList() {
