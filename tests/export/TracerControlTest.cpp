@@ -124,6 +124,23 @@ TEST_F(Tracer, AResizedPictureIsPassedOverForTheTraceWindowsPicture) {
     EXPECT_LE(control->tiffWindow()->contentSize().width, largest.width);
 }
 
+TEST_F(Tracer, APictureWithoutABitmapIsABadImage) {
+    // A picture far too large to be drawn gives no bitmap.
+    kit::Ref<kit::Image> empty = kit::make<kit::Image>(kit::Size(60000, 60000));
+    auto image = Graphic::newGraphic<Image>();
+    ASSERT_TRUE(image->initWithImage(empty.get()));
+    image->setBounds({50, 60, image->originalSize().width, image->originalSize().height});
+    canvas->insertGraphic(image.get());
+    canvas->selectGraphic(image.get());
+    ASSERT_TRUE(canBeTraced(image.get()));
+    const std::size_t count = canvas->glist().size();
+    const std::string title = undoTitle();
+    control->traceTIFFIn(doc.get());
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Bad Image"}));
+    EXPECT_EQ(canvas->glist().size(), count);
+    EXPECT_EQ(undoTitle(), title);
+}
+
 TEST_F(Tracer, StopInsertsNothingAndDamagedPicturesAreNamed) {
     Image* picture = placeImage(writePicture("one.png", 40, 30, {QRect(5, 5, 20, 10)}), false);
     canvas->selectGraphic(picture);
