@@ -1,5 +1,6 @@
 #include "export/Jpegger.h"
 
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -117,26 +118,28 @@ const std::string& jpeggerLastError() { return lastError; }
 
 kit::Bytes jpegData(const kit::Bitmap& bitmap, int quality, std::string* error) {
     const QImage& source = bitmap.image();
-    const int spp = bitmap.samplesPerPixel();
-    const bool gray = spp <= 2;
-    // 32-bit rows are read in place, as BGRX (the alpha byte skipped); premultiplied
-    // colour is made straight first, so that dropping alpha leaves the colour.
+    // JPEG has no alpha: a picture with alpha is laid on white, so that what is clear
+    // stays white instead of turning black.
     QImage rows;
-    switch (source.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_RGB888:
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-        rows = source;
-        break;
-    default:
-        rows = source.convertToFormat(gray && !source.hasAlphaChannel() ? QImage::Format_Grayscale8
-                                      : source.hasAlphaChannel()          ? QImage::Format_ARGB32
-                                                                          : QImage::Format_RGB32);
-        break;
+    if (source.hasAlphaChannel()) {
+        rows = QImage(source.size(), QImage::Format_RGB32);
+        rows.fill(Qt::white);
+        QPainter painter(&rows);
+        painter.drawImage(0, 0, source);
+    } else {
+        switch (source.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_Grayscale8:
+        case QImage::Format_RGB888:
+        case QImage::Format_RGBX8888:
+            rows = source;  // read in place (32-bit rows as BGRX)
+            break;
+        default:
+            rows = source.convertToFormat(source.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+            break;
+        }
     }
+    const bool gray = rows.isGrayscale();
     CompressJob job{};
     job.width = rows.width();
     job.height = rows.height();
@@ -147,8 +150,7 @@ kit::Bytes jpegData(const kit::Bitmap& bitmap, int quality, std::string* error) 
     switch (rows.format()) {
     case QImage::Format_Grayscale8: job.inSpace = JCS_GRAYSCALE; break;
     case QImage::Format_RGB888: job.inSpace = JCS_RGB; break;
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888: job.inSpace = JCS_EXT_RGBX; break;
+    case QImage::Format_RGBX8888: job.inSpace = JCS_EXT_RGBX; break;
     default: job.inSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB; break;
     }
     if (!runCompressJob(&job)) {

@@ -67,8 +67,8 @@ int jpgFactor();
 // Compresses the bitmap into the file at the quality of setJpgFactor.
 bool writeJpgImage(const kit::Bitmap& bitmap, const std::string& path);
 // The JPEG bytes of a bitmap: gray pictures (1 or 2 samples) as one component with the
-// monochrome defaults, colour as RGB; alpha is dropped, never blended. Empty, with *error
-// set, when the library refuses the picture.
+// monochrome defaults, colour as RGB; a picture with alpha is laid on white first. Empty,
+// with *error set, when the library refuses the picture.
 kit::Bytes jpegData(const kit::Bitmap& bitmap, int quality, std::string* error = nullptr);
 // The decoded file with the gamma table applied; null (message on standard error) when it
 // cannot be read or decoded.

@@ -176,6 +176,8 @@ TEST_F(DataWells, EveryTypeWritesTheSelectionOrThePageReadBack) {
             test::Pnm back = test::readBack("djpeg", {"-pnm", path});
             ASSERT_TRUE(back.ok()) << back.error;
             expectSize(back.width, back.height);
+            // Clear parts of the page are white, not black.
+            EXPECT_GT(back.at(back.width / 2, back.height / 2)[0], 240);
             break;
         }
         case PLDataWell::GIF: {

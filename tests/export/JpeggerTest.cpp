@@ -26,6 +26,7 @@ constexpr Colour kGrayTop{30, 30, 30}, kGrayBottom{220, 220, 220};
 constexpr int kRows = 32;
 
 enum class Kind { Gray, GrayAlpha, RGB, RGBA };
+int alpha(Kind kind) { return kind == Kind::GrayAlpha || kind == Kind::RGBA ? 128 : 255; }
 
 kit::Ref<kit::Bitmap> picture(Kind kind, int width) {
     const bool gray = kind == Kind::Gray || kind == Kind::GrayAlpha;
@@ -34,11 +35,10 @@ kit::Ref<kit::Bitmap> picture(Kind kind, int width) {
                             : kind == Kind::RGB ? QImage::Format_RGB888
                                                 : QImage::Format_ARGB32_Premultiplied;
     QImage img(width, kRows, format);
-    // Half transparent: dropping alpha must give back the straight colour.
-    const int alpha = kind == Kind::GrayAlpha || kind == Kind::RGBA ? 128 : 255;
+    const int a = alpha(kind);
     for (int y = 0; y < kRows; ++y) {
         const Colour c = y < kRows / 2 ? top : bottom;
-        for (int x = 0; x < width; ++x) img.setPixelColor(x, y, QColor(c.r, c.g, c.b, alpha));
+        for (int x = 0; x < width; ++x) img.setPixelColor(x, y, QColor(c.r, c.g, c.b, a));
     }
     return kit::make<kit::Bitmap>(std::move(img));
 }
@@ -77,11 +77,13 @@ TEST(Jpegger, DjpegReadsEveryLayoutWidthAndQuality) {
                 ASSERT_EQ(back.height, kRows);
                 for (int y = 0; y < kRows; ++y)
                     for (int x = 0; x < width; ++x) {
-                        const Colour want = y < kRows / 2 ? (gray ? kGrayTop : kTop) : (gray ? kGrayBottom : kBottom);
+                        const Colour c0 = y < kRows / 2 ? (gray ? kGrayTop : kTop) : (gray ? kGrayBottom : kBottom);
+                        // Half-transparent pictures are laid on white.
+                        auto onWhite = [&](int v) { return alpha(c.kind) == 255 ? v : (v * 128 + 255 * 127) / 255; };
                         const std::uint8_t* p = back.at(x, y);
-                        ASSERT_NEAR(p[0], want.r, tolerance) << "x " << x << " y " << y;
-                        ASSERT_NEAR(p[1], want.g, tolerance) << "x " << x << " y " << y;
-                        ASSERT_NEAR(p[2], want.b, tolerance) << "x " << x << " y " << y;
+                        ASSERT_NEAR(p[0], onWhite(c0.r), tolerance) << "x " << x << " y " << y;
+                        ASSERT_NEAR(p[1], onWhite(c0.g), tolerance) << "x " << x << " y " << y;
+                        ASSERT_NEAR(p[2], onWhite(c0.b), tolerance) << "x " << x << " y " << y;
                     }
             }
 }
