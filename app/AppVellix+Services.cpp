@@ -9,8 +9,10 @@
 #include "app/FileOpening.h"
 #include "app/ServicesProvider.h"
 #include "canvas/changes/CreateGraphicsChange.h"
+#include "canvas/changes/MultipleChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/TextGraphic.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -70,6 +72,19 @@ void AppVellix::getEPSUserDataError(kit::Pasteboard& pasteboard, const std::stri
     view->cleanUpDirt();
 }
 
+void AppVellix::autotraceUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    AppDelegatePellum::shared().servicesRequest();
+    DocumentVellix* doc = FileOpening::topDocument();
+    GraphicView* view = doc ? doc->canvas() : nullptr;
+    if (!view) return;
+    // The placed picture and its paths are one step.
+    kit::Ref<Change> change = MultipleChange::initChangeName(kit::localized("Pellum", "Autotrace"));
+    ChangeBracket bracket(change.get(), view);
+    getEPSUserDataError(pasteboard, userData, error);
+    // The tracer belongs to a higher module, which registers the action.
+    kit::Application::shared().perform("traceTIFFIn:", doc);
+}
+
 // ---- D-Bus ------------------------------------------------------------------------------------
 
 namespace {
@@ -114,6 +129,11 @@ void ServicesProvider::CreateTextBlock(const QByteArray& data, const QString& ty
 void ServicesProvider::GetEPS(const QByteArray& data, const QString& type) {
     if (!checked(data, type, false)) return;
     if (AppVellix* app = AppVellix::shared()) app->getEPSUserDataError(*servicePasteboard(data, type), {}, nullptr);
+}
+
+void ServicesProvider::Autotrace(const QByteArray& data, const QString& type) {
+    if (!checked(data, type, false)) return;
+    if (AppVellix* app = AppVellix::shared()) app->autotraceUserDataError(*servicePasteboard(data, type), {}, nullptr);
 }
 
 bool ServicesProvider::registerOn(QDBusConnection connection) {

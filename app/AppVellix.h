@@ -50,6 +50,9 @@ public:
     // the front document's selection. Both run the deferred launch first.
     void createTextBlockUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
     void getEPSUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+    // As getEPS, then the picture now selected is traced ("traceTIFFIn:", registered by
+    // the tracer's module).
+    void autotraceUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();

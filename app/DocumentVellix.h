@@ -98,6 +98,12 @@ public:
     // The document whose pages are printing; null outside a print.
     static DocumentVellix* printingDocument();
 
+    // ---- Text export (DocumentVellix+TextExport.cpp) ---------------------------------------
+    // The text of the selected text graphics, or of every page's in reading order, as rich
+    // text or plain text, written whole to the path. NO when nothing has text or the file
+    // could not be written.
+    bool saveRTForAsciiToFile(bool rich, const std::string& path);
+
     // ---- Pages (DocumentVellix+Pages.cpp) -----------------------------------------------------
     // Page numbers count from 1, list positions from 0.
     int numberPages() const { return int(pageList_.size()); }

@@ -27,6 +27,8 @@ public slots:
     void CreateTextBlock(const QByteArray& data, const QString& type);
     // Reads EPS, pictures or graphics-list data into the front document as its selection.
     void GetEPS(const QByteArray& data, const QString& type);
+    // As GetEPS, then the picture placed is traced into paths (one "Autotrace" step).
+    void Autotrace(const QByteArray& data, const QString& type);
 
 private:
     bool checked(const QByteArray& data, const QString& type, bool text);

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/DocumentVellix.h"
-#include "app/PLDataWell.h"
+#include "app/DataWellProvider.h"
 #include "canvas/TiledScrollView.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Window.h"
@@ -70,15 +70,18 @@ void ZoomMultiPageAccessory::getStuffFor(TiledScrollView* view) {
     row->addWidget(graphicNameField_, 1);
     QToolButton* selectPrevButton = button("selectPrev", Qt::UpArrow);
     QToolButton* selectNextButton = button("selectNext", Qt::DownArrow);
-    dataWell_ = std::make_unique<PLDataWell>(s);
-    row->addWidget(dataWell_->formatPopup());
+    if (DataWellProvider* wells = DataWellProvider::shared()) {
+        dataWell_ = wells->makeExportWell(s, [this] { return document(); });
+        row->addWidget(dataWell_->formatPopup());
+        row->addWidget(dataWell_->wellWidget());
+    }
     QObject::connect(previous_, &QToolButton::clicked, [this] { decrementPage(nullptr); });
     QObject::connect(next_, &QToolButton::clicked, [this] { incrementPage(nullptr); });
     QObject::connect(selectPrevButton, &QToolButton::clicked, [this] { selectPrev(nullptr); });
     QObject::connect(selectNextButton, &QToolButton::clicked, [this] { selectNext(nullptr); });
     // Return goes to the page; leaving the field otherwise (Tab) does not.
     QObject::connect(pageNumberField_, &QLineEdit::returnPressed, [this] { goDirectlyToPage(nullptr); });
-    dataWell_->attachList();
+    if (dataWell_) dataWell_->attachList();
     updateButtons();
 }
 

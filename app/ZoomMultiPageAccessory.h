@@ -15,7 +15,7 @@ class QToolButton;
 namespace pellum {
 
 class DocumentVellix;
-class PLDataWell;
+class ExportWell;
 
 class ZoomMultiPageAccessory : public ZoomScrollerAccessory {
     KIT_CLASS(ZoomMultiPageAccessory)
@@ -47,10 +47,11 @@ public:
     QToolButton* previousButton() const { return previous_; }
     QToolButton* nextButton() const { return next_; }
     QLineEdit* graphicNameField() const { return graphicNameField_; }
-    PLDataWell* dataWell() const { return dataWell_.get(); }
+    // The export well (null when no module provides one); a child of the strip.
+    ExportWell* dataWell() const { return dataWell_; }
 
 protected:
-    float stripWidth() const override { return 430; }
+    float stripWidth() const override { return 470; }
 
 private:
     QLineEdit* pageNumberField_ = nullptr;
@@ -58,7 +59,7 @@ private:
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QLineEdit* graphicNameField_ = nullptr;
-    std::unique_ptr<PLDataWell> dataWell_;
+    ExportWell* dataWell_ = nullptr;
 };
 
 }  // namespace pellum

@@ -653,8 +653,8 @@ std::optional<BitmapDescription> Image::screenBitmap() const {
     const QImage& picture = rep->bitmap()->image();
     BitmapDescription d;
     d.hasAlpha = picture.hasAlphaChannel();
-    const bool gray = picture.isGrayscale();
-    d.samplesPerPixel = (gray ? 1 : 3) + (d.hasAlpha ? 1 : 0);
+    const bool gray = rep->bitmap()->isGray();
+    d.samplesPerPixel = rep->bitmap()->samplesPerPixel();
     d.bitsPerPixel = picture.depth();
     d.bytesPerRow = int(picture.bytesPerLine());
     d.numberOfPlanes = 1;

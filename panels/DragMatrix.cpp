@@ -44,8 +44,9 @@ void DragMatrix::doMouseDown(QPoint at) {
     auto* mime = new QMimeData;
     mime->setData(QString::fromStdString(type),
                   QByteArray(reinterpret_cast<const char*>(data->data()), qsizetype(data->size())));
-    QDrag drag(this);
-    drag.setMimeData(mime);
+    // On the heap: Qt deletes it, or keeps it while another program takes the drop.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
     const QRect frame = cellFrame(r, c);
     QPixmap picture = cell.image;
     if (picture.isNull()) {
@@ -54,15 +55,25 @@ void DragMatrix::doMouseDown(QPoint at) {
         QPainter p(&picture);
         drawCell(p, cell, QRect(QPoint(0, 0), frame.size()), false);
     }
-    drag.setPixmap(picture);
-    drag.setHotSpot(at - frame.topLeft());
+    drag->setPixmap(picture);
+    drag->setHotSpot(at - frame.topLeft());
     weAreDragging_ = true;
-    dragImage(drag);
+    dragImage(*drag);
     weAreDragging_ = false;
 }
 
 Qt::DropAction DragMatrix::dragImage(QDrag& drag) {
-    return drag.exec(draggingSourceOperationMaskForLocal(true), Qt::CopyAction);
+    return startDrag(drag, draggingSourceOperationMaskForLocal(true), Qt::CopyAction);
+}
+
+DragMatrix::DragSession& DragMatrix::dragSessionForTesting() {
+    static DragSession hook;
+    return hook;
+}
+
+Qt::DropAction DragMatrix::startDrag(QDrag& drag, Qt::DropActions actions, Qt::DropAction defaultAction) {
+    if (DragSession& hook = dragSessionForTesting()) return hook(drag, actions);
+    return drag.exec(actions, defaultAction);
 }
 
 }  // namespace pellum

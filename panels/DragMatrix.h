@@ -2,7 +2,10 @@
 // by its owner; with the Control key (Super) held it rearranges its cells instead.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include <Qt>
 
 #include "panels/Nifty2DMatrix.h"
 
@@ -36,6 +39,13 @@ public:
     static bool acceptsFirstMouse() { return true; }
     // The pasteboard a drag is written on.
     static kit::Pasteboard* dragPasteboard();
+    // Runs a drag session offering the actions (every drag out of a matrix or a well
+    // starts here); while a test sets the hook, the hook runs in its place. The drag is
+    // made on the heap with a parent: Qt deletes it when the session ends, or keeps it
+    // while another program asks for the dropped data.
+    static Qt::DropAction startDrag(QDrag& drag, Qt::DropActions actions, Qt::DropAction defaultAction);
+    using DragSession = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
+    static DragSession& dragSessionForTesting();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

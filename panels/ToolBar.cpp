@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/DataWellProvider.h"
 #include "model/Graphic.h"
 #include "panels/ToolManager.h"
 #include "platform/foundation/Resources.h"
@@ -18,6 +19,11 @@ const std::vector<ToolBar::Tool>& ToolBar::builtInTools() {
         {"MLine", 15},    {"MCurve", 16},   {"MStraightLine", 17}, {"PaintBrush", 18},
     };
     return tools;
+}
+
+ExportWell* ToolBar::dataWell() const {
+    DataWellProvider* wells = DataWellProvider::shared();
+    return wells && toolsContainer_ ? wells->exportWellInWindowOf(toolsContainer_) : nullptr;
 }
 
 QPixmap ToolBar::toolImage(const std::string& name) {

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace pellum {
 
+class ExportWell;
+
 class ToolBar : public kit::Object {
     KIT_CLASS(ToolBar)
 public:
@@ -38,7 +40,8 @@ public:
 
     ToolMatrix* tools() const { return tools_.get(); }
     QWidget* toolsContainer() const { return toolsContainer_; }
-    kit::Object* dataWell() const { return nullptr; }
+    // The export well of the strip's window; null when there is none.
+    ExportWell* dataWell() const;
 
     // Where the chosen class goes: the document sets it.
     void setCurrentGraphicHandler(std::function<void(const kit::Class*)> handler) { handler_ = std::move(handler); }

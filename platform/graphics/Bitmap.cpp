@@ -44,6 +44,8 @@ bool Bitmap::isOpaque() const {
     return true;
 }
 
+bool Bitmap::isGray() const { return image_.isGrayscale(); }
+
 std::vector<Bitmap::Part> Bitmap::paintedParts() const {
     std::vector<Part> parts;
     if (image_.format() != QImage::Format_ARGB32_Premultiplied) {

@@ -32,6 +32,11 @@ public:
     bool isNull() const { return image_.isNull(); }
     // True when every pixel is fully opaque.
     bool isOpaque() const;
+    // Gray: a gray format, or a picture whose every pixel has equal red, green and blue.
+    bool isGray() const;
+    // Samples per pixel as writers and panes count them: 1 gray or 3 colour, one more
+    // with alpha.
+    int samplesPerPixel() const { return (isGray() ? 1 : 3) + (hasAlpha() ? 1 : 0); }
     // The pixel rectangles (y down) that hold any paint: runs of 32 by 32 tiles in rows,
     // fully transparent tiles left out. A premultiplied image only.
     struct Part {

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <unistd.h>
 
+#include "tests/support/XvfbServer.h"
+
 namespace {
 
 const QString peer = QString(PELLUM_BINARY_DIR) + "/tests/clipboard_peer";
@@ -19,27 +21,10 @@ const QString peer = QString(PELLUM_BINARY_DIR) + "/tests/clipboard_peer";
 class DesktopClipboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb: the desktop clipboard cannot be tried";
-        for (int n = 200 + getpid() % 300, tries = 0; tries < 20; ++n, ++tries) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
-            server.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-            if (!server.waitForStarted(5000)) break;
-            for (int i = 0; i < 100 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(50);
-            if (server.state() == QProcess::Running && QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
-                display = QString(":%1").arg(n);
-                break;
-            }
-            server.kill();
-            server.waitForFinished();
-        }
-        if (display.isEmpty()) GTEST_SKIP() << "no X server could be started";
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "no Xvfb: the desktop clipboard cannot be tried";
+        if (!server.start()) GTEST_SKIP() << "no X server could be started";
+        display = server.display();
+        env = server.environment(home.path());
     }
     void TearDown() override {
         for (auto* p : keepers) {
@@ -47,11 +32,7 @@ protected:
             p->waitForFinished();
             delete p;
         }
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(3000)) server.kill();
-            server.waitForFinished();
-        }
+        server.stop();
     }
     // Starts a role that keeps the clipboard and waits for its "ready".
     bool keep(const QStringList& args) {
@@ -90,7 +71,7 @@ protected:
         return home.filePath(name);
     }
 
-    QProcess server;
+    pellum::test::XvfbServer server;
     QString display;
     QTemporaryDir home;
     QProcessEnvironment env;

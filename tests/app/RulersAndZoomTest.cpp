@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "DocumentWindowFixture.h"
-#include "app/PLDataWell.h"
 #include "app/ZoomMultiPageAccessory.h"
 #include "platform/appkit/Alert.h"
 #include "app/MainMenu.h"
@@ -476,20 +475,6 @@ TEST_F(PageStrip, LeavingTheFieldWithTabDoesNotSwitch) {
     EXPECT_EQ(doc->currentPageNumber(), 1);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(doc->currentPageNumber(), 3);
-}
-
-TEST_F(PageStrip, TheDataWellStartsAtTheExportTypeDefault) {
-    ASSERT_NE(strip()->dataWell(), nullptr);
-    QComboBox* formats = strip()->dataWell()->formatPopup();
-    EXPECT_EQ(formats->count(), 8);
-    EXPECT_EQ(formats->itemText(0), "EPS");
-    EXPECT_EQ(formats->itemText(7), "GIF");
-    for (auto [stored, chosen] : {std::pair{"5", 5}, std::pair{"12", 0}, std::pair{"-1", 0}}) {
-        kit::UserDefaults::standardUserDefaults().setStringForKey(stored, "ExportType");
-        strip()->dataWell()->attachList();
-        EXPECT_EQ(formats->currentIndex(), chosen) << stored;
-    }
-    kit::UserDefaults::standardUserDefaults().removeObjectForKey("ExportType");
 }
 
 }  // namespace

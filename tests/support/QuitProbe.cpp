@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/ApplicationMain.h"
+#include "export/ExportStartup.h"
 #include "panels/PanelsStartup.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
@@ -26,8 +27,13 @@ void openEveryMenu() {
     }
 }
 
+// The higher subsystems, kept while the program runs (as the program's own main does).
+struct Subsystems : kit::Object {
+    kit::Ref<kit::Object> panels = pellum::registerPanels(), exporting = pellum::registerExport();
+};
+
 kit::Ref<kit::Object> startAndQuitLater() {
-    kit::Ref<kit::Object> panels = pellum::registerPanels();
+    kit::Ref<kit::Object> panels = kit::make<Subsystems>();
     QTimer::singleShot(300, [] {
         openEveryMenu();
         kit::Application::shared().terminate(nullptr);

@@ -1,0 +1,13 @@
+// The start-up of the web export, image conversion and tracing subsystem: the main program
+// calls it once the application object exists, after the panels' start-up.
+#pragma once
+
+#include "platform/foundation/Object.h"
+
+namespace pellum {
+
+// Registers the document windows' export wells and the tracer's actions. Answers what must
+// stay alive while the application runs; releasing it undoes the registrations.
+kit::Ref<kit::Object> registerExport();
+
+}  // namespace pellum
