@@ -84,6 +84,12 @@ TEST(CoverageDrawing, FillsAndStrokesLookAsQPainterDrawsThem) {
              c.moveto(20, 20); c.lineto(90, 30); c.lineto(60, 85); c.closepath(); c.clip(); c.newpath();
              c.setlinewidth(4); wiggle(c, 10, 50); c.stroke();
              c.setgray(0.5f); c.rectfill(0, 0, 40, 100); }, true},
+        // Two squares wound the same way: even-odd leaves the inner one out.
+        {"even-odd clip", [](PainterContext& c) {
+             c.moveto(10, 10); c.lineto(110, 10); c.lineto(110, 90); c.lineto(10, 90); c.closepath();
+             c.moveto(35, 30); c.lineto(85, 30); c.lineto(85, 70); c.lineto(35, 70); c.closepath();
+             c.eoclip(); c.newpath();
+             c.setrgbcolor(0.2f, 0.3f, 0.9f); c.rectfill(0, 0, 120, 100); }, true},
         {"clip on clip", [](PainterContext& c) {
              c.rectclip(10.5f, 10.5f, 60, 60);
              c.moveto(20, 20); c.curveto(120, 20, 0, 120, 80, 80); c.closepath(); c.clip(); c.newpath();
@@ -114,6 +120,34 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     // Moved by part of a pixel: a mask of its own.
     once(0.5f);
     EXPECT_GT(CoverageCache::shared().bytes(), kept);
+}
+
+// Strokes of one path in other caps and joins are other shapes: a kept mask of one is
+// never drawn for another.
+TEST(CoverageDrawing, KeptMasksTellCapsAndJoinsApart) {
+    auto stroked = [](int cap, int join) {
+        return drawn([cap, join](PainterContext& c) {
+            c.setlinewidth(12);
+            c.setlinecap(cap);
+            c.setlinejoin(join);
+            c.moveto(20, 20); c.lineto(60, 80); c.lineto(100, 30);
+            c.stroke();
+        }, false);
+    };
+    const std::pair<int, int> styles[] = {{0, 0}, {2, 0}, {1, 0}, {0, 2}, {0, 1}, {2, 1}};
+    std::vector<QImage> alone;
+    for (auto [cap, join] : styles) {
+        CoverageCache::shared().clear();
+        alone.push_back(stroked(cap, join));
+    }
+    CoverageCache::shared().clear();
+    for (std::size_t i = 0; i < std::size(styles); ++i) {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(stroked(styles[i].first, styles[i].second), alone[i])
+                << "cap " << styles[i].first << " join " << styles[i].second << ", drawing " << round;
+        }
+    }
+    for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_NE(alone[i], alone[i - 1]) << i;
 }
 
 TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
