@@ -740,6 +740,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     *dx = int(ox);
     *dy = int(oy);
     if (auto found = CoverageCache::shared().find(key)) return found;
+    if (!CoverageCache::shared().askedBefore(key)) {
+        // Drawn once so far: only what the clip lets through, not kept.
+        *dx = *dy = 0;
+        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
+    }
     DevicePath rel;
     rel.reserve(el.size());
     const QPointF o(ox, oy);

@@ -110,14 +110,19 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
         return drawn([dx](PainterContext& c) { c.setlinewidth(2); wiggle(c, 10 + dx, 50); c.stroke(); }, false);
     };
     const QImage first = once(0);
+    // Kept from the second use on: the first is made for the clip only.
+    EXPECT_EQ(CoverageCache::shared().bytes(), 0u);
+    EXPECT_EQ(once(0), first);
     const std::size_t kept = CoverageCache::shared().bytes();
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(once(0), first);
+    EXPECT_EQ(CoverageCache::shared().bytes(), kept);
     // Moved by five whole pixels: the same mask, the same pixels five pixels on.
     const QImage moved = once(5);
     EXPECT_EQ(CoverageCache::shared().bytes(), kept);
     EXPECT_EQ(moved.copy(5, 0, 115, 100), first.copy(0, 0, 115, 100));
-    // Moved by part of a pixel: a mask of its own.
+    // Moved by part of a pixel: a mask of its own, kept when drawn again.
+    once(0.5f);
     once(0.5f);
     EXPECT_GT(CoverageCache::shared().bytes(), kept);
 }
@@ -214,6 +219,13 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
     // A mask larger than a shard is not kept.
     cache.put(key(1000), mask(100));
     EXPECT_EQ(cache.find(key(1000)), nullptr);
+    // A shape counts as asked for before from its second asking on, once each time.
+    EXPECT_FALSE(cache.askedBefore(key(5000)));
+    EXPECT_TRUE(cache.askedBefore(key(5000)));
+    EXPECT_FALSE(cache.askedBefore(key(5000)));
+    EXPECT_FALSE(cache.askedBefore(key(5001)));
+    cache.clear();
+    EXPECT_FALSE(cache.askedBefore(key(5001)));
 
     // Many threads at once.
     std::vector<std::thread> threads;
@@ -226,4 +238,24 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
         });
     for (auto& th : threads) th.join();
     EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
+}
+
+// The limit follows the largest page drawn lately, within its bounds; a smaller page drawn
+// right after a larger one leaves it.
+TEST(CoverageCache, LimitFitsThePagesShown) {
+    CoverageCache cache(CoverageCache::kLeastLimit);
+    const struct {
+        long pixels;
+        std::size_t limit;
+    } steps[] = {
+        {612L * 792, CoverageCache::kLeastLimit},  // a page at zoom 1 needs less than the least
+        {1224L * 1584, 1224 * 1584 * CoverageCache::kBytesPerPagePixel},
+        {612L * 792, 1224 * 1584 * CoverageCache::kBytesPerPagePixel},
+        {4896L * 6336, CoverageCache::kMostLimit},
+        {0, CoverageCache::kMostLimit},
+    };
+    for (const auto& s : steps) {
+        cache.fitPage(s.pixels);
+        EXPECT_NEAR(double(cache.limit()), double(s.limit), CoverageCache::kLeastLimit / 1000.0) << s.pixels;
+    }
 }
