@@ -236,6 +236,39 @@ TEST_F(BandedRedraw, StrokesReachingPastTheirBoundsAcrossBands) {
     }
 }
 
+// Text-effects graphics draw their own images on the main thread; the bands composite them.
+TEST_F(BandedRedraw, SuperTextsDrawInBands) {
+    manager.disableChanges();
+    kit::Ref<kit::Font> font = kit::Font::fontWithName("Times-Bold", 24);
+    const float d = 2, w = 1.5f;
+    for (int i = 0; i < 90; ++i) {
+        auto v = Graphic::newGraphic<VXGraphic>();
+        v->setFont(font.get());
+        v->setBounds({float((i * 53) % 520), float((i * 97) % 740), 0, 0});
+        v->setStringValue(i % 2 ? "Bands" : "Rows");
+        v->setEffect(i % 5);
+        if (i % 3 == 0) {
+            v->changeUseMultiple(true);
+            v->changeNumber(3);
+            v->changeDeltaX(&d);
+            v->changeDeltaY(&d);
+            v->changeUseOutline(true);
+            v->changeOutWidth(&w);
+        }
+        v->fixUpRects();
+        v->getReadyToDisplay();
+        add(v);
+    }
+    manager.enableChanges();
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+            << "zoom " << zoom;
+    }
+}
+
 // Rich texts lay out on the main thread and draw on the bands' threads with fonts of
 // their own.
 TEST_F(BandedRedraw, RichTextsDrawInBands) {
