@@ -2,7 +2,8 @@
 // of 10 lines (a line is 16 points, a third of a wheel notch) down the page and back up
 // where it ends, each step shown in the window as the event loop shows it; at zoom 8,
 // where the page has no cache, and at zoom 2.
-// Usage: scroll_bench [PAGE.json]: another page to scroll.
+// Usage: scroll_bench [PAGE.json] [OUT.pellum]: another page to scroll; a document of the
+// page scrolled, for the program to open.
 // Last line: milliseconds per step at zoom 2 (the median of the steps).
 #include <QApplication>
 
@@ -16,6 +17,8 @@
 #include "LetterPage.h"
 #include "PageSummary.h"
 #include "ShownCanvas.h"
+#include "app/DocumentPackage.h"
+#include "canvas/GraphicViewVellix.h"
 
 namespace {
 
@@ -35,6 +38,19 @@ int main(int argc, char** argv) {
         shown.manager.disableChanges();
         scatterMixedShapes(10000, 12345, [&shown](pellum::Graphic* g) { shown.canvas->insertGraphic(g); });
         shown.manager.enableChanges();
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.size() > 7 && a.compare(a.size() - 7, 7, ".pellum") == 0) {
+            // The graphics on a page of a document's own class.
+            auto page = kit::make<pellum::GraphicViewVellix>(shown.canvas->bounds());
+            page->mutableGlist() = shown.canvas->glist();
+            pellum::DocumentContents doc;
+            doc.pages = {page};
+            doc.contentRect = {0, 0, 612, 792};
+            const pellum::FileResult r = pellum::saveDocumentPackage(a, doc, false);
+            std::printf("%s %s\n", r.ok ? "wrote" : "cannot write", a.c_str());
+        }
     }
     // Steps at a zoom: the first, then the median, mean and slowest after warming.
     auto scrollAt = [&shown](float zoom, double* first, double* mean, double* slowest) {
