@@ -22,6 +22,7 @@ namespace bench {
 struct ZoomFigures {
     double fps = 0;      // warm redraws, from the median frame
     double firstMs = 0;  // the first redraw with nothing kept, median
+    double maskMiB = 0, limitMiB = 0;  // coverage masks kept after the warm redraws, and room for them
 };
 
 inline double median(std::vector<double> v) {
@@ -54,10 +55,14 @@ inline ZoomFigures measureZoom(const std::function<void()>& frame, const std::fu
     for (int i = 0; i < frames; ++i) warmMs.push_back(millisecondsOf(frame));
     const double ms = median(warmMs);
     z.fps = ms > 0 ? 1000 / ms : 0;
+    z.maskMiB = double(kit::CoverageCache::shared().bytes()) / (1 << 20);
+    z.limitMiB = double(kit::CoverageCache::shared().limit()) / (1 << 20);
     return z;
 }
 
 inline void printSummary(const char* name, const ZoomFigures& one, const ZoomFigures& two) {
+    std::printf("masks kept: zoom 1 %.1f of %.0f MiB, zoom 2 %.1f of %.0f MiB\n", one.maskMiB, one.limitMiB, two.maskMiB,
+                two.limitMiB);
     std::printf("%s: zoom 1 %.1f fps, first %.1f ms; zoom 2 %.1f fps, first %.1f ms\n", name, one.fps, one.firstMs,
                 two.fps, two.firstMs);
 }
