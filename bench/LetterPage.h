@@ -1,10 +1,11 @@
-// A letter-sized white page image redrawn at zoom 1 from a list of graphics: in one go on
+// A letter-sized white page image redrawn at a zoom from a list of graphics: in one go on
 // this thread, or as the program redraws its page, in bands of rows on worker threads.
 // Also the fixed pseudo-random page of mixed shapes that several benchmarks fill.
 #pragma once
 
 #include <QImage>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "canvas/BandedDrawing.h"
@@ -25,17 +26,45 @@ public:
     explicit LetterPage(const std::vector<kit::Ref<G>>& graphics) {
         for (const auto& g : graphics) list_.push_back(g.get());
     }
+    // The graphics of a page (front-most first, as a canvas lists them).
+    template <class List>
+    static std::vector<pellum::Graphic*> backToFront(const List& glist) {
+        std::vector<pellum::Graphic*> v;
+        for (auto it = glist.rbegin(); it != glist.rend(); ++it) v.push_back(it->get());
+        return v;
+    }
+    explicit LetterPage(std::vector<pellum::Graphic*> list) : list_(std::move(list)) {}
+    // Another size of page, in points.
+    void setPageSize(kit::Size size) {
+        size_ = size;
+        image_ = QImage(int(std::ceil(size.width * zoom_)), int(std::ceil(size.height * zoom_)),
+                        QImage::Format_ARGB32_Premultiplied);
+    }
+
     QImage& image() { return image_; }
+    const std::vector<pellum::Graphic*>& graphics() const { return list_; }
+    float zoom() const { return zoom_; }
+    // The page at another zoom: an image of its size, the graphics told as the canvas tells them.
+    void setZoom(float zoom) {
+        if (zoom == zoom_) return;
+        for (pellum::Graphic* g : list_) g->zoomGraphicToFrom(&zoom, &zoom_);
+        zoom_ = zoom;
+        setPageSize(size_);
+    }
     void drawInOneGo() {
         image_.fill(Qt::white);
-        kit::PainterContext ctx(&image_, 1.0, true);
+        kit::PainterContext ctx(&image_, 1.0, true, zoom_);
         kit::ScopedContext focus(&ctx);
-        for (pellum::Graphic* g : list_) g->draw(kit::Rect(0, 0, 612, 792));
+        for (pellum::Graphic* g : list_) g->draw(kit::Rect(0, 0, size_.width, size_.height));
         ctx.end();
     }
     void drawInBands() {
         image_.fill(Qt::white);
-        if (!pellum::drawGraphicsInBands(image_, 1, list_, kit::Rect(0, 0, 612, 792))) drawInOneGo();
+        if (!pellum::drawGraphicsInBands(image_, zoom_, list_, kit::Rect(0, 0, size_.width, size_.height))) drawInOneGo();
+    }
+    // Lets go of the graphics' own images.
+    void forget() {
+        for (pellum::Graphic* g : list_) g->freeCache();
     }
 
     // Milliseconds of one redraw in bands with no coverage masks kept from earlier ones,
@@ -50,6 +79,8 @@ public:
 private:
     QImage image_{612, 792, QImage::Format_ARGB32_Premultiplied};
     std::vector<pellum::Graphic*> list_;
+    kit::Size size_{612, 792};
+    float zoom_ = 1;
 };
 
 // Small rectangles, ovals, rounded boxes, lines and effect ovals and rectangles scattered

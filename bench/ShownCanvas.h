@@ -1,6 +1,10 @@
 // A page canvas shown in a window through its scroll view, for the redraw benchmarks.
 #pragma once
 
+#include <string>
+
+#include "PageJson.h"
+#include "PageSummary.h"
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
@@ -22,5 +26,29 @@ struct ShownCanvas {
         scroll->setDocumentView(canvas->hostView());
         window->setContentView(scroll.get());
         window->orderFront();
+    }
+
+    // The graphics of a page file in place of what the canvas holds.
+    void loadPage(const std::string& file, const char* program) {
+        kit::Ref<pellum::GraphicView> page = bench::pageFromJson(file, program);
+        manager.disableChanges();
+        canvas->mutableGlist().clear();
+        const auto& list = page->glist();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) canvas->insertGraphic(it->get());
+        manager.enableChanges();
+    }
+
+    // The whole page redrawn as the window redraws it, at the zoom: warm, and first with
+    // nothing kept (no masks, no graphic's own image).
+    bench::ZoomFigures measureAt(float zoom) {
+        canvas->setZoom(zoom);
+        return bench::measureZoom(
+            [this] {
+                canvas->cache(canvas->bounds());
+                canvas->flushWindow();
+            },
+            [this] {
+                for (const auto& g : canvas->glist()) g->freeCache();
+            });
     }
 };

@@ -1,6 +1,8 @@
 // Redraw of a shown page of 10,000 graphics in 1,000 groups, 200 of them pictures, at
-// zoom 1 through the page cache; the first Ghostscript rendering of an EPS picture; and the
-// grouped page's frame rate, printed last.
+// zoom 1 through the page cache, and the first Ghostscript rendering of an EPS picture.
+// Usage: image_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
+// Last line: the grouped page, warm and first with nothing kept (groups and pictures
+// cached again), at zoom 1 and 2.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -44,8 +46,14 @@ kit::Ref<kit::Image> smallPicture() {
     return picture;
 }
 
+std::string pageFile;  // the page to draw in place of the grouped page, when named
+
 struct Page : ShownCanvas {
     Page() {
+        if (!pageFile.empty()) {
+            loadPage(pageFile, "image_bench");
+            return;
+        }
         unsigned seed = 4242;
         auto next = [&seed](int n) {
             seed = seed * 1103515245u + 12345u;
@@ -98,6 +106,7 @@ Page& page() {
 void BM_GroupedPage(benchmark::State& state) {
     Page& p = page();
     p.canvas->setZoom(1);
+    for (int i = 0; i < 3; ++i) p.canvas->cache(p.canvas->bounds());  // warmed
     for (auto _ : state) {
         p.canvas->cache(p.canvas->bounds());
         p.canvas->flushWindow();
@@ -125,6 +134,8 @@ BENCHMARK(BM_GroupedPageUncached)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    bench::PageArgs args(argc, argv);
+    pageFile = args.page;
     benchmark::Initialize(&argc, argv);
     // The first rendering of an EPS picture: one run of Ghostscript.
     {
@@ -140,8 +151,13 @@ int main(int argc, char** argv) {
     FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    Page& p = page();
+    const bench::ZoomFigures one = p.measureAt(1), two = p.measureAt(2);
+    p.canvas->setZoom(1);
+    p.canvas->cache(p.canvas->bounds());
+    if (!args.picture.empty()) p.canvas->cacheImage().save(QString::fromStdString(args.picture));
     thePage.reset();
     for (const auto& [name, ms] : reporter.msPerFrame()) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
-    if (double fps = reporter.fpsOf("BM_GroupedPage")) std::printf("image_bench: %.1f fps\n", fps);
+    bench::printSummary("image_bench", one, two);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Redraw of a page of 10,000 paths (Bezier, mixed and polylines of 4 to 40 points, a third
-// with effects) at zoom 1, and the fit of a free-hand line of 10,000 samples. An optional
-// argument names a PNG file for the drawn page. Last line: the page's frames per second,
-// drawn in bands on worker threads as the program redraws a page (one thread the line before).
+// with effects), and the fit of a free-hand line of 10,000 samples.
+// Usage: path_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
+// Last line: the page drawn in bands on worker threads as the program redraws a page, warm
+// and first with nothing kept, at zoom 1 and 2.
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -9,11 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FrameTimes.h"
 #include "LetterPage.h"
+#include "PageJson.h"
+#include "PageSummary.h"
 #include "app/DefaultsTB.h"
 #include "model/AppServices.h"
 #include "paths/MBezier.h"
@@ -82,9 +86,14 @@ std::vector<kit::Ref<pellum::MPoly>>& paths() {
     return all;
 }
 
+kit::Ref<pellum::GraphicView> filePage;  // the page file's page, when one is named
+std::unique_ptr<LetterPage> thePage;
+
 LetterPage& page() {
-    static LetterPage page(paths());
-    return page;
+    if (!thePage)
+        thePage = filePage ? std::make_unique<LetterPage>(LetterPage::backToFront(filePage->glist()))
+                           : std::make_unique<LetterPage>(paths());
+    return *thePage;
 }
 
 void drawPage() { page().drawInOneGo(); }
@@ -93,15 +102,15 @@ void drawPage() { page().drawInOneGo(); }
 void drawPageInBands() { page().drawInBands(); }
 
 void BM_RedrawPageInBands(benchmark::State& state) {
-    paths();
+    for (int i = 0; i < 3; ++i) drawPageInBands();  // warmed: masks and images made
     for (auto _ : state) drawPageInBands();
-    state.SetItemsProcessed(state.iterations() * int64_t(paths().size()));
+    state.SetItemsProcessed(state.iterations() * int64_t(page().graphics().size()));
 }
 
 void BM_RedrawPage(benchmark::State& state) {
-    paths();
+    for (int i = 0; i < 3; ++i) drawPage();
     for (auto _ : state) drawPage();
-    state.SetItemsProcessed(state.iterations() * pathCount);
+    state.SetItemsProcessed(state.iterations() * int64_t(page().graphics().size()));
 }
 
 
@@ -130,18 +139,28 @@ BENCHMARK(BM_RedrawPageInBands)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    bench::PageArgs args(argc, argv);
+    if (!args.page.empty()) filePage = bench::pageFromJson(args.page, "path_bench");
     benchmark::Initialize(&argc, argv);
-    const std::string out = argc > 1 ? argv[1] : "";
     FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (!out.empty()) {
+    if (!args.picture.empty()) {
         drawPage();
-        page().image().save(QString::fromStdString(out));
+        page().image().save(QString::fromStdString(args.picture));
     }
-    std::printf("first frame, nothing kept: %.1f ms\n", page().firstFrameMs());
     std::printf("fit time: %.3f ms\n", fitMilliseconds());
     std::printf("one thread: %.1f fps\n", reporter.fpsOf("BM_RedrawPage"));
-    std::printf("path_bench: %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
+    std::printf("zoom 1 in bands (benchmark): %.1f fps\n", reporter.fpsOf("BM_RedrawPageInBands"));
+    LetterPage& p = page();
+    auto atZoom = [&p](float zoom) {
+        p.setZoom(zoom);
+        return bench::measureZoom([&p] { p.drawInBands(); }, [&p] { p.forget(); });
+    };
+    const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    p.setZoom(1);
+    bench::printSummary("path_bench", one, two);
+    thePage.reset();
+    filePage = nullptr;
     return 0;
 }

@@ -1,6 +1,8 @@
 // Redraw of a shown page of 10,000 mixed graphics through the page cache: the whole page
 // and a 100 x 100 point area, at zoom 1 and 2. Each frame renders the area into the cache,
-// copies it to the window and flushes. Last line: the full page at zoom 1.
+// copies it to the window and flushes.
+// Usage: redraw_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
+// Last line: the full page, warm and first with nothing kept, at zoom 1 and 2.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -22,8 +24,14 @@ namespace {
 
 constexpr int graphicCount = 10000;
 
+std::string pageFile;  // the page to draw in place of the mixed page, when named
+
 struct Page : ShownCanvas {
     Page() {
+        if (!pageFile.empty()) {
+            loadPage(pageFile, "redraw_bench");
+            return;
+        }
         // A fixed pseudo-random layout: the same page on every run.
         manager.disableChanges();
         scatterMixedShapes(graphicCount, 12345, [this](pellum::Graphic* g) { canvas->insertGraphic(g); });
@@ -42,6 +50,7 @@ void BM_Redraw(benchmark::State& state, float zoom, bool fullPage) {
     Page& p = page();
     p.canvas->setZoom(zoom);
     const kit::Rect area = fullPage ? p.canvas->bounds() : kit::Rect(250, 350, 100, 100);
+    for (int i = 0; i < 3; ++i) p.canvas->cache(area);  // warmed
     for (auto _ : state) {
         p.canvas->cache(area);
         p.canvas->flushWindow();
@@ -60,10 +69,17 @@ BENCHMARK_CAPTURE(BM_Redraw, area_zoom2, 2.0f, false)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    bench::PageArgs args(argc, argv);
+    pageFile = args.page;
     benchmark::Initialize(&argc, argv);
     FrameTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    Page& p = page();
+    const bench::ZoomFigures one = p.measureAt(1), two = p.measureAt(2);
+    p.canvas->setZoom(1);
+    p.canvas->cache(p.canvas->bounds());
+    if (!args.picture.empty()) p.canvas->cacheImage().save(QString::fromStdString(args.picture));
     if (thePage) {
         // How much of the page the graphics cover: a check that the frames drew them.
         const QImage& cache = thePage->canvas->cacheImage();
@@ -74,6 +90,6 @@ int main(int argc, char** argv) {
     }
     thePage.reset();
     for (const auto& [name, ms] : reporter.msPerFrame()) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
-    if (double full = reporter.msPerFrameOf("BM_Redraw/full_zoom1")) std::printf("redraw_bench: %.3f ms/frame\n", full);
+    bench::printSummary("redraw_bench", one, two);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Redrawing a page whose quarter of graphics are rich texts (the shared page of 10,000
 // graphics, or the page given), each frame the whole page at zoom 1 into a bitmap; and
 // RTF reading and writing of the page's texts. Last line: frames per second, the page
-// drawn in bands on worker threads as the program redraws it (one thread the line before).
-// Usage: richtext_bench [PAGE.json [OUT.png]]
+// drawn in bands on worker threads as the program redraws it, warm and first with nothing
+// kept, at zoom 1 and 2.
+// Usage: richtext_bench [PAGE.json] [OUT.png]
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "LetterPage.h"
 #include "PageJson.h"
+#include "PageSummary.h"
 #include "canvas/BandedDrawing.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/RTFWriter.h"
@@ -35,7 +38,7 @@ void render(QImage& image) {
 
 void BM_RedrawPage(benchmark::State& state) {
     QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
-    render(image);  // the first frame lays the texts out
+    for (int i = 0; i < 3; ++i) render(image);  // the first frame lays the texts out; warmed
     double seconds = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -61,7 +64,7 @@ void BM_RedrawPageInBands(benchmark::State& state) {
     std::vector<pellum::Graphic*> list;
     const auto& glist = thePage->glist();
     for (auto it = glist.rbegin(); it != glist.rend(); ++it) list.push_back(it->get());
-    renderInBands(image, list);
+    for (int i = 0; i < 3; ++i) renderInBands(image, list);  // warmed
     double seconds = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -103,13 +106,10 @@ BENCHMARK(BM_WriteRTF)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    std::string file = std::string(PELLUM_SOURCE_DIR) + "/../shared/bench/page-10000.json";
-    std::string out;
-    int shift = 0;
-    if (argc > 1 && argv[1][0] != '-') file = argv[1], shift = 1;
-    if (argc > 2 && argv[2][0] != '-') out = argv[2], shift = 2;
-    for (int i = 1 + shift; i <= argc; ++i) argv[i - shift] = argv[i];
-    argc -= shift;
+    bench::PageArgs args(argc, argv);
+    const std::string file =
+        args.page.empty() ? std::string(PELLUM_SOURCE_DIR) + "/../shared/bench/page-10000.json" : args.page;
+    const std::string out = args.picture;
     thePage = bench::pageFromJson(file, "richtext_bench");
     for (const auto& g : thePage->glist())
         if (auto* t = kit::cast<pellum::TextGraphic>(g.get()); t && t->richTextData()) texts.push_back(*t->richTextData());
@@ -123,6 +123,14 @@ int main(int argc, char** argv) {
         image.save(QString::fromStdString(out));
     }
     std::printf("one thread: %.1f fps\n", framesPerSecond);
-    std::printf("richtext_bench: %.1f fps\n", framesPerSecondInBands);
+    std::printf("zoom 1 in bands (benchmark): %.1f fps\n", framesPerSecondInBands);
+    LetterPage page(LetterPage::backToFront(thePage->glist()));
+    page.setPageSize(thePage->bounds().size);
+    auto atZoom = [&page](float zoom) {
+        page.setZoom(zoom);
+        return bench::measureZoom([&page] { page.drawInBands(); }, [&page] { page.forget(); });
+    };
+    const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printSummary("richtext_bench", one, two);
     return 0;
 }

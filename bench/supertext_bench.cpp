@@ -1,6 +1,8 @@
 // Draws a page of 10,000 text-effects graphics (every layout, a third with effects) once,
-// then redraws it at zoom 1; the last line gives the redraws per second.
-// Optional argument: a path the redrawn page is written to as PNG.
+// then redraws it.
+// Usage: supertext_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
+// Last line: the page drawn as the program redraws a page, warm and first with nothing
+// kept (the texts' own images made again), at zoom 1 and 2.
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -9,6 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "LetterPage.h"
+#include "PageJson.h"
+#include "PageSummary.h"
 #include "app/DefaultsPL.h"
 #include "paths/VXGraphic.h"
 #include "platform/graphics/PainterContext.h"
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     DefaultsPL::initialize();
-    const char* out = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    bench::PageArgs args(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -85,14 +90,27 @@ int main(int argc, char** argv) {
     t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) drawAll(texts, image);
     const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
-    if (out) image.save(out);
     long renders = 0, pixels = 0;
     for (auto& g : texts) {
         renders += g->cacheRenderCount();
         if (const kit::Bitmap* c = g->cache()) pixels += long(c->pixelsWide()) * c->pixelsHigh();
     }
     std::printf("offscreen images painted %ld times, %ld pixels in them\n", renders, pixels);
-    std::printf("%d text-effects graphics: first draw %.0f ms, redraw %.1f ms\n", kTexts, first * 1e3, each * 1e3);
-    std::printf("supertext_bench: %.1f fps\n", each > 0 ? 1 / each : 0.0);
+    std::printf("%d text-effects graphics, one thread: first draw %.0f ms, redraw %.1f ms\n", kTexts, first * 1e3,
+                each * 1e3);
+
+    kit::Ref<GraphicView> filePage = args.page.empty() ? nullptr : bench::pageFromJson(args.page, "supertext_bench");
+    LetterPage page = filePage ? LetterPage(LetterPage::backToFront(filePage->glist())) : LetterPage(texts);
+    if (!filePage) page.setPageSize({1600, 1200});
+    if (!args.picture.empty()) {
+        page.drawInBands();
+        page.image().save(QString::fromStdString(args.picture));
+    }
+    auto atZoom = [&page](float zoom) {
+        page.setZoom(zoom);
+        return bench::measureZoom([&page] { page.drawInBands(); }, [&page] { page.forget(); });
+    };
+    const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printSummary("supertext_bench", one, two);
     return 0;
 }

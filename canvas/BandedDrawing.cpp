@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas/GraphicViewTamberDesign.h"
+#include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/PainterContext.h"
 
 namespace pellum {
@@ -88,6 +89,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     // Bands share the image's rows: device pixels of the image, one per pixel.
     if (r.isEmpty() || image.isNull() || image.devicePixelRatio() != 1 || !(zoom > 0)) return false;
     const int W = image.width(), H = image.height();
+    // The masks of the page at this zoom kept from redraw to redraw.
+    kit::CoverageCache::shared().fitPage(long(W) * long(H));
     // The device rows the area covers, rounded out.
     const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom)));
     const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom)));

@@ -170,12 +170,16 @@ bool MetaGraphic::draw() {
     return true;
 }
 
+bool MetaGraphic::ownCacheIsReady() const {
+    const float z = currentZoom();
+    return cache_ && !mustResizeCache() && !mustRedrawCache() &&
+           cache_->pixelsWide() == int(std::ceil(z * bounds_.size.width + 1)) &&
+           cache_->pixelsHigh() == int(std::ceil(z * bounds_.size.height + 1));
+}
+
 bool MetaGraphic::readyOwnCache() {
     if (dontCache() || !isActive() || !isVisible()) return true;
-    const float z = currentZoom();
-    if (cache_ && !mustResizeCache() && !mustRedrawCache() && cache_->pixelsWide() == int(std::ceil(z * bounds_.size.width + 1)) &&
-        cache_->pixelsHigh() == int(std::ceil(z * bounds_.size.height + 1)))
-        return true;
+    if (ownCacheIsReady()) return true;
     // A screen draw into nowhere: it renders the image when it is missing or stale and
     // composites it nowhere.
     kit::PainterContext nowhere(nullptr, kit::Matrix(), true);

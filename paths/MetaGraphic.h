@@ -387,6 +387,9 @@ public:
     // Renders the offscreen image now when a screen draw would make it (so that later
     // draws only composite it); answers YES.
     bool readyOwnCache();
+    // Whether a screen draw now only composites the offscreen image: it is made, current
+    // and of the size the zoom asks.
+    bool ownCacheIsReady() const;
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/DefaultsAccess.h"
+#include "model/DrawStatus.h"
 #include "paths/StepInterpolation.h"
 #include "paths/VXGraphic.h"
 #include "platform/graphics/PSContext.h"
@@ -161,6 +162,13 @@ void VXGraphic::paintCopy(const CopyPaint& p, int i, const kit::Color* plainColo
         setColor(ctx, plainColor);
         show();
     }
+}
+
+bool VXGraphic::prepareToDrawOnThreads() {
+    // Drawn from its text (the reduced forms too), it lays glyphs out: the main thread's.
+    if (dontCache() || DrawStatus == 1 || (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum))) return false;
+    readyOwnCache();
+    return ownCacheIsReady();
 }
 
 // ---- emitPS ------------------------------------------------------------------------------------------

@@ -145,6 +145,8 @@ public:
     float widthOf(const std::string& ch) const;
 
     // ---- Drawing ------------------------------------------------------------------------------
+    // With its offscreen image made here, a band only composites it and touches no font.
+    bool prepareToDrawOnThreads() override;
     void emitPS() override;
     void drawPath() override;
     void drawPathAndStroke() override;

@@ -593,7 +593,15 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     };
     QPointF start, last, endTangent;
     bool open = false, endsOnCurve = false, lead = false;
+    // A subpath of a moveto alone paints nothing, whatever the caps.
+    bool drawn = false;
     auto flushOpen = [&]() {
+        if (!drawn) {
+            pts.clear();
+            corner.clear();
+            endsOnCurve = lead = false;
+            return;
+        }
         if (squareCaps && endsOnCurve && pts.size() >= 2) {
             // Before the last point, a quarter of the last chord along the end tangent.
             QPointF t = endTangent;
@@ -620,15 +628,18 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             start = last = e.p[0];
             add(last, true);
             open = true;
+            drawn = false;
             break;
         case OutlineElement::LineTo:
             if (!open) start = last, add(last, true), open = true;
+            drawn = true;
             last = e.p[0];
             add(last, true);
             endsOnCurve = false;
             break;
         case OutlineElement::CurveTo: {
             if (!open) start = last, add(last, true), open = true;
+            drawn = true;
             const QPointF end = e.p[2];
             const QPointF from = last;
             bool first = squareCaps && pts.size() == 1;
@@ -704,7 +715,12 @@ public:
         out->y = int(top);
         out->width = int(right - left);
         out->height = int(bottom - top);
-        out->alpha.assign(std::size_t(out->width) * std::size_t(out->height), 0);
+        // Shares of a pixel are summed before they are rounded: many short segments in one
+        // pixel add up to their ink.
+        const std::size_t cells = std::size_t(out->width) * std::size_t(out->height);
+        std::vector<float>& acc = scratch().acc;
+        if (acc.size() < cells) acc.resize(cells, 0.f);
+        acc_ = acc.data();
         mask_ = out;
         const QPointF origin(left, top);
         for (const LineRun& r : runs_) {
@@ -721,6 +737,13 @@ public:
                         false);
             }
         }
+        out->alpha.resize(cells);
+        std::uint8_t* o = out->alpha.data();
+        for (std::size_t i = 0; i < cells; ++i) {
+            o[i] = std::uint8_t(std::min(255.f, acc_[i] + 0.5f));
+            acc_[i] = 0;
+        }
+        if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
         return true;
     }
 
@@ -764,7 +787,7 @@ private:
         const int width = mask_->width;
         // Steps through the mask along u and along v.
         const std::size_t uStep = steep ? std::size_t(width) : 1, vStep = steep ? 1 : std::size_t(width);
-        std::uint8_t* m = mask_->alpha.data();
+        float* m = acc_;
         const float u0f = float(ua), u1f = float(ub), v0f = float(va);
         const int u0 = int(u0f), u1 = std::min(uSize, ceilPositive(u1f));
         for (int u = u0; u < u1; ++u) {
@@ -776,16 +799,14 @@ private:
             const int v0 = int(std::clamp(std::floor(lo), 0.f, float(vSize)));
             const int v1 = int(std::clamp(std::ceil(hi), 0.f, float(vSize)));
             if (v0 >= v1) continue;
-            std::uint8_t* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
-            for (int v = v0; v < v1; ++v, px += vStep) {
-                const float c = along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
-                *px = std::uint8_t(std::min(255, int(*px) + int(c + 0.5f)));
-            }
+            float* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
+            for (int v = v0; v < v1; ++v, px += vStep) *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
         }
     }
 
     const int cap_;
     CoverageMask* mask_ = nullptr;
+    float* acc_ = nullptr;  // the mask's pixels as sums, zero outside a draw
     std::vector<QPointF>& pts_;
     std::vector<LineRun>& runs_;
 };

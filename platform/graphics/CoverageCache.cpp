@@ -6,8 +6,10 @@
 namespace kit {
 
 namespace {
-constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
 constexpr std::size_t kEntryOverhead = 128;
+// A page drawn smaller than the largest one lately sizes the cache once that one has not
+// been drawn for this long.
+constexpr auto kFitMemory = std::chrono::seconds(5);
 }  // namespace
 
 CoverageCache::Shard::~Shard() { drop(); }
@@ -74,7 +76,7 @@ void CoverageCache::Key::seal() {
 }
 
 CoverageCache& CoverageCache::shared() {
-    static CoverageCache* cache = new CoverageCache(kDefaultLimit);  // lives to the end: band threads use it
+    static CoverageCache* cache = new CoverageCache(kLeastLimit);  // lives to the end: band threads use it
     return *cache;
 }
 
@@ -128,6 +130,36 @@ void CoverageCache::trim(Shard& s, std::size_t limit) {
     }
 }
 
+bool CoverageCache::askedBefore(const Key& key) {
+    Shard& s = shardOf(key.hash);
+    std::unique_lock<std::shared_mutex> hold(s.lock);
+    if (s.asked.empty()) s.asked.assign(kAskedPerShard, 0);
+    std::uint64_t& slot = s.asked[key.hash % kAskedPerShard];
+    if (slot == key.hash) {
+        slot = 0;
+        return true;
+    }
+    slot = key.hash;
+    return false;
+}
+
+void CoverageCache::fitPage(long devicePixels) {
+    if (devicePixels <= 0) return;
+    std::size_t goal;
+    {
+        std::lock_guard<std::mutex> hold(fitLock_);
+        const auto now = std::chrono::steady_clock::now();
+        if (devicePixels < fitPixels_ && now - fitAt_ < kFitMemory) return;
+        const bool same = devicePixels == fitPixels_;
+        fitPixels_ = devicePixels;
+        fitAt_ = now;
+        if (same) return;
+        const double want = double(devicePixels) * double(kBytesPerPagePixel);
+        goal = std::size_t(std::clamp(want, double(kLeastLimit), double(kMostLimit)));
+    }
+    if (goal != limit()) setLimit(goal);
+}
+
 void CoverageCache::setLimit(std::size_t bytes) {
     shardLimit_ = bytes / kShards;
     for (Shard& s : shards_) {
@@ -149,6 +181,7 @@ void CoverageCache::clear() {
     for (Shard& s : shards_) {
         std::unique_lock<std::shared_mutex> hold(s.lock);
         s.drop();
+        std::fill(s.asked.begin(), s.asked.end(), 0);
     }
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -30,9 +32,21 @@ public:
 
     std::shared_ptr<const CoverageMask> find(const Key& key);
     void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
+    // Whether the shape was asked for since it was last kept or forgotten, noting that it
+    // is now: masks are kept from their second use on, so that shapes drawn once do not
+    // push out those drawn on every redraw. A few shapes may be noted over one another
+    // and wait a use longer.
+    bool askedBefore(const Key& key);
     void setLimit(std::size_t bytes);
+    std::size_t limit() const { return shardLimit_.load() * kShards; }
+    // Room for the masks of the pages shown, the largest of this many device pixels (a
+    // page at its zoom): the limit follows the largest page drawn lately, within bounds.
+    void fitPage(long devicePixels);
     std::size_t bytes() const;
     void clear();
+
+    static constexpr std::size_t kBytesPerPagePixel = 64;
+    static constexpr std::size_t kLeastLimit = std::size_t(64) << 20, kMostLimit = std::size_t(512) << 20;
 
 private:
     static constexpr int kShards = 64;
@@ -49,9 +63,11 @@ private:
         std::uint64_t hash = 0;
         Entry* entry = nullptr;
     };
+    static constexpr std::size_t kAskedPerShard = 4096;
     struct Shard {
         mutable std::shared_mutex lock;
         std::vector<Slot> table;  // a power of two of them, or none
+        std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
         ~Shard();
@@ -66,6 +82,9 @@ private:
     Shard shards_[kShards];
     std::atomic<std::size_t> shardLimit_;
     std::atomic<std::uint64_t> clock_{0};
+    std::mutex fitLock_;
+    long fitPixels_ = 0;  // the largest page drawn lately
+    std::chrono::steady_clock::time_point fitAt_;
 };
 
 }  // namespace kit

@@ -307,12 +307,22 @@ void PainterContext::flushClips() {
     gs_.pendingClips.clear();
 }
 
+namespace {
+bool wholePixelRect(const DevicePath& path, QRect* out);
+}  // namespace
+
 void PainterContext::applyClip(const DevicePath& path, Qt::FillRule rule) {
+    ensurePainterSaved();
+    painter_->setTransform(QTransform());
+    // A rectangle on whole pixels stays a rectangle for the painter: it paints through it
+    // at full speed, not through a clip of spans.
+    if (QRect r; wholePixelRect(path, &r)) {
+        painter_->setClipRect(r, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        return;
+    }
     scratch_.clear();
     scratch_.setFillRule(rule);
     appendPath(path, scratch_);
-    ensurePainterSaved();
-    painter_->setTransform(QTransform());
     if (painter_->hasClipping())
         painter_->setClipPath(scratch_, Qt::IntersectClip);
     else
@@ -740,6 +750,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     *dx = int(ox);
     *dy = int(oy);
     if (auto found = CoverageCache::shared().find(key)) return found;
+    if (!CoverageCache::shared().askedBefore(key)) {
+        // Drawn once so far: only what the clip lets through, not kept.
+        *dx = *dy = 0;
+        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
+    }
     DevicePath rel;
     rel.reserve(el.size());
     const QPointF o(ox, oy);

@@ -26,9 +26,25 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PainterContext.h"
+#include "platform/graphics/Wraps.h"
 
 namespace pellum {
 namespace {
+
+// Strokes the edges of its bounds two points wide, one point of it past the extended
+// bounds it answers: as far as strokes of the program's graphics reach past theirs.
+class EdgeStroke : public Graphic {
+public:
+    using Graphic::draw;
+    kit::Rect extendedBounds() const override { return bounds(); }
+    bool draw() override {
+        const kit::Rect& b = bounds();
+        kit::PSsetlinewidth(2);
+        kit::PSrectstroke(b.origin.x, b.origin.y, b.size.width, b.size.height);
+        return true;
+    }
+    bool prepareToDrawOnThreads() override { return true; }
+};
 
 struct BandedRedraw : testing::Test {
     void SetUp() override {
@@ -196,6 +212,60 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
         // Nothing outside the area was drawn.
         EXPECT_EQ(canvas->cacheImage().pixel(2, 2), qRgb(0, 0, 0));
         EXPECT_EQ(canvas->cacheImage().pixel(2, H - 2), qRgb(0, 0, 0));
+    }
+}
+
+// A band draws the graphics whose strokes reach into it from just past its rows.
+TEST_F(BandedRedraw, StrokesReachingPastTheirBoundsAcrossBands) {
+    manager.disableChanges();
+    // Edges a fraction of a point apart from one another's steps down the page, so that
+    // some lie just outside each band's rows.
+    for (int i = 0; i < 180; ++i) {
+        auto g = kit::make<EdgeStroke>();
+        g->init();
+        g->setBounds({float(20 + (i % 6) * 95), 4.0f + float(i) * 4.3f, 80, 3.1f});
+        add(g);
+    }
+    manager.enableChanges();
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+            << "zoom " << zoom;
+    }
+}
+
+// Text-effects graphics draw their own images on the main thread; the bands composite them.
+TEST_F(BandedRedraw, SuperTextsDrawInBands) {
+    manager.disableChanges();
+    kit::Ref<kit::Font> font = kit::Font::fontWithName("Times-Bold", 24);
+    const float d = 2, w = 1.5f;
+    for (int i = 0; i < 90; ++i) {
+        auto v = Graphic::newGraphic<VXGraphic>();
+        v->setFont(font.get());
+        v->setBounds({float((i * 53) % 520), float((i * 97) % 740), 0, 0});
+        v->setStringValue(i % 2 ? "Bands" : "Rows");
+        v->setEffect(i % 5);
+        if (i % 3 == 0) {
+            v->changeUseMultiple(true);
+            v->changeNumber(3);
+            v->changeDeltaX(&d);
+            v->changeDeltaY(&d);
+            v->changeUseOutline(true);
+            v->changeOutWidth(&w);
+        }
+        v->fixUpRects();
+        v->getReadyToDisplay();
+        add(v);
+    }
+    manager.enableChanges();
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+            << "zoom " << zoom;
     }
 }
 

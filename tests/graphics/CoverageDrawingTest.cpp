@@ -84,6 +84,12 @@ TEST(CoverageDrawing, FillsAndStrokesLookAsQPainterDrawsThem) {
              c.moveto(20, 20); c.lineto(90, 30); c.lineto(60, 85); c.closepath(); c.clip(); c.newpath();
              c.setlinewidth(4); wiggle(c, 10, 50); c.stroke();
              c.setgray(0.5f); c.rectfill(0, 0, 40, 100); }, true},
+        // Two squares wound the same way: even-odd leaves the inner one out.
+        {"even-odd clip", [](PainterContext& c) {
+             c.moveto(10, 10); c.lineto(110, 10); c.lineto(110, 90); c.lineto(10, 90); c.closepath();
+             c.moveto(35, 30); c.lineto(85, 30); c.lineto(85, 70); c.lineto(35, 70); c.closepath();
+             c.eoclip(); c.newpath();
+             c.setrgbcolor(0.2f, 0.3f, 0.9f); c.rectfill(0, 0, 120, 100); }, true},
         {"clip on clip", [](PainterContext& c) {
              c.rectclip(10.5f, 10.5f, 60, 60);
              c.moveto(20, 20); c.curveto(120, 20, 0, 120, 80, 80); c.closepath(); c.clip(); c.newpath();
@@ -104,16 +110,49 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
         return drawn([dx](PainterContext& c) { c.setlinewidth(2); wiggle(c, 10 + dx, 50); c.stroke(); }, false);
     };
     const QImage first = once(0);
+    // Kept from the second use on: the first is made for the clip only.
+    EXPECT_EQ(CoverageCache::shared().bytes(), 0u);
+    EXPECT_EQ(once(0), first);
     const std::size_t kept = CoverageCache::shared().bytes();
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(once(0), first);
+    EXPECT_EQ(CoverageCache::shared().bytes(), kept);
     // Moved by five whole pixels: the same mask, the same pixels five pixels on.
     const QImage moved = once(5);
     EXPECT_EQ(CoverageCache::shared().bytes(), kept);
     EXPECT_EQ(moved.copy(5, 0, 115, 100), first.copy(0, 0, 115, 100));
-    // Moved by part of a pixel: a mask of its own.
+    // Moved by part of a pixel: a mask of its own, kept when drawn again.
+    once(0.5f);
     once(0.5f);
     EXPECT_GT(CoverageCache::shared().bytes(), kept);
+}
+
+// Strokes of one path in other caps and joins are other shapes: a kept mask of one is
+// never drawn for another.
+TEST(CoverageDrawing, KeptMasksTellCapsAndJoinsApart) {
+    auto stroked = [](int cap, int join) {
+        return drawn([cap, join](PainterContext& c) {
+            c.setlinewidth(12);
+            c.setlinecap(cap);
+            c.setlinejoin(join);
+            c.moveto(20, 20); c.lineto(60, 80); c.lineto(100, 30);
+            c.stroke();
+        }, false);
+    };
+    const std::pair<int, int> styles[] = {{0, 0}, {2, 0}, {1, 0}, {0, 2}, {0, 1}, {2, 1}};
+    std::vector<QImage> alone;
+    for (auto [cap, join] : styles) {
+        CoverageCache::shared().clear();
+        alone.push_back(stroked(cap, join));
+    }
+    CoverageCache::shared().clear();
+    for (std::size_t i = 0; i < std::size(styles); ++i) {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(stroked(styles[i].first, styles[i].second), alone[i])
+                << "cap " << styles[i].first << " join " << styles[i].second << ", drawing " << round;
+        }
+    }
+    for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_NE(alone[i], alone[i - 1]) << i;
 }
 
 TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
@@ -180,6 +219,13 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
     // A mask larger than a shard is not kept.
     cache.put(key(1000), mask(100));
     EXPECT_EQ(cache.find(key(1000)), nullptr);
+    // A shape counts as asked for before from its second asking on, once each time.
+    EXPECT_FALSE(cache.askedBefore(key(5000)));
+    EXPECT_TRUE(cache.askedBefore(key(5000)));
+    EXPECT_FALSE(cache.askedBefore(key(5000)));
+    EXPECT_FALSE(cache.askedBefore(key(5001)));
+    cache.clear();
+    EXPECT_FALSE(cache.askedBefore(key(5001)));
 
     // Many threads at once.
     std::vector<std::thread> threads;
@@ -192,4 +238,24 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
         });
     for (auto& th : threads) th.join();
     EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
+}
+
+// The limit follows the largest page drawn lately, within its bounds; a smaller page drawn
+// right after a larger one leaves it.
+TEST(CoverageCache, LimitFitsThePagesShown) {
+    CoverageCache cache(CoverageCache::kLeastLimit);
+    const struct {
+        long pixels;
+        std::size_t limit;
+    } steps[] = {
+        {612L * 792, CoverageCache::kLeastLimit},  // a page at zoom 1 needs less than the least
+        {1224L * 1584, 1224 * 1584 * CoverageCache::kBytesPerPagePixel},
+        {612L * 792, 1224 * 1584 * CoverageCache::kBytesPerPagePixel},
+        {4896L * 6336, CoverageCache::kMostLimit},
+        {0, CoverageCache::kMostLimit},
+    };
+    for (const auto& s : steps) {
+        cache.fitPage(s.pixels);
+        EXPECT_NEAR(double(cache.limit()), double(s.limit), CoverageCache::kLeastLimit / 1000.0) << s.pixels;
+    }
 }

@@ -355,6 +355,34 @@ TEST(CoverageTest, ThinLinesAreAPixelWide) {
         for (std::uint8_t a : m.alpha) ink += a / 255.0;
         EXPECT_NEAR(ink, c.ink, c.ink * 0.02) << c.name;
     }
+    // The same line made of many short pieces: their shares of a pixel add up before they
+    // are rounded.
+    for (double step : {0.001, 0.002, 0.005, 0.01, 0.3}) {
+        DevicePath pieces;
+        pieces.moveTo({10.5, 20.5});
+        for (double x = 10.5 + step; x < 110.5; x += step) pieces.lineTo({x, 20.5});
+        pieces.lineTo({110.5, 20.5});
+        CoverageMask m;
+        ASSERT_TRUE(kit::strokeCoverage(pieces, StrokeStyle{0, 0, 0, 10}, Matrix(), kAll, &m)) << step;
+        double ink = 0;
+        for (std::uint8_t a : m.alpha) ink += a / 255.0;
+        EXPECT_NEAR(ink, 100, 1) << "pieces of " << step;
+    }
+    // Caps lengthen the line by their share of a pixel at each end: the end pixels of a
+    // line from and to pixel middles are half covered with butt caps.
+    const struct {
+        int cap;
+        int end;  // coverage of each end pixel
+    } caps[] = {{0, 128}, {1, int(255 * (0.5 + M_PI / 8) + 0.5)}, {2, 255}};
+    for (const auto& c : caps) {
+        CoverageMask m;
+        ASSERT_TRUE(kit::strokeCoverage(line, StrokeStyle{0.5, c.cap, 0, 10}, Matrix(), kAll, &m));
+        const std::vector<int> a = spread(m);
+        EXPECT_NEAR(a[std::size_t(20 * kSide + 10)], c.end, 3) << "cap " << c.cap;
+        EXPECT_NEAR(a[std::size_t(20 * kSide + 110)], c.end, 3) << "cap " << c.cap;
+        EXPECT_EQ(a[std::size_t(20 * kSide + 9)], 0) << "cap " << c.cap;
+        EXPECT_EQ(a[std::size_t(20 * kSide + 111)], 0) << "cap " << c.cap;
+    }
     // A level line on pixel centres fills its row and nothing else.
     CoverageMask m;
     ASSERT_TRUE(kit::strokeCoverage(line, StrokeStyle{0.3, 0, 0, 10}, Matrix(), kAll, &m));
@@ -386,18 +414,28 @@ TEST(CoverageTest, StrokePiecesAddUp) {
     a = spread(m);
     for (int y = 57; y < 63; ++y) EXPECT_EQ(a[std::size_t(y * kSide + 70)], 255) << y;
 
-    // A lone point, and a segment of no length, draw a dot with round caps, nothing else.
-    DevicePath dot;
-    dot.moveTo({60.5, 60.5});
-    DevicePath zero = polyline({{60.5, 60.5}, {60.5, 60.5}});
-    for (const DevicePath* p : {&dot, &zero}) {
-        ASSERT_TRUE(kit::strokeCoverage(*p, StrokeStyle{20, 1, 0, 10}, Matrix(), kAll, &m));
-        double ink = 0;
-        for (std::uint8_t v : m.alpha) ink += v / 255.0;
-        EXPECT_NEAR(ink, M_PI * 100, 3);
-        ASSERT_TRUE(kit::strokeCoverage(*p, StrokeStyle{20, 2, 0, 10}, Matrix(), kAll, &m));
-        EXPECT_TRUE(m.empty());
-    }
+    // A segment of no length draws a dot with round caps, nothing else.
+    const DevicePath zero = polyline({{60.5, 60.5}, {60.5, 60.5}});
+    ASSERT_TRUE(kit::strokeCoverage(zero, StrokeStyle{20, 1, 0, 10}, Matrix(), kAll, &m));
+    double ink = 0;
+    for (std::uint8_t v : m.alpha) ink += v / 255.0;
+    EXPECT_NEAR(ink, M_PI * 100, 3);
+    ASSERT_TRUE(kit::strokeCoverage(zero, StrokeStyle{20, 2, 0, 10}, Matrix(), kAll, &m));
+    EXPECT_TRUE(m.empty());
+
+    // A moveto alone, or after the last segment, draws nothing whatever the caps and width.
+    DevicePath lone;
+    lone.moveTo({60.5, 60.5});
+    DevicePath trailing = polyline({{10.5, 10.5}, {30.5, 10.5}});
+    trailing.moveTo({60.5, 60.5});
+    for (double width : {20.0, 0.5})
+        for (int cap : {0, 1, 2}) {
+            ASSERT_TRUE(kit::strokeCoverage(lone, StrokeStyle{width, cap, 0, 10}, Matrix(), kAll, &m));
+            EXPECT_TRUE(m.empty()) << width << " cap " << cap;
+            ASSERT_TRUE(kit::strokeCoverage(trailing, StrokeStyle{width, cap, 0, 10}, Matrix(), kAll, &m));
+            EXPECT_FALSE(m.empty());
+            EXPECT_EQ(spread(m)[std::size_t(60 * kSide + 60)], 0) << width << " cap " << cap;
+        }
 }
 
 TEST(CoverageTest, MasksAreTightAndCutToTheLimit) {

@@ -23,10 +23,20 @@ using namespace pellum::test;
 
 namespace {
 
+// Grey levels smooth edges of the two sides may differ by.
+constexpr int kSmoothGreyTolerance = 56;
+
+// Ghostscript smooths zero-width lines to a quarter of a pixel (its oversampled device's
+// thinnest line) and samples images without smoothing them: such drawings are compared
+// with rough edges only.
+constexpr int kRoughOnly = -1;
+
 struct Case {
     const char* name;
     Drawing draw;
     int slack = 1;  // percent of the ink that may lack a match (patterns: tiles resampled when turned)
+    // The same with smooth edges (texts: glyphs are smoothed by each side's own rasteriser).
+    int smoothSlack = 3;
 };
 
 // How each drawing is placed: as it stands, and under the usual transformations.
@@ -96,23 +106,23 @@ void drawSuperText(const char* text, int effect, const std::function<void(pellum
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> c = {
-        {"pattern", [] { defineChecks("checks", 12); PSSetPattern("checks"); PSrectfill(30, 30, 140, 140); }, 2},
-        {"patternWithGaps", [] { defineChecks("gaps", 16); PSSetPattern("gaps"); PSovalpath(20, 30, 160, 120); PSfill(); }, 2},
+        {"pattern", [] { defineChecks("checks", 12); PSSetPattern("checks"); PSrectfill(30, 30, 140, 140); }, 2, 7},
+        {"patternWithGaps", [] { defineChecks("gaps", 16); PSSetPattern("gaps"); PSovalpath(20, 30, 160, 120); PSfill(); }, 2, 7},
         // The tiles stay as defined whatever the matrix is when the pattern is used.
         {"patternThenScale", [] { defineChecks("fixed", 12); PSgsave(); PSscale(3, 3); PSSetPattern("fixed");
-                                  PSrectfill(10, 10, 50, 50); PSgrestore(); }, 2},
+                                  PSrectfill(10, 10, 50, 50); PSgrestore(); }, 2, 7},
         // Patterns named like operators and procedures leave those alone.
         {"patternNamedFill", [] { defineChecks("fill", 12); defineChecks("acsRect", 12); PSSetPattern("fill");
                                   PSrectfill(20, 110, 160, 60); PSsetgray(0.5f); PSFilledRoundBox(10, 20, 20, 160, 80);
-                                  PSnewpath(); PSrectpath(30, 40, 30, 30); PSSetPattern("acsRect"); PSfill(); }, 2},
-        {"image", [] { Ref<Bitmap> b = smallImage(); currentContext().drawImage(*b, Rect(30, 40, 140, 105)); }},
+                                  PSnewpath(); PSrectpath(30, 40, 30, 30); PSSetPattern("acsRect"); PSfill(); }, 2, 7},
+        {"image", [] { Ref<Bitmap> b = smallImage(); currentContext().drawImage(*b, Rect(30, 40, 140, 105)); }, 1, kRoughOnly},
         {"accentedText", [] { PSselectfont("Times-Roman", 30); PSmoveto(10, 120); PSshow("caf\u00e9 na\u00efve");
-                              PSmoveto(10, 70); PSshow("\u00c5ngstr\u00f6m \u00df\u00e7"); }},
+                              PSmoveto(10, 70); PSshow("\u00c5ngstr\u00f6m \u00df\u00e7"); }, 1, 8},
         {"punctuatedText", [] { PSselectfont("Helvetica", 26); PSmoveto(10, 120);
                                 PSshow("\u201cAh\u201d \u2013 5 \u20ac\u2026"); PSmoveto(10, 70);
-                                PSshow("\u2018t\u2019 \u2014 \u2022 \u2122"); }},
+                                PSshow("\u2018t\u2019 \u2014 \u2022 \u2122"); }, 1, 8},
         // Characters no encoding holds are drawn as their outlines.
-        {"outlinedText", [] { PSselectfont("Helvetica", 30); PSmoveto(10, 100); PSshow("\u03a9\u03bc\u03b3 \u0416 \u0142"); }},
+        {"outlinedText", [] { PSselectfont("Helvetica", 30); PSmoveto(10, 100); PSshow("\u03a9\u03bc\u03b3 \u0416 \u0142"); }, 1, 8},
         // Without a current point lineto and show are skipped on both sides.
         {"noCurrentPoint", [] { PSnewpath(); PSlineto(50, 50); PSshow("x"); PSrlineto(5, 5); PScurveto(1, 2, 3, 4, 5, 6);
                                 PSrectfill(40, 40, 60, 60); }},
@@ -165,12 +175,17 @@ const std::vector<Case>& cases() {
         {"shear2", [] { PSgsave(); PStranslate(40, 40); PSshear2(0.5f, 1); PSrectfill(0, 0, 80, 80); PSinvertshear2(0.5f, 1);
                         PSsetlinewidth(3); PSrectstroke(0, 0, 100, 100); PSgrestore(); }},
         {"flip", [] { PSgsave(); PSfliph(200); PSflipv(200); PSrectfill(20, 20, 60, 30); PSgrestore(); }},
-        {"bboxrect", [] { PSbboxrect(40, 50, 150, 160, 200, 200); }},
+        {"bboxrect", [] { PSbboxrect(40, 50, 150, 160, 200, 200); }, 1, kRoughOnly},
         {"centerCircleRect", [] { PSsetlinewidth(3); PScenterCircle(80, 80, 50, 0); PScenterRect(120, 120, 40, 30, 0.4f); }},
         {"arrowPreview", [] { PSgsave(); PStranslate(100, 100); PSarrow(60, 40, 20, 0, 3); PSgrestore(); }},
         {"cross", [] { PSgsave(); PStranslate(100, 100); PScross(50, -40, 15, 0.2f, 3); PSgrestore(); }},
         {"skewbox2", [] { PSgsave(); PStranslate(100, 100); PSsetlinewidth(2); PSskewbox2(30, 50, 40, 0, 5); PSgrestore(); }},
         {"sun", [] { PSgsave(); PStranslate(100, 100); PSscale(4, 4); PSsetlinewidth(1); PSsun(0, 0, 0); PSgrestore(); }},
+        // With round caps a segment of no length paints a dot; a moveto alone, or after the
+        // last segment, paints nothing.
+        {"strayMoves", [] { PSsetlinewidth(30); PSsetlinecap(1); PSnewpath(); PSmoveto(50, 50); PSstroke();
+                            PSnewpath(); PSmoveto(20, 150); PSlineto(120, 150); PSmoveto(160, 60); PSstroke();
+                            PSnewpath(); PSmoveto(150, 110); PSlineto(150, 110); PSstroke(); }},
         {"tick", [] { PSsetlinewidth(4); PStick(30, 30, 170, 120); }},
         {"dither", [] { PSdither(0, 1, 10, 30, 30, 140, 140); }},
         {"ditherDefined", [] { PSSetScreenViewInit(); PSdither(1, 0, 10, 30, 30, 140, 140); }},
@@ -181,7 +196,7 @@ const std::vector<Case>& cases() {
         {"slidercircle", [] { PSgsave(); PStranslate(100, 100); PSsetgray(0.7f); PSsetlinewidth(0.05f); PSslidercircle(120, 0); PSgrestore(); }},
         {"upperLowerInbetween", [] { PSgsave(); PStranslate(100, 100); PSupperLine(70, 0); PSgrestore();
                                      PSgsave(); PStranslate(100, 100); PSlowerLine(50, 0); PSgrestore();
-                                     PSgsave(); PStranslate(100, 100); PSsetlinewidth(4); PSinbetween(80, 30); PSgrestore(); }},
+                                     PSgsave(); PStranslate(100, 100); PSsetlinewidth(4); PSinbetween(80, 30); PSgrestore(); }, 1, kRoughOnly},
         {"plainArrow", [] { PSsetlinewidth(2); PSplainArrow(30, 60, 60, 80, 20, 60, 0); }},
         {"graph", [] { PSgsave(); PStranslate(100, 100); PSsetlinewidth(1); PSgraph(7, 80); PSgrestore(); }},
         {"skewbox", [] { PSgsave(); PStranslate(40, 40); PSsetlinewidth(2); PSskewbox(40, 90, 80, 0, 6); PSgrestore(); }},
@@ -201,19 +216,19 @@ const std::vector<Case>& cases() {
                       float e[] = {5}; PSsetdash(e, 1, 0); PSLine(20, 60, 160, 40); }},
         {"clip", [] { PSgsave(); PSnewpath(); PSarc(100, 100, 60, 0, 360); PSclip(); PSnewpath(); PSrectfill(0, 0, 200, 100);
                       PSgrestore(); PSrectfill(0, 180, 200, 10); }},
-        {"text", [] { PSselectfont("Helvetica-Bold", 36); PSmoveto(20, 90); PSshow("Pellum"); PSshow("!"); }},
+        {"text", [] { PSselectfont("Helvetica-Bold", 36); PSmoveto(20, 90); PSshow("Pellum"); PSshow("!"); }, 1, 8},
         {"radialText", [] { PSselectfont("Times-Roman", 24); PSgsave(); PStranslate(100, 100);
-                            PSshowRadialText(10, 50, 30, "Ab"); PSgrestore(); }},
-        {"shearText", [] { PSselectfont("Courier", 40); PSshear(0.4f, 1); PSmoveto(20, 80); PSshow("Slant"); }},
+                            PSshowRadialText(10, 50, 30, "Ab"); PSgrestore(); }, 1, 8},
+        {"shearText", [] { PSselectfont("Courier", 40); PSshear(0.4f, 1); PSmoveto(20, 80); PSshow("Slant"); }, 1, 8},
         {"circleText", [] { PSselectfont("Helvetica", 28); PSgsave(); PStranslate(100, 100);
                             PSgsave(); PSoutermoveto(8, 50, 20); PSshow("O"); PSoutercomeback(50, 20); PSgrestore();
                             PSgsave(); PSinnermoveto(8, 50, 120); PSshow("I"); PSinnercomeback(50, 120); PSgrestore();
-                            PSgrestore(); }},
+                            PSgrestore(); }, 1, 8},
         {"charpathOutline", [] { PSselectfont("Times-Bold", 60); PSnewpath(); PSmoveto(20, 80); PScharpath("Ag", false);
-                                 PSsetlinewidth(1.5f); PSstroke(); }},
+                                 PSsetlinewidth(1.5f); PSstroke(); }, 1, 8},
         // On straight segments: a curve's placement depends on how each side flattens it.
         {"pathtextOpen", [] { PSselectfont("Helvetica", 16); PSnewpath(); PSmoveto(20, 40);
-                              PSlineto(70, 150); PSlineto(180, 120); PSpathtext("Along the polyline, longer than it", 5); }},
+                              PSlineto(70, 150); PSlineto(180, 120); PSpathtext("Along the polyline, longer than it", 5); }, 1, 8},
         // Styled text as text graphics draw it: two faces, bold and italic, colours, centred and
         // justified paragraphs, super- and subscript, Greek and Cyrillic.
         {"richText", [] {
@@ -223,73 +238,81 @@ const std::vector<Case>& cases() {
                  "\\pard\\qj\\f0\\fs20 Justified words {\\cf1 in red} wrap onto a second line here x{\\super 2} "
                  "H{\\sub 2}O \\u945?\\u946?\\u947? \\u1078?\\u1080?\\par}"), 180);
              layout.draw(currentContext(), 10, 180);
-         }},
+         }, 1, 8},
         {"pathtextClosed", [] { PSselectfont("Helvetica", 14); PSnewpath(); PSrectpath(40, 40, 120, 120);
-                                PSpathtext("A closed square path of text", 0); }},
+                                PSpathtext("A closed square path of text", 0); }, 1, 8},
         // Copies overlap in colours of near greys, whose borders do not count as edges.
         {"superTextCopies", [] { drawSuperText("Copies", 0, [](pellum::VXGraphic& g) {
              g.changeUseMultiple(true); g.changeNumber(4); float d = 4; g.changeDeltaX(&d); g.changeDeltaY(&d);
-             g.changeMultipleStartColor(Color::red().get()); g.changeMultipleEndColor(Color::blue().get()); }); }, 3},
+             g.changeMultipleStartColor(Color::red().get()); g.changeMultipleEndColor(Color::blue().get()); }); }, 3, 8},
         {"superTextOutline", [] { drawSuperText("Outline", 0, [](pellum::VXGraphic& g) {
              g.changeUseOutline(true); float w = 2; g.changeOutWidth(&w); g.changeOutColor(Color::blue().get());
-             g.changeFillIfNeeded(true); }); }},
+             g.changeFillIfNeeded(true); }); }, 1, 8},
         {"superTextShadow", [] { drawSuperText("Shade", 0, [](pellum::VXGraphic& g) {
              g.changeUseShadow(true); float x = 0.6f, y = 0.5f; g.changeShadX(&x); g.changeShadY(&y);
-             g.changeShadColor(Color::gray().get()); }); }},
-        {"superTextAccented", [] { drawSuperText("\xc3\x89t\xc3\xa9 \xc3\xa0", 0, [](pellum::VXGraphic&) {}); }},
+             g.changeShadColor(Color::gray().get()); }); }, 1, 8},
+        {"superTextAccented", [] { drawSuperText("\xc3\x89t\xc3\xa9 \xc3\xa0", 0, [](pellum::VXGraphic&) {}); }, 1, 8},
         {"superTextRose", [] { drawSuperText("Ro", 1, [](pellum::VXGraphic& g) {
-             g.changeNumberRoseCopies(5); float a = 90; g.changeRoseAngle(&a); }); }},
+             g.changeNumberRoseCopies(5); float a = 90; g.changeRoseAngle(&a); }); }, 1, 8},
     };
     return c;
 }
 
 }  // namespace
 
+// Both sides with rough edges, then both anti-aliased.
 TEST(DrawingCompare, PainterAndGhostscriptAgree) {
     QString failure;
     int checked = 0;
     QDir outDir(QString(PELLUM_BINARY_DIR) + "/tests/drawing-compare");
-    for (const Case& c : cases()) {
-        for (const Placement& p : placements()) {
-            Drawing d = [&] {
-                PSgsave();
-                p.setup();
-                c.draw();
-                PSgrestore();
-            };
-            QImage painted = renderPainter(d);
-            QString error;
-            std::string ps = postScriptFor(d);
-            QImage printed = renderGhostscript(ps, &error);
-            if (printed.isNull()) {
-                outDir.mkpath(".");
-                QFile f(outDir.filePath(QString("%1-%2.ps").arg(c.name, p.name)));
-                if (f.open(QIODevice::WriteOnly)) f.write(ps.data(), qint64(ps.size()));
-            }
-            ASSERT_FALSE(printed.isNull()) << c.name << " / " << p.name << ": " << error.toStdString();
-            ASSERT_EQ(printed.size(), painted.size());
-            Diff diff = compare(painted, printed);
-            ++checked;
-            // Both sides paint without anti-aliasing: at most 1% of the ink (plus 20 pixels) may
-            // lack a match.
-            int allowed = 20 + diff.inked * c.slack / 100;
-            EXPECT_LE(diff.differing, allowed) << c.name << " / " << p.name << ": " << diff.differing
-                                               << " pixels differ of " << diff.inked << " inked";
-            EXPECT_GT(diff.inked, 0) << c.name << " / " << p.name << " drew nothing";
-            // About the same ink on both sides: pixel rules differ on thin strokes and curves,
-            // a missing, doubled or much wider line does not pass.
-            double inkAllowed = 255 * 30 + 0.25 * std::max(diff.inkA, diff.inkB);
-            EXPECT_LE(std::fabs(diff.inkA - diff.inkB), inkAllowed)
-                << c.name << " / " << p.name << ": ink " << diff.inkA / 255 << " against " << diff.inkB / 255;
-            if (diff.differing > allowed || std::fabs(diff.inkA - diff.inkB) > inkAllowed) {
-                outDir.mkpath(".");
-                QString base = outDir.filePath(QString("%1-%2").arg(c.name, p.name));
-                painted.save(base + "-painter.png");
-                printed.save(base + "-gs.png");
+    for (bool smooth : {false, true}) {
+        // Smooth edges are sampled differently on each side: their greys may differ more.
+        const int greys = smooth ? kSmoothGreyTolerance : kGreyTolerance;
+        const char* mode = smooth ? "smooth" : "rough";
+        for (const Case& c : cases()) {
+            if (smooth && c.smoothSlack == kRoughOnly) continue;
+            for (const Placement& p : placements()) {
+                Drawing d = [&] {
+                    PSgsave();
+                    p.setup();
+                    c.draw();
+                    PSgrestore();
+                };
+                QImage painted = renderPainter(d, smooth);
+                QString error;
+                std::string ps = postScriptFor(d);
+                QImage printed = renderGhostscript(ps, &error, smooth);
+                if (printed.isNull()) {
+                    outDir.mkpath(".");
+                    QFile f(outDir.filePath(QString("%1-%2.ps").arg(c.name, p.name)));
+                    if (f.open(QIODevice::WriteOnly)) f.write(ps.data(), qint64(ps.size()));
+                }
+                ASSERT_FALSE(printed.isNull()) << c.name << " / " << p.name << ": " << error.toStdString();
+                ASSERT_EQ(printed.size(), painted.size());
+                Diff diff = smooth ? compareSmooth(painted, printed, greys) : compare(painted, printed, greys);
+                ++checked;
+                // At most 1% of the ink (plus 20 pixels) may lack a match.
+                int allowed = 20 + diff.inked * (smooth ? c.smoothSlack : c.slack) / 100;
+                EXPECT_LE(diff.differing, allowed) << mode << " " << c.name << " / " << p.name << ": "
+                                                   << diff.differing << " pixels differ of " << diff.inked << " inked";
+                EXPECT_GT(diff.inked, 0) << mode << " " << c.name << " / " << p.name << " drew nothing";
+                // About the same ink on both sides: pixel rules differ on thin strokes and curves,
+                // a missing, doubled or much wider line does not pass.
+                double inkAllowed = 255 * 30 + 0.25 * std::max(diff.inkA, diff.inkB);
+                EXPECT_LE(std::fabs(diff.inkA - diff.inkB), inkAllowed)
+                    << mode << " " << c.name << " / " << p.name << ": ink " << diff.inkA / 255 << " against "
+                    << diff.inkB / 255;
+                if (diff.differing > allowed || std::fabs(diff.inkA - diff.inkB) > inkAllowed) {
+                    outDir.mkpath(".");
+                    QString base = outDir.filePath(QString("%1-%2-%3").arg(mode, c.name, p.name));
+                    painted.save(base + "-painter.png");
+                    printed.save(base + "-gs.png");
+                }
             }
         }
     }
-    EXPECT_EQ(checked, int(cases().size() * placements().size()));
+    const auto roughOnly = std::count_if(cases().begin(), cases().end(), [](const Case& c) { return c.smoothSlack == kRoughOnly; });
+    EXPECT_EQ(checked, int((2 * cases().size() - std::size_t(roughOnly)) * placements().size()));
 }
 
 // Accented and punctuated text goes out in the re-encoded fonts and reads back as the

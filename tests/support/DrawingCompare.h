@@ -22,12 +22,13 @@ namespace pellum::test {
 constexpr int kW = 200, kH = 200;
 using Drawing = std::function<void()>;
 
-inline QImage renderPainter(const Drawing& d) {
+// smooth: edges anti-aliased on both sides.
+inline QImage renderPainter(const Drawing& d, bool smooth = false) {
     QImage img(kW, kH, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
         kit::PainterContext ctx(&img);
-        ctx.setAntialiasing(false);
+        ctx.setAntialiasing(smooth);
         kit::ScopedContext scope(&ctx);
         d();
         ctx.end();
@@ -81,9 +82,10 @@ inline QByteArray runGhostscript(const std::string& ps, const QStringList& devic
 }
 
 // Renders PostScript with Ghostscript; an empty image with *error set when that fails.
-inline QImage renderGhostscript(const std::string& ps, QString* error) {
+inline QImage renderGhostscript(const std::string& ps, QString* error, bool smooth = false) {
+    const QString bits = smooth ? "4" : "1";
     QByteArray png = runGhostscript(ps, {"-sDEVICE=png16m", "-r72", QString("-g%1x%2").arg(kW).arg(kH),
-                                         "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1"},
+                                         "-dGraphicsAlphaBits=" + bits, "-dTextAlphaBits=" + bits},
                                     "page.png", error);
     if (png.isEmpty()) return {};
     QImage img = QImage::fromData(png, "PNG");
@@ -105,7 +107,7 @@ constexpr int kGreyTolerance = 8;
 // either picture) may the match lie one pixel away: edges placed by different pixel rules
 // do not count; a wrong grey, missing or extra ink does. The total ink of both sides is
 // kept too, which a line drawn a pixel wider changes.
-inline Diff compare(const QImage& a, const QImage& b) {
+inline Diff compare(const QImage& a, const QImage& b, int greyTolerance = kGreyTolerance) {
     QImage ga = a.convertToFormat(QImage::Format_Grayscale8), gb = b.convertToFormat(QImage::Format_Grayscale8);
     auto at = [](const QImage& p, int x, int y) { return int(p.constScanLine(y)[x]); };
     auto onEdge = [&](const QImage& p, int x, int y) {
@@ -125,7 +127,7 @@ inline Diff compare(const QImage& a, const QImage& b) {
             for (int dx = -1; dx <= 1; ++dx) {
                 int xx = x + dx, yy = y + dy;
                 if (xx < 0 || yy < 0 || xx >= q.width() || yy >= q.height()) continue;
-                if (std::abs(at(q, xx, yy) - v) <= kGreyTolerance) return true;
+                if (std::abs(at(q, xx, yy) - v) <= greyTolerance) return true;
             }
         return false;
     };
@@ -136,9 +138,46 @@ inline Diff compare(const QImage& a, const QImage& b) {
             d.inkA += 255 - va;
             d.inkB += 255 - vb;
             if (va < 250 || vb < 250) ++d.inked;
-            if (std::abs(va - vb) <= kGreyTolerance) continue;
+            if (std::abs(va - vb) <= greyTolerance) continue;
             bool edge = onEdge(ga, x, y) || onEdge(gb, x, y);
             if (!edge || !nearby(ga, gb, x, y) || !nearby(gb, ga, x, y)) ++d.differing;
+        }
+    return d;
+}
+
+// For anti-aliased pictures: each side seen through a 3 by 3 box blur, so that edge
+// pixels sampled differently (both sides smooth their own way) do not count, while ink
+// that is missing, extra or misplaced by more than a pixel does. Differing counts blurred
+// pixels more than greyTolerance apart.
+inline Diff compareSmooth(const QImage& a, const QImage& b, int greyTolerance) {
+    auto blurred = [](const QImage& p) {
+        const QImage g = p.convertToFormat(QImage::Format_Grayscale8);
+        std::vector<int> out(std::size_t(g.width()) * std::size_t(g.height()));
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); ++x) {
+                int sum = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= g.width() || yy >= g.height()) continue;
+                        sum += g.constScanLine(yy)[xx];
+                        ++n;
+                    }
+                out[std::size_t(y) * std::size_t(g.width()) + std::size_t(x)] = sum / n;
+            }
+        return out;
+    };
+    const std::vector<int> ba = blurred(a), bb = blurred(b);
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8), gb = b.convertToFormat(QImage::Format_Grayscale8);
+    Diff d;
+    for (int y = 0; y < ga.height(); ++y)
+        for (int x = 0; x < ga.width(); ++x) {
+            const int va = ga.constScanLine(y)[x], vb = gb.constScanLine(y)[x];
+            d.inkA += 255 - va;
+            d.inkB += 255 - vb;
+            if (va < 250 || vb < 250) ++d.inked;
+            const std::size_t i = std::size_t(y) * std::size_t(ga.width()) + std::size_t(x);
+            if (std::abs(ba[i] - bb[i]) > greyTolerance) ++d.differing;
         }
     return d;
 }
