@@ -30,6 +30,7 @@ void AppVellix::registerActions() {
     registerAction("freeUndoBuffers:", [this](kit::Object* s) { freeUndoBuffers(s); });
     registerAction("new:", [](kit::Object*) { DocumentVellix::newDocument(); });
     registerTextActions();
+    registerPanelActions();
 }
 
 DocumentVellix* AppVellix::currentVellixDocument() const {
@@ -51,6 +52,16 @@ const kit::Class* AppVellix::currentGraphic() const {
 void AppVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     cursorMode_ = 0;
     if (DocumentVellix* d = currentVellixDocument()) d->setCurrentGraphic(graphicClass);
+}
+
+void AppVellix::updateUnits(int units) {
+    for (kit::Window* w : windowsLastFirst())
+        if (auto* d = dynamic_cast<DocumentVellix*>(documentInWindow(w))) d->updateUnits(units);
+}
+
+void AppVellix::updateUseCache(bool flag) {
+    for (kit::Window* w : windowsLastFirst())
+        if (auto* d = dynamic_cast<DocumentVellix*>(documentInWindow(w))) d->updateUseCache(flag);
 }
 
 DocumentServices* AppVellix::mainDocument() { return currentVellixDocument(); }

@@ -54,8 +54,23 @@ public:
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();
 
+    // Sent to every product document when the preferences change.
+    void updateUnits(int units);
+    void updateUseCache(bool flag);
+
+    // ---- Panels and bundles (AppVellix+Panels.cpp) ---------------------------------------------
+    // The colour panel, with opacity when "AllowAlpha" is on.
+    void orderFrontColorPicker(kit::Object* sender);
+    void showHelp(kit::Object* sender);
+    // The Animator bundle, loaded on first use, in front.
+    void loadAnimator(kit::Object* sender);
+    // The page browser bundle, loaded on first use, in front with the current document.
+    void orderFrontPagewalk(kit::Object* sender);
+    void explodeMenus(kit::Object* sender);
+
 
 private:
+    void registerPanelActions();
     bool makingGIF_ = false;
     bool wantsAlpha_ = false;
     bool isMakingJPEG_ = false;

@@ -40,6 +40,14 @@ public:
     void setCurrentGraphic(const kit::Class* graphicClass);
     bool isHTML() const { return isHTML_; }
 
+    // ---- Settings for every page (DocumentVellix+Layout.cpp) --------------------------------
+    // Every page's graphics cache their drawing or not; when caching is turned on while
+    // the shown page is zoomed past "FastZoomAbove", nothing changes.
+    void updateUseCache(bool flag);
+    // Every page and the rulers take the units; the document is edited only when the
+    // shown page's units change.
+    void updateUnits(int units);
+
     bool validateMenuItem(kit::MenuItem* item) override;
     void closeDocument() override;
 

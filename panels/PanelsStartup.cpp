@@ -54,9 +54,14 @@ public:
         app.registerAction("findPrevious:", [](kit::Object* s) { TextFinder::sharedInstance()->findPrevious(s); });
         app.registerAction("enterSelection:", [](kit::Object* s) { TextFinder::sharedInstance()->enterSelection(s); });
         app.registerAction("info:", [](kit::Object* s) { Info::shared()->showPanel(s); });
+        VellixController* c = controller_.get();
+        app.registerAction("orderFrontInspectorPanel:", [c](kit::Object* s) { c->makeKeyAndOrderFront(s); });
+        app.registerAction("orderFrontNewInspector:", [c](kit::Object* s) { c->orderFront(s); });
+        app.registerAction("resetDefaults:", [c](kit::Object*) { c->resetDefaultsAndDisplay(true); });
     }
     ~PanelsSession() override {
-        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:"})
+        for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:",
+                                   "orderFrontInspectorPanel:", "orderFrontNewInspector:", "resetDefaults:"})
             kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);
