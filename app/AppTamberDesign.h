@@ -126,7 +126,10 @@ public:
     std::string currentDirectory() const;
 
     // ---- Print settings ----------------------------------------------------------------------
+    // New print settings; the product's are the ones saved as the default page layout.
     virtual kit::Ref<PrintInfo> defaultPrintInfo();
+    // Keeps the shared print settings as the default page layout; the base keeps none.
+    virtual bool saveDefaultPrintInfo() { return false; }
     PrintInfo* sharedPrintInfo() const { return sharedPrintInfo_.get(); }
     void setSharedPrintInfo(PrintInfo* info) { sharedPrintInfo_ = kit::Ref<PrintInfo>(info); }
 

@@ -2,6 +2,13 @@
 
 #include "app/FileOpening.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/DocumentPackage.h"
+#include "platform/foundation/Archiver.h"
+#include "platform/foundation/FileAccess.h"
+
 #include "app/DocumentVellix.h"
 #include "canvas/GraphicViewVellix.h"
 #include "model/DefaultsAccess.h"
@@ -52,6 +59,41 @@ const kit::Class* AppVellix::currentGraphic() const {
 void AppVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     cursorMode_ = 0;
     if (DocumentVellix* d = currentVellixDocument()) d->setCurrentGraphic(graphicClass);
+}
+
+std::string AppVellix::printInfoPath() {
+    std::string folder = libraryDirectory();
+    return folder.empty() ? std::string() : folder + "/OS_PrintInfo";
+}
+
+kit::Ref<PrintInfo> AppVellix::defaultPrintInfo() {
+    auto info = kit::make<PrintInfo>();
+    std::string path = printInfoPath();
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0) return info;
+    try {
+        kit::Ref<kit::Object> root = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path, 64 * 1024));
+        if (auto* a = kit::cast<PrintInfoArchive>(root)) applyPrintInfo(*info, a);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Pellum: default page layout not read: %s\n", e.what());
+    }
+    return info;
+}
+
+bool AppVellix::saveDefaultPrintInfo() {
+    PrintInfo* shared = sharedPrintInfo();
+    std::string path = printInfoPath();
+    if (shared && !path.empty()) {
+        try {
+            kit::Ref<PrintInfoArchive> a = archivedPrintInfo(shared);
+            kit::writeFileAtomically(path, kit::Archiver::archivedDataWithRootObject(a.get()));
+            return true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Pellum: %s\n", e.what());
+        }
+    }
+    kit::runAlert(kit::localized("Pellum", "Save Page Layout"), kit::localized("Pellum", "Can't save file."),
+                  kit::localized("tamberLib", "OK"));
+    return false;
 }
 
 void AppVellix::updateUnits(int units) {

@@ -54,6 +54,13 @@ public:
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();
 
+    // The default page layout: the file "OS_PrintInfo" in the library folder, read back
+    // (new settings when it is missing or damaged); saving writes the shared settings
+    // there atomically, or alerts "Save Page Layout".
+    static std::string printInfoPath();
+    kit::Ref<PrintInfo> defaultPrintInfo() override;
+    bool saveDefaultPrintInfo() override;
+
     // Sent to every product document when the preferences change.
     void updateUnits(int units);
     void updateUseCache(bool flag);

@@ -47,6 +47,15 @@ public:
     // Every page and the rulers take the units; the document is edited only when the
     // shown page's units change.
     void updateUnits(int units);
+    // File > Page Layout...: the panel on the document's print settings; on OK every page
+    // takes the new page size (paper less margins) and the picked units, its graphics
+    // keep their distance from the top of the page. One Undo step; nothing when nothing
+    // changes.
+    void changeLayout(kit::Object* sender = nullptr);
+    // Every page, last to first: the size, the units, and all graphics moved by (0, dy).
+    void doLayoutChangesAndUnitsMoveBy(kit::Size size, int units, float dy);
+    // The page size the print settings give: the paper less the margins (at least 1 x 1).
+    static kit::Size pageSizeOf(const PrintInfo& info);
 
     bool validateMenuItem(kit::MenuItem* item) override;
     void closeDocument() override;
