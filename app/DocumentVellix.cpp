@@ -80,11 +80,6 @@ void DocumentVellix::initThings() {
     }
 }
 
-std::string DocumentVellix::titleForPage(int n) const {
-    if (n < 0 || n >= int(pageList_.size())) return {};
-    const auto& t = pageList_[std::size_t(n)]->pageTitle();
-    return t ? *t : std::string();
-}
 
 void DocumentVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     if (window_ && view_) window_->makeFirstResponder(view_->hostView());

@@ -8,6 +8,7 @@
 #include "app/DocumentPackage.h"
 #include "app/DocumentTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
+#include "canvas/PageHtmlManager.h"
 
 namespace pellum {
 
@@ -15,7 +16,7 @@ class HTMLRecord;
 class PageNumText;
 class PageLinkManager;
 
-class DocumentVellix : public DocumentTamberDesign {
+class DocumentVellix : public DocumentTamberDesign, public PageHtmlDocument {
     KIT_CLASS(DocumentVellix)
 public:
     DocumentVellix();
@@ -38,7 +39,30 @@ public:
 
     const kit::Class* currentGraphic() const { return currentGraphic_; }
     void setCurrentGraphic(const kit::Class* graphicClass);
+    // ---- Web settings (DocumentVellix+Web.cpp) -------------------------------------------------
     bool isHTML() const { return isHTML_; }
+    void setIsHTML(bool flag) { isHTML_ = flag; }
+    bool showTables() const { return showTables_; }
+    void setShowTables(bool flag) { showTables_ = flag; }
+    // The document's web manager, made on first use with the document's master record.
+    PageHtmlManager* pageHtmlManager();
+    // The folder the web export writes to: "HTMLDestinationDirectory" when set and not
+    // empty, else the folder holding the document.
+    std::string destinationDirectory() const override;
+    // The source anchors of page n (from 1); none outside the pages.
+    std::vector<std::string> anchorsForPage(int n) const;
+    // An export starts: every page-number marker shows its own page, the export's page is 1.
+    void startHTMLProduction();
+    void setCurrentHTMLPageNumber(int n) { currentHTMLPage_ = n; }
+    int currentHTMLPageNumber() const { return currentHTMLPage_; }
+    // "Title-2" for the second page titled "Title": the page title made unique against the
+    // pages before it.
+    static std::string stringForHits(const std::string& title, int hits);
+    // PageHtmlDocument
+    int pageCount() const override { return numberPages(); }
+    GraphicView* pageAt(int index) const override;
+    PageHtmlRecord* pageHtmlRecordOf(const GraphicView* page) const override;
+    void setPageHtmlRecordOf(GraphicView* page, PageHtmlRecord* record) override;
 
     // ---- Settings for every page (DocumentVellix+Layout.cpp) --------------------------------
     // Every page's graphics cache their drawing or not; when caching is turned on while
@@ -239,6 +263,9 @@ private:
     const kit::Class* currentGraphic_ = nullptr;
     bool toolsHidden_ = false;
     bool isHTML_ = false;
+    bool showTables_ = false;
+    int currentHTMLPage_ = 0;
+    kit::Ref<PageHtmlManager> pageHtmlManager_;
     kit::Ref<PageHtmlRecord> masterRecord_;
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;
