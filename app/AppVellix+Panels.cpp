@@ -22,6 +22,7 @@ void AppVellix::registerPanelActions() {
     registerAction("loadAnimator:", [this](kit::Object* s) { loadAnimator(s); });
     registerAction("orderFrontPagewalk:", [this](kit::Object* s) { orderFrontPagewalk(s); });
     registerAction("explodeMenus:", [this](kit::Object* s) { explodeMenus(s); });
+    registerAction("bugReport:", [this](kit::Object* s) { bugReport(s); });
     registerAction("runDefaultsPanelFor:", [](kit::Object* s) { DefaultsTB::sharedInstance()->showPanel(s); });
     SplashTimeMonitor::setVersionStringProvider([] { return Version::new_()->versionString(); });
 }

@@ -11,6 +11,7 @@
 #include "canvas/changes/CreateGraphicsChange.h"
 #include "canvas/PasteboardTypes.h"
 #include "model/TextGraphic.h"
+#include "panels/VellixController.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -70,6 +71,26 @@ void AppVellix::getEPSUserDataError(kit::Pasteboard& pasteboard, const std::stri
     view->cleanUpDirt();
 }
 
+void AppVellix::textEffectUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    (void)error;
+    AppDelegatePellum::shared().servicesRequest();
+    std::optional<std::string> text = pasteboard.stringForType(kit::StringPboardType);
+    if (!text) return;
+    DocumentVellix* doc = FileOpening::topDocument();
+    GraphicView* view = doc ? doc->canvas() : nullptr;
+    if (!view) return;
+    view->deselectAll(view);
+    bringForward(doc);
+    doc->setCurrentGraphic(nullptr);
+    // The mode is a small number; anything else is the first mode.
+    std::string mode = userData.size() <= 4 && !userData.empty() &&
+                               userData.find_first_not_of("0123456789") == std::string::npos
+                           ? userData
+                           : std::string("0");
+    if (auto* controller = dynamic_cast<VellixController*>(inspector()))
+        controller->createNewTextEffectWithIn(mode.c_str(), text->c_str(), view);
+}
+
 // ---- D-Bus ------------------------------------------------------------------------------------
 
 namespace {
@@ -114,6 +135,16 @@ void ServicesProvider::CreateTextBlock(const QByteArray& data, const QString& ty
 void ServicesProvider::GetEPS(const QByteArray& data, const QString& type) {
     if (!checked(data, type, false)) return;
     if (AppVellix* app = AppVellix::shared()) app->getEPSUserDataError(*servicePasteboard(data, type), {}, nullptr);
+}
+
+void ServicesProvider::TextEffect(const QByteArray& data, const QString& type, const QString& mode) {
+    if (type != "text/plain") {
+        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + type.left(80));
+        return;
+    }
+    if (!checked(data, type, true)) return;
+    if (AppVellix* app = AppVellix::shared())
+        app->textEffectUserDataError(*servicePasteboard(data, type), mode.left(8).toStdString(), nullptr);
 }
 
 bool ServicesProvider::registerOn(QDBusConnection connection) {

@@ -50,6 +50,9 @@ public:
     // the front document's selection. Both run the deferred launch first.
     void createTextBlockUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
     void getEPSUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+    // The pasteboard's plain text as a new text effect of the mode the user data names, in
+    // the front document, one Undo step.
+    void textEffectUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();

@@ -205,6 +205,9 @@ public:
     bool mailFile(const std::string& path);
     // The program that mails (tests put a stand-in here).
     static std::string& mailProgram();
+    // Runs the mail program with the arguments; NO with the reason when it could not be
+    // started, did not finish or ended with a non-zero status.
+    static bool runMailProgram(const std::vector<std::string>& arguments, std::string* why);
     bool hasLinks() const;
     void breakAllLinks();
 

@@ -27,6 +27,9 @@ public slots:
     void CreateTextBlock(const QByteArray& data, const QString& type);
     // Reads EPS, pictures or graphics-list data into the front document as its selection.
     void GetEPS(const QByteArray& data, const QString& type);
+    // Makes a text effect of the plain text in the front document; mode is the effect's
+    // number, as the text-effect panel numbers them.
+    void TextEffect(const QByteArray& data, const QString& type, const QString& mode);
 
 private:
     bool checked(const QByteArray& data, const QString& type, bool text);
