@@ -8,6 +8,7 @@
 #include "app/ExplodingMenu.h"
 #include "app/PlugInPanel.h"
 #include "app/Version.h"
+#include "app/YapControl.h"
 #include "model/DefaultsAccess.h"
 #include "model/SplashTimeMonitor.h"
 #include "platform/appkit/Alert.h"
@@ -22,6 +23,7 @@ void AppVellix::registerPanelActions() {
     registerAction("loadAnimator:", [this](kit::Object* s) { loadAnimator(s); });
     registerAction("orderFrontPagewalk:", [this](kit::Object* s) { orderFrontPagewalk(s); });
     registerAction("explodeMenus:", [this](kit::Object* s) { explodeMenus(s); });
+    registerAction("orderFrontUserCodeWindow:", [](kit::Object* s) { YapControl::new_()->createWindow(s); });
     registerAction("bugReport:", [this](kit::Object* s) { bugReport(s); });
     registerAction("runDefaultsPanelFor:", [](kit::Object* s) { DefaultsTB::sharedInstance()->showPanel(s); });
     SplashTimeMonitor::setVersionStringProvider([] { return Version::new_()->versionString(); });

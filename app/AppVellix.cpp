@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/DocumentPackage.h"
+#include "app/YapControl.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/FileAccess.h"
 
@@ -132,6 +133,8 @@ bool AppVellix::validateMenuItem(kit::MenuItem* item) {
 }
 
 bool AppVellix::cleanUpWorld() {
+    // Edited code windows ask first; a cancel keeps the program running.
+    if (YapControl* code = YapControl::existing(); code && !code->reviewUnsaved()) return false;
     if (anyDirtyDocs()) {
         int answer = kit::runAlert(kit::localized("tamberLib", "Quit"),
                                    kit::localized("Pellum", "There are unsaved documents"),

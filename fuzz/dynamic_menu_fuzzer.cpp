@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a dynamic menu file: every input gives bounded item lines of
-// plain class and action names, or log lines, never a crash.
+// Reads arbitrary bytes as a dynamic menu file and as the code of a PostScript code window:
+// every input gives bounded item lines of plain class and action names, or log lines, and
+// one answer of the header check, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "app/TBDynamicMenuBuilder.h"
+#include "app/YapDocument.h"
 
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
@@ -24,5 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (l.className.find_first_of("/.;") != std::string::npos) std::abort();
         (void)B::shortcutForKey(l.keyEquivalent);
     }
+    const std::string_view code(reinterpret_cast<const char*>(data), size);
+    const auto check = pellum::YapDocument::checkHeader(code);
+    if (size <= 9 && check != pellum::YapDocument::HeaderCheck::TooShort) std::abort();
+    if (check == pellum::YapDocument::HeaderCheck::Conforming && code.substr(1, 9) != "!PS-Adobe") std::abort();
     return 0;
 }

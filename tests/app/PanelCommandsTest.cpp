@@ -66,7 +66,7 @@ struct AlertLog {
 
 TEST_F(PanelCommands, PanelsOfModulesNotStartedEnableOnceRegistered) {
     const char* actions[] = {"orderFrontPatternEditor:", "orderFrontPatternPalette:", "loadFX:", "autoTrace:",
-                             "orderFrontUserCodeWindow:", "orderFrontInspectorPanel:", "loadTransfer:"};
+                             "orderFrontInspectorPanel:", "loadTransfer:"};
     kit::Application& kitApp = kit::Application::shared();
     for (const char* a : actions) {
         kit::MenuItem* item = MainMenu::shared()->itemWithAction(a);
@@ -81,7 +81,7 @@ TEST_F(PanelCommands, PanelsOfModulesNotStartedEnableOnceRegistered) {
         EXPECT_FALSE(MainMenu::validate(item)) << a;
     }
     // The application's own panels are there at once; Links... is the data-link panel.
-    for (const char* a : {"orderFrontColorPicker:", "showHelp:", "loadAnimator:", "orderFrontPagewalk:",
+    for (const char* a : {"orderFrontColorPicker:", "showHelp:", "loadAnimator:", "orderFrontPagewalk:", "orderFrontUserCodeWindow:",
                           "explodeMenus:", "orderFrontFontPanel:", "orderFrontDataLinkPanel:"}) {
         kit::MenuItem* item = MainMenu::shared()->itemWithAction(a);
         ASSERT_TRUE(item) << a;
