@@ -438,7 +438,7 @@ void DefaultsTB::buildPage(int page, QGridLayout* form) {
             addSwitch(page, form, "printFileNameSwitch", "Print file name and date", "PrintFileNameAndDate");
             addSwitch(page, form, "printBackgroundSwitch", "Print the background image", "PrintBackground");
             addMatrix(page, form, "useScreenFontsMatrix", "Screen fonts", "UseScreenFonts",
-                      {{1, "Use"}, {0, "Don't use"}}, false);
+                      {{1, "Use"}, {0, "Don't use"}}, true);
             break;
         }
         case Expert1Page:

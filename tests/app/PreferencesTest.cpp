@@ -161,6 +161,11 @@ TEST_F(Preferences, FieldsSlidersAndMatricesWriteBoundedValues) {
         {7, "bitDepthMatrix", Row::Matrix, "264", "TIFFBitDepth", 264, nullptr},
     };
     prefs->showPanel();
+    // A registered "yes" shows as the cell of tag 1.
+    choose(4);
+    auto* use = prefs->control("useScreenFontsMatrix")->findChild<QRadioButton*>("useScreenFontsMatrix_1");
+    ASSERT_TRUE(use);
+    EXPECT_TRUE(use->isChecked());
     for (const Row& r : rows) {
         choose(r.page);
         SCOPED_TRACE(std::string(r.outlet) + " <- \"" + r.input + "\"");
