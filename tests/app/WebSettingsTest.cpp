@@ -66,3 +66,46 @@ TEST_F(WebSettings, AnExportNumbersItsPagesAndTheManagerKeepsTheMasterRecord) {
 
 }  // namespace
 }  // namespace pellum
+
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/Pasteboard.h"
+
+namespace pellum {
+namespace {
+
+// The document offers its saved file to services; an edited one asks to save first.
+TEST_F(WebSettings, ServicesGetTheSavedFileOnly) {
+    EXPECT_TRUE(DocumentTamberDesign::registeredForServices());
+    kit::Pasteboard* pb = kit::Pasteboard::named("service request");
+    EXPECT_EQ(doc->validRequestorForSendTypeReturnType(kit::FilenamesPboardType, ""), nullptr);  // never saved
+    EXPECT_FALSE(doc->writeSelectionToPasteboardTypes(pb, {kit::FilenamesPboardType}));
+
+    const std::string folder = std::string(getenv("TEST_TMPDIR")) + "served";
+    const std::string name = "served doc.pellum";
+    doc->setNameAndDirectory(&name, &folder);
+    doc->setHaveSavedDocument(true);
+    EXPECT_EQ(doc->validRequestorForSendTypeReturnType(kit::FilenamesPboardType, ""), doc.get());
+    EXPECT_EQ(doc->validRequestorForSendTypeReturnType(kit::StringPboardType, ""), nullptr);
+    EXPECT_EQ(doc->validRequestorForSendTypeReturnType(kit::FilenamesPboardType, kit::StringPboardType), nullptr);
+    EXPECT_FALSE(doc->writeSelectionToPasteboardTypes(pb, {kit::StringPboardType}));
+
+    std::vector<kit::AlertRequest> asked;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        asked.push_back(r);
+        return int(kit::AlertAlternateReturn);  // Don't Save
+    });
+    doc->clean();
+    ASSERT_TRUE(doc->writeSelectionToPasteboardTypes(pb, {kit::FilenamesPboardType}));
+    EXPECT_TRUE(asked.empty());
+    doc->dirty();
+    ASSERT_TRUE(doc->writeSelectionToPasteboardTypes(pb, {kit::FilenamesPboardType}));
+    kit::setAlertHook({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Service");
+    std::optional<kit::Bytes> data = pb->dataForType(kit::FilenamesPboardType);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "file://" + folder + "/served%20doc.pellum\r\n");
+}
+
+}  // namespace
+}  // namespace pellum
