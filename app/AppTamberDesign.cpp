@@ -445,6 +445,7 @@ void AppTamberDesign::orderFrontFontPanel(kit::Object* sender) {
     static bool first = true;
     if (first) {
         first = false;
+        kit::FontPanel::sharedFontPanel().setFloatingPanel(!TBGetDefaultBoolValue("DontFloatPanels"));
         m.setSelectedFont(defaultFont(), false);
         if (DocumentTamberDesign* doc = currentDocument(); doc && doc->canvas()) doc->canvas()->updateFontManager();
     }

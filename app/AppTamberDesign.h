@@ -126,7 +126,10 @@ public:
     std::string currentDirectory() const;
 
     // ---- Print settings ----------------------------------------------------------------------
+    // New print settings; the product's are the ones saved as the default page layout.
     virtual kit::Ref<PrintInfo> defaultPrintInfo();
+    // Keeps the shared print settings as the default page layout; the base keeps none.
+    virtual bool saveDefaultPrintInfo() { return false; }
     PrintInfo* sharedPrintInfo() const { return sharedPrintInfo_.get(); }
     void setSharedPrintInfo(PrintInfo* info) { sharedPrintInfo_ = kit::Ref<PrintInfo>(info); }
 
@@ -153,6 +156,20 @@ public:
     void orderFrontFontPanel(kit::Object* sender);
     void changeFontTrait(kit::Object* sender);
     void registerTextActions();
+
+    // ---- Mail (AppTamberDesign+Mail.cpp) -------------------------------------------------------
+    // A new message to the recipient with the subject and body, handed to the desktop's
+    // mail program (xdg-email, an argument vector). A recipient that is not a plain
+    // address, or a mail program that fails, gives the "E-Mail" alert and NO.
+    bool sendMailToSubjectBody(const std::string& recipient, const std::string& subject, const std::string& body);
+    bool sendMailToSubject(const std::string& recipient, const std::string& subject) {
+        return sendMailToSubjectBody(recipient, subject, {});
+    }
+    // An address the mail program takes as an address: name@domain, no blanks, controls
+    // or leading "-", none of the characters that start a mailto query.
+    static bool isPlainAddress(const std::string& address);
+    // The suggestion form in front.
+    void bugReport(kit::Object* sender = nullptr);
 
     // ---- Quitting ----------------------------------------------------------------------------
     void terminate(kit::Object* sender = nullptr);

@@ -13,6 +13,7 @@
 #include "canvas/PasteboardTypes.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Application.h"
+#include "panels/VellixController.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -85,6 +86,26 @@ void AppVellix::autotraceUserDataError(kit::Pasteboard& pasteboard, const std::s
     kit::Application::shared().perform("traceTIFFIn:", doc);
 }
 
+void AppVellix::textEffectUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
+    (void)error;
+    AppDelegatePellum::shared().servicesRequest();
+    std::optional<std::string> text = pasteboard.stringForType(kit::StringPboardType);
+    if (!text) return;
+    DocumentVellix* doc = FileOpening::topDocument();
+    GraphicView* view = doc ? doc->canvas() : nullptr;
+    if (!view) return;
+    view->deselectAll(view);
+    bringForward(doc);
+    doc->setCurrentGraphic(nullptr);
+    // The mode is a small number; anything else is the first mode.
+    std::string mode = userData.size() <= 4 && !userData.empty() &&
+                               userData.find_first_not_of("0123456789") == std::string::npos
+                           ? userData
+                           : std::string("0");
+    if (auto* controller = dynamic_cast<VellixController*>(inspector()))
+        controller->createNewTextEffectWithIn(mode.c_str(), text->c_str(), view);
+}
+
 // ---- D-Bus ------------------------------------------------------------------------------------
 
 namespace {
@@ -134,6 +155,16 @@ void ServicesProvider::GetEPS(const QByteArray& data, const QString& type) {
 void ServicesProvider::Autotrace(const QByteArray& data, const QString& type) {
     if (!checked(data, type, false)) return;
     if (AppVellix* app = AppVellix::shared()) app->autotraceUserDataError(*servicePasteboard(data, type), {}, nullptr);
+}
+
+void ServicesProvider::TextEffect(const QByteArray& data, const QString& type, const QString& mode) {
+    if (type != "text/plain") {
+        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + type.left(80));
+        return;
+    }
+    if (!checked(data, type, true)) return;
+    if (AppVellix* app = AppVellix::shared())
+        app->textEffectUserDataError(*servicePasteboard(data, type), mode.left(8).toStdString(), nullptr);
 }
 
 bool ServicesProvider::registerOn(QDBusConnection connection) {

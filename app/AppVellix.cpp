@@ -2,6 +2,14 @@
 
 #include "app/FileOpening.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/DocumentPackage.h"
+#include "app/YapControl.h"
+#include "platform/foundation/Archiver.h"
+#include "platform/foundation/FileAccess.h"
+
 #include "app/DocumentVellix.h"
 #include "canvas/GraphicViewVellix.h"
 #include "model/DefaultsAccess.h"
@@ -30,6 +38,7 @@ void AppVellix::registerActions() {
     registerAction("freeUndoBuffers:", [this](kit::Object* s) { freeUndoBuffers(s); });
     registerAction("new:", [](kit::Object*) { DocumentVellix::newDocument(); });
     registerTextActions();
+    registerPanelActions();
 }
 
 DocumentVellix* AppVellix::currentVellixDocument() const {
@@ -51,6 +60,51 @@ const kit::Class* AppVellix::currentGraphic() const {
 void AppVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     cursorMode_ = 0;
     if (DocumentVellix* d = currentVellixDocument()) d->setCurrentGraphic(graphicClass);
+}
+
+std::string AppVellix::printInfoPath() {
+    std::string folder = libraryDirectory();
+    return folder.empty() ? std::string() : folder + "/OS_PrintInfo";
+}
+
+kit::Ref<PrintInfo> AppVellix::defaultPrintInfo() {
+    auto info = kit::make<PrintInfo>();
+    std::string path = printInfoPath();
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0) return info;
+    try {
+        kit::Ref<kit::Object> root = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path, 64 * 1024));
+        if (auto* a = kit::cast<PrintInfoArchive>(root)) applyPrintInfo(*info, a);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Pellum: default page layout not read: %s\n", e.what());
+    }
+    return info;
+}
+
+bool AppVellix::saveDefaultPrintInfo() {
+    PrintInfo* shared = sharedPrintInfo();
+    std::string path = printInfoPath();
+    if (shared && !path.empty()) {
+        try {
+            kit::Ref<PrintInfoArchive> a = archivedPrintInfo(shared);
+            kit::writeFileAtomically(path, kit::Archiver::archivedDataWithRootObject(a.get()));
+            return true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Pellum: %s\n", e.what());
+        }
+    }
+    kit::runAlert(kit::localized("Pellum", "Save Page Layout"), kit::localized("Pellum", "Can't save file."),
+                  kit::localized("tamberLib", "OK"));
+    return false;
+}
+
+void AppVellix::updateUnits(int units) {
+    for (kit::Window* w : windowsLastFirst())
+        if (auto* d = dynamic_cast<DocumentVellix*>(documentInWindow(w))) d->updateUnits(units);
+}
+
+void AppVellix::updateUseCache(bool flag) {
+    for (kit::Window* w : windowsLastFirst())
+        if (auto* d = dynamic_cast<DocumentVellix*>(documentInWindow(w))) d->updateUseCache(flag);
 }
 
 DocumentServices* AppVellix::mainDocument() { return currentVellixDocument(); }
@@ -79,6 +133,8 @@ bool AppVellix::validateMenuItem(kit::MenuItem* item) {
 }
 
 bool AppVellix::cleanUpWorld() {
+    // Edited code windows ask first; a cancel keeps the program running.
+    if (YapControl* code = YapControl::existing(); code && !code->reviewUnsaved()) return false;
     if (anyDirtyDocs()) {
         int answer = kit::runAlert(kit::localized("tamberLib", "Quit"),
                                    kit::localized("Pellum", "There are unsaved documents"),

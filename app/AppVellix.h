@@ -53,12 +53,37 @@ public:
     // As getEPS, then the picture now selected is traced ("traceTIFFIn:", registered by
     // the tracer's module).
     void autotraceUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+    // The pasteboard's plain text as a new text effect of the mode the user data names, in
+    // the front document, one Undo step.
+    void textEffectUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
 
     // Makes the menu bar of the application's windows (actions by name, Ctrl shortcuts).
     void registerActions();
 
+    // The default page layout: the file "OS_PrintInfo" in the library folder, read back
+    // (new settings when it is missing or damaged); saving writes the shared settings
+    // there atomically, or alerts "Save Page Layout".
+    static std::string printInfoPath();
+    kit::Ref<PrintInfo> defaultPrintInfo() override;
+    bool saveDefaultPrintInfo() override;
+
+    // Sent to every product document when the preferences change.
+    void updateUnits(int units);
+    void updateUseCache(bool flag);
+
+    // ---- Panels and bundles (AppVellix+Panels.cpp) ---------------------------------------------
+    // The colour panel, with opacity when "AllowAlpha" is on.
+    void orderFrontColorPicker(kit::Object* sender);
+    void showHelp(kit::Object* sender);
+    // The Animator bundle, loaded on first use, in front.
+    void loadAnimator(kit::Object* sender);
+    // The page browser bundle, loaded on first use, in front with the current document.
+    void orderFrontPagewalk(kit::Object* sender);
+    void explodeMenus(kit::Object* sender);
+
 
 private:
+    void registerPanelActions();
     bool makingGIF_ = false;
     bool wantsAlpha_ = false;
     bool isMakingJPEG_ = false;

@@ -20,6 +20,9 @@ public:
     static DefaultsPL* sharedInstance();
     static DefaultsPL* new_() { return sharedInstance(); }
 
+protected:
+    void buildPage(int page, QGridLayout* form) override;
+
 private:
     friend class DefaultsTB;
     DefaultsPL() = default;

@@ -123,6 +123,9 @@ void PrintInfoArchive::initWithCoder(kit::Unarchiver& coder) {
     if (hasPaperSize && (!sane(paperSize.width, 1, 1e5f) || !sane(paperSize.height, 1, 1e5f)))
         coder.fail("print settings with an impossible paper size");
     if (!sane(scale, 0.01f, 100)) scale = 1;
+    // Margins no number, negative or past any paper are none.
+    for (float* m : {&leftMargin, &rightMargin, &topMargin, &bottomMargin})
+        if (!sane(*m, 0, 1e5f)) *m = 0;
 }
 
 // ---- The archive -------------------------------------------------------------------------------

@@ -31,6 +31,11 @@ public:
     void initWithCoder(kit::Unarchiver& coder) override;
 };
 
+struct PrintInfo;
+// The archive of a document's print settings, and the settings it gives back.
+kit::Ref<PrintInfoArchive> archivedPrintInfo(const PrintInfo* info);
+void applyPrintInfo(PrintInfo& info, const PrintInfoArchive* archive);
+
 // What a document archive holds.
 struct DocumentContents {
     kit::Ref<PrintInfoArchive> printInfo;

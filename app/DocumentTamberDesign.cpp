@@ -120,6 +120,7 @@ kit::Ref<GraphicViewTamberDesign> DocumentTamberDesign::makeView(const kit::Rect
 }
 
 void DocumentTamberDesign::initThings() {
+    registerForServicesMenu();
     printInfo_->leftMargin = printInfo_->rightMargin = printInfo_->topMargin = printInfo_->bottomMargin = 0;
     kit::Rect frame(0, 0, printInfo_->paperSize.width, printInfo_->paperSize.height);
     view_ = makeView(frame);

@@ -15,6 +15,10 @@
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Zone.h"
 
+namespace kit {
+class Pasteboard;
+}
+
 namespace pellum {
 
 class DrawSpellText;
@@ -114,6 +118,17 @@ public:
     void clearEditor();
     // A date text at the top right of the page, as one new graphic.
     void insertDate(kit::Object* sender = nullptr);
+
+    // ---- Services requestor (DocumentTamberDesign+Services.cpp) --------------------------------
+    // The documents offer their file to other programs' services: file names out, nothing
+    // back. The first call of the process registers that; later calls do nothing.
+    static void registerForServicesMenu();
+    static bool registeredForServices();
+    // This document for a request of its file's name; null without a file or for other
+    // types.
+    DocumentTamberDesign* validRequestorForSendTypeReturnType(const std::string& sendType, const std::string& returnType);
+    // The file's name on the pasteboard (an edited document asks "Service" to save first).
+    bool writeSelectionToPasteboardTypes(kit::Pasteboard* pasteboard, const std::vector<std::string>& types);
 
     // ---- Menu validation ----------------------------------------------------------------------------
     virtual bool validateMenuItem(kit::MenuItem* item);

@@ -9,8 +9,6 @@
 
 namespace pellum {
 
-namespace {
-
 kit::Ref<PrintInfoArchive> archivedPrintInfo(const PrintInfo* info) {
     auto a = kit::make<PrintInfoArchive>();
     if (!info) return a;
@@ -35,6 +33,8 @@ void applyPrintInfo(PrintInfo& info, const PrintInfoArchive* a) {
     info.bottomMargin = a->bottomMargin;
     info.scale = a->scale;
 }
+
+namespace {
 
 std::string fill(std::string text, const std::string& value) {
     if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);

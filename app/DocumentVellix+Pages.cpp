@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/DocumentVellix.h"
+#include "app/AppVellix.h"
 #include "app/PageChange.h"
 #include "app/PageNumText.h"
 #include "app/PageOrder.h"
@@ -31,14 +32,27 @@ std::string firstUniqueInToPage(const std::string& title, const std::vector<kit:
     const int end = std::min<int>(n, int(list.size()));
     for (int j = 0; j < end; ++j) {
         const auto& t = list[std::size_t(j)]->pageTitle();
-        if (t && *t == candidate) candidate = title + "-" + std::to_string(++hits + 1);
+        if (t && *t == candidate) candidate = DocumentVellix::stringForHits(title, ++hits);
     }
     return candidate;
 }
 
 }  // namespace
 
+std::string DocumentVellix::stringForHits(const std::string& title, int hits) {
+    return title + "-" + std::to_string(hits + 1);
+}
+
+std::string DocumentVellix::titleForPage(int n) const {
+    if (n < 0 || n >= int(pageList_.size())) return {};
+    const auto& t = pageList_[std::size_t(n)]->pageTitle();
+    if (!t || t->empty()) return {};
+    return firstUniqueInToPage(*t, pageList_, n);
+}
+
 int DocumentVellix::currentPageNumber() const {
+    // While the web site is written, the page being written.
+    if (AppVellix* app = AppVellix::shared(); app && app->isExportingHTML()) return currentHTMLPage_;
     for (std::size_t i = 0; i < pageList_.size(); ++i)
         if (pageList_[i].get() == view_.get()) return int(i) + 1;
     return pageList_.empty() ? 0 : 1;

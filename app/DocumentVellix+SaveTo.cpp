@@ -181,16 +181,22 @@ DocumentVellix* DocumentVellix::prepareForMailing(kit::Object* sender) {
     return copy.get();
 }
 
-bool DocumentVellix::mailFile(const std::string& path) {
-    kit::Task task(mailProgram(), {"--attach", path});
-    std::string why;
-    if (!task.run(30000)) why = task.error().empty() ? mailProgram() + " did not finish" : task.error();
+bool DocumentVellix::runMailProgram(const std::vector<std::string>& arguments, std::string* why) {
+    kit::Task task(mailProgram(), arguments);
+    std::string reason;
+    if (!task.run(30000)) reason = task.error().empty() ? mailProgram() + " did not finish" : task.error();
     else if (task.terminationStatus() != 0) {
-        why = task.standardError();
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-        if (why.empty()) why = mailProgram() + " ended with status " + std::to_string(task.terminationStatus());
+        reason = task.standardError();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+        if (reason.empty()) reason = mailProgram() + " ended with status " + std::to_string(task.terminationStatus());
     }
-    if (why.empty()) return true;
+    if (why) *why = reason;
+    return reason.empty();
+}
+
+bool DocumentVellix::mailFile(const std::string& path) {
+    std::string why;
+    if (runMailProgram({"--attach", path}, &why)) return true;
     kit::runAlert(kit::localized("Pellum", "Mail"), kit::localized("Pellum", "Cannot mail") + " " + path + ": " + why);
     return false;
 }

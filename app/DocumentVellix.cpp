@@ -66,7 +66,8 @@ void DocumentVellix::initThings() {
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
     window_->registerAction("saveLink:", [this](kit::Object* s) { saveLink(s); });
-    window_->registerAction("orderFrontLinksPanel:", [this](kit::Object* s) {
+    window_->registerAction("changeLayout:", [this](kit::Object* s) { changeLayout(s); });
+    window_->registerAction("orderFrontDataLinkPanel:", [this](kit::Object* s) {
         DataLinkPanel::instance()->makeKeyAndOrderFront(s);
         if (view_) view_->updateLinksPanel();
     });
@@ -79,11 +80,6 @@ void DocumentVellix::initThings() {
     }
 }
 
-std::string DocumentVellix::titleForPage(int n) const {
-    if (n < 0 || n >= int(pageList_.size())) return {};
-    const auto& t = pageList_[std::size_t(n)]->pageTitle();
-    return t ? *t : std::string();
-}
 
 void DocumentVellix::setCurrentGraphic(const kit::Class* graphicClass) {
     if (window_ && view_) window_->makeFirstResponder(view_->hostView());

@@ -8,6 +8,7 @@
 #include "app/DocumentPackage.h"
 #include "app/DocumentTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
+#include "canvas/PageHtmlManager.h"
 
 namespace pellum {
 
@@ -15,7 +16,7 @@ class HTMLRecord;
 class PageNumText;
 class PageLinkManager;
 
-class DocumentVellix : public DocumentTamberDesign {
+class DocumentVellix : public DocumentTamberDesign, public PageHtmlDocument {
     KIT_CLASS(DocumentVellix)
 public:
     DocumentVellix();
@@ -38,7 +39,47 @@ public:
 
     const kit::Class* currentGraphic() const { return currentGraphic_; }
     void setCurrentGraphic(const kit::Class* graphicClass);
+    // ---- Web settings (DocumentVellix+Web.cpp) -------------------------------------------------
     bool isHTML() const { return isHTML_; }
+    void setIsHTML(bool flag) { isHTML_ = flag; }
+    bool showTables() const { return showTables_; }
+    void setShowTables(bool flag) { showTables_ = flag; }
+    // The document's web manager, made on first use with the document's master record.
+    PageHtmlManager* pageHtmlManager();
+    // The folder the web export writes to: "HTMLDestinationDirectory" when set and not
+    // empty, else the folder holding the document.
+    std::string destinationDirectory() const override;
+    // The source anchors of page n (from 1); none outside the pages.
+    std::vector<std::string> anchorsForPage(int n) const;
+    // An export starts: every page-number marker shows its own page, the export's page is 1.
+    void startHTMLProduction();
+    void setCurrentHTMLPageNumber(int n) { currentHTMLPage_ = n; }
+    int currentHTMLPageNumber() const { return currentHTMLPage_; }
+    // "Title-2" for the second page titled "Title": the page title made unique against the
+    // pages before it.
+    static std::string stringForHits(const std::string& title, int hits);
+    // PageHtmlDocument
+    int pageCount() const override { return numberPages(); }
+    GraphicView* pageAt(int index) const override;
+    PageHtmlRecord* pageHtmlRecordOf(const GraphicView* page) const override;
+    void setPageHtmlRecordOf(GraphicView* page, PageHtmlRecord* record) override;
+
+    // ---- Settings for every page (DocumentVellix+Layout.cpp) --------------------------------
+    // Every page's graphics cache their drawing or not; when caching is turned on while
+    // the shown page is zoomed past "FastZoomAbove", nothing changes.
+    void updateUseCache(bool flag);
+    // Every page and the rulers take the units; the document is edited only when the
+    // shown page's units change.
+    void updateUnits(int units);
+    // File > Page Layout...: the panel on the document's print settings; on OK every page
+    // takes the new page size (paper less margins) and the picked units, its graphics
+    // keep their distance from the top of the page. One Undo step; nothing when nothing
+    // changes.
+    void changeLayout(kit::Object* sender = nullptr);
+    // Every page, last to first: the size, the units, and all graphics moved by (0, dy).
+    void doLayoutChangesAndUnitsMoveBy(kit::Size size, int units, float dy);
+    // The page size the print settings give: the paper less the margins (at least 1 x 1).
+    static kit::Size pageSizeOf(const PrintInfo& info);
 
     bool validateMenuItem(kit::MenuItem* item) override;
     void closeDocument() override;
@@ -170,6 +211,9 @@ public:
     bool mailFile(const std::string& path);
     // The program that mails (tests put a stand-in here).
     static std::string& mailProgram();
+    // Runs the mail program with the arguments; NO with the reason when it could not be
+    // started, did not finish or ended with a non-zero status.
+    static bool runMailProgram(const std::vector<std::string>& arguments, std::string* why);
     bool hasLinks() const;
     void breakAllLinks();
 
@@ -228,6 +272,9 @@ private:
     const kit::Class* currentGraphic_ = nullptr;
     bool toolsHidden_ = false;
     bool isHTML_ = false;
+    bool showTables_ = false;
+    int currentHTMLPage_ = 0;
+    kit::Ref<PageHtmlManager> pageHtmlManager_;
     kit::Ref<PageHtmlRecord> masterRecord_;
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;
     std::string lastPrintError_;

@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/DocumentTamberDesign.h"
+#include "app/TBDynamicMenuBuilder.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Localized.h"
@@ -49,6 +50,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Mail Self-Contained Copy...", "prepareForMailing:", "", 0},
                                              {"Save Effects...", "saveFX:", "", 0},
                                              separator,
+                                             {"Page Layout...", "changeLayout:", "Ctrl+Shift+P", 0},
                                              {"Print...", "printDocument:", "Ctrl+P", 0},
                                              separator,
                                              {"Close", "close:", "Ctrl+W", 0},
@@ -69,7 +71,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Paste and Link", "pasteAndLink:", "", 0},
                                              {"Link", "link:", "", 0},
                                              {"Show Links", "showLinks:", "", 0},
-                                             {"Links...", "orderFrontLinksPanel:", "", 0},
+                                             {"Links...", "orderFrontDataLinkPanel:", "", 0},
                                              separator,
                                              {"Select All", "selectAll:", "Ctrl+A", 0},
                                              {"Deselect All", "deselectAll:", "Ctrl+Shift+A", 0},
@@ -205,13 +207,32 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                                   separator}));
     }
     main->addSubmenu(libraries);
+    // The panels; those of a module not started (or not built) stay disabled until the
+    // module registers their actions.
     main->addSubmenu(makeSubmenu("Tools", {
-                                              {"Patterns...", "orderFrontPatternPalette:", "", 0},
+                                              {"Inspector...", "orderFrontInspectorPanel:", "Ctrl+1", 0},
+                                              {"New Inspector", "orderFrontNewInspector:", "", 0},
+                                              {"Transfer Inspector", "loadTransfer:", "", 0},
+                                              {"Screen Inspector", "loadScreenInspector:", "", 0},
+                                              {"Reset Inspector", "resetDefaults:", "", 0},
+                                              separator,
+                                              {"Colors...", "orderFrontColorPicker:", "Ctrl+Shift+C", 0},
                                               {"Pattern Editor...", "orderFrontPatternEditor:", "", 0},
+                                              {"Pattern Palette...", "orderFrontPatternPalette:", "", 0},
                                               {"Effects...", "loadFX:", "", 0},
+                                              {"Autotrace...", "autoTrace:", "", 0},
+                                              separator,
+                                              {"PostScript Code...", "orderFrontUserCodeWindow:", "", 0},
+                                              {"Animator...", "loadAnimator:", "", 0},
+                                              {"Page Browser...", "orderFrontPagewalk:", "", 0},
                                           }));
-    main->addSubmenu(makeSubmenu("Help", {
+    main->addSubmenu(makeSubmenu("Info", {
                                              {"Info Panel...", "info:", "", 0},
+                                             {"Preferences...", "runDefaultsPanelFor:", "Ctrl+,", 0},
+                                             {"Help...", "showHelp:", "", 0},
+                                             {"Suggestion...", "bugReport:", "", 0},
+                                             separator,
+                                             {"Show Menus", "explodeMenus:", "", 0},
                                          }));
     return main;
 }
@@ -219,12 +240,21 @@ kit::Ref<kit::Menu> makeMainMenu() {
 }  // namespace
 
 kit::Menu* MainMenu::shared() {
-    static kit::Ref<kit::Menu> menu = makeMainMenu();
+    static kit::Ref<kit::Menu> menu = [] {
+        kit::Ref<kit::Menu> m = makeMainMenu();
+        // The installation's extra items, before any window shows the menu.
+        TBDynamicMenuBuilder::sharedInstance()->loadDynamicMenuItems(m.get());
+        return m;
+    }();
     return menu.get();
 }
 
 bool MainMenu::validate(kit::MenuItem* item) {
     if (!item) return false;
+    if (kit::Responder* t = item->target()) {
+        kit::Responder* r = t->targetForAction(item->action());
+        return r && r->validateMenuItem(item);
+    }
     kit::Responder* target = kit::Application::shared().targetForActionFromKeyWindow(item->action());
     if (!target) return false;
     if (auto* w = dynamic_cast<kit::Window*>(target))

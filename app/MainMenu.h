@@ -14,7 +14,7 @@ namespace pellum {
 
 class MainMenu {
 public:
-    // The menu, made once: File, Edit and View.
+    // The menu, made once, with the installation's dynamic items.
     static kit::Menu* shared();
     // Puts the menu bar on the window (and installs the validation below).
     static void installInWindow(kit::Window* window);

@@ -29,6 +29,9 @@ public slots:
     void GetEPS(const QByteArray& data, const QString& type);
     // As GetEPS, then the picture placed is traced into paths (one "Autotrace" step).
     void Autotrace(const QByteArray& data, const QString& type);
+    // Makes a text effect of the plain text in the front document; mode is the effect's
+    // number, as the text-effect panel numbers them.
+    void TextEffect(const QByteArray& data, const QString& type, const QString& mode);
 
 private:
     bool checked(const QByteArray& data, const QString& type, bool text);

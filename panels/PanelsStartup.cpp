@@ -66,10 +66,15 @@ public:
         app.registerAction("orderFrontPatternPalette:", [](kit::Object* s) {
             if (PatternPalette* palette = PatternPalette::new_()) palette->orderFront(s);
         });
+        VellixController* c = controller_.get();
+        app.registerAction("orderFrontInspectorPanel:", [c](kit::Object* s) { c->makeKeyAndOrderFront(s); });
+        app.registerAction("orderFrontNewInspector:", [c](kit::Object* s) { c->orderFront(s); });
+        app.registerAction("resetDefaults:", [c](kit::Object*) { c->resetDefaultsAndDisplay(true); });
     }
     ~PanelsSession() override {
         for (const char* action : {"orderFrontFindPanel:", "findNext:", "findPrevious:", "enterSelection:", "info:",
-                                   "loadFX:", "orderFrontPatternEditor:", "orderFrontPatternPalette:"})
+                                   "loadFX:", "orderFrontPatternEditor:", "orderFrontPatternPalette:",
+                                   "orderFrontInspectorPanel:", "orderFrontNewInspector:", "resetDefaults:"})
             kit::Application::shared().unregisterAction(action);
         AlignInspector::setCanvasCommands({}, {});
         if (ToolStripProvider::shared() == &strips_) ToolStripProvider::setShared(nullptr);

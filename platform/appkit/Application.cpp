@@ -99,7 +99,8 @@ bool Application::sendAction(std::string_view action, Responder* target, Object*
 
 bool Application::validate(MenuItem* item) {
     if (!item) return false;
-    Responder* t = targetForActionFromKeyWindow(item->action());
+    Responder* t = item->target() ? item->target()->targetForAction(item->action())
+                                  : targetForActionFromKeyWindow(item->action());
     bool ok = t && t->validateMenuItem(item);
     item->setEnabled(ok);
     return ok;

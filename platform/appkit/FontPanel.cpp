@@ -1,6 +1,7 @@
 #include "platform/appkit/FontPanel.h"
 
 #include <QFontDatabase>
+#include <QCoreApplication>
 #include <QFontDialog>
 
 #include "platform/appkit/Application.h"
@@ -16,9 +17,16 @@ FontPanel& FontPanel::sharedFontPanel() {
 FontPanel::FontPanel() = default;
 FontPanel::~FontPanel() = default;
 
+void FontPanel::setFloatingPanel(bool flag) {
+    floating_ = flag;
+    if (dialog_) dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, flag);
+}
+
 void FontPanel::orderFront() {
     if (!dialog_) {
         dialog_ = std::make_unique<QFontDialog>();
+        // The dialog goes with the Qt application, not after it.
+        qAddPostRoutine([] { sharedFontPanel().dialog_.reset(); });
         dialog_->setOption(QFontDialog::NoButtons, true);
         dialog_->setOption(QFontDialog::ScalableFonts, true);
         dialog_->setWindowTitle(QStringLiteral("Font"));
@@ -28,6 +36,7 @@ void FontPanel::orderFront() {
         });
     }
     setPanelFont(FontManager::sharedFontManager().selectedFont().get());
+    if (floating_) dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog_->show();
     dialog_->raise();
 }

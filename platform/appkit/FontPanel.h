@@ -20,12 +20,16 @@ public:
     void orderOut();
     bool isVisible() const;
     void setPanelFont(const Font* font);
+    // Keeps the panel above the other windows.
+    void setFloatingPanel(bool flag);
+    bool isFloatingPanel() const { return floating_; }
     // What a choice in the panel does (also reached by tests).
     void chooseFont(const std::string& family, const std::string& style, float size);
 
 private:
     FontPanel();
     std::unique_ptr<QFontDialog> dialog_;
+    bool floating_ = false;
 };
 
 }  // namespace kit

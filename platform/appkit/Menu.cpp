@@ -123,7 +123,7 @@ bool Menu::performActionForItem(MenuItem* item) {
         return true;
     }
     if (!validate(item)) return false;
-    return Application::shared().sendAction(item->action(), nullptr, item);
+    return Application::shared().sendAction(item->action(), item->target(), item);
 }
 
 // ---- Qt menus --------------------------------------------------------------------------------

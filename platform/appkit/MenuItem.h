@@ -7,6 +7,8 @@
 
 namespace kit {
 
+class Responder;
+
 class MenuItem : public Object {
     KIT_CLASS(MenuItem)
 public:
@@ -26,12 +28,16 @@ public:
     // 0 off, 1 on (a check mark), -1 mixed.
     int state() const { return state_; }
     void setState(int s) { state_ = s; }
+    // The responder the action goes to, not owned; null: along the responder chain.
+    Responder* target() const { return target_; }
+    void setTarget(Responder* r) { target_ = r; }
 
 private:
     std::string title_, action_, keyEquivalent_;
     int tag_ = 0;
     bool enabled_ = true;
     int state_ = 0;
+    Responder* target_ = nullptr;
 };
 
 }  // namespace kit

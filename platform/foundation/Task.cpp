@@ -1,5 +1,7 @@
 #include "platform/foundation/Task.h"
 
+#include <sys/resource.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ struct Task::Impl {
     std::vector<std::string> arguments;
     std::string input;
     bool hasInput = false;
+    std::size_t memoryLimit = 0;
     std::string folder;
     std::vector<std::pair<std::string, std::string>> environment;
     std::string path;
@@ -58,6 +61,8 @@ void Task::setStandardInput(std::string text) {
     d->hasInput = true;
 }
 
+void Task::setMemoryLimit(std::size_t bytes) { d->memoryLimit = bytes; }
+
 void Task::setCurrentDirectoryPath(std::string folder) { d->folder = std::move(folder); }
 
 void Task::setEnvironmentValue(const std::string& name, const std::string& value) {
@@ -99,6 +104,13 @@ bool Task::launch() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : d->environment) env.insert(qs(name), qs(value));
         d->process.setProcessEnvironment(env);
+    }
+    if (const rlim_t limit = rlim_t(d->memoryLimit)) {
+        // In the child, before the program starts.
+        d->process.setChildProcessModifier([limit] {
+            struct rlimit r{limit, limit};
+            ::setrlimit(RLIMIT_AS, &r);
+        });
     }
     d->process.setProgram(qs(d->path));
     d->process.setArguments(args);

@@ -2,6 +2,7 @@
 // standard input given as text, its standard output and error read back.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ public:
     // program reads end of file at once.
     void setStandardInput(std::string text);
     void setCurrentDirectoryPath(std::string folder);
+    // Caps the program's address space (bytes; 0: no cap): past it, its allocations fail.
+    void setMemoryLimit(std::size_t bytes);
     // Sets one variable of the program's environment (the rest is inherited).
     void setEnvironmentValue(const std::string& name, const std::string& value);
 

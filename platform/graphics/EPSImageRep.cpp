@@ -1,5 +1,7 @@
 #include "platform/graphics/EPSImageRep.h"
 
+#include <chrono>
+
 #include <QImage>
 #include <algorithm>
 #include <atomic>
@@ -88,16 +90,12 @@ std::string num(double v) {
 std::mutex folderLock;
 std::string workFolder;
 
-// What one run of Ghostscript gave.
-struct GSRun {
-    bool ok = false;
-    std::string out, err, why;
-};
+using GSRun = GhostscriptRun;
 
-std::string ghostscriptFailure(const Task& task) {
+std::string ghostscriptFailure(const Task& task, int limitMs) {
     if (task.launchPath().empty()) return "Ghostscript (gs) is not installed: " + task.error();
     if (task.timedOut())
-        return "Ghostscript ran longer than " + num(timeLimitMs / 1000.0) + " seconds and was stopped";
+        return "Ghostscript ran longer than " + num(limitMs / 1000.0) + " seconds and was stopped";
     std::string text = task.standardError() + "\n" + task.standardOutput();
     std::size_t e = text.find("Error: ");
     if (e != std::string::npos) {
@@ -110,10 +108,29 @@ std::string ghostscriptFailure(const Task& task) {
     return "Ghostscript could not render the PostScript (status " + std::to_string(task.terminationStatus()) + ")";
 }
 
+GSRun runGhostscript(std::vector<std::string> deviceArguments, std::string program) {
+    return runSandboxedGhostscript(deviceArguments, std::move(program), {timeLimitMs.load(), 0, {}});
+}
+
+// The picture's PostScript with its box mapped onto (0, 0, w, h) and showpage disabled
+// inside it; one page is shown at the end.
+std::string wrappedProgram(const Bytes& ps, const Rect& box, double w, double h) {
+    std::string program = "/pellumEPSSave save def /showpage {} def\n";
+    if (box.size.width > 0 && box.size.height > 0)
+        program += num(w / box.size.width) + " " + num(h / box.size.height) + " scale " + num(-box.origin.x) +
+                   " " + num(-box.origin.y) + " translate\n";
+    program.append(ps.begin(), ps.end());
+    program += "\npellumEPSSave restore showpage\n";
+    return program;
+}
+
+}  // namespace
+
 // Runs gs on the program given on its standard input, in a fresh private folder that is
 // also its temporary folder (the only place -dSAFER lets it write), removed afterwards.
-GSRun runGhostscript(std::vector<std::string> deviceArguments, std::string program) {
-    GSRun run;
+GhostscriptRun runSandboxedGhostscript(const std::vector<std::string>& deviceArguments, std::string program,
+                                       const GhostscriptLimits& limits) {
+    GhostscriptRun run;
     std::string base;
     {
         std::lock_guard<std::mutex> lock(folderLock);
@@ -135,38 +152,47 @@ GSRun runGhostscript(std::vector<std::string> deviceArguments, std::string progr
     args.insert(args.end(), deviceArguments.begin(), deviceArguments.end());
     args.push_back("-");
     std::string gs = Task::findProgram("gs");
+    const int limitMs = std::max(limits.timeMs, 1);
     {
         Task task(gs.empty() ? std::string("gs") : gs, args);
         task.setCurrentDirectoryPath(folder);
         for (const char* name : {"TMPDIR", "TEMP", "TMP"}) task.setEnvironmentValue(name, folder);
+        if (limits.memoryBytes) task.setMemoryLimit(limits.memoryBytes);
         task.setStandardInput(std::move(program));
         ++runs;
-        if (task.run(timeLimitMs) && task.terminationStatus() == 0) {
+        bool finished;
+        if (!limits.whileRunning) {
+            finished = task.run(limitMs);
+        } else if (!task.launch()) {
+            finished = false;
+        } else {
+            // The caller turns its event loop while the child runs; it may stop it.
+            auto start = std::chrono::steady_clock::now();
+            bool keepOn = true;
+            while (task.isRunning() && keepOn &&
+                   std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limitMs))
+                keepOn = limits.whileRunning();
+            run.stopped = !keepOn && task.isRunning();
+            // Killed here (stopped or over its time), or ended: its output collected.
+            task.waitUntilExit(task.isRunning() ? 0 : 5000);
+            finished = task.exitedNormally();
+        }
+        run.missing = task.launchPath().empty();
+        if (finished && task.terminationStatus() == 0) {
             run.ok = true;
             run.out = task.standardOutput();
             run.err = task.standardError();
         } else {
-            run.why = ghostscriptFailure(task);
+            run.timedOut = task.timedOut() && !run.stopped;
+            run.out = task.standardOutput();
+            run.err = task.standardError();
+            run.why = run.stopped ? "Ghostscript was stopped" : ghostscriptFailure(task, limitMs);
         }
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);  // does not follow links
     return run;
 }
-
-// The picture's PostScript with its box mapped onto (0, 0, w, h) and showpage disabled
-// inside it; one page is shown at the end.
-std::string wrappedProgram(const Bytes& ps, const Rect& box, double w, double h) {
-    std::string program = "/pellumEPSSave save def /showpage {} def\n";
-    if (box.size.width > 0 && box.size.height > 0)
-        program += num(w / box.size.width) + " " + num(h / box.size.height) + " scale " + num(-box.origin.x) +
-                   " " + num(-box.origin.y) + " translate\n";
-    program.append(ps.begin(), ps.end());
-    program += "\npellumEPSSave restore showpage\n";
-    return program;
-}
-
-}  // namespace
 
 void EPSImageRep::setTimeLimit(int ms) { timeLimitMs = std::max(ms, 1); }
 int EPSImageRep::timeLimit() { return timeLimitMs; }

@@ -3,6 +3,8 @@
 // a time limit, a pixel limit checked first); in PostScript output it is embedded as it stands.
 #pragma once
 
+#include <functional>
+
 #include <map>
 
 #include "platform/graphics/Bitmap.h"
@@ -18,6 +20,25 @@ struct EPSHeader {
     bool hasBoundingBox = false;
     Rect boundingBox;  // llx, lly, width, height in points
 };
+
+// One run of Ghostscript: -dSAFER, an argument vector, the program on standard input, a
+// private folder as its working and temporary folder (removed afterwards).
+struct GhostscriptRun {
+    bool ok = false;
+    bool stopped = false;   // the caller stopped it
+    bool timedOut = false;  // it ran past its time and was killed
+    bool missing = false;   // no gs program
+    std::string out, err, why;
+};
+struct GhostscriptLimits {
+    int timeMs = 15000;
+    std::size_t memoryBytes = 0;  // 0: no cap
+    // Called over and over while the child runs (the caller turns its event loop);
+    // answering NO kills the child. Without it the run blocks.
+    std::function<bool()> whileRunning;
+};
+GhostscriptRun runSandboxedGhostscript(const std::vector<std::string>& deviceArguments, std::string program,
+                                       const GhostscriptLimits& limits);
 
 class EPSImageRep : public ImageRep {
     KIT_CLASS(EPSImageRep)

@@ -710,4 +710,22 @@ bool PScurrentpoint(float* x, float* y) {
     return ctx && ctx->currentpoint(x, y);
 }
 
+void DrawGrid(float width, float height, float spacing) {
+    CTX;
+    if (!(spacing > 0) || !(width > 0) || !(height > 0)) return;
+    ctx->setgray(5.0f / 6);
+    for (float x = 0; x <= width; x += spacing) {
+        ctx->newpath();
+        ctx->moveto(x, 0);
+        ctx->lineto(x, height);
+        ctx->stroke();
+    }
+    for (float y = 0; y <= height; y += spacing) {
+        ctx->newpath();
+        ctx->moveto(0, y);
+        ctx->lineto(width, y);
+        ctx->stroke();
+    }
+}
+
 }  // namespace kit

@@ -220,4 +220,8 @@ void PScharpath(std::string_view str, bool strokePath);
 void PSflattenpath();
 bool PScurrentpoint(float* x, float* y);
 
+// Grey (5/6) lines every `spacing` points over (0, 0, width, height), vertical then
+// horizontal, each stroked at the current line width.
+void DrawGrid(float width, float height, float spacing);
+
 }  // namespace kit

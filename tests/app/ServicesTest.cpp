@@ -137,3 +137,39 @@ TEST_F(Services, ResultReplacesTheSentSelectionAsOneStep) {
 
 }  // namespace
 }  // namespace pellum
+
+#include "panels/PanelsStartup.h"
+
+namespace pellum {
+namespace {
+
+// The panels registered, so the inspector makes the effect.
+class TextEffectService : public Services {
+protected:
+    void SetUp() override {
+        Services::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        panels = registerPanels();
+    }
+    void TearDown() override {
+        Services::TearDown();
+        panels = nullptr;
+    }
+    kit::Ref<kit::Object> panels;
+};
+
+TEST_F(TextEffectService, TheServiceMakesOneUndoableTextEffect) {
+    ASSERT_EQ(FileOpening::topDocument(), doc.get());
+    ASSERT_EQ(call({"org.pellum.Pellum.TextEffect", bytes("Neon sign"), "string:text/plain", "string:1"}), 0);
+    ASSERT_EQ(countOf("VXGraphic"), 1);
+    doc->undoChange();
+    EXPECT_EQ(countOf("VXGraphic"), 0);
+    // Only plain text; nothing lands otherwise.
+    QString error;
+    EXPECT_NE(call({"org.pellum.Pellum.TextEffect", bytes("{\\rtf1 x}"), "string:text/rtf", "string:1"}, &error), 0);
+    EXPECT_TRUE(error.contains("Unsupported type")) << error.toStdString();
+    EXPECT_EQ(countOf("VXGraphic"), 0);
+}
+
+}  // namespace
+}  // namespace pellum

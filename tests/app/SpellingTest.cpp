@@ -99,3 +99,33 @@ TEST_F(Spelling, WithoutADictionaryAnAlertAndNothingElse) {
 
 }  // namespace
 }  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// The field editor passes Check Spelling and Ignore to the page: the next word is found
+// from the text being edited, an ignored word is right from then on.
+TEST_F(Spelling, TheFieldEditorPassesTheCommandsToThePage) {
+    ASSERT_TRUE(page());
+    ASSERT_TRUE(kit::SpellChecker::shared().hasDictionary());
+    auto first = text(50, 700, "one wrod");
+    auto second = text(50, 400, "two mistaek");
+    page()->checkSpelling();
+    ASSERT_EQ(edited(), first.get());
+    auto* fieldEditor = dynamic_cast<DrawSpellText*>(editor());
+    ASSERT_TRUE(fieldEditor);
+    EXPECT_TRUE(fieldEditor->perform("checkSpelling:", nullptr));
+    EXPECT_EQ(edited(), second.get());
+    EXPECT_EQ(selectedWord(), "mistaek");
+    fieldEditor = dynamic_cast<DrawSpellText*>(editor());
+    ASSERT_TRUE(fieldEditor);
+    EXPECT_TRUE(fieldEditor->perform("ignoreSpelling:", &panel()));
+    page()->checkSpelling();
+    EXPECT_EQ(edited(), first.get());
+    EXPECT_EQ(selectedWord(), "wrod");
+    page()->checkSpelling();  // "mistaek" is right now: the round does not stop there
+    EXPECT_NE(selectedWord(), "mistaek");
+}
+
+}  // namespace
+}  // namespace pellum

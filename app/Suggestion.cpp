@@ -1,0 +1,204 @@
+#include "app/Suggestion.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppTamberDesign.h"
+#include "model/DefaultsAccess.h"
+#include "model/SplashTimeMonitor.h"
+#include "platform/appkit/PrintOperation.h"
+#include "platform/graphics/PSContext.h"
+#include "platform/foundation/Localized.h"
+
+namespace pellum {
+
+KIT_DEFINE_CLASS(Suggestion, kit::Object, 0)
+
+namespace {
+
+constexpr float kLineHeight = 13;
+constexpr float kFontSize = 10;
+constexpr std::size_t kLineLength = 95;
+
+QString text(const char* key) { return QString::fromStdString(kit::localized("Pellum", key)); }
+
+// The text as printed lines: paragraphs broken at blanks to fit the line length.
+std::vector<std::string> linesOf(const std::string& t) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos <= t.size()) {
+        std::size_t end = t.find('\n', pos);
+        if (end == std::string::npos) end = t.size();
+        std::string para = t.substr(pos, end - pos);
+        while (para.size() > kLineLength) {
+            std::size_t cut = para.rfind(' ', kLineLength);
+            if (cut == std::string::npos || cut == 0) cut = kLineLength;
+            lines.push_back(para.substr(0, cut));
+            para.erase(0, cut + (para[cut] == ' ' ? 1 : 0));
+        }
+        lines.push_back(para);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The text laid on sheets inside 36-point margins, one sheet after another.
+struct Suggestion::PrintView : kit::Printable {
+    kit::Size paper{612, 792};
+    float margin = 36;
+    std::vector<std::string> lines;
+    int linesPerPage() const { return std::max(1, int((paper.height - 2 * margin) / kLineHeight)); }
+    int pageCount() const { return std::max(1, int((lines.size() + linesPerPage() - 1) / linesPerPage())); }
+    bool knowsPagesFirstLast(int* first, int* last) override {
+        *first = 1;
+        *last = pageCount();
+        return true;
+    }
+    kit::Rect rectForPage(int n) override { return {0, float(n - 1) * paper.height, paper.width, paper.height}; }
+    void drawPageRect(const kit::Rect& r) override {
+        const int page = int(std::lround(r.origin.y / paper.height));
+        kit::PSContext& ctx = kit::currentContext();
+        ctx.setgray(0);
+        ctx.selectfont("Courier", kFontSize);
+        const int per = linesPerPage();
+        for (int i = 0; i < per; ++i) {
+            std::size_t at = std::size_t(page * per + i);
+            if (at >= lines.size()) break;
+            ctx.moveto(r.origin.x + margin, r.origin.y + paper.height - margin - kLineHeight * float(i + 1));
+            ctx.show(lines[at]);
+        }
+    }
+    std::string jobTitle() const override { return "Suggestion"; }
+};
+
+Suggestion::Suggestion() {
+    auto* contents = new QWidget;
+    auto* column = new QVBoxLayout(contents);
+    auto* form = new QFormLayout;
+    nameCell_ = new QLineEdit;
+    companyCell_ = new QLineEdit;
+    appNameCell_ = new QLineEdit;
+    versionCell_ = new QLineEdit;
+    appNameCell_->setReadOnly(true);
+    versionCell_->setReadOnly(true);
+    form->addRow(text("Name"), nameCell_);
+    form->addRow(text("Company"), companyCell_);
+    form->addRow(text("App Name"), appNameCell_);
+    form->addRow(text("Version"), versionCell_);
+    column->addLayout(form);
+    column->addWidget(new QLabel(text("Your suggestion or the problem:")));
+    problemScrollText_ = new QPlainTextEdit;
+    problemScrollText_->setMinimumSize(420, 200);
+    column->addWidget(problemScrollText_, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    printButton_ = new QPushButton(text("Print"));
+    mailButton_ = new QPushButton(text("E-Mail"));
+    mailButton_->setDefault(true);
+    row->addWidget(printButton_);
+    row->addWidget(mailButton_);
+    column->addLayout(row);
+    QObject::connect(mailButton_, &QPushButton::clicked, [this] { emailSuggestion(); });
+    QObject::connect(printButton_, &QPushButton::clicked, [this] { printSuggestion(); });
+    const QSize size = contents->sizeHint().expandedTo({460, 380});
+    window_ = kit::make<kit::Panel>(kit::Rect(240, 300, float(size.width()), float(size.height())),
+                                    kit::localized("Pellum", "Suggestion"));
+    contents->setParent(window_->widget());
+    contents->resize(size);
+    contents->show();
+}
+
+Suggestion::~Suggestion() = default;
+
+Suggestion* Suggestion::new_() {
+    static Suggestion* shared = [] {
+        auto* s = new Suggestion;
+        s->retain();  // kept for the process
+        return s;
+    }();
+    return shared;
+}
+
+std::string Suggestion::supportAddress() {
+    std::string set = TBGetDefaultStringValue("SupportEmail");
+    return set.empty() ? kit::localized("Pellum", "support@pellum.org") : set;
+}
+
+std::string Suggestion::postalAddress() {
+    return kit::localized("Pellum", "Pellum Support, 1 Drawing Lane, Springfield");
+}
+
+void Suggestion::orderFront(kit::Object* sender) {
+    (void)sender;
+    versionCell_->setText(QString::fromStdString(SplashTimeMonitor::versionString()));
+    appNameCell_->setText(QCoreApplication::applicationName());
+    problemScrollText_->selectAll();
+    window_->makeKeyAndOrderFront();
+    problemScrollText_->setFocus();
+}
+
+void Suggestion::emailSuggestion(kit::Object*) {
+    isSnailMail_ = false;
+    doitNow();
+}
+
+void Suggestion::printSuggestion(kit::Object*) {
+    isSnailMail_ = true;
+    doitNow();
+}
+
+bool Suggestion::doitNow() { return subprocessOutput("\n\n\tAdditional operating system/hardware info:"); }
+
+std::string Suggestion::getMessage(bool snail) const {
+    std::string m = snail ? "\n\nMail this to:\n" + postalAddress() + "\n" : std::string("\n");
+    auto line = [&m](const char* label, const QLineEdit* cell) { m += label + cell->text().toStdString() + "\n"; };
+    line("Name       ", nameCell_);
+    line("Company    ", companyCell_);
+    line("App Name   ", appNameCell_);
+    line("Version #  ", versionCell_);
+    return m + "\n";
+}
+
+bool Suggestion::subprocessOutput(const std::string& extra) {
+    std::string message = getMessage(isSnailMail_) + extra + "\n";
+    std::string full = problemScrollText_->toPlainText().toStdString() + "\n\n" + message;
+    bool done = isSnailMail_ ? reallyPrintSuggestion(full) : nextMail(full);
+    // What the user wrote stays until it went out.
+    if (!done) return false;
+    problemScrollText_->clear();
+    window_->orderOut();
+    return true;
+}
+
+bool Suggestion::nextMail(const std::string& body) {
+    std::string subject = QCoreApplication::applicationName().toStdString() + " " + SplashTimeMonitor::versionString();
+    AppTamberDesign* app = AppTamberDesign::shared();
+    return app && app->sendMailToSubjectBody(supportAddress(), subject, body);
+}
+
+PrintInfo* Suggestion::printInfo() const { return static_cast<PrintInfo*>(printInfo_.get()); }
+
+bool Suggestion::reallyPrintSuggestion(const std::string& t) {
+    if (!printInfo_) {
+        AppTamberDesign* app = AppTamberDesign::shared();
+        kit::Ref<PrintInfo> info = app ? app->defaultPrintInfo() : kit::make<PrintInfo>();
+        info->leftMargin = info->rightMargin = info->topMargin = info->bottomMargin = 36;
+        printInfo_ = info;
+    }
+    if (!printView_) printView_ = std::make_unique<PrintView>();
+    printView_->paper = printInfo()->paperSize;
+    printView_->margin = 36;
+    printView_->lines = linesOf(t);
+    kit::Ref<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(printView_.get());
+    return op->runOperation();
+}
+
+}  // namespace pellum

@@ -1,0 +1,251 @@
+// The PostScript code windows and their output view: code run by Ghostscript into the
+// view with the time or the error in the title, the limits and Stop, the dragged box and
+// the EPS header, names, saving and the questions that keep code from being lost.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "MenuBarWindow.h"
+#include "app/MainMenu.h"
+#include "app/YapControl.h"
+#include "app/YapDocument.h"
+#include "app/YapOutput.h"
+#include "model/DefaultsAccess.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/Pasteboard.h"
+#include "platform/foundation/Task.h"
+
+namespace pellum {
+namespace {
+
+struct CodeWindows : testing_support::MenuBarWindow {
+    void SetUp() override {
+        MenuBarWindow::SetUp();
+        YapDocument::resetCounters();
+        control = YapControl::sharedInstance();
+        folder = std::string(getenv("TEST_TMPDIR"));
+        kit::setAlertHook([this](const kit::AlertRequest& r) {
+            alerts.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        for (const auto& w : std::vector<kit::Ref<YapDocument>>(control->codeWindows())) w->closeNow();
+        kit::setAlertHook({});
+        kit::setFilePanelHook({});
+        MenuBarWindow::TearDown();
+    }
+    YapOutput* output() const { return control->outputView(); }
+    // The colour of the output at a point of the view (origin lower left).
+    QColor at(int x, int y) const { return output()->cacheWindow().pixelColor(x, int(output()->frameSize().height) - 1 - y); }
+    bool run(const std::string& code) { return output()->executePostScriptData(code); }
+    std::string title() const { return control->outputWindow()->title(); }
+
+    YapControl* control = nullptr;
+    std::string folder;
+    std::vector<kit::AlertRequest> alerts;
+    int answer = kit::AlertDefaultReturn;
+};
+
+bool haveGhostscript() { return !kit::Task::findProgram("gs").empty(); }
+
+TEST_F(CodeWindows, CodeRunsIntoTheViewWithTheTimeOrTheErrorInTheTitle) {
+    if (!haveGhostscript()) GTEST_SKIP() << "no gs";
+    TBWriteDefaultBoolValue("GridShownInUserPS", false);
+    ASSERT_TRUE(run("1 0 0 setrgbcolor 0 0 100 100 rectfill showpage")) << title();
+    EXPECT_EQ(at(50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(at(150, 150), QColor(255, 255, 255));
+    EXPECT_EQ(title().rfind("Postscript Output (Execution Time ", 0), 0u) << title();
+    EXPECT_NE(title().find(" ms)"), std::string::npos);
+
+    // The page size is known to the code; an error is told and the next run works again.
+    EXPECT_FALSE(run("0 0 1 setrgbcolor 0 0 yapwidth yapheight rectfill nosuchname"));
+    EXPECT_NE(title().find("undefined"), std::string::npos) << title();
+    EXPECT_NE(title().find("nosuchname"), std::string::npos) << title();
+    EXPECT_EQ(at(50, 50), QColor(255, 255, 255));  // erased before the run
+    ASSERT_TRUE(run("0 0 1 setrgbcolor 0 0 yapwidth yapheight rectfill"));
+    EXPECT_EQ(at(600, 780), QColor(0, 0, 255));
+
+    // The grid: grey lines every 72 points under the code's picture.
+    TBWriteDefaultBoolValue("GridShownInUserPS", true);
+    ASSERT_TRUE(run("% nothing"));
+    EXPECT_LT(at(72, 300).red(), 250);
+    EXPECT_GT(at(72, 300).red(), 150);
+    EXPECT_EQ(at(100, 300), QColor(255, 255, 255));
+}
+
+TEST_F(CodeWindows, CodeCannotWriteFilesHangTheProgramOrOutliveStop) {
+    if (!haveGhostscript()) GTEST_SKIP() << "no gs";
+    const std::string victim = folder + "/written-by-code";
+    std::remove(victim.c_str());
+    EXPECT_FALSE(run("(" + victim + ") (w) file (x) writestring"));
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_NE(title().find("invalidfileaccess"), std::string::npos) << title();
+
+    // An endless loop ends at the limit while the program goes on answering.
+    TBWriteDefaultIntValue("NSNetTimeout", 1);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 1) EXPECT_EQ(title(), "BUSY");
+    });
+    timer.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run("{} loop"));
+    EXPECT_GE(ticks, 5);
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_NE(title().find("ran longer than 1 seconds"), std::string::npos) << title();
+
+    // Stop kills the run at once.
+    TBWriteDefaultIntValue("NSNetTimeout", 0);
+    EXPECT_EQ(YapOutput::timeLimitSeconds(), 60);
+    QTimer::singleShot(300, [this] { output()->stop(); });
+    clock.restart();
+    EXPECT_FALSE(run("{} loop"));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(title(), "Stopped");
+    EXPECT_TRUE(run("% works again"));
+}
+
+TEST(CodeRegion, ADragGivesAPositiveRectangleFromItsLowerLeft) {
+    struct Row {
+        kit::Point p, q;
+        kit::Rect expected;
+    };
+    const Row rows[] = {
+        {{110, 70}, {10, 20}, {10, 20, 100, 50}},   // left to right, upwards
+        {{10, 20}, {110, 70}, {10, 20, 100, 50}},   // right to left, downwards
+        {{10, 70}, {110, 20}, {10, 20, 100, 50}},   // right to left, upwards
+        {{40, 40}, {40, 40}, {40, 40, 0, 0}},       // a click without moving
+    };
+    for (const Row& r : rows) EXPECT_EQ(YapOutput::getRegion(r.p, r.q), r.expected);
+}
+
+TEST(CodeHeader, TheCheckLooksAtTheCharactersAfterTheFirst) {
+    using H = YapDocument::HeaderCheck;
+    const std::pair<const char*, H> rows[] = {
+        {"", H::TooShort},
+        {"%!PS-Adob", H::TooShort},
+        {"%!PS-Adobe", H::Conforming},
+        {"%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto", H::Conforming},
+        {"x!PS-Adobe-2.0", H::Conforming},
+        {"%!PS\n0 0 moveto", H::NotConforming},
+        {"0 0 100 100 rectfill", H::NotConforming},
+    };
+    for (const auto& [code, expected] : rows) EXPECT_EQ(YapDocument::checkHeader(code), expected) << code;
+}
+
+TEST_F(CodeWindows, WindowsAreNamedInTurnAndTheHeaderTakesTheDraggedBox) {
+    QAction* item = action(open("Tools"), "PostScript Code...");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    ASSERT_EQ(control->codeWindows().size(), 1u);
+    YapDocument* first = control->codeWindows()[0].get();
+    YapDocument* second = control->newWindow();
+    EXPECT_EQ(first->window()->title(), "PS untitled 1");
+    EXPECT_EQ(second->window()->title(), "PS untitled 2");
+    EXPECT_TRUE(control->outputWindow()->isVisible());
+
+    output()->setCopyRect({10.7f, 20.2f, 100.5f, 50.9f});
+    first->setText("0 0 moveto");
+    first->emitHeader();
+    const std::string t = first->text();
+    EXPECT_EQ(t.rfind("%!PS-Adobe-2.0 EPSF-2.0\n%%Title: PS untitled 1\n%%Creator: Pellum\n%%CreationDate: ", 0), 0u);
+    EXPECT_NE(t.find("\n%%BoundingBox: 10 20 111 71\n%%EndComments\n%%EndProlog\n\n0 0 moveto"), std::string::npos) << t;
+    EXPECT_EQ(YapDocument::checkHeader(t), YapDocument::HeaderCheck::Conforming);
+
+    // Not conforming: OK refuses, Try Anyway passes, Insert Header inserts one.
+    second->setText("0 0 100 100 rectfill");
+    answer = kit::AlertDefaultReturn;
+    EXPECT_FALSE(second->hasHeader());
+    answer = kit::AlertAlternateReturn;
+    EXPECT_TRUE(second->hasHeader());
+    answer = kit::AlertOtherReturn;
+    EXPECT_TRUE(second->hasHeader());
+    EXPECT_EQ(YapDocument::checkHeader(second->text()), YapDocument::HeaderCheck::Conforming);
+    EXPECT_EQ(alerts.size(), 3u);
+    second->setText("short");
+    EXPECT_FALSE(second->hasHeader());
+    EXPECT_EQ(alerts.size(), 3u);
+}
+
+TEST_F(CodeWindows, SaveAsksOnceAndEditedCodeIsNeverDroppedUnasked) {
+    YapDocument* doc = control->createWindow();
+    doc->setText("0 0 moveto");
+    EXPECT_TRUE(doc->isEdited());
+    int asked = 0;
+    const std::string path = folder + "/code.ps";
+    kit::setFilePanelHook([&](const kit::FilePanelRequest&) {
+        ++asked;
+        return std::vector<std::string>{path};
+    });
+    ASSERT_TRUE(doc->savePS());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc->window()->title(), path);
+    EXPECT_FALSE(doc->isEdited());
+    doc->setText("1 1 moveto");
+    ASSERT_TRUE(doc->savePS());
+    EXPECT_EQ(asked, 1);
+    std::ifstream in(path);
+    std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(saved, "1 1 moveto");
+
+    // Closing an edited window asks: Cancel keeps it, Don't Save closes it.
+    doc->setText("edited");
+    answer = kit::AlertOtherReturn;
+    EXPECT_FALSE(doc->window()->close());
+    EXPECT_EQ(control->codeWindows().size(), 1u);
+    EXPECT_EQ(alerts.back().defaultButton, "Save");
+    // Quit reviews it: cancelled, the program stays.
+    EXPECT_FALSE(app->cleanUpWorld());
+    answer = kit::AlertAlternateReturn;
+    EXPECT_TRUE(doc->window()->close());
+    EXPECT_TRUE(control->codeWindows().empty());
+}
+
+TEST_F(CodeWindows, UnreadableFilesAndDropsLoseNothing) {
+    YapDocument* doc = control->createWindow();
+    doc->setText("kept code");
+    const std::string name = doc->window()->title();
+    EXPECT_FALSE(doc->loadTextFromFile(folder + "/missing.ps"));
+    EXPECT_FALSE(doc->loadTextFromFile(folder));  // a folder
+    EXPECT_EQ(doc->text(), "kept code");
+    EXPECT_EQ(doc->window()->title(), name);
+    EXPECT_EQ(control->appOpenFile(folder + "/missing.ps"), nullptr);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().message, "Can't open file.");
+    EXPECT_EQ(control->codeWindows().size(), 1u);
+
+    // A file dropped on the edited window asks first; Cancel keeps the code.
+    const std::string dropped = folder + "/dropped.ps";
+    { std::ofstream(dropped, std::ios::binary) << "%!PS\n(caf\xe9) show\n"; }
+    alerts.clear();
+    answer = kit::AlertOtherReturn;
+    doc->dropFile(dropped);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(doc->text(), "kept code");
+    answer = kit::AlertAlternateReturn;  // Don't Save
+    doc->dropFile(dropped);
+    EXPECT_EQ(doc->text(), "%!PS\n(caf\u00e9) show\n");  // not UTF-8: read as Latin-1
+    EXPECT_EQ(doc->window()->title(), dropped);
+    EXPECT_FALSE(doc->isEdited());
+
+    // Pasted PostScript is Latin-1 too.
+    kit::Pasteboard* pb = kit::Pasteboard::general();
+    pb->declareTypesOwner({kit::PostScriptPboardType}, nullptr);
+    pb->setDataForType(kit::Bytes{'(', 0xe9, ')'}, kit::PostScriptPboardType);
+    doc->setText("");
+    doc->pasteIn();
+    EXPECT_EQ(doc->text(), "(\u00e9)");
+}
+
+}  // namespace
+}  // namespace pellum
