@@ -1,6 +1,7 @@
 // The application's panel commands: items of modules not started stay disabled until
 // their actions are registered, the bundles load once from the installation's folder,
 // Show Menus, the dynamic menu items and the version string.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -164,8 +165,14 @@ TEST_F(PanelCommands, ShowMenusTearsOffEveryMenuAndHideMenusPutsThemAway) {
     EXPECT_FALSE(exploding->menusShown());  // after the menu action is over
     ASSERT_TRUE(spinUntil([&] { return exploding->menusShown(); }));
     EXPECT_EQ(item->title(), "Hide Menus");
-    std::size_t submenus = 0;
-    for (const kit::Menu::Entry& e : MainMenu::shared()->entries()) submenus += e.submenu ? 1 : 0;
+    // Every submenu but Services is torn off, those inside submenus too.
+    std::function<std::size_t(kit::Menu*)> count = [&](kit::Menu* menu) {
+        std::size_t n = 0;
+        for (const kit::Menu::Entry& e : menu->entries())
+            if (e.submenu && e.submenu->title() != "Services") n += 1 + count(e.submenu.get());
+        return n;
+    };
+    const std::size_t submenus = count(MainMenu::shared());
     ASSERT_EQ(exploding->tornOffMenus().size(), submenus);
     for (const auto& m : exploding->tornOffMenus()) {
         ASSERT_TRUE(m);
