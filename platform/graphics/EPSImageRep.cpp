@@ -294,7 +294,17 @@ bool EPSImageRep::drawInRect(const Rect& r) {
     Matrix m = ctx.currentmatrix();
     double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     double pw = std::ceil(r.size.width * sx - 1e-3), ph = std::ceil(r.size.height * sy - 1e-3);
-    if (!(pw >= 1) || !(ph >= 1) || pw * ph > double(pixelLimitValue)) {
+    if (!std::isfinite(pw) || !std::isfinite(ph)) {
+        error_ = "the picture would be too large to render";
+        return false;
+    }
+    // Past the pixel limit: the finest rendering within it, drawn scaled up.
+    if (pw * ph > double(pixelLimitValue)) {
+        const double f = std::sqrt(double(pixelLimitValue) / (pw * ph));
+        pw = std::floor(pw * f);
+        ph = std::floor(ph * f);
+    }
+    if (!(pw >= 1) || !(ph >= 1)) {
         error_ = "the picture would be too large to render";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <algorithm>
@@ -46,6 +47,10 @@ void PainterContext::init() {
     gs_.path.reserve(64);
     gs_.font = Font::fontWithName("Helvetica", 12);
     if (painter_) {
+        // Printers and PDF files get text as text, which their readers can search.
+        const QPaintEngine* engine = painter_->paintEngine();
+        keepsText_ = (engine && engine->type() == QPaintEngine::Pdf) ||
+                     (painter_->device() && painter_->device()->devType() == QInternal::Printer);
         painter_->setRenderHint(QPainter::Antialiasing, antialias_);
         painter_->setRenderHint(QPainter::TextAntialiasing, antialias_);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, antialias_);
@@ -448,7 +453,7 @@ void PainterContext::show(std::string_view utf8) {
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
         double px = std::sqrt(std::fabs(emToDev.determinant()));
-        if (!antialias_) {
+        if (!antialias_ && !keepsText_) {
             // Aliased output fills the outlines themselves, as a printer does.
             scratch_.clear();
             scratch_.setFillRule(Qt::WindingFill);
@@ -513,6 +518,20 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The lower-left corner at the point: the image hangs above it on a y-down device.
     painter_->drawImage(QPointF(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh()), bitmap.image());
+}
+
+void PainterContext::compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) {
+    if (!(pixelSize > 0) || std::abs(pixelSize - 1) < 1e-6) return composite(bitmap, at);
+    if (!canPaint() || bitmap.isNull()) return;
+    flushClips();
+    QPointF p = dev(at.x, at.y);
+    painter_->setTransform(QTransform());
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool smooth = painter_->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double w = bitmap.pixelsWide() * pixelSize, h = bitmap.pixelsHigh() * pixelSize;
+    painter_->drawImage(QRectF(p.x(), p.y() - h, w, h), bitmap.image());
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
