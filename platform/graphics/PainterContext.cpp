@@ -465,14 +465,25 @@ void PainterContext::show(std::string_view utf8) {
             painter_->fillPath(scratch_, currentBrush());
         } else if (px > 0.01) {
             double size = std::clamp(std::round(px), 1.0, 4096.0);
-            QRawFont raw = font.rawFontAtPixelSize(size);
+            QRawFont raw;
+            glyphIndexes_.clear();
+            if (keepsText_) {
+                // The database's face, its glyphs found by character, one for each of ours.
+                raw = font.embeddableRawFontAtPixelSize(size);
+                glyphIndexes_ = raw.glyphIndexesForString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+                if (std::size_t(glyphIndexes_.size()) != glyphScratch_.size() || glyphIndexes_.contains(0u)) {
+                    glyphIndexes_.clear();
+                    raw = QRawFont();
+                }
+            }
+            if (!raw.isValid()) raw = font.rawFontAtPixelSize(size);
             if (raw.isValid()) {
                 // Raw-font pixels (y down) to em units (y up), then on to the device.
                 Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);
-                glyphIndexes_.clear();
                 glyphPositions_.clear();
+                const bool own = glyphIndexes_.isEmpty();
                 for (size_t i = 0; i < glyphScratch_.size(); ++i) {
-                    glyphIndexes_.push_back(glyphScratch_[i]);
+                    if (own) glyphIndexes_.push_back(glyphScratch_[i]);
                     glyphPositions_.push_back(QPointF(emScratch_[i] * size, 0));
                 }
                 glyphRun_.setRawFont(raw);

@@ -16,6 +16,7 @@
 #include "canvas/PatternLibrary.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
+#include "model/TextGraphic.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/PrintOperation.h"
 #include "platform/foundation/FileAccess.h"
@@ -279,6 +280,48 @@ TEST_F(Printing, PicturesPrintAtTheirPageSize) {
         sheet.save(QString(PELLUM_BINARY_DIR) + "/printed-background.png");
         screen.save(QString(PELLUM_BINARY_DIR) + "/printed-background-screen.png");
     }
+}
+
+// The text of a print as readers find it: Ghostscript's for PostScript, pdftotext's for PDF.
+std::string textOfJob(const std::string& path) {
+    const bool pdf = path.size() > 4 && path.compare(path.size() - 4, 4, ".pdf") == 0;
+    kit::Task task = pdf ? kit::Task(QStandardPaths::findExecutable("pdftotext").toStdString(), {path, "-"})
+                         : kit::Task(QStandardPaths::findExecutable("gs").toStdString(),
+                                     {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite",
+                                      "-sOutputFile=-", path});
+    if (!task.run(60000)) return task.error();
+    return task.standardOutput();
+}
+
+// Text prints as text, punctuation and the euro included, so readers find and copy it.
+TEST_F(Printing, TextPrintsAsTextThatReadersFind) {
+    const std::string text = "caf\u00e9 na\u00efve \u201cquoted\u201d \u2013 5 \u20ac";
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Times-Roman;}\\f0\\fs28 caf\\'e9 na\\'efve "
+                            "\\u8220?quoted\\u8221? \\u8211? 5 \\u8364?}";
+    DocumentContents one;
+    one.printInfo = kit::make<PrintInfoArchive>();
+    auto page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 300, 100));
+    auto t = kit::make<TextGraphic>();
+    t->initFromDataIn(&rtf, page.get());
+    ASSERT_EQ(t->string(), text);
+    t->moveTo({10, 40});
+    t->activate();
+    t->deselect();
+    page->insertGraphic(t.get());
+    one.pages.push_back(kit::Ref<GraphicView>(page.get()));
+    kit::Ref<DocumentVellix> d = DocumentVellix::newFromStreamTitle(one, dir.filePath("T.pellum").toStdString());
+    ASSERT_TRUE(d);
+    const std::string ps = dir.filePath("text.ps").toStdString(), pdf = dir.filePath("text.pdf").toStdString();
+    ASSERT_TRUE(d->printGutsToFile(nullptr, &ps)) << d->lastPrintError();
+    EXPECT_NE(textOfJob(ps).find(text), std::string::npos) << textOfJob(ps);
+    kit::PrintOperation::printPanelHookForTesting() = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    d->printDocument();
+    EXPECT_NE(textOfJob(pdf).find(text), std::string::npos) << textOfJob(pdf);
+    d->closeWindowNow();
 }
 
 TEST_F(Printing, ZoomedWithPrintVisibleWhenZoomedOneSheetOfTheVisiblePart) {
