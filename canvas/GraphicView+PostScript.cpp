@@ -167,7 +167,7 @@ kit::Bytes GraphicViewTamberDesign::dataForPS() {
         image && image->canEmitEPS())
         if (std::optional<kit::Bytes> own = image->dataForEPS()) return *own;
     ZoomSaved zoomed(this);
-    kit::Rect b = getBestBBoxOfArray(glist_);
+    kit::Rect b = getOutputBBoxOfArray(glist_);
     b = kit::Rect(b.origin.x, b.origin.y - 1, b.size.width + 1, b.size.height + 1);
     return dataWithEPSInsideRect(b);
 }
@@ -261,7 +261,7 @@ kit::Bytes GraphicViewTamberDesign::dataForTIFF() {
             g->setIsSavingTiff(true);
         }
     }
-    kit::Rect b = getBestBBoxOfArray(glist_);
+    kit::Rect b = getOutputBBoxOfArray(glist_);
     int w = std::max(1, int(std::ceil(b.size.width))), h = std::max(1, int(std::ceil(b.size.height)));
     QImage image(w, h, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(alpha ? Qt::transparent : Qt::white);

@@ -551,8 +551,14 @@ void Image::setCacheable(bool flag) { setFlag(IFlags::dontCache, !flag); }
 
 // ---- Export ------------------------------------------------------------------------------------------------------------
 
+// The picture's own data shows it only as it stands: upright, unmirrored, at its size.
+bool Image::showsAsItsOwnData() const {
+    return image_ && bounds_.size.width == originalSize_.width && bounds_.size.height == originalSize_.height &&
+           upright() && !hFlip() && !vFlip();
+}
+
 bool Image::canEmitEPS() const {
-    if (!image_ || bounds_.size.width != originalSize_.width || bounds_.size.height != originalSize_.height) return false;
+    if (!showsAsItsOwnData()) return false;
     if (overSample()) return false;
     for (const kit::Ref<kit::ImageRep>& rep : image_->representations())
         if (rep->EPSRepresentation()) return true;
@@ -573,7 +579,7 @@ bool Image::wantsAlpha() const {
 }
 
 bool Image::canEmitTIFF() const {
-    if (!image_ || bounds_.size.width != originalSize_.width || bounds_.size.height != originalSize_.height) return false;
+    if (!showsAsItsOwnData()) return false;
     if (AppServices::shared().isMakingPicture()) return false;
     kit::ImageRep* best = bestRep();
     return best && best->hasAlpha() == wantsAlpha();

@@ -164,6 +164,7 @@ protected:
     std::optional<std::string> linkSourceFilename() const override;
     std::string lastRepresentationClassName() const override;
     std::optional<BitmapDescription> screenBitmap() const override;
+    bool showsAsItsOwnData() const;
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
     // Pixels per point that a rendering for the context needs when that is not the zoom
     // (printers and PDF files); 0 where the zoomed rendering, pixel for pixel, serves.
