@@ -29,6 +29,8 @@ std::atomic<int> runs{0};
 // The comment section and the trailer are looked at; the rest of a large file is not.
 constexpr std::size_t kHeaderScan = 64 * 1024;
 constexpr float kMaxBoxSide = 100000;
+// The most address space a Ghostscript run may take.
+constexpr std::uint64_t kGhostscriptAddressSpace = std::uint64_t(1) << 30;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -98,6 +100,7 @@ std::string ghostscriptFailure(const Task& task) {
     if (task.launchPath().empty()) return "Ghostscript (gs) is not installed: " + task.error();
     if (task.timedOut())
         return "Ghostscript ran longer than " + num(timeLimitMs / 1000.0) + " seconds and was stopped";
+    if (task.outputWasCut()) return "Ghostscript wrote more than a picture holds and was stopped";
     std::string text = task.standardError() + "\n" + task.standardOutput();
     std::size_t e = text.find("Error: ");
     if (e != std::string::npos) {
@@ -140,6 +143,10 @@ GSRun runGhostscript(std::vector<std::string> deviceArguments, std::string progr
         task.setCurrentDirectoryPath(folder);
         for (const char* name : {"TMPDIR", "TEMP", "TMP"}) task.setEnvironmentValue(name, folder);
         task.setStandardInput(std::move(program));
+        // The output goes to the run's folder and is read back only up to what a
+        // rendering within the pixel limit can take; the program's memory is bounded.
+        task.setStandardOutputFile(folder + "/output", std::uint64_t(pixelLimitValue) * 4 + (std::uint64_t(1) << 20));
+        task.setAddressSpaceLimit(kGhostscriptAddressSpace);
         ++runs;
         if (task.run(timeLimitMs) && task.terminationStatus() == 0) {
             run.ok = true;
