@@ -424,6 +424,8 @@ public:
     using ListRenderer = std::function<std::optional<std::vector<std::uint8_t>>(GraphicView&, const GraphicList&)>;
     static ListRenderer& psRendererHook();
     static ListRenderer& tiffRendererHook();
+    static ListRenderer& pngRendererHook();
+    static ListRenderer& textRendererHook();
 
     // ---- Object links (GraphicView+Links.cpp) ---------------------------------------------
     // The selection as a link selection: empty, all, a rubber-band rectangle (form 0) or
