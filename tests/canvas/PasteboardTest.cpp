@@ -348,7 +348,7 @@ TEST(Paste, CopyOffersPNGAndTheText) {
     ASSERT_TRUE(png);
     const QImage picture = QImage::fromData(png->data(), int(png->size()), "PNG");
     ASSERT_FALSE(picture.isNull());
-    EXPECT_GT(picture.width(), 140);  // both graphics
+    EXPECT_GT(picture.width(), 100);  // both graphics, 100 points apart
     EXPECT_EQ(general()->stringForType(kit::StringPboardType).value_or("").find("Hello there"), 0u);
     // Without text there is no text to offer.
     Page q;
