@@ -68,9 +68,10 @@ void AppVellix::getEPSUserDataError(kit::Pasteboard& pasteboard, const std::stri
     if (!view) return;
     bringForward(doc);
     view->deselectAll(view);
-    view->readSelectionFromPasteboard(&pasteboard);
+    const bool placed = view->readSelectionFromPasteboard(&pasteboard);
     doc->setCurrentGraphic(nullptr);
     view->cleanUpDirt();
+    if (!placed && error) *error = "Nothing could be placed from the data.";
 }
 
 void AppVellix::autotraceUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error) {
@@ -112,6 +113,41 @@ namespace {
 
 constexpr qsizetype kMaxServiceData = qsizetype(kit::Pasteboard::maxDataSize);
 
+// Text is laid out in the window at once; the bound keeps a call well inside the caller's
+// time-out.
+constexpr qsizetype kMaxServiceText = qsizetype(1) << 20;
+
+// The type without its parameters: "text/plain;charset=utf-8" is text/plain.
+QString baseType(const QString& t) { return t.section(QLatin1Char(';'), 0, 0).trimmed().toLower(); }
+
+QString charsetOf(const QString& t) {
+    for (const QString& p : t.split(QLatin1Char(';')).mid(1)) {
+        const QString kv = p.trimmed().toLower();
+        if (kv.startsWith("charset=")) return kv.mid(8).remove(QLatin1Char('"'));
+    }
+    return {};
+}
+
+bool isUtf8(const QByteArray& data) {
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (more < 0 || (more == 1 && c < 0xC2) || i + more >= n + (more == 0 ? 1 : 0)) return false;
+        std::uint32_t cp = more == 0 ? c : c & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (b[i + k] & 0x3F);
+        }
+        // No overlong forms, surrogates or code points past U+10FFFF.
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 bool isTextType(const QString& t) { return t == "text/rtf" || t == "text/plain" || t == "text/tab-separated-values"; }
 
 bool isGraphicType(const QString& t) {
@@ -130,26 +166,47 @@ kit::Pasteboard* servicePasteboard(const QByteArray& data, const QString& type) 
 
 }  // namespace
 
-bool ServicesProvider::checked(const QByteArray& data, const QString& type, bool text) {
+bool ServicesProvider::checked(const QByteArray& data, const QString& fullType, bool text) {
+    const QString type = baseType(fullType);
     if (data.size() > kMaxServiceData) {
         sendErrorReply(QDBusError::LimitsExceeded, "The data is too large.");
         return false;
     }
     if (text ? !isTextType(type) : !(isGraphicType(type) || isTextType(type))) {
-        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + type.left(80));
+        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + fullType.left(80));
         return false;
+    }
+    if (isTextType(type)) {
+        // Text is laid out at once in the window: longer text is refused with a reason.
+        if (data.size() > kMaxServiceText) {
+            sendErrorReply(QDBusError::LimitsExceeded, "The text is too long (more than 1 MB).");
+            return false;
+        }
+        const QString charset = charsetOf(fullType);
+        if (!charset.isEmpty() && charset != "utf-8" && charset != "us-ascii") {
+            sendErrorReply(QDBusError::InvalidArgs, "Unsupported character set: " + charset.left(40));
+            return false;
+        }
+        if (type != "text/rtf" && !isUtf8(data)) {
+            sendErrorReply(QDBusError::InvalidArgs, "The text is not UTF-8.");
+            return false;
+        }
     }
     return true;
 }
 
 void ServicesProvider::CreateTextBlock(const QByteArray& data, const QString& type) {
     if (!checked(data, type, true)) return;
-    if (AppVellix* app = AppVellix::shared()) app->createTextBlockUserDataError(*servicePasteboard(data, type), {}, nullptr);
+    if (AppVellix* app = AppVellix::shared())
+        app->createTextBlockUserDataError(*servicePasteboard(data, baseType(type)), {}, nullptr);
 }
 
 void ServicesProvider::GetEPS(const QByteArray& data, const QString& type) {
     if (!checked(data, type, false)) return;
-    if (AppVellix* app = AppVellix::shared()) app->getEPSUserDataError(*servicePasteboard(data, type), {}, nullptr);
+    std::string error;
+    if (AppVellix* app = AppVellix::shared())
+        app->getEPSUserDataError(*servicePasteboard(data, baseType(type)), {}, &error);
+    if (!error.empty()) sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(error));
 }
 
 void ServicesProvider::Autotrace(const QByteArray& data, const QString& type) {

@@ -84,14 +84,41 @@ bool decodeEmbedded(const kit::Bytes& input, kit::Bytes* archive, std::size_t li
     return decodeEmbeddedData(input, &packed) && kit::lzwDecompress(packed, archive, limit);
 }
 
+namespace {
+
+// Where the PostScript begins: after the binary head of a DOS EPS file, else at the first
+// line that starts with "%!".
+std::size_t postScriptStart(std::string_view text) {
+    if (!text.empty() && text[0] == '%') return 0;
+    if (text.size() >= 12 && text.substr(0, 4) == "\xC5\xD0\xD3\xC6") {
+        std::uint32_t offset = 0;
+        for (int k = 3; k >= 0; --k) offset = offset << 8 | std::uint8_t(text[4 + std::size_t(k)]);
+        if (offset >= 12 && offset < text.size() && text[offset] == '%') return offset;
+    }
+    const std::size_t at = text.find("\n%!");
+    return at == std::string_view::npos ? text.size() : at + 1;
+}
+
+}  // namespace
+
 bool decodeEmbeddedData(const kit::Bytes& input, kit::Bytes* out) {
     out->clear();
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
-    // The header as a whole line.
+    // The header as a whole line, among the comments that open the file: a block further
+    // on belongs to a picture placed in the page.
+    std::size_t headerEnd = postScriptStart(text);
+    while (headerEnd < text.size() && text[headerEnd] == '%') {
+        const std::size_t nl = text.find('\n', headerEnd);
+        if (nl == std::string_view::npos) {
+            headerEnd = text.size();
+            break;
+        }
+        headerEnd = nl + 1;
+    }
     std::size_t at = 0;
     for (;;) {
         at = text.find(kHeader, at);
-        if (at == std::string_view::npos) return false;
+        if (at == std::string_view::npos || at >= headerEnd) return false;
         if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') break;
         ++at;
     }

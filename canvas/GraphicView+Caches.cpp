@@ -92,7 +92,7 @@ void GraphicView::cacheSelection() {
 
 void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList& list, QImage& image,
                                                               bool transparent, bool tight) {
-    const kit::Rect b = tight ? getBestBBoxOfArray(list) : getBBoxOfArray(list);
+    const kit::Rect b = tight ? getOutputBBoxOfArray(list) : getBBoxOfArray(list);
     if (image.width() * zoom_ < b.size.width || image.height() * zoom_ < b.size.height) {
         int w = static_cast<int>(std::max(std::ceil(image.width() * zoom_), b.size.width));
         int h = static_cast<int>(std::max(std::ceil(image.height() * zoom_), b.size.height));
@@ -180,6 +180,13 @@ kit::Rect GraphicView::getBestBBoxOfArray(const GraphicList& list) const {
     kit::Rect box;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         box = kit::unionRect(box, needsExtendedBounds(it->get()) ? (*it)->extendedBounds() : (*it)->bounds());
+    return TBGetDefaultBoolValue("Extra_Precise") ? box : kit::integralRect(box);
+}
+
+kit::Rect GraphicView::getOutputBBoxOfArray(const GraphicList& list) const {
+    kit::Rect box;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        box = kit::unionRect(box, (*it)->outputBounds(needsExtendedBounds(it->get())));
     return TBGetDefaultBoolValue("Extra_Precise") ? box : kit::integralRect(box);
 }
 

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace pellum {
@@ -37,11 +38,25 @@ bool GraphicView::isPlainTextFile(const std::string& path) {
     return QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).inherits("text/plain");
 }
 
+namespace {
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+// Extensions are compared without case: PHOTO.JPG is a JPEG.
+bool GraphicView::isImageFileType(const std::string& extension) {
+    const auto& types = imageFileTypes();
+    return std::find(types.begin(), types.end(), lowerCase(extension)) != types.end();
+}
+
 bool GraphicView::isImageFile(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     if (!ext.empty()) ext.erase(0, 1);
-    const auto& types = imageFileTypes();
-    return std::find(types.begin(), types.end(), ext) != types.end();
+    return isImageFileType(ext);
 }
 
 kit::Ref<Graphic> GraphicView::graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error) {
@@ -53,7 +68,7 @@ kit::Ref<Graphic> GraphicView::graphicForImageFileIsLink(const std::string& path
 
 kit::Ref<Graphic> GraphicViewTamberDesign::graphicForImageFileIsLink(const std::string& path, bool isLink,
                                                                      std::string* error) {
-    std::string ext = std::filesystem::path(path).extension().string();
+    const std::string ext = lowerCase(std::filesystem::path(path).extension().string());
     if (ext == ".ps" || ext == ".eps")
         if (kit::Ref<Graphic> g = graphicForEmbeddedFile(path)) return g;
     return GraphicView::graphicForImageFileIsLink(path, isLink, error);
@@ -76,7 +91,7 @@ kit::Ref<Graphic> GraphicView::graphicForFile(const std::string& path, const std
         }
         return text;
     }
-    if (std::find(imageFileTypes().begin(), imageFileTypes().end(), extension) != imageFileTypes().end()) {
+    if (isImageFileType(extension)) {
         kit::Ref<Graphic> g = graphicForImageFileIsLink(path, isLink, error);
         if (g && zoom_ != 1 && dynamic_cast<Image*>(g.get())) {
             const float one = 1;
@@ -130,8 +145,7 @@ LinkShows askHowLinkShows(bool readable) {
 
 kit::Ref<Graphic> GraphicView::linkedGraphicForFile(const std::string& path, const std::string& extension,
                                                     std::string* error) {
-    const bool known = extension == "pellumImage" || extension == "rtf" ||
-                       std::find(imageFileTypes().begin(), imageFileTypes().end(), extension) != imageFileTypes().end();
+    const bool known = extension == "pellumImage" || extension == "rtf" || isImageFileType(extension);
     kit::Ref<Graphic> g;
     switch (askHowLinkShows(known || isPlainTextFile(path))) {
         case LinkShows::Contents:

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+
 #include "canvas/changes/CutGraphicsChange.h"
 #include "canvas/GraphicView.h"
 #include "model/MarkerPropagationHold.h"
@@ -82,6 +84,16 @@ GraphicView::ListRenderer& GraphicView::tiffRendererHook() {
     return hook;
 }
 
+GraphicView::ListRenderer& GraphicView::pngRendererHook() {
+    static ListRenderer hook = renderOnPage<&GraphicViewTamberDesign::dataForPNGUsingList>;
+    return hook;
+}
+
+GraphicView::ListRenderer& GraphicView::textRendererHook() {
+    static ListRenderer hook = renderOnPage<&GraphicViewTamberDesign::textUsingList>;
+    return hook;
+}
+
 bool GraphicView::onCanvas(const Graphic* graphic) const {
     if (!graphic) return false;
     for (const auto& g : glist_)
@@ -103,6 +115,11 @@ GraphicView* GraphicView::copyToPasteboardTypes(kit::Pasteboard* pasteboard, con
     TypeList types{VellixPBType};
     if (!wanted || IncludesType(*wanted, kit::PostScriptPboardType)) types.push_back(kit::PostScriptPboardType);
     if (!wanted || IncludesType(*wanted, kit::TIFFPboardType)) types.push_back(kit::TIFFPboardType);
+    // What most desktop programs read: a PNG picture, and the text when there is some.
+    if (!wanted || IncludesType(*wanted, kit::PNGPboardType)) types.push_back(kit::PNGPboardType);
+    if ((!wanted || IncludesType(*wanted, kit::StringPboardType)) &&
+        std::any_of(slist_.begin(), slist_.end(), [](const kit::Ref<Graphic>& g) { return g->hasText(); }))
+        types.push_back(kit::StringPboardType);
     if (std::string(program_invocation_short_name) == "Pellum") {
         types.push_back(PellumUBXPboardType);
         types.push_back(TheUBX_ApplicationInfoPboardType);
@@ -150,6 +167,8 @@ void convertTo(std::optional<GraphicList> list, const std::string& type, kit::Pa
     GraphicView::ListRenderer* render = nullptr;
     if (type == kit::PostScriptPboardType) render = &GraphicView::psRendererHook();
     else if (type == kit::TIFFPboardType) render = &GraphicView::tiffRendererHook();
+    else if (type == kit::PNGPboardType) render = &GraphicView::pngRendererHook();
+    else if (type == kit::StringPboardType) render = &GraphicView::textRendererHook();
     if (!list || !render || !*render) return;
     // A scrap canvas from the origin to the far corner of the graphics.
     GraphicView scrapper(kit::Rect(0, 0, 792, 1008));
@@ -173,7 +192,9 @@ std::optional<GraphicList> readList(const std::vector<std::uint8_t>& data) {
 }  // namespace
 
 void GraphicView::pasteboardProvideDataForType(kit::Pasteboard& pasteboard, const std::string& type) {
-    if (type == kit::PostScriptPboardType || type == kit::TIFFPboardType) convertTo(readOwnType(&pasteboard), type, pasteboard);
+    if (type == kit::PostScriptPboardType || type == kit::TIFFPboardType || type == kit::PNGPboardType ||
+        type == kit::StringPboardType)
+        convertTo(readOwnType(&pasteboard), type, pasteboard);
 }
 
 bool GraphicView::convertFileToPasteboard(const std::string& path, kit::Pasteboard& pasteboard) {

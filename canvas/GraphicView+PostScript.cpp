@@ -1,5 +1,6 @@
 // The page canvas's PostScript output: the procedure set and pattern procedures in the
 // stages of a job, the print scaling, the EPS showpage; EPS and TIFF data of graphics.
+#include <QBuffer>
 #include <QDateTime>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/PSWriter.h"
@@ -167,7 +169,7 @@ kit::Bytes GraphicViewTamberDesign::dataForPS() {
         image && image->canEmitEPS())
         if (std::optional<kit::Bytes> own = image->dataForEPS()) return *own;
     ZoomSaved zoomed(this);
-    kit::Rect b = getBestBBoxOfArray(glist_);
+    kit::Rect b = getOutputBBoxOfArray(glist_);
     b = kit::Rect(b.origin.x, b.origin.y - 1, b.size.width + 1, b.size.height + 1);
     return dataWithEPSInsideRect(b);
 }
@@ -261,7 +263,7 @@ kit::Bytes GraphicViewTamberDesign::dataForTIFF() {
             g->setIsSavingTiff(true);
         }
     }
-    kit::Rect b = getBestBBoxOfArray(glist_);
+    kit::Rect b = getOutputBBoxOfArray(glist_);
     int w = std::max(1, int(std::ceil(b.size.width))), h = std::max(1, int(std::ceil(b.size.height)));
     QImage image(w, h, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(alpha ? Qt::transparent : Qt::white);
@@ -278,6 +280,25 @@ kit::Bytes GraphicViewTamberDesign::dataForTIFF() {
 kit::Bytes GraphicViewTamberDesign::dataForTIFFUsingList(const GraphicList& list) {
     ListInPlace swap(glist_, list);
     return dataForTIFF();
+}
+
+kit::Bytes GraphicViewTamberDesign::dataForPNGUsingList(const GraphicList& list) {
+    const kit::Bytes tiff = dataForTIFFUsingList(list);
+    std::string why;
+    kit::Ref<kit::Bitmap> bitmap = tiff.empty() ? nullptr : kit::BitmapImageRep::decodeTIFF(tiff, &why);
+    if (!bitmap) return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!bitmap->image().save(&buffer, "PNG")) return {};
+    return kit::Bytes(png.begin(), png.end());
+}
+
+kit::Bytes GraphicViewTamberDesign::textUsingList(const GraphicList& list) {
+    ListInPlace swap(glist_, list);
+    std::string text;
+    appendASCIIToData(text);
+    return kit::Bytes(text.begin(), text.end());
 }
 
 kit::Bytes GraphicViewTamberDesign::copySelectionAsTIFF() {

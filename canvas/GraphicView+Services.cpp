@@ -30,13 +30,20 @@ bool GraphicView::readSelectionFromPasteboard(kit::Pasteboard* pasteboard) {
     kit::Ref<Change> change = MultipleChange::initChangeName(operationTitle("Service Call"));
     ChangeBracket bracket(change.get(), this);
     kit::Point p{0, 0};
+    const bool replaced = serviceActsOnSelection_;
     if (serviceActsOnSelection_) {
         kit::Rect box = getBBoxOfArrayExtended(slist_, false);
         p = {box.origin.x + std::floor(box.size.width / 2 + 0.5f), box.origin.y + std::floor(box.size.height / 2 + 0.5f)};
         delete_(this);
         serviceActsOnSelection_ = false;
     }
+    const std::size_t before = glist_.size();
     pasteFromPasteboardAndLinkAt(pasteboard, 0, p);
+    // A call that places nothing records nothing.
+    if (glist_.size() == before && !replaced) {
+        change->disable();
+        return false;
+    }
     return true;
 }
 

@@ -185,6 +185,8 @@ public:
     kit::Rect getBBoxOfArrayExtended(const GraphicList& list, bool extended) const;
     kit::Rect getBBoxOfArray(const GraphicList& list) const { return getBBoxOfArrayExtended(list, true); }
     kit::Rect getBestBBoxOfArray(const GraphicList& list) const;
+    // The box of EPS and TIFF output: every graphic's outputBounds, holding all its ink.
+    kit::Rect getOutputBBoxOfArray(const GraphicList& list) const;
     // The union of the extended bounds, never made integral.
     static kit::Rect classGetBBoxOfArray(const GraphicList& list);
     static bool needsExtendedBounds(const Graphic* graphic);
@@ -344,6 +346,7 @@ public:
     // Files placed on the page (GraphicView+Import.cpp).
     // The extensions of pictures the canvas reads (compared exactly).
     static const std::vector<std::string>& imageFileTypes();
+    static bool isImageFileType(const std::string& extension);
     static bool isImageFile(const std::string& path);
     static bool isPlainTextFile(const std::string& path);
     // The graphic of a picture file; null, with *error telling why, when it cannot be read.
@@ -421,6 +424,8 @@ public:
     using ListRenderer = std::function<std::optional<std::vector<std::uint8_t>>(GraphicView&, const GraphicList&)>;
     static ListRenderer& psRendererHook();
     static ListRenderer& tiffRendererHook();
+    static ListRenderer& pngRendererHook();
+    static ListRenderer& textRendererHook();
 
     // ---- Object links (GraphicView+Links.cpp) ---------------------------------------------
     // The selection as a link selection: empty, all, a rubber-band rectangle (form 0) or

@@ -265,6 +265,10 @@ public:
     kit::Bytes copySelectionAsPS();
     kit::Bytes dataForTIFF();
     kit::Bytes dataForTIFFUsingList(const GraphicList& list);
+    // The same picture as PNG, which most desktop programs read.
+    kit::Bytes dataForPNGUsingList(const GraphicList& list);
+    // The text of the list's text graphics in reading order, as plain UTF-8.
+    kit::Bytes textUsingList(const GraphicList& list);
     kit::Bytes copySelectionAsTIFF();
     // Writes atomically; on failure an alert names the path and the reason.
     bool writeEPSOrTIFFToFileIsTiffJustSelection(const std::string& path, bool isTiff, bool justSelection);

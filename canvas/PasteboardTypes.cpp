@@ -42,7 +42,9 @@ const TypeList& TypesDrawExports() {
 }
 
 const TypeList& imagePasteboardTypes() {
-    static const TypeList types{kit::TIFFPboardType, "image/png", "image/jpeg", "image/gif", "image/bmp"};
+    // PostScript and EPS last: pictures drawn by the sandboxed renderer.
+    static const TypeList types{kit::TIFFPboardType, "image/png", "image/jpeg", "image/gif", "image/bmp",
+                                kit::PostScriptPboardType};
     return types;
 }
 

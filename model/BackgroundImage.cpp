@@ -1,12 +1,16 @@
 #include "model/BackgroundImage.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QPainter>
 
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
 #include "platform/graphics/PSContext.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum {
 
@@ -62,6 +66,7 @@ void BackgroundImage::getNewDissolveImage() { getNewDissolveImage(gView_ ? gView
 void BackgroundImage::getNewDissolveImage(const kit::Color* color) {
     ++builds_;
     dissolvedImage_ = nullptr;
+    deviceSheet_ = nullptr;
     if (!image_) return;
     const kit::Size size = image_->size();
     kit::Ref<RotImage> copy = kit::make<RotImage>(size);
@@ -108,11 +113,39 @@ bool BackgroundImage::draw() {
     if (bounds_.size.width < 1 || bounds_.size.height < 1) return false;
     kit::PSContext* ctx = kit::PSContext::current();
     if (!ctx) return false;
-    if (dissolve_ == 1 && !ctx->isDrawingToScreen() && TBGetDefaultBoolValue("PrintBackground")) {
+    if (dissolve_ == 1 && ctx->isWritingPostScript() && TBGetDefaultBoolValue("PrintBackground")) {
         if (kit::EPSImageRep* eps = epsRep()) {
             eps->drawInRect(bounds_);
             return true;
         }
+    }
+    if (const float deviceScale = deviceRenderScale(*ctx, AppServices::shared().zoom())) {
+        // A printer or PDF page: the picture dissolved onto the page colour at the device's
+        // resolution.
+        if (deviceSheet_ && deviceSheetScale_ == deviceScale) {
+            ctx->compositeScaled(*deviceSheet_, bounds_.origin, deviceSheetPixel_);
+            return true;
+        }
+        double pixelSize = 1;
+        kit::Ref<kit::Bitmap> picture = renderingForDevice(deviceScale, &pixelSize);
+        if (!picture) return true;
+        QImage sheet(picture->image().size(), QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(inPrint_ ? Qt::white : Qt::transparent);
+        if (const kit::Color* color = gView_ ? gView_->bgColor() : nullptr) {
+            kit::PainterContext fill(&sheet, 1.0, false);
+            fill.setColor(color);
+            fill.rectfill(0, 0, float(sheet.width()), float(sheet.height()));
+            fill.end();
+        }
+        QPainter painter(&sheet);
+        painter.setOpacity(std::clamp(dissolve_, 0.0f, 1.0f));
+        painter.drawImage(0, 0, picture->image());
+        painter.end();
+        deviceSheet_ = kit::make<kit::Bitmap>(std::move(sheet));
+        deviceSheetScale_ = deviceScale;
+        deviceSheetPixel_ = pixelSize;
+        ctx->compositeScaled(*deviceSheet_, bounds_.origin, pixelSize);
+        return true;
     }
     if (!dissolvedImage_) getNewDissolveImage();
     if (!dissolvedImage_) return true;

@@ -54,6 +54,10 @@ private:
     bool inPrint_ = false;
     GraphicCanvas* gView_ = nullptr;
     int builds_ = 0;
+    // The dissolved picture made for a printer's resolution, kept for the tiles of one job.
+    kit::Ref<kit::Bitmap> deviceSheet_;
+    float deviceSheetScale_ = 0;
+    double deviceSheetPixel_ = 1;
 };
 
 }  // namespace pellum

@@ -175,6 +175,9 @@ public:
     virtual void setBounds(const kit::Rect& r);
     virtual void recalcOuterBounds();
     virtual kit::Rect extendedBounds() const;
+    // The box an EPS or TIFF of the graphic takes: the extended bounds when asked for or
+    // when the graphic is turned (its plain bounds would cut its ink), else the plain ones.
+    virtual kit::Rect outputBounds(bool extended) const { return extended || rotated() ? extendedBounds() : bounds(); }
     virtual void getCenter(kit::Point* p) const;
     virtual kit::Point convertPointFromView(kit::Point p) const;
     void getRotRect(kit::Rect* r) const;

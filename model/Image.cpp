@@ -16,6 +16,8 @@
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
+#include <QPainter>
+
 namespace pellum {
 
 KIT_DEFINE_ARCHIVABLE_CLASS(Image, Graphic, 420)
@@ -29,7 +31,56 @@ constexpr float kLinkFrameThickness = 2;
 
 kit::Matrix matrixOf(const float m[6]) { return kit::Matrix(m[0], m[1], m[2], m[3], m[4], m[5]); }
 
+kit::Ref<kit::Bitmap> fadedCopy(const kit::Bitmap& bitmap, float fraction) {
+    QImage faded(bitmap.image().size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(fraction);
+    painter.drawImage(0, 0, bitmap.image());
+    painter.end();
+    return kit::make<kit::Bitmap>(std::move(faded));
+}
+
 }  // namespace
+
+float Image::deviceRenderScale(const kit::PSContext& ctx, float zoom) {
+    if (ctx.isDrawingToScreen() || ctx.isWritingPostScript()) return 0;
+    const kit::Matrix m = ctx.currentmatrix();
+    const double s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    if (!std::isfinite(s) || !(s > 0) || std::abs(s - zoom) <= 1e-3 * std::max(1.0f, zoom)) return 0;
+    return float(s);
+}
+
+kit::Ref<kit::Bitmap> Image::renderingForDevice(float deviceScale, double* pixelSize) {
+    if (!image_ || !(deviceScale > 0)) return nullptr;
+    const kit::Rect& r = upright() ? bounds_ : outerBounds_;
+    double s = deviceScale;
+    // A bitmap gains nothing from more than twice its own pixels.
+    if (auto* bitmap = kit::cast<kit::BitmapImageRep>(bestRep());
+        bitmap && bounds_.size.width > 0 && bounds_.size.height > 0) {
+        const double density = std::max(bitmap->pixelsWide() / double(bounds_.size.width),
+                                        bitmap->pixelsHigh() / double(bounds_.size.height));
+        s = std::min(s, std::max(1.0, 2 * density));
+    }
+    const double limit = double(std::min<std::uint64_t>(kit::EPSImageRep::pixelLimit(), kit::kMaxImagePixels));
+    double w = std::ceil(r.size.width * s - 1e-3), h = std::ceil(r.size.height * s - 1e-3);
+    if (w * h > limit || w > kit::kMaxImageSide || h > kit::kMaxImageSide) {
+        double f = std::sqrt(limit / (w * h));
+        f = std::min({f, kit::kMaxImageSide / w, kit::kMaxImageSide / h});
+        s *= f * 0.999;
+        w = std::ceil(r.size.width * s - 1e-3);
+        h = std::ceil(r.size.height * s - 1e-3);
+    }
+    if (!(w >= 1) || !(h >= 1)) return nullptr;
+    kit::Ref<kit::Image> copy = image_->copyImage();
+    copy->setDelegate(this);
+    copy->setSize({float(w), float(h)});
+    renderScale_ = float(s);
+    kit::Ref<kit::Bitmap> rendering(copy->rendering());
+    renderScale_ = 0;
+    if (pixelSize) *pixelSize = deviceScale / s;
+    return rendering;
+}
 
 void prepareCacheAlpha(kit::Image* image, bool alpha) {
     if (!image || AppServices::shared().bitDepth() == 0) return;
@@ -397,8 +448,13 @@ bool Image::draw() {
     const bool screen = ctx->isDrawingToScreen();
     const float z = AppServices::shared().zoom();
     const bool minimal = isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum);
-    // Into PostScript the representation itself is drawn, at the picture's size.
-    if (ctx->isWritingPostScript() && z != 1) {
+    if (const float deviceScale = deviceRenderScale(*ctx, z)) {
+        // A printer or PDF page: a rendering made for its resolution.
+        double pixelSize = 1;
+        if (kit::Ref<kit::Bitmap> bitmap = renderingForDevice(deviceScale, &pixelSize))
+            ctx->compositeScaled(minimal ? *fadedCopy(*bitmap, 0.65f) : *bitmap, p, pixelSize);
+    } else if (ctx->isWritingPostScript() && z != 1) {
+        // Into PostScript the representation itself is drawn, at the picture's size.
         ctx->gsave();
         ctx->translate(p.x, p.y);
         ctx->scale(1 / z, 1 / z);
@@ -429,7 +485,7 @@ bool Image::draw() {
 }
 
 void Image::doCTM() {
-    const float z = AppServices::shared().zoom();
+    const float z = renderScale_ > 0 ? renderScale_ : AppServices::shared().zoom();
     useOverSample = overSample();
     kit::EPSImageRep::setAntialias(useOverSample && canDoEPSAntialias());
     kit::PSContext& ctx = kit::currentContext();
@@ -495,8 +551,14 @@ void Image::setCacheable(bool flag) { setFlag(IFlags::dontCache, !flag); }
 
 // ---- Export ------------------------------------------------------------------------------------------------------------
 
+// The picture's own data shows it only as it stands: upright, unmirrored, at its size.
+bool Image::showsAsItsOwnData() const {
+    return image_ && bounds_.size.width == originalSize_.width && bounds_.size.height == originalSize_.height &&
+           upright() && !hFlip() && !vFlip();
+}
+
 bool Image::canEmitEPS() const {
-    if (!image_ || bounds_.size.width != originalSize_.width || bounds_.size.height != originalSize_.height) return false;
+    if (!showsAsItsOwnData()) return false;
     if (overSample()) return false;
     for (const kit::Ref<kit::ImageRep>& rep : image_->representations())
         if (rep->EPSRepresentation()) return true;
@@ -517,7 +579,7 @@ bool Image::wantsAlpha() const {
 }
 
 bool Image::canEmitTIFF() const {
-    if (!image_ || bounds_.size.width != originalSize_.width || bounds_.size.height != originalSize_.height) return false;
+    if (!showsAsItsOwnData()) return false;
     if (AppServices::shared().isMakingPicture()) return false;
     kit::ImageRep* best = bestRep();
     return best && best->hasAlpha() == wantsAlpha();

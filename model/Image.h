@@ -164,7 +164,14 @@ protected:
     std::optional<std::string> linkSourceFilename() const override;
     std::string lastRepresentationClassName() const override;
     std::optional<BitmapDescription> screenBitmap() const override;
+    bool showsAsItsOwnData() const;
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
+    // Pixels per point that a rendering for the context needs when that is not the zoom
+    // (printers and PDF files); 0 where the zoomed rendering, pixel for pixel, serves.
+    static float deviceRenderScale(const kit::PSContext& ctx, float zoom);
+    // A rendering of the picture at that scale, no finer than the picture holds and within
+    // the rendering pixel limit; *pixelSize is the device pixels one of its pixels covers.
+    kit::Ref<kit::Bitmap> renderingForDevice(float deviceScale, double* pixelSize);
 
     kit::Ref<RotImage> image_;
     kit::Size originalSize_{1, 1};
@@ -178,6 +185,8 @@ protected:
     bool dontCopyLinkLocally_ = false;
     bool missingSource_ = false;
     std::string missingPath_;
+    // Pixels per point of the rendering being made for a device; 0: the zoom's.
+    float renderScale_ = 0;
 
     // The framed box naming the missing file.
     void drawPlaceholder();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPainterPath>
+
 #include "model/AppServices.h"
 #include "model/CanvasServices.h"
 #include "paths/MCurve.h"
@@ -293,6 +295,27 @@ void MBezier::drawFirstPoint() const {
     ctx->lineto(x + 4, y - 4);
     ctx->stroke();
     ctx->grestore();
+}
+
+kit::Rect MBezier::outputBounds(bool extended) const {
+    kit::Rect r = MPoly::outputBounds(extended);
+    if (length_ < 1 || points_.size() < storedFloats() || rotated()) return r;
+    QPainterPath path;
+    path.moveTo(pt(anchor(0))[0], pt(anchor(0))[1]);
+    auto segment = [&](int from, int to) {
+        const float *o = pt(out(from)), *n = pt(in(to)), *a = pt(anchor(to));
+        path.cubicTo(o[0], o[1], n[0], n[1], a[0], a[1]);
+    };
+    for (int i = 1; i <= length_; ++i) segment(i - 1, i);
+    if (closePath()) segment(length_, 0);
+    const QRectF c = path.boundingRect();
+    // What the handles alone add on each side of the box of all the points.
+    const float left = std::max(0.0f, float(c.left()) - drawRect_.minX());
+    const float right = std::max(0.0f, drawRect_.maxX() - float(c.right()));
+    const float bottom = std::max(0.0f, float(c.top()) - drawRect_.minY());
+    const float top = std::max(0.0f, drawRect_.maxY() - float(c.bottom()));
+    if (left + right >= r.size.width || bottom + top >= r.size.height) return r;
+    return {r.origin.x + left, r.origin.y + bottom, r.size.width - left - right, r.size.height - bottom - top};
 }
 
 void MBezier::drawPath() {

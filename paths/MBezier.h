@@ -19,6 +19,8 @@ public:
     MBezier();
     static void initialize();
     const kit::Class& plainGraphic() const override;
+    // Handles that reach past the curve add nothing to the output box.
+    kit::Rect outputBounds(bool extended) const override;
     std::string title() const override;
 
     // ---- Storage ---------------------------------------------------------------------------

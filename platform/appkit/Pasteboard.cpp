@@ -13,6 +13,7 @@ const char* const PostScriptPboardType = "application/postscript";
 const char* const TIFFPboardType = "image/tiff";
 const char* const RTFPboardType = "text/rtf";
 const char* const StringPboardType = "text/plain";
+const char* const PNGPboardType = "image/png";
 const char* const FilenamesPboardType = "text/uri-list";
 const char* const ColorPboardType = "application/x-color";
 

@@ -22,6 +22,7 @@ extern const char* const PostScriptPboardType;  // application/postscript
 extern const char* const TIFFPboardType;        // image/tiff
 extern const char* const RTFPboardType;         // text/rtf
 extern const char* const StringPboardType;      // text/plain
+extern const char* const PNGPboardType;         // image/png
 extern const char* const FilenamesPboardType;   // text/uri-list
 extern const char* const ColorPboardType;       // application/x-color
 

@@ -290,47 +290,6 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
     return end;
 }
 
-namespace {
-
-// PostScript shows the 8-bit characters in the font's encoding; every other character
-// is filled as its glyph outline, so that the printed text has all its glyphs.
-void showOrOutline(PSContext& ctx, const TextFragment& fr, float x, float y) {
-    const std::u16string u = utf8ToUtf16(fr.utf8);
-    Ref<Font> font;
-    size_t i = 0;
-    while (i < u.size()) {
-        const bool eightBit = u[i] <= 0xFF;
-        size_t j = i;
-        while (j < u.size() && (u[j] <= 0xFF) == eightBit) ++j;
-        const std::string seg = utf16ToUtf8(std::u16string_view(u).substr(i, j - i));
-        if (!font) font = Font::fontWithName(fr.fontName, fr.fontSize);
-        if (eightBit) {
-            ctx.moveto(x, y);
-            ctx.show(seg);
-        } else {
-            std::vector<OutlineElement> outline;
-            font->outline(seg, outline);
-            ctx.newpath();
-            for (const auto& e : outline) {
-                switch (e.op) {
-                    case OutlineElement::MoveTo: ctx.moveto(x + e.pts[0].x, y + e.pts[0].y); break;
-                    case OutlineElement::LineTo: ctx.lineto(x + e.pts[0].x, y + e.pts[0].y); break;
-                    case OutlineElement::CurveTo:
-                        ctx.curveto(x + e.pts[0].x, y + e.pts[0].y, x + e.pts[1].x, y + e.pts[1].y, x + e.pts[2].x,
-                                    y + e.pts[2].y);
-                        break;
-                    case OutlineElement::ClosePath: ctx.closepath(); break;
-                }
-            }
-            ctx.fill();
-        }
-        x += font->advance(seg).x;
-        i = j;
-    }
-}
-
-}  // namespace
-
 void TextLayout::draw(PSContext& ctx, float x, float top) const {
     std::string font;
     float size = 0;
@@ -349,11 +308,9 @@ void TextLayout::draw(PSContext& ctx, float x, float top) const {
                 size = fr.fontSize;
             }
             float bx = x + fr.x, by = top - line.baseline + fr.shift;
-            if (ctx.isWritingPostScript()) showOrOutline(ctx, fr, bx, by);
-            else {
-                ctx.moveto(bx, by);
-                ctx.show(fr.utf8);
-            }
+            // Characters the font's encoding lacks go out as their outlines.
+            ctx.moveto(bx, by);
+            ctx.show(fr.utf8);
             if (fr.underline) ctx.rectfill(bx, by - fr.fontSize * 0.12f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
         }
     }

@@ -1,12 +1,14 @@
 #include "platform/foundation/Task.h"
 
 #include <sys/resource.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,18 +19,49 @@ struct Task::Impl {
     std::vector<std::string> arguments;
     std::string input;
     bool hasInput = false;
-    std::size_t memoryLimit = 0;
     std::string folder;
     std::vector<std::pair<std::string, std::string>> environment;
     std::string path;
+    std::uint64_t addressSpace = 0;
+    std::string outFile;
+    std::uint64_t outCap = 0;
+    bool cut = false;
     std::string out, err, error;
     bool started = false, finished = false, normal = false, timedOut = false;
     int status = -1;
     QProcess process;
 
     void collect() {
+        if (!outFile.empty()) {
+            out = readCapped(outFile);
+            err = readCapped(outFile + ".err");
+            return;
+        }
         out += process.readAllStandardOutput().toStdString();
         err += process.readAllStandardError().toStdString();
+    }
+    std::string readCapped(const std::string& file) {
+        std::string text;
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (!f) return text;
+        char chunk[65536];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+            const std::size_t room = outCap > text.size() ? std::size_t(outCap - text.size()) : 0;
+            text.append(chunk, std::min(n, room));
+            if (n > room) {
+                cut = true;
+                break;
+            }
+        }
+        std::fclose(f);
+        return text;
+    }
+    bool outputPastCap() const {
+        struct stat st;
+        for (const std::string& f : {outFile, outFile + ".err"})
+            if (::stat(f.c_str(), &st) == 0 && std::uint64_t(st.st_size) > outCap) return true;
+        return false;
     }
 };
 
@@ -61,9 +94,16 @@ void Task::setStandardInput(std::string text) {
     d->hasInput = true;
 }
 
-void Task::setMemoryLimit(std::size_t bytes) { d->memoryLimit = bytes; }
-
 void Task::setCurrentDirectoryPath(std::string folder) { d->folder = std::move(folder); }
+
+void Task::setAddressSpaceLimit(std::uint64_t bytes) { d->addressSpace = bytes; }
+
+void Task::setStandardOutputFile(std::string path, std::uint64_t cap) {
+    d->outFile = std::move(path);
+    d->outCap = cap;
+}
+
+bool Task::outputWasCut() const { return d->cut; }
 
 void Task::setEnvironmentValue(const std::string& name, const std::string& value) {
     d->environment.emplace_back(name, value);
@@ -105,12 +145,16 @@ bool Task::launch() {
         for (const auto& [name, value] : d->environment) env.insert(qs(name), qs(value));
         d->process.setProcessEnvironment(env);
     }
-    if (const rlim_t limit = rlim_t(d->memoryLimit)) {
-        // In the child, before the program starts.
+    if (d->addressSpace > 0) {
+        const rlim_t limit = rlim_t(d->addressSpace);
         d->process.setChildProcessModifier([limit] {
-            struct rlimit r{limit, limit};
+            struct rlimit r = {limit, limit};
             ::setrlimit(RLIMIT_AS, &r);
         });
+    }
+    if (!d->outFile.empty()) {
+        d->process.setStandardOutputFile(qs(d->outFile));
+        d->process.setStandardErrorFile(qs(d->outFile + ".err"));
     }
     d->process.setProgram(qs(d->path));
     d->process.setArguments(args);
@@ -130,8 +174,29 @@ bool Task::launch() {
 bool Task::waitUntilExit(int timeoutMs) {
     if (!d->started) return false;
     if (d->finished) return true;
-    bool done = d->process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs);
-    if (!done && d->process.state() != QProcess::NotRunning) {
+    bool done = false;
+    if (d->outFile.empty()) {
+        done = d->process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs);
+    } else {
+        // Output to a file: looked at as it grows, and stopped past the cap.
+        QElapsedTimer clock;
+        clock.start();
+        while (!(done = d->process.waitForFinished(50))) {
+            if (d->process.state() == QProcess::NotRunning) break;
+            if (d->outputPastCap()) {
+                d->cut = true;
+                break;
+            }
+            if (timeoutMs >= 0 && clock.elapsed() >= timeoutMs) break;
+        }
+        if (!done && !d->cut && d->process.state() == QProcess::NotRunning) done = true;
+        if (d->cut && d->process.state() != QProcess::NotRunning) {
+            d->process.kill();
+            d->process.waitForFinished(5000);
+            d->error = "program's output passed its limit: " + d->program;
+        }
+    }
+    if (!done && !d->cut && d->process.state() != QProcess::NotRunning) {
         d->process.kill();
         d->process.waitForFinished(5000);
         d->timedOut = true;
@@ -143,7 +208,7 @@ bool Task::waitUntilExit(int timeoutMs) {
         d->normal = !d->timedOut && d->process.exitStatus() == QProcess::NormalExit;
         d->status = d->normal ? d->process.exitCode() : -1;
     }
-    return done && !d->timedOut;
+    return done && !d->timedOut && !d->cut;
 }
 
 bool Task::run(int timeoutMs) { return launch() && waitUntilExit(timeoutMs); }

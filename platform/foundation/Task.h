@@ -2,7 +2,7 @@
 // standard input given as text, its standard output and error read back.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,10 +21,17 @@ public:
     // program reads end of file at once.
     void setStandardInput(std::string text);
     void setCurrentDirectoryPath(std::string folder);
-    // Caps the program's address space (bytes; 0: no cap): past it, its allocations fail.
-    void setMemoryLimit(std::size_t bytes);
     // Sets one variable of the program's environment (the rest is inherited).
     void setEnvironmentValue(const std::string& name, const std::string& value);
+    // The most address space the program may take (setrlimit RLIMIT_AS in the child); 0:
+    // no limit of ours.
+    void setAddressSpaceLimit(std::uint64_t bytes);
+    // The program's standard output goes to the file (and its standard error beside it,
+    // PATH.err) instead of memory; at most cap bytes of each are read back, and a program
+    // whose output passes the cap is stopped.
+    void setStandardOutputFile(std::string path, std::uint64_t cap);
+    // The output passed its cap: what was read back is cut short.
+    bool outputWasCut() const;
 
     // Starts the program: a name with a slash as it stands, a bare name looked up
     // in PATH. NO, with error(), when it is missing ("program not found: NAME") or

@@ -91,7 +91,12 @@ void jpegFail(j_common_ptr info) {
     (*info->err->format_message)(info, err->message);
     std::longjmp(err->jump, 1);
 }
-void jpegQuiet(j_common_ptr, int) {}
+// Warnings (corrupt data, data cut short) are counted; trace messages are dropped.
+void jpegQuiet(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<JPEGError*>(info->err);
+    if (err->mgr.num_warnings++ == 0) (*info->err->format_message)(info, err->message);
+}
 
 struct JPEGOut {
     std::vector<std::uint8_t> pixels;  // RGB or CMYK rows
@@ -134,10 +139,25 @@ bool decodeJPEGInto(const Bytes& data, JPEGOut* out) {
     out->width = int(info.output_width);
     out->height = int(info.output_height);
     out->components = info.output_components;
-    out->pixels.resize(std::size_t(out->width) * out->height * out->components);
+    // The first row decodes cleanly before the whole picture is allocated; a picture with
+    // corrupt data is refused.
+    const std::size_t rowBytes = std::size_t(out->width) * out->components;
+    std::vector<std::uint8_t> first(rowBytes);
+    JSAMPROW firstRow = first.data();
+    if (jpeg_read_scanlines(&info, &firstRow, 1) != 1 || err.mgr.num_warnings > 0) {
+        out->error = err.message[0] ? err.message : "the data ends before the first row";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    out->pixels.resize(rowBytes * out->height);
+    std::memcpy(out->pixels.data(), first.data(), rowBytes);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out->pixels.data() + std::size_t(info.output_scanline) * out->width * out->components;
-        jpeg_read_scanlines(&info, &row, 1);
+        JSAMPROW row = out->pixels.data() + std::size_t(info.output_scanline) * rowBytes;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1 || err.mgr.num_warnings > 0) {
+            out->error = err.message[0] ? err.message : "the data ends early";
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -184,10 +204,24 @@ Ref<Bitmap> BitmapImageRep::decodeTIFF(const Bytes& data, std::string* error) {
         TIFFClose(tif);
         return refuseSize(w, h, error);
     }
+    // Data that the file does not hold is refused before the picture is allocated.
+    const std::uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        const std::uint64_t at = TIFFGetStrileOffset(tif, i), n = TIFFGetStrileByteCount(tif, i);
+        if (n == 0 || at > data.size() || n > data.size() - at) {
+            TIFFClose(tif);
+            return fail("the TIFF picture is cut short or damaged");
+        }
+    }
+    if (!message.empty()) {
+        TIFFClose(tif);
+        return fail("the TIFF picture is damaged");
+    }
     std::vector<std::uint32_t> raster(std::size_t(w) * h);
-    int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
+    // The first error stops the reading.
+    int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1);
     TIFFClose(tif);
-    if (!ok) return fail("the TIFF picture cannot be decoded");
+    if (!ok || !message.empty()) return fail("the TIFF picture cannot be decoded");
     QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     for (std::uint32_t y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(int(y)));

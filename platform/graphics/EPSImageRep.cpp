@@ -31,6 +31,8 @@ std::atomic<int> runs{0};
 // The comment section and the trailer are looked at; the rest of a large file is not.
 constexpr std::size_t kHeaderScan = 64 * 1024;
 constexpr float kMaxBoxSide = 100000;
+// The most address space a Ghostscript run may take.
+constexpr std::uint64_t kGhostscriptAddressSpace = std::uint64_t(1) << 30;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -96,6 +98,7 @@ std::string ghostscriptFailure(const Task& task, int limitMs) {
     if (task.launchPath().empty()) return "Ghostscript (gs) is not installed: " + task.error();
     if (task.timedOut())
         return "Ghostscript ran longer than " + num(limitMs / 1000.0) + " seconds and was stopped";
+    if (task.outputWasCut()) return "Ghostscript wrote more than a picture holds and was stopped";
     std::string text = task.standardError() + "\n" + task.standardOutput();
     std::size_t e = text.find("Error: ");
     if (e != std::string::npos) {
@@ -157,8 +160,11 @@ GhostscriptRun runSandboxedGhostscript(const std::vector<std::string>& deviceArg
         Task task(gs.empty() ? std::string("gs") : gs, args);
         task.setCurrentDirectoryPath(folder);
         for (const char* name : {"TMPDIR", "TEMP", "TMP"}) task.setEnvironmentValue(name, folder);
-        if (limits.memoryBytes) task.setMemoryLimit(limits.memoryBytes);
         task.setStandardInput(std::move(program));
+        // The output goes to the run's folder and is read back only up to what a
+        // rendering within the pixel limit can take; the program's memory is bounded.
+        task.setStandardOutputFile(folder + "/output", std::uint64_t(pixelLimitValue) * 4 + (std::uint64_t(1) << 20));
+        task.setAddressSpaceLimit(limits.memoryBytes ? limits.memoryBytes : kGhostscriptAddressSpace);
         ++runs;
         bool finished;
         if (!limits.whileRunning) {
@@ -320,7 +326,17 @@ bool EPSImageRep::drawInRect(const Rect& r) {
     Matrix m = ctx.currentmatrix();
     double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     double pw = std::ceil(r.size.width * sx - 1e-3), ph = std::ceil(r.size.height * sy - 1e-3);
-    if (!(pw >= 1) || !(ph >= 1) || pw * ph > double(pixelLimitValue)) {
+    if (!std::isfinite(pw) || !std::isfinite(ph)) {
+        error_ = "the picture would be too large to render";
+        return false;
+    }
+    // Past the pixel limit: the finest rendering within it, drawn scaled up.
+    if (pw * ph > double(pixelLimitValue)) {
+        const double f = std::sqrt(double(pixelLimitValue) / (pw * ph));
+        pw = std::floor(pw * f);
+        ph = std::floor(ph * f);
+    }
+    if (!(pw >= 1) || !(ph >= 1)) {
         error_ = "the picture would be too large to render";
         return false;
     }

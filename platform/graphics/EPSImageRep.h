@@ -32,7 +32,7 @@ struct GhostscriptRun {
 };
 struct GhostscriptLimits {
     int timeMs = 15000;
-    std::size_t memoryBytes = 0;  // 0: no cap
+    std::size_t memoryBytes = 0;  // 0: the usual cap for renderings
     // Called over and over while the child runs (the caller turns its event loop);
     // answering NO kills the child. Without it the run blocks.
     std::function<bool()> whileRunning;

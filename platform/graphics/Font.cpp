@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QPainterPath>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QString>
 #include <cstdio>
@@ -361,6 +363,30 @@ QRawFont Font::rawFontAtPixelSize(double px) const {
     QRawFont r(QString::fromStdString(face_->file), px, QFont::PreferNoHinting);
     face_->sized.emplace_back(px, r);
     return face_->sized.back().second;
+}
+
+QRawFont Font::embeddableRawFontAtPixelSize(double px) const {
+    QRawFont plain = rawFontAtPixelSize(px);
+    if (!face_ || !plain.isValid() || !QGuiApplication::instance()) return plain;
+    static std::mutex lock;
+    static std::map<std::string, QString> families;  // file -> family in the database
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = families.find(face_->file);
+    if (it == families.end()) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromStdString(face_->file));
+        it = families.emplace(face_->file, id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0)).first;
+    }
+    if (it->second.isEmpty()) return plain;
+    QFont font(it->second);
+    font.setStyleName(plain.styleName());
+    font.setPixelSize(std::max(1, int(std::lround(px))));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    // The same face, though perhaps from another file of it: its glyphs are found by
+    // character.
+    if (!raw.isValid() || raw.familyName() != plain.familyName() || raw.styleName() != plain.styleName())
+        return plain;
+    return raw;
 }
 
 bool Font::isEqual(const Object* other) const {

@@ -63,6 +63,11 @@ public:
 
     // The raw font of the face at the given pixel size, for painting glyph runs.
     QRawFont rawFontAtPixelSize(double pixelSize) const;
+    // The same face through the font database, which PDF output embeds as a font with the
+    // characters' codes (a raw font read from the file's bytes is drawn as outlines there);
+    // the plain raw font when the database cannot give that face. Its glyph numbers may be
+    // another file's: look them up by character.
+    QRawFont embeddableRawFontAtPixelSize(double pixelSize) const;
     // Unscaled glyph path in em units, y up.
     const QPainterPath& glyphPath(unsigned glyph) const;
 

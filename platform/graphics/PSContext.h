@@ -172,6 +172,12 @@ public:
     // Composites the bitmap source-over, one bitmap pixel per device pixel, its lower-left
     // corner at the user-space point.
     virtual void composite(const Bitmap& bitmap, Point at) = 0;
+    // The same, each bitmap pixel covering pixelSize device pixels (a rendering made for a
+    // finer or coarser device than one pixel per unit).
+    virtual void compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) {
+        (void)pixelSize;
+        composite(bitmap, at);
+    }
     // The same, only the given parts of the bitmap (pixel rectangles, y down) being painted.
     virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
         (void)parts;

@@ -683,9 +683,78 @@ void PSWriter::writeImageData(const QImage& src) {
     lineStart_ = out_.size();
 }
 
+namespace {
+
+// Whether some pixel of the picture lets what is under it show.
+bool hasClearPixels(const QImage& im) {
+    if (!im.hasAlphaChannel()) return false;
+    const QImage a = im.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (qAlpha(row[x]) < 128) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Rows of the mask (a set bit: nothing painted), each followed by its row of colours.
+void PSWriter::writeMaskedImageData(const QImage& src) {
+    const QImage im = src.convertToFormat(QImage::Format_ARGB32);
+    static const char* hex = "0123456789abcdef";
+    nl();
+    std::string line;
+    auto put = [&](unsigned char b) {
+        line.push_back(hex[b >> 4]);
+        line.push_back(hex[b & 15]);
+        if (line.size() >= 120) {
+            out_ += line;
+            out_.push_back('\n');
+            line.clear();
+        }
+    };
+    for (int y = 0; y < im.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+        unsigned char bits = 0;
+        for (int x = 0; x < im.width(); ++x) {
+            if (qAlpha(row[x]) < 128) bits |= static_cast<unsigned char>(0x80 >> (x & 7));
+            if ((x & 7) == 7 || x + 1 == im.width()) {
+                put(bits);
+                bits = 0;
+            }
+        }
+        for (int x = 0; x < im.width(); ++x) {
+            put(static_cast<unsigned char>(qRed(row[x])));
+            put(static_cast<unsigned char>(qGreen(row[x])));
+            put(static_cast<unsigned char>(qBlue(row[x])));
+        }
+    }
+    out_ += line;
+    out_ += ">\n";
+    lineStart_ = out_.size();
+}
+
 void PSWriter::drawImage(const Bitmap& bitmap, const Rect& dst) {
     if (!writing() || bitmap.isNull()) return;
     QImage im = bitmap.image();
+    if (!inProcedure_ && hasClearPixels(im)) {
+        // A masked image: where the picture is clear, what is under it shows.
+        const int W = im.width(), H = im.height();
+        word("gsave");
+        num(dst.origin.x), num(dst.origin.y), word("translate");
+        num(dst.size.width), num(dst.size.height), word("scale");
+        word("/DeviceRGB setcolorspace << /ImageType 3 /InterleaveType 2 /DataDict << /ImageType 1 /Width");
+        num(W), word("/Height"), num(H);
+        word("/BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix ["), num(W), word("0 0"), num(-H), word("0"), num(H);
+        word("] /DataSource currentfile /ASCIIHexDecode filter >> /MaskDict << /ImageType 1 /Width");
+        num(W), word("/Height"), num(H);
+        word("/BitsPerComponent 1 /Decode [0 1] /ImageMatrix ["), num(W), word("0 0"), num(-H), word("0"), num(H);
+        word("] >> >> image");
+        writeMaskedImageData(im);
+        word("grestore");
+        return;
+    }
     // Inside a procedure the data is a string, which the string limit bounds.
     if (inProcedure_)
         while (qint64(im.width()) * im.height() * 3 > 65535)

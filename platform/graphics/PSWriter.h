@@ -214,6 +214,7 @@ private:
     void writeMatrix(const Matrix& m);
     void writeFontName(std::string_view name);
     void writeImageData(const QImage& rgb);
+    void writeMaskedImageData(const QImage& image);
     QPointF dev(float x, float y) const {
         double dx, dy;
         gs_.ctm.transform(x, y, &dx, &dy);

@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <algorithm>
@@ -46,6 +47,10 @@ void PainterContext::init() {
     gs_.path.reserve(64);
     gs_.font = Font::fontWithName("Helvetica", 12);
     if (painter_) {
+        // Printers and PDF files get text as text, which their readers can search.
+        const QPaintEngine* engine = painter_->paintEngine();
+        keepsText_ = (engine && engine->type() == QPaintEngine::Pdf) ||
+                     (painter_->device() && painter_->device()->devType() == QInternal::Printer);
         painter_->setRenderHint(QPainter::Antialiasing, antialias_);
         painter_->setRenderHint(QPainter::TextAntialiasing, antialias_);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, antialias_);
@@ -458,7 +463,7 @@ void PainterContext::show(std::string_view utf8) {
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
         double px = std::sqrt(std::fabs(emToDev.determinant()));
-        if (!antialias_) {
+        if (!antialias_ && !keepsText_) {
             // Aliased output fills the outlines themselves, as a printer does.
             scratch_.clear();
             scratch_.setFillRule(Qt::WindingFill);
@@ -470,14 +475,25 @@ void PainterContext::show(std::string_view utf8) {
             painter_->fillPath(scratch_, currentBrush());
         } else if (px > 0.01) {
             double size = std::clamp(std::round(px), 1.0, 4096.0);
-            QRawFont raw = font.rawFontAtPixelSize(size);
+            QRawFont raw;
+            glyphIndexes_.clear();
+            if (keepsText_) {
+                // The database's face, its glyphs found by character, one for each of ours.
+                raw = font.embeddableRawFontAtPixelSize(size);
+                glyphIndexes_ = raw.glyphIndexesForString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+                if (std::size_t(glyphIndexes_.size()) != glyphScratch_.size() || glyphIndexes_.contains(0u)) {
+                    glyphIndexes_.clear();
+                    raw = QRawFont();
+                }
+            }
+            if (!raw.isValid()) raw = font.rawFontAtPixelSize(size);
             if (raw.isValid()) {
                 // Raw-font pixels (y down) to em units (y up), then on to the device.
                 Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);
-                glyphIndexes_.clear();
                 glyphPositions_.clear();
+                const bool own = glyphIndexes_.isEmpty();
                 for (size_t i = 0; i < glyphScratch_.size(); ++i) {
-                    glyphIndexes_.push_back(glyphScratch_[i]);
+                    if (own) glyphIndexes_.push_back(glyphScratch_[i]);
                     glyphPositions_.push_back(QPointF(emScratch_[i] * size, 0));
                 }
                 glyphRun_.setRawFont(raw);
@@ -523,6 +539,20 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The lower-left corner at the point: the image hangs above it on a y-down device.
     painter_->drawImage(QPointF(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh()), bitmap.image());
+}
+
+void PainterContext::compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) {
+    if (!(pixelSize > 0) || std::abs(pixelSize - 1) < 1e-6) return composite(bitmap, at);
+    if (!canPaint() || bitmap.isNull()) return;
+    flushClips();
+    QPointF p = dev(at.x, at.y);
+    painter_->setTransform(QTransform());
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool smooth = painter_->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double w = bitmap.pixelsWide() * pixelSize, h = bitmap.pixelsHigh() * pixelSize;
+    painter_->drawImage(QRectF(p.x(), p.y() - h, w, h), bitmap.image());
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {

@@ -98,6 +98,7 @@ public:
 
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
+    void compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) override;
     void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) override;
 
     // On the screen, the steps in one image through the clip (PainterContext+Steps.cpp).
@@ -181,6 +182,7 @@ private:
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;
+    bool keepsText_ = false;  // a printer or PDF: glyphs go out as text
     bool hasDeviceClip_ = false;
     QRectF deviceClip_;
     GState gs_;

@@ -68,16 +68,26 @@ TEST_F(Import, EachKindOfFileBecomesItsGraphicAtTheCentreAsOneUndoStep) {
     struct Case {
         const char* file;
         const char* className;
+        const char* copiedAs = nullptr;  // imported under this name
     } cases[] = {
         {"tiff/rgb8-lzw.tif", "Image"},         {"tiff/bilevel-g4.tif", "Image"},
         {"jpeg/baseline.jpg", "Image"},         {"jpeg/cmyk.jpg", "Image"},
         {"gif/plain.gif", "Image"},             {"gif/transparent.gif", "Image"},
         {"eps/inkscape-shapes.eps", "Image"},   // no block of ours: a picture
         {"rtf/letter.rtf", "TextGraphic"},      {"rtf/styled-pandoc.rtf", "TextGraphic"},
+        // Extensions in capitals.
+        {"jpeg/baseline.jpg", "Image", "PHOTO.JPG"}, {"eps/inkscape-shapes.eps", "Image", "UPPER.EPS"},
     };
+    QTemporaryDir copies;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        ASSERT_EQ(doc->importFiles({corpus + c.file}), 1) << (alerts.empty() ? "" : alerts.back());
+        SCOPED_TRACE(c.copiedAs ? c.copiedAs : c.file);
+        std::string path = corpus + c.file;
+        if (c.copiedAs) {
+            const std::string copy = copies.filePath(c.copiedAs).toStdString();
+            kit::writeFileAtomically(copy, kit::readFile(path));
+            path = copy;
+        }
+        ASSERT_EQ(doc->importFiles({path}), 1) << (alerts.empty() ? "" : alerts.back());
         ASSERT_EQ(graphics().size(), 1u);
         Graphic* g = graphics().front().get();
         EXPECT_EQ(g->className(), c.className);

@@ -2,6 +2,8 @@
 // visible part of a zoomed page, the file name and date, failures and cancelling.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
@@ -12,12 +14,15 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
 #include "canvas/PatternLibrary.h"
+#include "model/Image.h"
 #include "model/Rectangle.h"
+#include "model/TextGraphic.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/PrintOperation.h"
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Task.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
 #include "tests/graphics/PictureCompare.h"
@@ -92,6 +97,24 @@ kit::Ref<Graphic> block(float x, float y, float w, float h) {
     g->activate();
     g->deselect();
     return g;
+}
+
+// The box of the pixels that are not near white.
+QRect inkBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+kit::Ref<Image> pictureOf(const kit::Bytes& data) {
+    auto image = kit::make<Image>();
+    std::string error;
+    EXPECT_TRUE(image->initWithData(data, &error)) << error;
+    image->activate();
+    image->deselect();
+    return image;
 }
 
 struct Printing : ::testing::Test {
@@ -183,6 +206,122 @@ TEST_F(Printing, APDFPrintGivesTheSamePictures) {
     EXPECT_TRUE(alerts.empty()) << alerts.front();
     EXPECT_TRUE(inPrintWhilePrinting);
     expectPagesLikeThePainter(path);
+}
+
+// Pictures print at their page size on a 1200 dpi PDF: a scaled TIFF, an upright EPS and
+// a turned one have the ink box of the screen; a tiled background looks like the screen.
+TEST_F(Printing, PicturesPrintAtTheirPageSize) {
+    QImage pixels(40, 30, QImage::Format_RGB32);
+    pixels.fill(qRgb(0, 0, 160));
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x) pixels.setPixel(x, y, qRgb(220, 220, 220));
+    const kit::Bytes tiff = kit::Bitmap(pixels).TIFFRepresentationUsingCompressionFactor(1, 0);
+    const std::string eps =
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n%%EndComments\n"
+        "1 0 0 setrgbcolor 0 0 50 50 rectfill 0 0 1 setrgbcolor 50 0 50 50 rectfill\n";
+    const std::string pdf = dir.filePath("pictures.pdf").toStdString();
+    kit::PrintOperation::printPanelHookForTesting() = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    // The page printed alone to the PDF, as Ghostscript shows it, and as the screen does.
+    auto printAndShow = [&](const std::function<void(GraphicViewVellix*)>& fill, QImage* sheet, QImage* screen) {
+        DocumentContents one;
+        one.printInfo = kit::make<PrintInfoArchive>();
+        auto page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 300, 200));
+        fill(page.get());
+        one.pages.push_back(kit::Ref<GraphicView>(page.get()));
+        kit::Ref<DocumentVellix> d = DocumentVellix::newFromStreamTitle(one, dir.filePath("P.pellum").toStdString());
+        ASSERT_TRUE(d);
+        d->printDocument();
+        std::string error;
+        std::vector<QImage> sheets = ghostscriptPages(pdf, &error);
+        ASSERT_EQ(sheets.size(), 1u) << error;
+        *sheet = sheets[0];
+        *screen = painterPicture(page.get());
+        d->closeWindowNow();
+    };
+    struct Case {
+        const char* name;
+        kit::Bytes data;
+        kit::Rect bounds;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"tiff scaled", tiff, {30, 120, 80, 60}, 0},
+        {"eps", kit::Bytes(eps.begin(), eps.end()), {150, 20, 100, 50}, 0},
+        {"eps turned", kit::Bytes(eps.begin(), eps.end()), {150, 110, 100, 50}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage sheet, screen;
+        printAndShow(
+            [&](GraphicViewVellix* page) {
+                kit::Ref<Image> picture = pictureOf(c.data);
+                picture->setBounds(c.bounds);
+                if (c.rotation != 0) picture->setRotation(c.rotation);
+                page->insertGraphic(picture.get());
+            },
+            &sheet, &screen);
+        const QRect printed = inkBox(sheet), shown = inkBox(screen);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_NEAR(printed.left(), shown.left(), 1);
+        EXPECT_NEAR(printed.top(), shown.top(), 1);
+        EXPECT_NEAR(printed.right(), shown.right(), 1);
+        EXPECT_NEAR(printed.bottom(), shown.bottom(), 1);
+    }
+    const std::string tiffPath = dir.filePath("tile.tif").toStdString();
+    kit::writeFileAtomically(tiffPath, tiff);
+    QImage sheet, screen;
+    printAndShow([&](GraphicViewVellix* page) { ASSERT_TRUE(page->initTemplateFromFile(tiffPath)); }, &sheet, &screen);
+    EXPECT_LT(kit::meanDifference(sheet, screen), 4);
+    if (HasFailure()) {
+        sheet.save(QString(PELLUM_BINARY_DIR) + "/printed-background.png");
+        screen.save(QString(PELLUM_BINARY_DIR) + "/printed-background-screen.png");
+    }
+}
+
+// The text of a print as readers find it: Ghostscript's for PostScript, pdftotext's for PDF.
+std::string textOfJob(const std::string& path) {
+    const bool pdf = path.size() > 4 && path.compare(path.size() - 4, 4, ".pdf") == 0;
+    kit::Task task = pdf ? kit::Task(QStandardPaths::findExecutable("pdftotext").toStdString(), {path, "-"})
+                         : kit::Task(QStandardPaths::findExecutable("gs").toStdString(),
+                                     {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=txtwrite",
+                                      "-sOutputFile=-", path});
+    if (!task.run(60000)) return task.error();
+    return task.standardOutput();
+}
+
+// Text prints as text, punctuation and the euro included, so readers find and copy it.
+TEST_F(Printing, TextPrintsAsTextThatReadersFind) {
+    const std::string text = "caf\u00e9 na\u00efve \u201cquoted\u201d \u2013 5 \u20ac";
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Times-Roman;}\\f0\\fs28 caf\\'e9 na\\'efve "
+                            "\\u8220?quoted\\u8221? \\u8211? 5 \\u8364?}";
+    DocumentContents one;
+    one.printInfo = kit::make<PrintInfoArchive>();
+    auto page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 300, 100));
+    auto t = kit::make<TextGraphic>();
+    t->initFromDataIn(&rtf, page.get());
+    ASSERT_EQ(t->string(), text);
+    t->moveTo({10, 40});
+    t->activate();
+    t->deselect();
+    page->insertGraphic(t.get());
+    one.pages.push_back(kit::Ref<GraphicView>(page.get()));
+    kit::Ref<DocumentVellix> d = DocumentVellix::newFromStreamTitle(one, dir.filePath("T.pellum").toStdString());
+    ASSERT_TRUE(d);
+    const std::string ps = dir.filePath("text.ps").toStdString(), pdf = dir.filePath("text.pdf").toStdString();
+    ASSERT_TRUE(d->printGutsToFile(nullptr, &ps)) << d->lastPrintError();
+    EXPECT_NE(textOfJob(ps).find(text), std::string::npos) << textOfJob(ps);
+    kit::PrintOperation::printPanelHookForTesting() = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    d->printDocument();
+    EXPECT_NE(textOfJob(pdf).find(text), std::string::npos) << textOfJob(pdf);
+    d->closeWindowNow();
 }
 
 TEST_F(Printing, ZoomedWithPrintVisibleWhenZoomedOneSheetOfTheVisiblePart) {

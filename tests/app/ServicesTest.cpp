@@ -105,6 +105,49 @@ TEST_F(Services, TextBlockFromAnotherProgramIsOneUndoStep) {
     EXPECT_TRUE(doc->canvas()->glist().empty());
 }
 
+// Typed text with its character set lands; a real EPS is placed as a picture; data that is
+// not its type and data that places nothing answer D-Bus errors and
+// record no step.
+TEST_F(Services, CallsPlaceWhatTheyCanAndElseAnswerAnError) {
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 60 40\n%%EndComments\n"
+                           "0 0 1 setrgbcolor 0 0 60 40 rectfill showpage\n";
+    struct Case {
+        const char* what;
+        const char* method;
+        QByteArray data;
+        const char* type;
+        const char* placed;  // the class of what lands, or the error
+        bool ok;
+    };
+    const Case cases[] = {
+        {"utf-8 text", "CreateTextBlock", "caf\xc3\xa9", "text/plain;charset=utf-8", "TextGraphic", true},
+        {"an EPS", "GetEPS", eps, "application/postscript", "Image", true},
+        {"not utf-8", "CreateTextBlock", "caf\xe9", "text/plain;charset=utf-8", "not UTF-8", false},
+        {"another charset", "CreateTextBlock", "x", "text/plain; charset=koi8-r", "character set", false},
+        {"no picture", "GetEPS", "II*\0\1\2", "image/tiff", "Nothing could be placed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string undoBefore;
+        doc->ChangeManager::validateMenuItem("undoChange:", undoBefore);
+        QString error;
+        const int status = call({QString("org.pellum.Pellum.") + c.method, bytes(c.data), QString("string:") + c.type}, &error);
+        if (c.ok) {
+            ASSERT_EQ(status, 0) << error.toStdString();
+            ASSERT_EQ(countOf(c.placed), 1);
+            doc->undoChange();
+            EXPECT_TRUE(doc->canvas()->glist().empty());
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_TRUE(error.contains(c.placed)) << error.toStdString();
+            EXPECT_TRUE(doc->canvas()->glist().empty());
+            std::string undoAfter;
+            doc->ChangeManager::validateMenuItem("undoChange:", undoAfter);
+            EXPECT_EQ(undoAfter, undoBefore);
+        }
+    }
+}
+
 TEST_F(Services, ResultReplacesTheSentSelectionAsOneStep) {
     GraphicView* v = doc->canvas();
     auto r = kit::make<Rectangle>();

@@ -73,6 +73,12 @@ TEST(EmbeddedBlock, DecodingFindsTheFirstWholeBlockAndRefusesDamage) {
                               "%%EndComments\n" + block + other;
     ASSERT_TRUE(decodeEmbedded(bytesOf(withPreview), &out));
     EXPECT_EQ(out, archive);
+    // Only the file's own header counts: a placed picture's block in the page does not.
+    const std::string placed = "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n/x 1 def\n%%BeginDocument: picture.eps\n" +
+                               other + "%%EndDocument\n";
+    EXPECT_FALSE(decodeEmbedded(bytesOf(placed), &out));
+    ASSERT_TRUE(decodeEmbedded(bytesOf("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n" + block + placed.substr(38)), &out));
+    EXPECT_EQ(out, archive);
 
     auto damaged = [&](std::string text) { return !decodeEmbedded(bytesOf(text), &out); };
     auto replaced = [&](std::string from, std::string to) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <QImage>
+
 #include "CanvasFixture.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PasteboardTypes.h"
@@ -322,6 +324,37 @@ TEST(Paste, PostScriptTIFFAndForeignPictures) {
     Page q;
     q.view.pasteFromPasteboard(pb);
     EXPECT_TRUE(q.view.glist().empty());
+}
+
+// Desktop programs get a PNG of the copy, and its text when it holds some.
+TEST(Paste, CopyOffersPNGAndTheText) {
+    {
+        Page p;
+        auto a = box(100, 400, 40, 20);
+        auto t = kit::make<TextGraphic>();
+        const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Hello there}";
+        t->initFromDataIn(&rtf, &p.view);
+        t->moveTo({200, 300});
+        t->activate();
+        p.view.insertGraphic(a.get());
+        p.view.insertGraphic(t.get());
+        p.view.selectAll();
+        p.view.copy();
+    }
+    const std::vector<std::string> types = general()->types();
+    EXPECT_TRUE(IncludesType(types, kit::PNGPboardType));
+    EXPECT_TRUE(IncludesType(types, kit::StringPboardType));
+    std::optional<kit::Bytes> png = general()->dataForType(kit::PNGPboardType);
+    ASSERT_TRUE(png);
+    const QImage picture = QImage::fromData(png->data(), int(png->size()), "PNG");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 100);  // both graphics, 100 points apart
+    EXPECT_EQ(general()->stringForType(kit::StringPboardType).value_or("").find("Hello there"), 0u);
+    // Without text there is no text to offer.
+    Page q;
+    copyOneAt(q.view, 10, 10);
+    EXPECT_FALSE(IncludesType(general()->types(), kit::StringPboardType));
+    EXPECT_TRUE(IncludesType(general()->types(), kit::PNGPboardType));
 }
 
 // The menu commands reach the document canvas through its view's actions.

@@ -2,6 +2,8 @@
 // the cache depth, and a linked file becomes its contents, its icon or a link button.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
@@ -9,9 +11,18 @@
 #include "model/Group.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
+#include "paths/MBezier.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/FileAccess.h"
+#include "platform/foundation/Task.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/PainterContext.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <cstdio>
 
 namespace pellum {
 namespace {
@@ -72,6 +83,115 @@ TEST_F(PictureOutput, APictureAtItsNaturalSizeWithTheWantedAlphaHandsOutItsOwnTI
     // The page of that one picture answers the picture's own data.
     page->placeGraphicAt(image.get(), {300, 400});
     EXPECT_EQ(page->dataForTIFF(), own);
+}
+
+// The box of the pixels that are not white or clear, in page points (y up).
+kit::Rect inkOnPage(GraphicViewTamberDesign* page) {
+    const kit::Rect b = page->bounds();
+    QImage img(int(b.size.width), int(b.size.height), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    kit::PainterContext ctx(&img);
+    page->drawPageInto(&ctx, b, false);
+    ctx.end();
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 250) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < 0) return {};
+    return {float(x0), b.size.height - float(y1 + 1), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+
+kit::Rect boundingBoxOf(const kit::Bytes& eps) {
+    const std::string text(eps.begin(), eps.end());
+    const auto at = text.find("%%BoundingBox:");
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, "%%%%BoundingBox: %f %f %f %f", &x0, &y0, &x1, &y1) != 4)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// EPS and TIFF of a page hold all the ink of turned graphics, and a curve's handles add
+// nothing to the box.
+TEST_F(PictureOutput, TurnedGraphicsKeepTheirInkAndHandlesAddNothing) {
+    auto turnedBox = [] {
+        auto g = kit::make<Rectangle>();
+        g->setBounds({200, 300, 120, 40});
+        g->setFill(1);
+        g->setRotation(30);
+        return kit::Ref<Graphic>(g.get());
+    };
+    auto turnedPicture = [this] {
+        image->setBounds({200, 300, 160, 120});
+        image->setRotation(20);
+        return kit::Ref<Graphic>(image.get());
+    };
+    auto curveWithFarHandles = [] {
+        auto g = Graphic::newGraphic<MBezier>();
+        // The anchors' handles reach 80 points above and below the curve.
+        const float f[12] = {0, 80, 0, 0, 100, 0, 100, -80, 200, 0, 300, 80};
+        g->setTranslation({150, 400});
+        g->setLengthPointsOps(1, f, nullptr);
+        g->updateAllRects();
+        return kit::Ref<Graphic>(g.get());
+    };
+    struct Case {
+        const char* what;
+        std::function<kit::Ref<Graphic>()> make;
+    } cases[] = {
+        {"turned box", turnedBox},
+        {"turned picture", turnedPicture},
+        {"curve with far handles", curveWithFarHandles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto canvas = kit::make<GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
+        canvas->setChangeManager(&manager);
+        kit::Ref<Graphic> g = c.make();
+        g->activate();
+        g->deselect();
+        canvas->insertGraphic(g.get());
+        const kit::Rect ink = inkOnPage(canvas.get());
+        ASSERT_GT(ink.size.width, 0);
+        const kit::Rect box = boundingBoxOf(canvas->dataForPS());
+        EXPECT_LE(box.minX(), ink.minX() + 1);
+        EXPECT_LE(box.minY(), ink.minY() + 1);
+        EXPECT_GE(box.maxX(), ink.maxX() - 1);
+        EXPECT_GE(box.maxY(), ink.maxY() - 1);
+        // Only a knob's margin around the ink.
+        EXPECT_LT(box.size.width, ink.size.width + 24) << box.size.width << " for ink " << ink.size.width;
+        EXPECT_LT(box.size.height, ink.size.height + 24) << box.size.height << " for ink " << ink.size.height;
+        const kit::Size tiff = tiffSize(canvas->dataForTIFF());
+        EXPECT_GE(tiff.width, ink.size.width - 1);
+        EXPECT_GE(tiff.height, ink.size.height - 1);
+        EXPECT_LT(tiff.width, ink.size.width + 24);
+        EXPECT_LT(tiff.height, ink.size.height + 24);
+    }
+}
+
+// An EPS of a page that holds an EPS picture is one page: the picture's own showpage and
+// its embedded-graphics block stay inside it.
+TEST_F(PictureOutput, AnEPSPictureInAnEPSLeavesOnePage) {
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n%%EndComments\n"
+                            "0 0 1 setrgbcolor 0 0 100 50 rectfill showpage\n";
+    auto picture = kit::make<Image>();
+    std::string why;
+    ASSERT_TRUE(picture->initWithData(kit::Bytes(eps.begin(), eps.end()), &why)) << why;
+    picture->setBounds({100, 100, 200, 100});
+    picture->activate();
+    picture->deselect();
+    page->insertGraphic(picture.get());
+    page->insertGraphic(box(20).get());
+    const kit::Bytes out = page->dataForPS();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.eps").toStdString();
+    kit::writeFileAtomically(path, out);
+    kit::Task gs(QStandardPaths::findExecutable("gs").toStdString(),
+                 {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=bbox", path});
+    ASSERT_TRUE(gs.run(60000)) << gs.error();
+    const std::string boxes = gs.standardError() + gs.standardOutput();
+    int pages = 0;
+    for (auto at = boxes.find("%%BoundingBox"); at != std::string::npos; at = boxes.find("%%BoundingBox", at + 1)) ++pages;
+    EXPECT_EQ(pages, 1) << boxes;
 }
 
 TEST_F(PictureOutput, TheCacheDepthReachesEveryGraphicThatTakesIt) {

@@ -199,7 +199,7 @@ TEST_F(Output, EPSRenderedByGhostscriptMatchesThePainter) {
     ASSERT_TRUE(task.run(30000) && task.terminationStatus() == 0) << task.error() << task.standardError();
     QImage gsPicture(out);
     ASSERT_FALSE(gsPicture.isNull());
-    auto b = page->getBestBBoxOfArray(page->glist());
+    auto b = page->getOutputBBoxOfArray(page->glist());
     kit::Rect box(std::floor(b.minX()), std::floor(b.minY() - 1), 0, 0);
     box.size = {std::ceil(b.maxX() + 1) - box.origin.x, std::ceil(b.maxY()) - box.origin.y};
     page->setZoom(1);

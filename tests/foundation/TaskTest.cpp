@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Task.h"
 
@@ -87,6 +88,39 @@ TEST(Task, TimeoutKillsTheProgram) {
     EXPECT_FALSE(task.isRunning());
     EXPECT_FALSE(task.exitedNormally());
     EXPECT_NE(task.error().find("did not finish in time"), std::string::npos);
+}
+
+// Output to a file is read back up to its cap; a program that writes without end is
+// stopped there, and one that writes little is read whole.
+TEST(Task, OutputToAFileStopsAtItsCap) {
+    const std::string folder = ::testing::TempDir() + "task-output-" + std::to_string(::getpid());
+    fs::create_directories(folder);
+    Task endless("yes");
+    endless.setStandardOutputFile(folder + "/yes", 1 << 20);
+    EXPECT_FALSE(endless.run(20000));
+    EXPECT_FALSE(endless.timedOut());
+    EXPECT_TRUE(endless.outputWasCut());
+    EXPECT_EQ(endless.standardOutput().size(), std::size_t(1) << 20);
+    EXPECT_EQ(endless.standardOutput().substr(0, 4), "y\ny\n");
+    Task small("sh", {"-c", "echo hello; echo oops >&2"});
+    small.setStandardOutputFile(folder + "/small", 1 << 20);
+    ASSERT_TRUE(small.run(20000)) << small.error();
+    EXPECT_FALSE(small.outputWasCut());
+    EXPECT_EQ(small.standardOutput(), "hello\n");
+    EXPECT_EQ(small.standardError(), "oops\n");
+    fs::remove_all(folder);
+}
+
+// The address-space limit holds in the child: a 200 MB buffer cannot be had under 100 MB.
+TEST(Task, TheAddressSpaceLimitHoldsInTheChild) {
+    const std::vector<std::string> bigBuffer = {"if=/dev/zero", "of=/dev/null", "bs=200M", "count=1"};
+    Task limited("dd", bigBuffer);
+    limited.setAddressSpaceLimit(std::uint64_t(100) << 20);
+    ASSERT_TRUE(limited.run(20000)) << limited.error();
+    EXPECT_NE(limited.terminationStatus(), 0);
+    Task free("dd", bigBuffer);
+    ASSERT_TRUE(free.run(20000)) << free.error();
+    EXPECT_EQ(free.terminationStatus(), 0) << free.standardError();
 }
 
 }  // namespace

@@ -329,3 +329,26 @@ TEST(DrawingCompare, TextOutsideASCIIReadsBack) {
     ASSERT_FALSE(read.isEmpty()) << error.toStdString();
     EXPECT_NE(read.toStdString().find(text), std::string::npos) << read.toStdString();
 }
+
+// A picture with clear parts goes out masked: what lies under it shows there, as on the
+// screen, and its opaque parts keep their colour.
+TEST(DrawingCompare, ClearPartsOfAPictureShowWhatIsUnder) {
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
+    const Bitmap bitmap(picture);
+    const Drawing d = [&] {
+        PSsetrgbcolor(0, 0, 1);
+        PSrectfill(0, 0, 200, 200);
+        currentContext().drawImage(bitmap, Rect(40, 40, 120, 60));
+    };
+    QString error;
+    const QImage printed = renderGhostscript(postScriptFor(d), &error);
+    ASSERT_FALSE(printed.isNull()) << error.toStdString();
+    const QImage painted = renderPainter(d);
+    for (const QImage* img : {&printed, &painted}) {
+        EXPECT_EQ(QColor(img->pixel(70, 130)), QColor(Qt::red));
+        EXPECT_EQ(QColor(img->pixel(130, 130)), QColor(Qt::blue));
+    }
+}

@@ -132,7 +132,12 @@ TEST(EPSImageRep, GhostscriptRunsAreBounded) {
         {"writing a file", write.c_str(), "invalidfileaccess"},
         {"running a program", "(%pipe%echo hi) (r) file pop", "invalidfileaccess"},
         {"an error", "1 0 div", "undefinedresult"},
+        // Output goes to a file read only up to what a picture holds.
+        {"printing in a loop", "{ (xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx) print } loop",
+         "wrote more than a picture holds"},
     };
+    const std::uint64_t pixels = EPSImageRep::pixelLimit();
+    EPSImageRep::setPixelLimit(10000);
     EPSImageRep::setTimeLimit(1500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +149,7 @@ TEST(EPSImageRep, GhostscriptRunsAreBounded) {
         EXPECT_NE(rep->lastError().find(c.why), std::string::npos) << rep->lastError();
     }
     EPSImageRep::setTimeLimit(15000);
+    EPSImageRep::setPixelLimit(pixels);
     EXPECT_FALSE(std::filesystem::exists(probe));
 
     // Too many pixels: refused before Ghostscript starts.

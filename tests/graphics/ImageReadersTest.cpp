@@ -1,6 +1,9 @@
 // Picture readers on files written by other programs, and on damaged or impossible input.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <QImageReader>
 #include <cmath>
 #include <filesystem>
@@ -145,6 +148,48 @@ TEST(ImageReaders, ATIFFOfImpossibleSizeIsRefused) {
     std::string error;
     EXPECT_FALSE(BitmapImageRep::imageRepWithData(t, &error));
     EXPECT_NE(error.find("100000 x 100000"), std::string::npos) << error;
+}
+
+// Pictures whose data ends long before what they declare are refused, not filled out: a
+// TIFF of 8192 x 8192 with 64 rows present, a JPEG cut after its first rows.
+TEST(ImageReaders, DataCutShortIsRefusedBeforeThePictureIsAllocated) {
+    const std::uint32_t side = 8192, present = 64 * side;
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
+    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        t.insert(t.end(), {std::uint8_t(tag), std::uint8_t(tag >> 8), std::uint8_t(type), 0, 1, 0, 0, 0,
+                           std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+                           std::uint8_t(value >> 24)});
+    };
+    const std::uint32_t dataAt = 10 + 9 * 12 + 4;
+    entry(256, 4, side);
+    entry(257, 4, side);
+    entry(258, 3, 8);
+    entry(259, 3, 1);
+    entry(262, 3, 1);
+    entry(273, 4, dataAt);
+    entry(277, 3, 1);
+    entry(278, 4, side);
+    entry(279, 4, side * side);
+    t.insert(t.end(), {0, 0, 0, 0});
+    t.resize(dataAt + present, 128);
+    std::string error;
+    EXPECT_FALSE(BitmapImageRep::imageRepWithData(t, &error));
+    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPG"));
+    Bytes whole(jpeg.begin(), jpeg.end());
+    ASSERT_TRUE(BitmapImageRep::imageRepWithData(whole, &error)) << error;
+    // The scan stops halfway: the decoder would fill the rest with grey.
+    Bytes cut(whole.begin(), whole.end() - std::ptrdiff_t((whole.size() - 700) / 2));
+    ASSERT_GT(whole.size(), 1000u);
+    EXPECT_FALSE(BitmapImageRep::imageRepWithData(cut, &error));
+    EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -201,6 +201,19 @@ TEST_F(ImageTest, RenderingsFollowTheZoom) {
     EXPECT_FALSE(image->isCacheable());
 }
 
+// Zoomed past what the rendering limit allows at full resolution, an EPS picture still
+// draws: at the finest resolution within the limit, scaled up.
+TEST_F(ImageTest, AnEPSPastItsPixelLimitStillDraws) {
+    const std::uint64_t pixels = kit::EPSImageRep::pixelLimit();
+    kit::EPSImageRep::setPixelLimit(5000);
+    auto image = epsImage();
+    app.app.zoomValue = 4;
+    const QImage page = drawn(*image, 4, 100, 50);
+    kit::EPSImageRep::setPixelLimit(pixels);
+    EXPECT_EQ(QColor(page.pixel(40, 100)), QColor(Qt::red));
+    EXPECT_EQ(QColor(page.pixel(360, 100)), QColor(Qt::blue));
+}
+
 TEST_F(ImageTest, TurnedSkewedAndMirroredPicturesDrawWhereTheirBoundsSay) {
     struct Case {
         const char* name;
