@@ -408,6 +408,10 @@ void TextGraphic::setLink(DataLink* link) {
     mightBeLinked_ = true;
 }
 
+bool TextGraphic::onMainThread() {
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 bool TextGraphic::prepareToDrawOnThreads() {
     threadLayout_ = fe_ || !richTextData_ ? nullptr : layoutCache().get(*richTextData_, bounds_.size.width);
     return true;
@@ -416,7 +420,7 @@ bool TextGraphic::prepareToDrawOnThreads() {
 bool TextGraphic::draw() {
     if (fe_ || !richTextData_) return true;
     // The layout cache and its text view belong to the main thread.
-    const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool mainThread = onMainThread();
     std::shared_ptr<const kit::TextLayout> layout =
         mainThread ? layoutCache().get(*richTextData_, bounds_.size.width) : threadLayout_;
     if (!layout) return true;

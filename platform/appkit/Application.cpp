@@ -1,4 +1,5 @@
 #include "platform/appkit/Application.h"
+#include "platform/appkit/FontPanel.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -60,6 +61,7 @@ void Application::releaseAllWindows() {
     for (Window* w : all) w->releaseWidget();
     key_ = main_ = nullptr;
     order_.clear();
+    FontPanel::sharedFontPanel().releaseDialog();
 }
 
 std::vector<Window*> Application::orderedWindows() const {

@@ -19,6 +19,8 @@ public:
     void orderFront();
     void orderOut();
     bool isVisible() const;
+    // Lets go of the dialog while the window system still stands (at quit).
+    void releaseDialog();
     void setPanelFont(const Font* font);
     // What a choice in the panel does (also reached by tests).
     void chooseFont(const std::string& family, const std::string& style, float size);
