@@ -582,6 +582,9 @@ protected:
 private:
     kit::Rect frame_;
     ChangeManager* changeManager_ = nullptr;
+    // The start of an edit of a text already on the page: recorded with its end only when
+    // the edit changed the text.
+    kit::Ref<kit::Object> pendingEditStart_;
 };
 
 }  // namespace pellum

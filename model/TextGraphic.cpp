@@ -321,7 +321,7 @@ void TextGraphic::performTextMethodWith(const std::function<void(kit::TextView&)
 }
 
 void TextGraphic::changeFont(const kit::Font* f) {
-    if (!f) return;
+    if (!f) return changeFontWith(kit::FontManager::sharedFontManager());
     std::string name = f->name();
     float size = f->pointSize();
     performTextMethodWith([&](kit::TextView& t) {

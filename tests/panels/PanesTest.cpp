@@ -299,6 +299,7 @@ TEST_F(Panes, ScaleAndRotation) {
         if (t.changes) {
             EXPECT_FLOAT_EQ(a->xscale(), t.factor);
             EXPECT_EQ(p->scaleField()->text(), "100");
+            page.manager.undoChange();  // each entry from the same scales
         }
     }
     // 1500 % typed past the slider's soft maximum applies a factor of 10.
