@@ -167,11 +167,17 @@ void Application::endModalSession(ModalSession* session) {
 
 void Application::windowMade(Window* w) { windows_.push_back(w); }
 
+void Application::cancelModalSessionsOf(Window* w) {
+    for (auto& s : sessions_)
+        if (w && s->window == w && s->result == RunContinues) s->result = RunAborted;
+}
+
 void Application::windowGone(Window* w) {
     std::erase(windows_, w);
     std::erase(order_, w);
     if (key_ == w) key_ = nullptr;
     if (main_ == w) main_ = nullptr;
+    cancelModalSessionsOf(w);
     for (auto& s : sessions_)
         if (s->window == w) s->window = nullptr;
 }
@@ -182,6 +188,8 @@ void Application::windowOrderedFront(Window* w) {
 }
 
 void Application::windowOrderedOut(Window* w) {
+    // A modal window closed by its title bar ends its session as Cancel.
+    cancelModalSessionsOf(w);
     std::erase(order_, w);
     if (key_ == w) {
         key_ = nullptr;

@@ -780,6 +780,14 @@ void Window::sendEvent(const Event& e) {
                 if (View* v = contentView_->hitTest(ev.location)) v->scrollWheel(ev);
             break;
         case EventType::KeyDown:
+            // Escape in a modal window is its Cancel.
+            if (ev.keyCode == Qt::Key_Escape && !(ev.modifierFlags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))) {
+                Application& app = Application::shared();
+                if (ModalSession* s = app.modalSession(); s && s->window == this) {
+                    app.cancelModalSessionsOf(this);
+                    break;
+                }
+            }
             if (firstResponder_) firstResponder_->keyDown(ev);
             break;
         case EventType::KeyUp:
