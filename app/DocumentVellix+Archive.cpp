@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/DocumentVellix.h"
+#include "canvas/ZoomScrollerAccessory.h"
 #include "app/FileOpening.h"
 #include "canvas/PageLinks.h"
 #include "platform/appkit/Alert.h"
@@ -87,6 +88,12 @@ void DocumentVellix::takeContents(DocumentContents& contents) {
     attachLinkManager();
     view_->getSelection();
     resetScrollers();
+    // The page strip and the zoom pop-up show the saved page and zoom.
+    if (scrollView_) {
+        scrollView_->synchRulers(view_->zoom());
+        if (ZoomScrollerAccessory* z = scrollView_->zoomAccessory()) z->synchToZoomAndDefaultsSaved(view_->zoom(), false);
+    }
+    updatePages();
     view_->displayAnyway();
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -10,6 +12,8 @@
 
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
+#include "app/ZoomMultiPageAccessory.h"
+#include "canvas/TiledScrollView.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/OpenPanel.h"
 #include "panels/Pattern.h"
@@ -119,6 +123,26 @@ TEST_F(DocumentFiles, SaveReopenAndRevert) {
     back->revertToSaved();
     EXPECT_EQ(back->canvas()->glist().size(), 4u);
     EXPECT_TRUE(back->isDirty());
+}
+
+// A document opens on the page and at the zoom it was saved with, and its page strip and
+// zoom pop-up say so.
+TEST_F(DocumentFiles, AReopenedDocumentShowsItsSavedPageAndZoom) {
+    auto doc = keep(DocumentVellix::newDocument());
+    doc->addPages(2);
+    doc->goToPage(2);
+    doc->canvas()->setZoom(2);
+    const std::string path = dir.filePath("Pages.pellum").toStdString();
+    ASSERT_TRUE(doc->saveToFile(path));
+    auto back = keep(DocumentVellix::newFromFile(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->currentPageNumber(), 2);
+    auto* strip = dynamic_cast<ZoomMultiPageAccessory*>(back->scrollView()->zoomAccessory());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->pageNumberField()->text(), "2");
+    const std::string total = strip->totalPagesField()->text().toStdString();
+    EXPECT_NE(total.find('3'), std::string::npos) << total;
+    EXPECT_EQ(strip->selectedTitle(), "200%");
 }
 
 TEST_F(DocumentFiles, UnreadableFileOpensNoDocument) {
