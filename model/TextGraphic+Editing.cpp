@@ -188,7 +188,8 @@ void TextGraphic::resignFieldEditor() {
     }
     kit::Window* window = fe->window();
     if (window) window->disableFlushWindow();
-    fe->tryToPerform("hideRuler:", nullptr);
+    // The editor shows no ruler of its own, so there is none to hide: the page's rulers
+    // stay as they are.
     fe->setDelegate(nullptr);
     fe->onFrameChange = nullptr;
     if (window && window->firstResponder() == fe) window->makeFirstResponder(window);
