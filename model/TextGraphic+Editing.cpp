@@ -62,7 +62,10 @@ bool TextGraphic::editIn(const kit::Event* event, GraphicCanvas* view) {
     prepareFieldEditor();
     if (event && fe_) {
         fe_->setSelectedRange({0, 0});
-        fe_->mouseDown(*event);
+        // The click that opened the editor places the insertion point (it selects no word).
+        kit::Event opening = *event;
+        opening.clickCount = 1;
+        fe_->mouseDown(opening);
     }
     view->endChange(change.get());
     return true;
