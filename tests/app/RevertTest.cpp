@@ -145,6 +145,25 @@ TEST_F(DocumentFiles, AReopenedDocumentShowsItsSavedPageAndZoom) {
     EXPECT_EQ(strip->selectedTitle(), "200%");
 }
 
+// Two documents saved at the same place open one beside the other, not exactly stacked.
+TEST_F(DocumentFiles, DocumentsSavedAtOnePlaceOpenApart) {
+    std::vector<std::string> paths;
+    for (const char* name : {"One.pellum", "Two.pellum"}) {
+        auto doc = keep(DocumentVellix::newDocument());
+        doc->window()->setFrameOrigin({200, 300});
+        paths.push_back(dir.filePath(name).toStdString());
+        ASSERT_TRUE(doc->saveToFile(paths.back()));
+        doc->closeWindowNow();
+    }
+    docs.clear();
+    auto one = keep(DocumentVellix::newFromFile(paths[0]));
+    auto two = keep(DocumentVellix::newFromFile(paths[1]));
+    ASSERT_TRUE(one && two);
+    one->window()->orderFront();
+    two->window()->orderFront();
+    EXPECT_FALSE(one->window()->frame().origin == two->window()->frame().origin);
+}
+
 TEST_F(DocumentFiles, UnreadableFileOpensNoDocument) {
     const QString path = dir.filePath("Broken.pellum");
     QFile f(path);
@@ -184,6 +203,8 @@ TEST_F(DocumentFiles, ReopenedWindowGoesWhereItWasSaved) {
     const kit::Rect saved = doc->window()->frame();
     panelAnswer = {dir.filePath("Placed.pellum").toStdString()};
     ASSERT_TRUE(doc->saveAs());
+    doc->closeWindowNow();  // closed, so that nothing covers the place
+    docs.clear();
     auto back = keep(DocumentVellix::newFromFile(panelAnswer[0]));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->window()->frame(), saved);
