@@ -427,6 +427,9 @@ bool TextGraphic::draw() {
     if (isFramed() && DrawStatus != 1) drawBorder();
     kit::PSContext& ctx = kit::currentContext();
     ctx.gsave();
+    // The text shows inside its box: what does not fit is hidden, as the box is what is
+    // redrawn and hit.
+    ctx.rectclip(bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height);
     layout->draw(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height);
     ctx.grestore();
     if (DrawStatus == 1) {
