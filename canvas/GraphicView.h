@@ -495,6 +495,9 @@ public:
     // The page's layers, made on first use with layer 0 "Default layer".
     kit::Array* layerListMade();
     bool layerListHasWritables() const;
+    // The layer taken out of the list, or put back at its place (undo of a deleted layer).
+    void removeLayer(Layer* layer);
+    void insertLayerAt(Layer* layer, std::size_t index);
     Layer* layerForNum(int number) const;
     std::optional<std::string> nameOfLayer(int number) const;
     // An empty name or a missing layer changes nothing.
