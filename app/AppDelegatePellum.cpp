@@ -83,6 +83,8 @@ void AppDelegatePellum::initApp(const void* sender) {
     if (!sender && TBGetDefaultBoolValue("DontActivate")) return;
     if (restInited_) return;
     restInited_ = true;
+    // Files named at launch take the place of the untitled document.
+    if (FileOpening::commandLineNamesAFile(arguments_)) DefaultsTB::sharedInstance()->dontNeedOne();
     runSplashSequence();
     openCommandLineFiles();
 }

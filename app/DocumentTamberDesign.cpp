@@ -214,9 +214,13 @@ void DocumentTamberDesign::registerWindowActions() {
     w->registerAction("close:", [this](kit::Object* s) { close(s); });
     w->registerAction("performClose:", [this](kit::Object* s) { close(s); });
     w->registerAction("save:", [this](kit::Object* s) { save(s); });
-    w->registerAction("undoChange:", [this](kit::Object*) { undoChange(); });
-    w->registerAction("redoChange:", [this](kit::Object*) { redoChange(); });
-    w->registerAction("undoOrRedoChange:", [this](kit::Object*) { undoOrRedoChange(); });
+    // A text being edited is put back first, so that its edit is a step of its own.
+    auto endEditing = [this] {
+        if (view_ && view_->isEditing()) clearEditor();
+    };
+    w->registerAction("undoChange:", [this, endEditing](kit::Object*) { endEditing(); undoChange(); });
+    w->registerAction("redoChange:", [this, endEditing](kit::Object*) { endEditing(); redoChange(); });
+    w->registerAction("undoOrRedoChange:", [this, endEditing](kit::Object*) { endEditing(); undoOrRedoChange(); });
     w->registerAction("insertDate:", [this](kit::Object* s) { insertDate(s); });
     w->registerAction("hideRuler:", [this](kit::Object* s) { hideRuler(s); });
 }

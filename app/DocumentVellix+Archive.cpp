@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/DocumentVellix.h"
+#include "canvas/ZoomScrollerAccessory.h"
 #include "app/FileOpening.h"
 #include "canvas/PageLinks.h"
 #include "platform/appkit/Alert.h"
@@ -87,6 +88,12 @@ void DocumentVellix::takeContents(DocumentContents& contents) {
     attachLinkManager();
     view_->getSelection();
     resetScrollers();
+    // The page strip and the zoom pop-up show the saved page and zoom.
+    if (scrollView_) {
+        scrollView_->synchRulers(view_->zoom());
+        if (ZoomScrollerAccessory* z = scrollView_->zoomAccessory()) z->synchToZoomAndDefaultsSaved(view_->zoom(), false);
+    }
+    updatePages();
     view_->displayAnyway();
 }
 
@@ -125,8 +132,21 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
     takeContents(contents);
     // The window goes where it was when the document was saved.
     const kit::Rect& r = contents.contentRect;
-    if (window_ && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f)
+    if (window_ && r.size.width >= 1 && r.size.height >= 1 && r.size.width < 1e5f && r.size.height < 1e5f) {
         window_->setFrame(r);
+        // A window opened exactly over another document's moves down and right, so both show.
+        for (int tries = 0; tries < 32; ++tries) {
+            const kit::Point at = window_->frame().origin;
+            bool covered = false;
+            for (DocumentTamberDesign* d : allDocuments())
+                if (d != this && d->window() && d->window() != window_.get() && d->window()->isVisible() &&
+                    d->window()->frame().origin == at)
+                    covered = true;
+            if (!covered) break;
+            window_->setFrameOrigin({at.x + 20, at.y - 20});
+            if (window_->frame().origin == at) break;  // held at the screen's edge
+        }
+    }
     if (replace) moveForReplacing();
     std::string name = title;
     setName(&name);

@@ -186,17 +186,32 @@ DocumentVellix* FileOpening::cloneFile(const std::string& path) {
     return doc.get();
 }
 
-void FileOpening::openCommandLineFiles(const std::vector<std::string>& arguments) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+std::vector<std::string> FileOpening::commandLineFiles(const std::vector<std::string>& arguments) {
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        if (i == 0 || arg.empty() || arg.front() == '-' || lastComponent(arg) == "Pellum") continue;
-        if (!existsAt(arg)) {
+        if (arg.empty() || arg.front() == '-' || lastComponent(arg) == "Pellum") continue;
+        files.push_back(QFileInfo(QString::fromStdString(arg)).absoluteFilePath().toStdString());
+    }
+    return files;
+}
+
+bool FileOpening::commandLineNamesAFile(const std::vector<std::string>& arguments) {
+    for (const std::string& path : commandLineFiles(arguments))
+        if (existsAt(path)) return true;
+    return false;
+}
+
+void FileOpening::openCommandLineFiles(const std::vector<std::string>& arguments) {
+    // Every name is made absolute first: opening a document may change the working folder.
+    for (const std::string& path : commandLineFiles(arguments)) {
+        if (!existsAt(path)) {
             kit::runAlert(kit::localized("tamberLib", "Open"),
-                          kit::localized("tamberLib", "Can't open file.") + "\n" + arg + ": " + std::strerror(ENOENT),
+                          kit::localized("tamberLib", "Can't open file.") + "\n" + path + ": " + std::strerror(ENOENT),
                           kit::localized("tamberLib", "OK"));
             continue;
         }
-        documentFromFile(QFileInfo(QString::fromStdString(arg)).absoluteFilePath().toStdString());
+        documentFromFile(path);
     }
 }
 

@@ -33,6 +33,11 @@ public:
     // Every existing file or folder of the launch arguments, in order, except those whose
     // last component is "Pellum" (the program itself).
     static void openCommandLineFiles(const std::vector<std::string>& arguments);
+    // The files the launch arguments name (all but the program's own path and options),
+    // made absolute against the folder the program started in.
+    static std::vector<std::string> commandLineFiles(const std::vector<std::string>& arguments);
+    // Whether some launch argument names a file that exists.
+    static bool commandLineNamesAFile(const std::vector<std::string>& arguments);
 
     // The five library menus of the main menu's "Libraries": shipped art, tutorials,
     // manual, the user's art and the group's art; each progress title goes to step.

@@ -58,11 +58,18 @@ void PageNumText::resetPageNumberFromDocument() {
     resetPageNumber(n);
 }
 
+bool PageNumText::prepareToDrawOnThreads() {
+    if (returnToMarker_) resetPageNumberFromDocument();
+    return TextGraphic::prepareToDrawOnThreads();
+}
+
 bool PageNumText::draw() {
     kit::PrintOperation* op = kit::PrintOperation::currentOperation();
     kit::PSContext* ctx = kit::PSContext::current();
     const bool paper = op && !op->isEPSOperation() && !(ctx && ctx->isDrawingToScreen());
-    if (!paper) {
+    if (!onMainThread()) {
+        // Readied by prepareToDrawOnThreads on the main thread.
+    } else if (!paper) {
         if (returnToMarker_) resetPageNumberFromDocument();
     } else {
         const int n = op->currentPage() > 0 ? op->currentPage() : 1;

@@ -32,6 +32,8 @@ public:
     void resetPageNumberFromDocument();
 
     bool draw() override;
+    // The number worked out here: band threads only draw the text.
+    bool prepareToDrawOnThreads() override;
     void initWithCoder(kit::Unarchiver& coder) override;
     std::string title() const override;
 

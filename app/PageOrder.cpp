@@ -175,12 +175,13 @@ bool PageOrder::runModalForViewListAndDocument(const PageList& list, DocumentVel
     window_->display();
     const int result = kit::Application::shared().runModalForWindow(window_.get());
     bool confirmed = false;
-    if (result == kit::Application::RunStopped) {
+    PageList pages = document->pageList();
+    if (result == kit::Application::RunStopped) reorderList(pages);
+    // OK with the order as it was changes nothing and records nothing.
+    if (result == kit::Application::RunStopped && pages != document->pageList()) {
         kit::Ref<PageReorderChange> change = kit::make<PageReorderChange>();
         change->initDocument(document);
         change->startChange();
-        PageList pages = document->pageList();
-        reorderList(pages);
         document->setPageList(pages);
         change->endChange();
         confirmed = true;

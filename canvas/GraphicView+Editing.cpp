@@ -48,19 +48,38 @@ void GraphicView::enableChanges() {
 }
 
 kit::Ref<kit::Object> GraphicView::startEditingChange(Graphic* g, short type) {
-    kit::Ref<Change> c = kit::make<StartEditingGraphicsChange>(g, type);
-    c->startChangeIn(this);
+    kit::Ref<StartEditingGraphicsChange> c = kit::make<StartEditingGraphicsChange>(g, type);
+    pendingEditStart_ = nullptr;
+    // A new graphic's creation record takes the start in; an edit of a text already on the
+    // page is recorded at its end, and only when it changed something.
+    ChangeManager* m = Change::calcTargetForActionIn("changeInProgress:", this);
+    if (!m || m->currentChange() || m->changesDisabled()) c->startChangeIn(this);
+    else pendingEditStart_ = kit::Ref<kit::Object>(c.get());
     return c;
 }
 
 kit::Ref<kit::Object> GraphicView::endEditingChange(Graphic* g, short type) {
-    kit::Ref<Change> c = kit::make<EndEditingGraphicsChange>(this, g, type);
-    c->startChangeIn(this);
+    kit::Ref<EndEditingGraphicsChange> c = kit::make<EndEditingGraphicsChange>(this, g, type);
+    auto* pending = kit::cast<StartEditingGraphicsChange>(pendingEditStart_);
+    if (pending && pending->graphic() == g) c->setPendingStart(pending);
+    else c->startChangeIn(this);
+    pendingEditStart_ = nullptr;
     return c;
 }
 
 void GraphicView::endChange(kit::Object* change) {
-    if (auto* c = change ? kit::cast<Change>(change) : nullptr) c->endChange();
+    auto* c = change ? kit::cast<Change>(change) : nullptr;
+    if (!c || c == pendingEditStart_.get()) return;  // recorded with the end of the edit
+    auto* end = kit::cast<EndEditingGraphicsChange>(c);
+    if (Change* start = end ? end->pendingStart() : nullptr) {
+        kit::Ref<Change> keep(start);
+        end->setPendingStart(nullptr);
+        if (static_cast<StartEditingGraphicsChange*>(start)->editChangedNothing()) return;
+        start->startChangeIn(this);
+        start->endChange();
+        c->startChangeIn(this);
+    }
+    c->endChange();
 }
 
 }  // namespace pellum

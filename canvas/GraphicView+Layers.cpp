@@ -3,6 +3,8 @@
 #include <string>
 
 #include "canvas/GraphicView.h"
+#include "canvas/changes/MultipleChange.h"
+#include <algorithm>
 #include "model/Layer.h"
 #include "platform/foundation/Localized.h"
 
@@ -93,25 +95,74 @@ void GraphicView::addGraphicsToLayer(const GraphicList& graphics, int number) {
     dirty();
 }
 
+namespace {
+
+// The layer of a delete with its graphics: undo puts it back before its graphics return.
+class LayerRemovalChange : public Change {
+public:
+    LayerRemovalChange(GraphicView* view, Layer* layer, std::size_t index) : view_(view), layer_(layer), index_(index) {}
+    GraphicView* editedView() const override { return view_; }
+    std::string changeName() const override { return operationTitle("Delete"); }
+    void undoChange() override {
+        view_->insertLayerAt(layer_.get(), index_);
+        Change::undoChange();
+    }
+    void redoChange() override {
+        view_->removeLayer(layer_.get());
+        Change::redoChange();
+    }
+
+private:
+    GraphicView* view_;
+    kit::Ref<Layer> layer_;
+    std::size_t index_;
+};
+
+}  // namespace
+
+void GraphicView::removeLayer(Layer* layer) {
+    if (!layer || !layerList_) return;
+    kit::Ref<kit::Object> keep(layer);
+    layerList_->removeObjectIdenticalTo(layer);
+    hasLayers_ = layerListHasWritables();
+    if (!hasLayers_) nextLayerNumber_ = 0;
+    dirty();
+}
+
+void GraphicView::insertLayerAt(Layer* layer, std::size_t index) {
+    if (!layer) return;
+    kit::Array* list = layerListMade();
+    if (list->indexOfObjectIdenticalTo(layer) >= 0) return;
+    list->insertObjectAt(kit::Ref<kit::Object>(layer), std::min(index, list->count()));
+    hasLayers_ = layerListHasWritables();
+    nextLayerNumber_ = std::max(nextLayerNumber_, layer->number());
+    dirty();
+}
+
 void GraphicView::deleteLayerAndGraphics(int number, bool andGraphics) {
     Layer* l = layerForNum(number);
     if (number == 0 || !l) return;
     GraphicList graphics = listOfLayer(number);
+    kit::Ref<kit::Object> keep(l);
     if (!andGraphics) {
         for (const auto& g : graphics) g->setLayerNumber(0);
     } else if (!graphics.empty()) {
+        // One step: the delete of the graphics and the layer they were in.
+        kit::Ref<MultipleChange> step = MultipleChange::initChangeName(std::nullopt);
+        ChangeBracket bracket(step.get(), this);
         // The delete takes the layer's graphics as the selection, front-most first.
         slist_.assign(graphics.rbegin(), graphics.rend());
         delete_(this);
         // The selection is the page's again: what the delete took is gone from it.
         getSelection();
         cleanUpDirt();
+        const long at = layerList_->indexOfObjectIdenticalTo(l);
+        kit::Ref<LayerRemovalChange> removal = kit::make<LayerRemovalChange>(this, l, std::size_t(std::max(0L, at)));
+        ChangeBracket layerBracket(removal.get(), this);
+        removeLayer(l);
+        return;
     }
-    kit::Ref<kit::Object> keep(l);
-    layerList_->removeObjectIdenticalTo(l);
-    hasLayers_ = layerListHasWritables();
-    if (!hasLayers_) nextLayerNumber_ = 0;
-    dirty();
+    removeLayer(l);
 }
 
 void GraphicView::lockLayer(int number) {

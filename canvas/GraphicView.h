@@ -503,6 +503,9 @@ public:
     // The page's layers, made on first use with layer 0 "Default layer".
     kit::Array* layerListMade();
     bool layerListHasWritables() const;
+    // The layer taken out of the list, or put back at its place (undo of a deleted layer).
+    void removeLayer(Layer* layer);
+    void insertLayerAt(Layer* layer, std::size_t index);
     Layer* layerForNum(int number) const;
     std::optional<std::string> nameOfLayer(int number) const;
     // An empty name or a missing layer changes nothing.
@@ -590,6 +593,9 @@ protected:
 private:
     kit::Rect frame_;
     ChangeManager* changeManager_ = nullptr;
+    // The start of an edit of a text already on the page: recorded with its end only when
+    // the edit changed the text.
+    kit::Ref<kit::Object> pendingEditStart_;
 };
 
 }  // namespace pellum

@@ -698,10 +698,13 @@ void GraphicViewTamberDesign::setTextColor(const kit::Color* color) {
 
 void GraphicViewTamberDesign::changeFont(const kit::Font* font) {
     kit::Window* w = window();
-    if (!w || w->firstResponder() != host_.get() || !font) return;
+    if (!w || w->firstResponder() != host_.get()) return;
     auto change = SelectorChange::initGraphicViewGetSetTypeName(this, "font", "setFont:", 10, "Font Change");
-    ChangeBracket bracket(change.get());
-    graphicsPerformAndDraw([font](Graphic& g) { g.changeFont(font); }, true);
+    {
+        ChangeBracket bracket(change.get());
+        graphicsPerformAndDraw([font](Graphic& g) { g.changeFont(font); }, true);
+    }
+    updateFontManager();
     flushWindow();
 }
 
@@ -858,6 +861,8 @@ void GraphicViewTamberDesign::registerCommands() {
         return item ? item->tag() : 0;
     };
     host_->registerAction("setTextAlignment:", [this, tagOf](kit::Object* s) { setTextAlignment(tagOf(s)); });
+    // The font panel's and the Font menu's change, through the font manager.
+    host_->registerAction("changeFont:", [this](kit::Object*) { changeFont(nullptr); });
     host_->registerAction("setTextBorder:", [this, tagOf](kit::Object* s) { setTextBorder(tagOf(s)); });
     host_->registerAction("showLinks:", [this, tagOf](kit::Object* s) { showLinks(tagOf(s)); });
     host_->registerAction("makeOutline:", [this](kit::Object*) {

@@ -206,8 +206,9 @@ public:
     void setTextAlignment(int alignment);
     void setTextBorder(int border);
     void setTextColor(const kit::Color* color);
-    // The font panel's change, applied to the selection while the canvas is its window's
-    // first responder (a text being edited takes it otherwise).
+    // The font panel's change, applied to the selected texts while the canvas is its
+    // window's first responder (a text being edited takes it otherwise); a null font
+    // converts each text's fonts through the font manager.
     void changeFont(const kit::Font* font);
     int textAlignment() const;
     int textBorder() const;

@@ -56,8 +56,13 @@ void DateText::updateCurrentTime() {
     if (getCurrentTime()) setNewDateString();
 }
 
-bool DateText::draw() {
+bool DateText::prepareToDrawOnThreads() {
     if (alwaysUpdate()) updateCurrentTime();
+    return TextGraphic::prepareToDrawOnThreads();
+}
+
+bool DateText::draw() {
+    if (alwaysUpdate() && onMainThread()) updateCurrentTime();
     return TextGraphic::draw();
 }
 

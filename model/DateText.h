@@ -31,6 +31,8 @@ public:
     DateText* setNewDateString();
     void updateCurrentTime();
     bool draw() override;
+    // The date brought up to day here: band threads only draw the text.
+    bool prepareToDrawOnThreads() override;
 
     void setDateFormat(int format) override;
     int dateFormatTag() const override { return dateFormat_; }

@@ -427,6 +427,7 @@ public:
     virtual kit::Ref<kit::Font> font() const;
     virtual float fontSize() const;
     virtual void setFont(const kit::Font* f) { (void)f; }
+    // The text's fonts become f, or, with none, are converted by the font manager's change.
     virtual void changeFont(const kit::Font* f) { (void)f; }
     virtual void changeFontSize(const float* s) { (void)s; }
     virtual void getNewFontSize(const float* s) { (void)s; }

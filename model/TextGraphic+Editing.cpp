@@ -62,7 +62,10 @@ bool TextGraphic::editIn(const kit::Event* event, GraphicCanvas* view) {
     prepareFieldEditor();
     if (event && fe_) {
         fe_->setSelectedRange({0, 0});
-        fe_->mouseDown(*event);
+        // The click that opened the editor places the insertion point (it selects no word).
+        kit::Event opening = *event;
+        opening.clickCount = 1;
+        fe_->mouseDown(opening);
     }
     view->endChange(change.get());
     return true;
@@ -188,7 +191,8 @@ void TextGraphic::resignFieldEditor() {
     }
     kit::Window* window = fe->window();
     if (window) window->disableFlushWindow();
-    fe->tryToPerform("hideRuler:", nullptr);
+    // The editor shows no ruler of its own, so there is none to hide: the page's rulers
+    // stay as they are.
     fe->setDelegate(nullptr);
     fe->onFrameChange = nullptr;
     if (window && window->firstResponder() == fe) window->makeFirstResponder(window);

@@ -321,7 +321,7 @@ void TextGraphic::performTextMethodWith(const std::function<void(kit::TextView&)
 }
 
 void TextGraphic::changeFont(const kit::Font* f) {
-    if (!f) return;
+    if (!f) return changeFontWith(kit::FontManager::sharedFontManager());
     std::string name = f->name();
     float size = f->pointSize();
     performTextMethodWith([&](kit::TextView& t) {
@@ -408,6 +408,10 @@ void TextGraphic::setLink(DataLink* link) {
     mightBeLinked_ = true;
 }
 
+bool TextGraphic::onMainThread() {
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 bool TextGraphic::prepareToDrawOnThreads() {
     threadLayout_ = fe_ || !richTextData_ ? nullptr : layoutCache().get(*richTextData_, bounds_.size.width);
     return true;
@@ -416,13 +420,16 @@ bool TextGraphic::prepareToDrawOnThreads() {
 bool TextGraphic::draw() {
     if (fe_ || !richTextData_) return true;
     // The layout cache and its text view belong to the main thread.
-    const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool mainThread = onMainThread();
     std::shared_ptr<const kit::TextLayout> layout =
         mainThread ? layoutCache().get(*richTextData_, bounds_.size.width) : threadLayout_;
     if (!layout) return true;
     if (isFramed() && DrawStatus != 1) drawBorder();
     kit::PSContext& ctx = kit::currentContext();
     ctx.gsave();
+    // The text shows inside its box: what does not fit is hidden, as the box is what is
+    // redrawn and hit.
+    ctx.rectclip(bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height);
     layout->draw(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height);
     ctx.grestore();
     if (DrawStatus == 1) {

@@ -113,6 +113,8 @@ public:
     bool draw() override;
     // Lays the text out here, for drawing on other threads.
     bool prepareToDrawOnThreads() override;
+    // Whether this is the thread the program's objects live on (band threads only draw).
+    static bool onMainThread();
     void drawBorder();
     kit::Rect extendedBounds() const override;
     // Bounds sized to the text in the view (or a 576 by 792 page without one).

@@ -195,10 +195,17 @@ void GraphicInspector::alterClosePath() {
                        [v](Graphic& g) { g.changeClosePath(v); });
 }
 
+// A refused entry shows the value the graphic has now (the pane's loaded one without a
+// single selected graphic).
+static float shownAfterRefusal(GraphicView* view, float loaded, float (Graphic::*get)() const) {
+    Graphic* g = view ? view->selectedGraphic() : nullptr;
+    return g ? (g->*get)() : loaded;
+}
+
 void GraphicInspector::alterMiterLimit() {
     std::optional<float> v = miterFromField(fieldFloat(miterField_));
     if (!v) {
-        showFloat(miterField_, oldMiter_);
+        showFloat(miterField_, shownAfterRefusal(graphicView(), oldMiter_, &Graphic::miterLimit));
         return;
     }
     float m = *v;
@@ -212,7 +219,7 @@ void GraphicInspector::alterMiterLimit() {
 void GraphicInspector::alterFlat() {
     std::optional<float> v = flatFromField(fieldFloat(flatField_));
     if (!v) {
-        showFloat(flatField_, oldFlat_);
+        showFloat(flatField_, shownAfterRefusal(graphicView(), oldFlat_, &Graphic::flat));
         return;
     }
     float f = *v;

@@ -166,7 +166,14 @@ void FontKernInspector::theTextDidEnd(bool enter) {
     const std::string s = text();
     GraphicView* view = graphicView();
     if (!enter && view && view->selectedGraphics().size() == 1) {
-        recordSelectorEdit("string", "setStringValue:", 11, "Text Change", [s](Graphic& g) { g.setStringValue(s); });
+        if (!controller_ || !controller_->graphicView()) return;
+        using Text = std::optional<std::string>;
+        auto change = kit::make<SelectorChange>(
+            controller_->graphicView(),
+            classPair<VXGraphic, Text>([](const VXGraphic& v) -> Text { return v.string(); },
+                                      [](VXGraphic& v, Text x) { if (x) v.setStringValue(*x); }),
+            11, "Text Change");
+        recordEdit(change.get(), [s](Graphic& g) { g.setStringValue(s); });
         return;
     }
     if (auto* main = kit::cast<VellixController>(controller())) main->newVXG();
@@ -187,7 +194,7 @@ void FontKernInspector::setTextPath() {
 void FontKernInspector::getNewFontSize() {
     float v = fieldFloat(fontSizeField_);
     if (!std::isfinite(v) || v < 1) return;  // refused; the old value stays
-    recordSelectorEdit("fontSizePtr", "getNewFontSize:", 2, "Font Size", [v](Graphic& g) {
+    recordSelectorEdit("fontSize", "changeFontSize:", 2, "Font Size", [v](Graphic& g) {
         if (isTextEffects(&g)) g.getNewFontSize(&v);
     });
     kit::FontManager& fm = kit::FontManager::sharedFontManager();

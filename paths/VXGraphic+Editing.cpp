@@ -61,7 +61,12 @@ bool VXGraphic::editIn(const kit::Event* event, GraphicCanvas* view) {
     prepareFieldEditor();
     if (fe_) {
         fe_->setSelectedRange({0, 0});
-        if (event) fe_->mouseDown(*event);
+        if (event) {
+            // The click that opened the editor places the insertion point (it selects no word).
+            kit::Event opening = *event;
+            opening.clickCount = 1;
+            fe_->mouseDown(opening);
+        }
     }
     view->endChange(change.get());
     if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->setCurrVXG(this);

@@ -23,8 +23,9 @@ bool Change::startChangeIn(GraphicView* view) {
 
 bool Change::endChange() {
     kit::Ref<Change> keep(this);  // the manager may drop its last reference
-    if (!changeManager_ || disabled()) {
+    if (!changeManager_ || disabled() || changedNothing()) {
         flags_.changeInProgress = false;
+        if (changeManager_) flags_.disabled = true;
         if (changeManager_) changeManager_->changeAbandoned(this);
         return false;
     }

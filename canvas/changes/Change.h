@@ -52,6 +52,8 @@ public:
     virtual bool subsumeChange(Change* change) { (void)change; return false; }
     virtual bool incorporateChange(Change* change) { (void)change; return false; }
     virtual void finishChange() {}
+    // YES when the edit left everything as it was: endChange then records nothing.
+    virtual bool changedNothing() const { return false; }
 
 private:
     struct {

@@ -5,7 +5,10 @@
 #include "model/AppServices.h"
 #include "model/TextGraphic.h"
 #include "paths/VXGraphic.h"
+#include "platform/appkit/RTFReader.h"
+#include "platform/appkit/RTFWriter.h"
 #include "platform/appkit/TextView.h"
+#include "platform/graphics/Font.h"
 
 namespace pellum {
 
@@ -28,7 +31,41 @@ bool isEmptyEffectText(Graphic* g) {
     VXGraphic* v = effectText(g);
     return v && v->isEmpty();
 }
+
+// What an edit in place can change: the text with its runs, the font and the box; none for
+// a graphic of another kind.
+std::optional<std::string> editedState(Graphic* g) {
+    if (!g) return std::nullopt;
+    std::string s;
+    if (TextGraphic* t = text(g)) {
+        // As the editor gives it back: its runs written again.
+        if (!t->richTextData()) {
+            s = "-";
+        } else {
+            try {
+                s = "r" + kit::RTFWriter::write(kit::RTFReader::read(*t->richTextData()));
+            } catch (const kit::RTFError&) {
+                s = "b" + *t->richTextData();
+            }
+        }
+    } else if (VXGraphic* v = effectText(g)) {
+        kit::Ref<kit::Font> f = v->font();
+        s = v->string() + '\0' + (f ? f->name() + ' ' + std::to_string(f->pointSize()) : std::string());
+    } else {
+        return std::nullopt;
+    }
+    const kit::Rect b = g->bounds();
+    for (float x : {b.origin.x, b.origin.y, b.size.width, b.size.height}) s += ' ' + std::to_string(x);
+    return s;
+}
 }  // namespace
+
+StartEditingGraphicsChange::StartEditingGraphicsChange(Graphic* graphic, short type)
+    : graphic_(graphic), typeOfGraphic_(type), startState_(editedState(graphic)) {}
+
+bool StartEditingGraphicsChange::editChangedNothing() const {
+    return startState_ && editedState(graphic_.get()) == startState_;
+}
 
 void StartEditingGraphicsChange::undoChange() {
     if (TextGraphic* t = text(graphic_.get())) t->resignFieldEditor();

@@ -18,11 +18,15 @@ public:
     std::string changeName() const override { return operationTitle("End Editing"); }
     void undoChange() override;
     void redoChange() override;
+    // The start of the edit, kept back until the end shows whether the edit changed anything.
+    void setPendingStart(Change* start) { pendingStart_ = start; }
+    Change* pendingStart() const { return pendingStart_.get(); }
 
 private:
     GraphicView* graphicView_ = nullptr;
     kit::Ref<Graphic> graphic_;
     short typeOfGraphic_ = 0;
+    kit::Ref<Change> pendingStart_;
 };
 
 }  // namespace pellum

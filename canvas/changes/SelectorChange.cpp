@@ -2,7 +2,9 @@
 
 #include <type_traits>
 
+#include "model/AddressGraphic.h"
 #include "model/Graphic.h"
+#include "model/TextGraphic.h"
 #include "platform/graphics/Font.h"
 
 namespace pellum {
@@ -105,6 +107,47 @@ private:
     const GraphicAccessor* setter_ = nullptr;
 };
 
+// The text's styles (font, colour, alignment, size) live in a text graphic's runs: its rich
+// text is what is kept and given back; other graphics go through the named pair.
+class TextStyleAccess : public SelectorAccess {
+public:
+    TextStyleAccess(std::string_view getter, std::string_view setter, int type)
+        : named_(getter, setter, type), alignment_(bareName(getter) == "textAlignment") {}
+    static bool isTextStyle(std::string_view getter) {
+        const std::string g = bareName(getter);
+        return g == "font" || g == "textColor" || g == "textAlignment" || g == "fontSize" || g == "fontSizePtr";
+    }
+    bool answersGetter(const Graphic& g) const override { return runs(g) || named_.answersGetter(g); }
+    bool answersSetter(const Graphic& g) const override { return runs(g) || named_.answersSetter(g); }
+    SelectorValue get(Graphic& g) const override {
+        if (TextGraphic* t = runs(g)) return t->richTextData();
+        return named_.get(g);
+    }
+    void set(Graphic& g, const SelectorValue& v) const override {
+        TextGraphic* t = runs(g);
+        if (!t) return named_.set(g, v);
+        if (auto* rtf = std::get_if<std::optional<std::string>>(&v)) {
+            t->setRichTextData(*rtf);
+            t->setFont(nullptr);  // read again from the runs
+        }
+    }
+
+private:
+    static std::string bareName(std::string_view s) {
+        while (!s.empty() && s.back() == ':') s.remove_suffix(1);
+        return std::string(s);
+    }
+    // The text graphic whose runs hold the attribute; an address block keeps its
+    // alignment apart from its text.
+    TextGraphic* runs(const Graphic& g) const {
+        auto* t = kit::cast<TextGraphic>(const_cast<Graphic*>(&g));
+        if (!t || (alignment_ && kit::cast<AddressGraphic>(t))) return nullptr;
+        return t;
+    }
+    NamedAccess named_;
+    bool alignment_;
+};
+
 class FunctionAccess : public SelectorAccess {
 public:
     explicit FunctionAccess(SelectorFunctions f) : f_(std::move(f)) {}
@@ -133,6 +176,19 @@ void write(const SelectorAccess* access, Graphic* g, const SelectorValue& v) {
     if (access && g && access->answersSetter(*g)) access->set(*g, v);
 }
 
+bool sameValue(const SelectorValue& a, const SelectorValue& b) {
+    if (a.index() != b.index()) return false;
+    if (auto* c = std::get_if<kit::Ref<kit::Color>>(&a)) {
+        const kit::Color* d = std::get<kit::Ref<kit::Color>>(b).get();
+        return c->get() == d || (c->get() && d && (*c)->isEqual(d));
+    }
+    if (auto* o = std::get_if<kit::Ref<kit::Object>>(&a)) {
+        const kit::Object* p = std::get<kit::Ref<kit::Object>>(b).get();
+        return o->get() == p || (o->get() && p && (*o)->isEqual(p));
+    }
+    return a == b;
+}
+
 // Names are kept as the setter's selector spelling, without the colon.
 std::string bareName(std::string_view s) {
     while (!s.empty() && s.back() == ':') s.remove_suffix(1);
@@ -146,7 +202,9 @@ std::string bareName(std::string_view s) {
 SelectorChange::SelectorChange(GraphicView* view, std::string_view getter, std::string_view setter, int type,
                                std::string_view name)
     : GraphicsChange(view), type_(type), name_(name), getSelector_(bareName(getter)), setSelector_(bareName(setter)),
-      access_(std::make_shared<NamedAccess>(getter, setter, type)) {}
+      access_(TextStyleAccess::isTextStyle(getter)
+                  ? std::shared_ptr<SelectorAccess>(std::make_shared<TextStyleAccess>(getter, setter, type))
+                  : std::make_shared<NamedAccess>(getter, setter, type)) {}
 
 SelectorChange::SelectorChange(GraphicView* view, SelectorFunctions functions, int type, std::string_view name)
     : GraphicsChange(view), type_(type), name_(name), access_(std::make_shared<FunctionAccess>(std::move(functions))) {}
@@ -180,6 +238,19 @@ void SelectorChange::saveBeforeChange() {
         if (auto* sd = kit::cast<SelectorDetail>(d)) sd->getOldValueUsing(access_.get());
 }
 
+// Nothing changed when some graphic answers the getter and every one that answers reads as
+// before; with none answering, what the edit did is not known and the step is kept.
+bool SelectorChange::changedNothing() const {
+    bool answered = false;
+    for (auto& d : changeDetails_) {
+        auto* sd = kit::cast<SelectorDetail>(d);
+        if (!sd || std::holds_alternative<std::monostate>(sd->oldValue())) continue;
+        answered = true;
+        if (!sameValue(read(access_.get(), sd->graphic()), sd->oldValue())) return false;
+    }
+    return answered;
+}
+
 void SelectorChange::undoDetails() {
     for (auto& d : changeDetails_) {
         auto* sd = kit::cast<SelectorDetail>(d);
@@ -204,6 +275,21 @@ FlipSelChange::FlipSelChange(GraphicView* view, std::string_view getter1, std::s
 }
 
 const kit::Class* FlipSelChange::changeDetailClass() const { return &SelFlipColorDetail::classObject(); }
+
+bool FlipSelChange::changedNothing() const {
+    bool answered = false;
+    for (auto& d : changeDetails_) {
+        auto* sd = kit::cast<SelectorDetail>(d);
+        if (!sd || (std::holds_alternative<std::monostate>(sd->oldValue()) &&
+                    std::holds_alternative<std::monostate>(sd->oldValue2())))
+            continue;
+        answered = true;
+        if (!sameValue(read(access_.get(), sd->graphic()), sd->oldValue()) ||
+            !sameValue(read(access2_.get(), sd->graphic()), sd->oldValue2()))
+            return false;
+    }
+    return answered;
+}
 
 void FlipSelChange::saveBeforeChange() {
     SelectorChange::saveBeforeChange();

@@ -7,6 +7,8 @@
 //
 // Value type codes: 1 integer, 2 float, 3 boolean, 4 colour, 5 two colours, 6 size,
 // 7 point, 8 rectangle, 9 C string (null kept), 10 object, 11 string object.
+// The text styles (font, text colour, alignment, font size) of a text graphic are kept as
+// its whole rich text, so that undo gives back every run as it was.
 #pragma once
 
 #include <functional>
@@ -67,6 +69,7 @@ public:
     const kit::Class* changeDetailClass() const override;
     void undoDetails() override;
     void redoDetails() override;
+    bool changedNothing() const override;
 
     int type() const { return type_; }
     const std::string& name() const { return name_; }
@@ -95,6 +98,7 @@ public:
     const kit::Class* changeDetailClass() const override;
     void undoDetails() override;
     void redoDetails() override;
+    bool changedNothing() const override;
     const SelectorAccess* access2() const { return access2_.get(); }
 
 private:

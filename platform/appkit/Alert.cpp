@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "platform/foundation/Localized.h"
+
 namespace kit {
 
 namespace {
@@ -16,6 +18,16 @@ AlertHook& hook() {
 }  // namespace
 
 void setAlertHook(AlertHook h) { hook() = std::move(h); }
+
+int alertEscapeAnswer(const AlertRequest& r) {
+    const std::string cancel = localized("tamberLib", "Cancel");
+    auto isCancel = [&](const std::string& title) { return !title.empty() && (title == cancel || title == "Cancel"); };
+    if (isCancel(r.alternateButton)) return AlertAlternateReturn;
+    if (isCancel(r.otherButton)) return AlertOtherReturn;
+    if (isCancel(r.defaultButton)) return AlertDefaultReturn;
+    if (r.alternateButton.empty() && r.otherButton.empty()) return AlertDefaultReturn;
+    return AlertErrorReturn;
+}
 
 int runAlert(const std::string& title, const std::string& message, const std::string& defaultButton,
              const std::string& alternateButton, const std::string& otherButton) {
@@ -41,9 +53,20 @@ int runAlert(const std::string& title, const std::string& message, const std::st
                            ? nullptr
                            : box.addButton(QString::fromStdString(req.otherButton), QMessageBox::DestructiveRole);
     box.setDefaultButton(def);
-    box.setEscapeButton(alt ? alt : (oth ? oth : def));
+    // Escape and the title bar press the Cancel button, or a hidden one that chooses nothing.
+    const int escape = alertEscapeAnswer(req);
+    QPushButton* none = nullptr;
+    if (escape == AlertErrorReturn) {
+        none = box.addButton(QMessageBox::Cancel);
+        none->hide();
+    }
+    box.setEscapeButton(escape == AlertAlternateReturn ? alt
+                        : escape == AlertOtherReturn   ? oth
+                        : escape == AlertErrorReturn   ? none
+                                                       : def);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == none) return AlertErrorReturn;
     if (clicked && clicked == alt) return AlertAlternateReturn;
     if (clicked && clicked == oth) return AlertOtherReturn;
     return AlertDefaultReturn;

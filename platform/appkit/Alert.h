@@ -22,6 +22,10 @@ struct AlertRequest {
 int runAlert(const std::string& title, const std::string& message, const std::string& defaultButton = {},
              const std::string& alternateButton = {}, const std::string& otherButton = {});
 
+// What Escape or the title bar's close answers: the button titled Cancel, the only
+// button, or AlertErrorReturn when the alert offers no way out (no choice is made).
+int alertEscapeAnswer(const AlertRequest& request);
+
 // Answers alerts without showing them (tests): the hook sees each request and answers
 // the button. An empty hook shows them again.
 using AlertHook = std::function<int(const AlertRequest&)>;

@@ -1,4 +1,5 @@
 #include "platform/appkit/Application.h"
+#include "platform/appkit/FontPanel.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -60,6 +61,7 @@ void Application::releaseAllWindows() {
     for (Window* w : all) w->releaseWidget();
     key_ = main_ = nullptr;
     order_.clear();
+    FontPanel::sharedFontPanel().releaseDialog();
 }
 
 std::vector<Window*> Application::orderedWindows() const {
@@ -166,11 +168,17 @@ void Application::endModalSession(ModalSession* session) {
 
 void Application::windowMade(Window* w) { windows_.push_back(w); }
 
+void Application::cancelModalSessionsOf(Window* w) {
+    for (auto& s : sessions_)
+        if (w && s->window == w && s->result == RunContinues) s->result = RunAborted;
+}
+
 void Application::windowGone(Window* w) {
     std::erase(windows_, w);
     std::erase(order_, w);
     if (key_ == w) key_ = nullptr;
     if (main_ == w) main_ = nullptr;
+    cancelModalSessionsOf(w);
     for (auto& s : sessions_)
         if (s->window == w) s->window = nullptr;
 }
@@ -181,6 +189,8 @@ void Application::windowOrderedFront(Window* w) {
 }
 
 void Application::windowOrderedOut(Window* w) {
+    // A modal window closed by its title bar ends its session as Cancel.
+    cancelModalSessionsOf(w);
     std::erase(order_, w);
     if (key_ == w) {
         key_ = nullptr;

@@ -81,6 +81,9 @@ public:
     int runModalSession(ModalSession* session);
     void endModalSession(ModalSession* session);
     ModalSession* modalSession() const { return sessions_.empty() ? nullptr : sessions_.back().get(); }
+    // Ends as Cancel (aborted) every session still running over the window: its title
+    // bar closed it, Escape was pressed in it, or it went.
+    void cancelModalSessionsOf(Window* window);
     // Runs a modal session over the window until stopModal or abortModal; answers
     // RunStopped or RunAborted.
     static constexpr int RunStopped = -1000;

@@ -45,6 +45,8 @@ void FontPanel::orderOut() {
     if (dialog_) dialog_->hide();
 }
 
+void FontPanel::releaseDialog() { dialog_.reset(); }
+
 bool FontPanel::isVisible() const { return dialog_ && dialog_->isVisible(); }
 
 void FontPanel::setPanelFont(const Font* font) {

@@ -19,6 +19,8 @@ public:
     void orderFront();
     void orderOut();
     bool isVisible() const;
+    // Lets go of the dialog while the window system still stands (at quit).
+    void releaseDialog();
     void setPanelFont(const Font* font);
     // Keeps the panel above the other windows.
     void setFloatingPanel(bool flag);

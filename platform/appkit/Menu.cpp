@@ -30,6 +30,25 @@ QString menuText(const std::string& title) {
     return QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+// The menu bar's titles, each with the first letter no title before it took as its
+// mnemonic (Alt and the letter open the menu).
+std::vector<QString> menuBarTitles(const std::vector<std::string>& titles) {
+    std::vector<QString> out;
+    QString taken;
+    for (const std::string& t : titles) {
+        QString text = menuText(t);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (!c.isLetter() || taken.contains(c)) continue;
+            taken += c;
+            text.insert(i, QLatin1Char('&'));
+            break;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
 }  // namespace
 
 Menu::Menu(std::string title) : title_(std::move(title)) {}
@@ -196,9 +215,20 @@ QMenuBar* Menu::installInWindow(Window* window) {
     QWidget* w = window->widget();
     auto* bar = new QMenuBar(w);
     bar->setNativeMenuBar(false);
+    std::vector<std::string> titles;
     for (const Entry& e : entries_)
-        if (e.submenu) bar->addMenu(e.submenu->makeQMenu(bar));
+        if (e.submenu) titles.push_back(e.submenu->title());
+    const std::vector<QString> shown = menuBarTitles(titles);
+    std::size_t n = 0;
+    for (const Entry& e : entries_)
+        if (e.submenu) bar->addMenu(e.submenu->makeQMenu(bar))->setText(shown[n++]);
     installShortcutsInWindow(window);
+    // F10 opens the first menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w);
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
     window->setMenuBar(bar);
     return bar;
 }

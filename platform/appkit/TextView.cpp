@@ -296,6 +296,19 @@ void TextView::keyDown(const Event& e) {
         deleteBackward();
     } else if (k == Qt::Key_Delete) {
         deleteForward();
+    } else if ((e.modifierFlags & ShiftKeyMask) &&
+               (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End)) {
+        // Shift moves the selection's free end; the other end stays.
+        const size_t end = selection_.location + selection_.length;
+        if (selectionAnchor_ != selection_.location && selectionAnchor_ != end) selectionAnchor_ = selection_.location;
+        size_t moving = selectionAnchor_ == selection_.location ? end : selection_.location;
+        if (k == Qt::Key_Left) moving = moving ? moving - 1 : 0;
+        else if (k == Qt::Key_Right) moving = std::min(moving + 1, storage_.length());
+        else moving = k == Qt::Key_Home ? 0 : storage_.length();
+        selection_ = {std::min(moving, selectionAnchor_), moving > selectionAnchor_ ? moving - selectionAnchor_
+                                                                                    : selectionAnchor_ - moving};
+        if (View* sup = superview()) sup->displayRect(frame());
+        return;
     } else if (k == Qt::Key_Left) {
         size_t at = selection_.length ? selection_.location : (selection_.location ? selection_.location - 1 : 0);
         selection_ = {at, 0};
@@ -323,6 +336,18 @@ void TextView::mouseDown(const Event& e) {
     };
     const size_t anchor = indexAt(e.location);
     setSelectedRange({anchor, 0});
+    if (e.clickCount == 2) {
+        // A double click selects the word under it.
+        const std::u16string& s = storage_.string();
+        auto inWord = [&](size_t i) {
+            const QChar c(s[i]);
+            return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('\'');
+        };
+        size_t from = std::min(anchor, s.size()), to = from;
+        while (from > 0 && inWord(from - 1)) --from;
+        while (to < s.size() && inWord(to)) ++to;
+        setSelectedRange({from, to - from});
+    }
     Window* w = window();
     if (w && w->firstResponder() != this) w->makeFirstResponder(this);
     // The view draws no background: what lies under it is drawn first.
@@ -331,10 +356,15 @@ void TextView::mouseDown(const Event& e) {
         else display();
     };
     if (w) redraw();
-    // The drag selects from the press to the mouse, until the release.
+    // The drag selects from the press to the mouse, until the release; a double click
+    // keeps its word.
     while (w) {
         std::optional<Event> next = w->nextEvent(LeftMouseDraggedMask | LeftMouseUpMask);
         if (!next) break;
+        if (e.clickCount == 2) {
+            if (next->type == EventType::LeftMouseUp) break;
+            continue;
+        }
         size_t i = indexAt(next->location);
         setSelectedRange({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
         redraw();

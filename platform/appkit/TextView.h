@@ -143,6 +143,8 @@ private:
     TextStorage storage_;
     TextAttributes typing_;
     TextRange selection_;
+    // The end of the selection that Shift with an arrow key leaves where it is.
+    size_t selectionAnchor_ = 0;
     TextDelegate* delegate_ = nullptr;
     bool resigning_ = false;
     Size container_{1e6f, 1e6f};

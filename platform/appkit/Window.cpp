@@ -358,6 +358,15 @@ void Window::setMenuBar(QWidget* bar) {
 
 // Frame ------------------------------------------------------------------------------------------
 
+int Window::titleBarHeight() const {
+    if (!widget_ || (widget_->windowFlags() & Qt::FramelessWindowHint)) return 0;
+    const int shown = widget_->geometry().y() - widget_->frameGeometry().y();
+    if (shown > 0) return shown;
+    // Not shown yet: the usual height where a window manager decorates windows.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ? 30 : 0;
+}
+
 Rect Window::frame() const {
     QRect g = widget_->geometry();
     double sh = screenHeight();
@@ -376,7 +385,8 @@ void Window::setFrame(const Rect& f) {
         if (x + w > avail.right() + 1) x = avail.right() + 1 - w;
         if (y + h + menuBarHeight_ > avail.bottom() + 1) y = avail.bottom() + 1 - h - menuBarHeight_;
         x = std::max(x, avail.left());
-        y = std::max(y, avail.top());
+        // The window manager's title bar goes above the window: it stays on the screen too.
+        y = std::max(y, avail.top() + titleBarHeight());
     }
     settingFrame_ = true;
     widget_->setGeometry(x, y, w, h + menuBarHeight_);
@@ -780,6 +790,14 @@ void Window::sendEvent(const Event& e) {
                 if (View* v = contentView_->hitTest(ev.location)) v->scrollWheel(ev);
             break;
         case EventType::KeyDown:
+            // Escape in a modal window is its Cancel.
+            if (ev.keyCode == Qt::Key_Escape && !(ev.modifierFlags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))) {
+                Application& app = Application::shared();
+                if (ModalSession* s = app.modalSession(); s && s->window == this) {
+                    app.cancelModalSessionsOf(this);
+                    break;
+                }
+            }
             if (firstResponder_) firstResponder_->keyDown(ev);
             break;
         case EventType::KeyUp:

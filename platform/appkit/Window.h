@@ -76,6 +76,8 @@ public:
     // The frame on the screen (points, origin at the screen's lower left, y up); the
     // window manager's decorations are not counted.
     Rect frame() const;
+    // The height the window manager's title bar takes above the window (0 without one).
+    int titleBarHeight() const;
     void setFrame(const Rect& frame);
     void setFrameOrigin(Point origin);
     Size contentSize() const { return contentSize_; }

@@ -149,8 +149,9 @@ TEST_F(AppFixture, UntitledDocumentsAreNumberedAndQuitReviewStopsAtRefusal) {
 namespace pellum {
 namespace {
 
-// The program opens each menu of its windows and quits: it ends normally, status 0.
-TEST(Quitting, AfterEveryMenuWasOpenedTheProgramEndsWithStatusZero) {
+// The program opens each menu of its windows and the font panel, and quits: it ends
+// normally, status 0.
+TEST(Quitting, AfterEveryMenuAndTheFontPanelWereOpenedTheProgramEndsWithStatusZero) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

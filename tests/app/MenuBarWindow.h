@@ -35,7 +35,7 @@ struct MenuBarWindow : ::testing::Test {
     // The Qt menu of the bar with the title, opened (so validated) as the user would.
     QMenu* open(const QString& title) {
         for (QAction* a : bar->actions())
-            if (a->text() == title && a->menu()) {
+            if (QString(a->text()).remove(QLatin1Char('&')) == title && a->menu()) {  // without the mnemonic
                 emit a->menu()->aboutToShow();
                 return a->menu();
             }

@@ -3,6 +3,7 @@
 // and its sheet's number on paper; web links that follow reordered pages; the slide show.
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "DocumentWindowFixture.h"
 #include "app/PageChange.h"
@@ -161,6 +162,28 @@ TEST_F(PageNumbers, EachMarkerShowsItsOwnPagesNumberInItsOwnDocument) {
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[0].get())), "1");
     EXPECT_EQ(shown(DocumentVellix::pageMarkerFor(list[1].get())), "2");
     other->closeWindowNow();
+}
+
+// Band threads only draw: the number is worked out on the main thread beforehand, and a
+// marker drawn on another thread leaves its text alone.
+TEST_F(PageNumbers, ABandThreadDrawsTheNumberWorkedOutBeforeAndChangesNothing) {
+    doc->insertPageNum();
+    PageNumText* m = marker(2);
+    m->resetPageNumber(7);
+    m->resetPageNumber();  // to be worked out again
+    const std::optional<std::string> before = m->richTextData();
+    std::thread band([m] {
+        QImage image(10, 10, QImage::Format_ARGB32);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext scope(&ctx);
+        m->draw();
+        ctx.end();
+    });
+    band.join();
+    EXPECT_EQ(m->richTextData(), before);
+    EXPECT_TRUE(m->returnToMarker());
+    EXPECT_TRUE(m->prepareToDrawOnThreads());
+    EXPECT_EQ(m->string(), "2");
 }
 
 TEST_F(PageNumbers, AMarkerArchivesAsATextGraphicAndWorksOutItsNumberAgain) {

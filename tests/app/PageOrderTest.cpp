@@ -103,18 +103,17 @@ TEST_F(PageOrderPanel, DraggingTheFirstPageOntoTheThird) {
     }
 }
 
-TEST_F(PageOrderPanel, RevertRecordsNothingAndOkAloneRecordsTheSameOrder) {
+TEST_F(PageOrderPanel, RevertAndOkWithoutAMoveRecordNothing) {
     pages(4);
     const std::string before = undoTitle();
+    const int done = doc->numberOfDoneChanges();
     runWith(0, 3, true, false);
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(undoTitle(), before);
     runWith(-1, -1, true, true);
-    EXPECT_EQ(undoTitle(), "Undo Page Order");
-    doc->undoChange();
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4}));
-    doc->redoChange();
-    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(undoTitle(), before);
+    EXPECT_EQ(doc->numberOfDoneChanges(), done);
 }
 
 TEST(PageOrderThumbnails, SizeAndCropFollowThePagesShape) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -10,6 +12,8 @@
 
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
+#include "app/ZoomMultiPageAccessory.h"
+#include "canvas/TiledScrollView.h"
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/OpenPanel.h"
 #include "panels/Pattern.h"
@@ -121,6 +125,45 @@ TEST_F(DocumentFiles, SaveReopenAndRevert) {
     EXPECT_TRUE(back->isDirty());
 }
 
+// A document opens on the page and at the zoom it was saved with, and its page strip and
+// zoom pop-up say so.
+TEST_F(DocumentFiles, AReopenedDocumentShowsItsSavedPageAndZoom) {
+    auto doc = keep(DocumentVellix::newDocument());
+    doc->addPages(2);
+    doc->goToPage(2);
+    doc->canvas()->setZoom(2);
+    const std::string path = dir.filePath("Pages.pellum").toStdString();
+    ASSERT_TRUE(doc->saveToFile(path));
+    auto back = keep(DocumentVellix::newFromFile(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->currentPageNumber(), 2);
+    auto* strip = dynamic_cast<ZoomMultiPageAccessory*>(back->scrollView()->zoomAccessory());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->pageNumberField()->text(), "2");
+    const std::string total = strip->totalPagesField()->text().toStdString();
+    EXPECT_NE(total.find('3'), std::string::npos) << total;
+    EXPECT_EQ(strip->selectedTitle(), "200%");
+}
+
+// Two documents saved at the same place open one beside the other, not exactly stacked.
+TEST_F(DocumentFiles, DocumentsSavedAtOnePlaceOpenApart) {
+    std::vector<std::string> paths;
+    for (const char* name : {"One.pellum", "Two.pellum"}) {
+        auto doc = keep(DocumentVellix::newDocument());
+        doc->window()->setFrameOrigin({200, 300});
+        paths.push_back(dir.filePath(name).toStdString());
+        ASSERT_TRUE(doc->saveToFile(paths.back()));
+        doc->closeWindowNow();
+    }
+    docs.clear();
+    auto one = keep(DocumentVellix::newFromFile(paths[0]));
+    auto two = keep(DocumentVellix::newFromFile(paths[1]));
+    ASSERT_TRUE(one && two);
+    one->window()->orderFront();
+    two->window()->orderFront();
+    EXPECT_FALSE(one->window()->frame().origin == two->window()->frame().origin);
+}
+
 TEST_F(DocumentFiles, UnreadableFileOpensNoDocument) {
     const QString path = dir.filePath("Broken.pellum");
     QFile f(path);
@@ -160,6 +203,8 @@ TEST_F(DocumentFiles, ReopenedWindowGoesWhereItWasSaved) {
     const kit::Rect saved = doc->window()->frame();
     panelAnswer = {dir.filePath("Placed.pellum").toStdString()};
     ASSERT_TRUE(doc->saveAs());
+    doc->closeWindowNow();  // closed, so that nothing covers the place
+    docs.clear();
     auto back = keep(DocumentVellix::newFromFile(panelAnswer[0]));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->window()->frame(), saved);

@@ -17,6 +17,7 @@
 #include "canvas/WidgetView.h"
 #include "canvas/ZoomScrollerAccessory.h"
 #include "model/Rectangle.h"
+#include "model/TextGraphic.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/ScriptedEventSource.h"
@@ -218,6 +219,25 @@ TEST_F(Rulers, TheViewMenuItemNamesWhatItWillDo) {
     EXPECT_TRUE(scroll()->bothRulersAreVisible());
     doc->validateMenuItem(&item);
     EXPECT_EQ(item.title(), "Hide Ruler");
+}
+
+// Opening and ending an edit in place leaves the page's rulers as they were.
+TEST_F(Rulers, EndingATextEditKeepsTheRulersAsTheyAre) {
+    auto t = kit::make<TextGraphic>();
+    t->init();
+    const std::string rtf = "{\\rtf1 words}";
+    t->doInitFromData(&rtf);
+    t->setBounds({50, 600, 200, 20});
+    canvas->insertGraphic(t.get());
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "rulers shown" : "rulers hidden");
+        if (scroll()->eitherRulerIsVisible() != shown) doc->hideRuler(nullptr);
+        ASSERT_EQ(scroll()->eitherRulerIsVisible(), shown);
+        ASSERT_TRUE(t->editIn(canvas));
+        doc->clearEditor();
+        EXPECT_FALSE(t->isEditing());
+        EXPECT_EQ(scroll()->eitherRulerIsVisible(), shown);
+    }
 }
 
 TEST(RulersAtStart, StartWithRulersShowsThemInEveryNewDocument) {

@@ -69,22 +69,22 @@ protected:
 
 }  // namespace
 
-TEST_F(Launch, CommandLineFilesOpenAfterTheUntitledDocument) {
+TEST_F(Launch, CommandLineFilesOpenInPlaceOfTheUntitledDocument) {
     const std::string a = savedDocument(dir, "A.pellum", 2);
     const std::string b = savedDocument(dir, "B.pellum", 3);
     AppDelegatePellum delegate;
-    delegate.setArguments({"/usr/bin/Pellum", a, dir.filePath("missing.pellum").toStdString(), b + "/document.pellum",
+    // The second file named relative to the folder the program starts in.
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    delegate.setArguments({"/usr/bin/Pellum", a, dir.filePath("missing.pellum").toStdString(), "B.pellum/document.pellum",
                            dir.filePath("Pellum").toStdString()});
-    // An earlier file request of this process (another test) leaves no untitled document.
-    const std::size_t u = DefaultsTB::normalStart() ? 1 : 0;
     delegate.applicationDidFinishLaunching();
+    QDir::setCurrent(started);
     ASSERT_TRUE(delegate.restInited());
+    EXPECT_FALSE(DefaultsTB::normalStart());
     const auto& docs = FileOpening::openedDocuments();
-    ASSERT_EQ(docs.size(), 2u + u);
-    if (u) {
-        EXPECT_EQ(docs[0]->canvas()->glist().size(), 0u);  // the untitled one first
-        EXPECT_FALSE(docs[0]->haveSavedDocument());
-    }
+    ASSERT_EQ(docs.size(), 2u);
+    const std::size_t u = 0;
     EXPECT_EQ(docs[u]->filename(), a);
     EXPECT_EQ(docs[u + 1]->filename(), b);
     EXPECT_EQ(docs[u + 1]->canvas()->glist().size(), 3u);

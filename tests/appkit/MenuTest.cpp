@@ -108,7 +108,7 @@ TEST_F(MenuFixture, MenuBarSitsAboveTheContentAndItsShortcutsSendTheActions) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(window->menuBar(), bar);
     ASSERT_EQ(bar->actions().size(), 1);
-    EXPECT_EQ(bar->actions()[0]->text(), "Edit");
+    EXPECT_EQ(bar->actions()[0]->text(), "&Edit");
     // The content keeps its size and place; the widget grows by the bar.
     EXPECT_EQ(window->contentSize(), Size(240, 160));
     EXPECT_EQ(window->frame(), frameBefore);
@@ -142,6 +142,21 @@ TEST_F(MenuFixture, MenuBarSitsAboveTheContentAndItsShortcutsSendTheActions) {
     // A shortcut of a disabled item does nothing.
     pressKey(Qt::Key_L);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// Each menu of the bar opens with Alt and a letter of its own, and F10 opens the first.
+TEST_F(MenuFixture, MenusOpenFromTheKeyboard) {
+    for (const char* t : {"Font", "Path", "Page", "View"}) main->addSubmenu(make<Menu>(t));
+    QMenuBar* bar = main->installInWindow(window.get());
+    ASSERT_TRUE(bar);
+    std::vector<std::string> titles;
+    for (QAction* a : bar->actions()) titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&Edit", "&Font", "&Path", "P&age", "&View"}));
+    QApplication::setActiveWindow(window->widget());
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(window->widget(), &f10);
+    EXPECT_EQ(bar->activeAction(), bar->actions().front());
+    if (QMenu* open = bar->actions().front()->menu()) open->hide();
 }
 
 }  // namespace

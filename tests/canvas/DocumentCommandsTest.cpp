@@ -546,12 +546,12 @@ TEST_F(DocumentCommands, FontChangesOnlyWhileTheCanvasIsFirstResponder) {
         kit::Ref<kit::Font> f;
     };
     auto t = kit::make<Typed>();
-    auto before = kit::make<kit::Font>();
+    kit::Ref<kit::Font> before = kit::Font::fontWithName("Helvetica", 12);
     t->f = before;
     canvas->mutableGlist().push_back(t);
     t->select();
     canvas->getSelection();
-    auto other = kit::make<kit::Font>();
+    kit::Ref<kit::Font> other = kit::Font::fontWithName("Times-Roman", 14);
     window->makeFirstResponder(nullptr);
     canvas->changeFont(other.get());
     EXPECT_EQ(t->f.get(), before.get());

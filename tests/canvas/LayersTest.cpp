@@ -105,8 +105,16 @@ TEST(Layers, DeletingWithGraphicsIsUndoable) {
     EXPECT_FALSE(p.view.layerForNum(1));
     EXPECT_TRUE(p.view.hasLayers());
     EXPECT_TRUE(p.view.isDirty());
+    EXPECT_EQ(p.manager.numberOfDoneChanges(), 1);
     p.manager.undoChange();
     EXPECT_EQ(test::indexesOf(p.view.glist(), {p.a, p.b, p.c, p.d}), (std::vector<int>{0, 1, 2, 3}));
+    // The layer comes back with its graphics, which are in it again.
+    ASSERT_TRUE(p.view.layerForNum(1));
+    EXPECT_EQ(p.b->layerNumber(), 1);
+    EXPECT_EQ(p.view.listOfLayer(1).size(), 2u);
+    p.manager.redoChange();
+    EXPECT_FALSE(p.view.layerForNum(1));
+    EXPECT_EQ(test::indexesOf(p.view.glist(), {p.a, p.b, p.c, p.d}), (std::vector<int>{0, 3}));
 }
 
 }  // namespace

@@ -243,6 +243,31 @@ TEST(TextEditing, BeginAndEndEditingUndoAndRedo) {
     EXPECT_TRUE(t->isEditing());
 }
 
+// Opening a text and leaving it as it was records nothing; an edit that changes it is
+// its two steps, as before.
+TEST(TextEditing, AnEditThatChangesNothingRecordsNothing) {
+    EditedPage page;
+    page.useTextTool(false);
+    auto t = page.place("{\\rtf1 words}", {50, 600, 200, 20});
+    for (int round = 0; round < 2; ++round) {
+        page.click(60, 610, 2);
+        ASSERT_TRUE(t->isEditing());
+        page.click(400, 100);
+        ASSERT_FALSE(t->isEditing());
+        EXPECT_EQ(page.manager.numberOfDoneChanges(), 0);
+    }
+    page.click(60, 610, 2);
+    ASSERT_TRUE(page.editor());
+    page.type("x");
+    page.click(400, 100);
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), 2);
+    page.manager.undoChange();
+    EXPECT_TRUE(t->isEditing());
+    page.manager.undoChange();
+    EXPECT_FALSE(t->isEditing());
+    EXPECT_EQ(page.manager.numberOfDoneChanges(), 0);
+}
+
 TEST(TextEditing, AnEmptiedTextGoesAndUndoBringsItBackEditing) {
     EditedPage page;
     page.click(100, 400);

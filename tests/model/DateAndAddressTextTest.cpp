@@ -1,7 +1,9 @@
 // Date texts and address blocks: formats, daily updating, the box they keep, archives.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
+#include <thread>
 
 #include "model/AddressGraphic.h"
 #include "model/BitSwap.h"
@@ -9,6 +11,7 @@
 #include "model/DateText.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/foundation/Archiver.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum::testing {
 
@@ -82,6 +85,28 @@ TEST(DateText, ShowsTheDayInItsFormatAndKeepsItsBox) {
     d->setDateFormat(1);
     EXPECT_EQ(d->string(), "12/17/2026");
     EXPECT_EQ(d->title(), "Date Marker");
+}
+
+// A new day is taken on the main thread before band threads draw; they change nothing.
+TEST(DateText, ABandThreadDrawsWithoutRewritingTheDate) {
+    Clock clock;
+    auto d = kit::make<DateText>();
+    kit::Ref<kit::Font> f = kit::Font::fontWithName("Helvetica", 12);
+    d->initFrameInFont({10, 20, 200, 24}, nullptr, f.get());
+    d->setDateFormat(-2);
+    clock.day = kDay + 1;
+    const std::optional<std::string> before = d->richTextData();
+    std::thread band([&d] {
+        QImage image(10, 10, QImage::Format_ARGB32);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext scope(&ctx);
+        d->draw();
+        ctx.end();
+    });
+    band.join();
+    EXPECT_EQ(d->richTextData(), before);
+    EXPECT_TRUE(d->prepareToDrawOnThreads());
+    EXPECT_EQ(d->string(), "12/16/2026");
 }
 
 TEST(DateText, ArchivesOfBothFormsReadAndNeedUpdate) {

@@ -1,6 +1,7 @@
 // The rich-text graphic: loading, sizing, content, links and archives of every version.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "platform/appkit/RTFReader.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Array.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum::testing {
 
@@ -174,6 +176,34 @@ TEST(TextGraphic, ChangesOfTheWholeTextKeepTheRest) {
     EXPECT_EQ(t->rotation(), 0);
     EXPECT_FALSE(t->isFramed());  // a new text has no border
     EXPECT_TRUE(t->isValid());
+}
+
+// A text taller than its box shows only what fits: nothing is drawn outside the box, the
+// area that is redrawn and hit.
+TEST(TextGraphic, DrawsInsideItsBox) {
+    auto t = kit::make<TextGraphic>();
+    t->init();
+    const std::string rtf = "{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs48 One\\par Two\\par Three}";
+    t->doInitFromData(&rtf);
+    const kit::Rect box{20, 60, 150, 30};  // one line of the three
+    t->setBounds(box);
+    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext focus(&ctx);
+        t->draw();
+        ctx.end();
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0) continue;
+            const float px = x + 0.5f, py = float(image.height() - y) - 0.5f;
+            (kit::pointInRect({px, py}, box) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(TextGraphic, LinksAreCollectedFromTheirCharacterRanges) {

@@ -153,11 +153,14 @@ TEST_F(LayersPanel, DeleteAsksAndDoesWhatTheAnswerSays) {
             EXPECT_EQ(rows()->selectedRow(), -1);
         }
         if (c.undoable) {
+            // Undo gives back the graphics and the layer they were in.
             manager.undoChange();
             EXPECT_EQ(view->glist().size(), 3u);
-        }
-        // Back to three layers for the next answer.
-        if (c.layers.size() == 2) {
+            EXPECT_EQ(layerOrder(), (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(g1->layerNumber(), 1);
+            panel->loadLayersOfView(view.get());
+        } else if (c.layers.size() == 2) {
+            // Back to three layers for the next answer.
             kit::Array* list = view->layerList();
             list->insertObjectAt(Layer::layerWithNumName(1, std::string("Layer 1")).get(), 1);
             g1->setLayerNumber(1);

@@ -167,6 +167,27 @@ TEST_F(Panes, LineAndFillEditsAreOneChangeEach) {
           }}});
 }
 
+// A refused entry puts back the graphic's value of now, not the one the pane loaded.
+TEST_F(Panes, ARefusedMiterOrFlatnessShowsTheGraphicsCurrentValue) {
+    auto* p = dynamic_cast<GraphicInspector*>(c->lineInspector());
+    ASSERT_TRUE(p);
+    p->view();
+    selectOnly(a);
+    p->loadInspectorIn(view().selectedGraphics(), &view());
+    struct Case {
+        QLineEdit* field;
+        const char* accepted;
+        const char* refused;
+    } cases[] = {{p->miterField(), "20", "nan"}, {p->flatField(), "4", "nan"}};
+    for (const Case& k : cases) {
+        type(k.field, k.accepted);
+        const int before = done();
+        type(k.field, k.refused);
+        EXPECT_EQ(done(), before);
+        EXPECT_EQ(k.field->text(), k.accepted);
+    }
+}
+
 TEST_F(Panes, LineAndFillRefusesNonNumbersShowsOneGraphicAndSeedsOnlyOnceShown) {
     auto* p = dynamic_cast<GraphicInspector*>(c->lineInspector());
     ASSERT_TRUE(p);
@@ -299,6 +320,7 @@ TEST_F(Panes, ScaleAndRotation) {
         if (t.changes) {
             EXPECT_FLOAT_EQ(a->xscale(), t.factor);
             EXPECT_EQ(p->scaleField()->text(), "100");
+            page.manager.undoChange();  // each entry from the same scales
         }
     }
     // 1500 % typed past the slider's soft maximum applies a factor of 10.

@@ -99,6 +99,7 @@ TEST_F(Selector, NamedPairsOfTheTableUndoAndRedoEachGraphicsOwnValue) {
 
 TEST_F(Selector, TitleIsTheLocalizedKey) {
     put(box(0, 0));
+    g[0]->changeUseFill(true);  // filled and unframed: no outline yet
     auto c = kit::make<SelectorChange>(&view(), "useOutline", "changeUseOutline:", 3, "Use Outline");
     EXPECT_EQ(c->changeName(), operationTitle("Use Outline"));
     edit(c, [](Graphic& x) { x.changeUseOutline(true); });
@@ -186,9 +187,9 @@ TEST_F(Selector, RedoGivesBackWhatTheEditProducedAndEditsDoNotMerge) {
     auto d = kit::make<Dimmer>();
     d->changeColor(kit::Color::black().get());
     put(d);
-    for (int i = 0; i < 2; ++i)
+    for (const kit::Color* c : {kit::Color::white().get(), kit::Color::yellow().get()})
         edit(kit::make<SelectorChange>(&view(), "color", "changeColor:", 4, "Color"),
-             [](Graphic& x) { x.changeColor(kit::Color::white().get()); });
+             [c](Graphic& x) { x.changeColor(c); });
     EXPECT_EQ(page.manager.numberOfDoneChanges(), 2);
     page.manager.undoChange();
     page.manager.undoChange();

@@ -82,6 +82,20 @@ TEST_F(TextEffectPanes, RoseAndRadiusEditsAreUndoableAndRefuseValuesOutOfRange) 
     EXPECT_EQ(a->autoCenter(), was);
 }
 
+TEST_F(TextEffectPanes, AFontSizeEditUndoesToTheSizeBefore) {
+    VXGraphic* a = text("size");
+    const float before = a->fontSize();
+    auto* fk = shown<FontKernInspector>(c->fontKern());
+    fk->fontSizeField()->setText("50");
+    fk->getNewFontSize();
+    EXPECT_EQ(a->fontSize(), 50);
+    EXPECT_EQ(undoTitle(), "Undo Font Size");
+    page.manager.undoChange();
+    EXPECT_EQ(a->fontSize(), before);
+    page.manager.redoChange();
+    EXPECT_EQ(a->fontSize(), 50);
+}
+
 TEST_F(TextEffectPanes, TheTextPathShowsItsPaneAndTypingChangesOrMakesText) {
     VXGraphic* a = text("before");
     auto* fk = shown<FontKernInspector>(c->fontKern());

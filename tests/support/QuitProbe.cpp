@@ -1,6 +1,7 @@
 // The whole program, run as a user would: once it is up, every menu of every window is
-// opened and closed again, then the program quits. The quitting test checks its status.
+// opened and closed again, the font panel is shown and closed, then the program quits. The quitting test checks its status.
 #include <QCoreApplication>
+#include <cstdlib>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "export/ExportStartup.h"
 #include "panels/PanelsStartup.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/FontPanel.h"
 #include "platform/appkit/Window.h"
 
 namespace {
@@ -36,6 +38,10 @@ kit::Ref<kit::Object> startAndQuitLater() {
     kit::Ref<kit::Object> panels = kit::make<Subsystems>();
     QTimer::singleShot(300, [] {
         openEveryMenu();
+        kit::Application::shared().sendAction("orderFrontFontPanel:", nullptr, nullptr);
+        QCoreApplication::processEvents();
+        if (!kit::FontPanel::sharedFontPanel().isVisible()) std::exit(3);
+        kit::FontPanel::sharedFontPanel().orderOut();
         kit::Application::shared().terminate(nullptr);
     });
     return panels;
