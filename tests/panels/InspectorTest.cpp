@@ -287,6 +287,10 @@ TEST_F(Switches, NewEffectGraphicsTakeTheSwitchesAndResetTurnsThemOff) {
     // Selecting a graphic shows its flags on the switches.
     selectOnly(a);
     EXPECT_EQ(c->outlineSwitch()->isChecked(), a->useOutline());
+    // Both pairs away from what the panes put back, so that each reset changes something.
+    const kit::Point away{3, 4};
+    a->changeShadXandY(&away);
+    a->changeXShearAndY(&away);
     int before = page.manager.numberOfDoneChanges();
     c->useSkewSwitch()->setChecked(true);
     c->resetDefaults();
