@@ -101,6 +101,11 @@ kit::Image* Video::image() {
     return picture.get();
 }
 
+InspectorPane* Video::inspector() {
+    InspectorServices* services = AppServices::shared().inspector();
+    return services ? services->toolInspector("Video", 0) : nullptr;
+}
+
 kit::Ref<kit::Image> Video::fauxImage() {
     std::string error;
     std::string p = resourcePath("Screen.tiff");
@@ -280,7 +285,7 @@ bool Video::setMovieFileTo(const std::string& path) {
     const kit::Rect before = extendedBounds();
     if (!setMovieFile(path)) return false;
     goLive();
-    if (InspectorServices* inspector = AppServices::shared().inspector()) inspector->setInspectorsOf(this);
+    if (InspectorServices* services = AppServices::shared().inspector()) services->setInspectorsOf(this);
     if (gv_) gv_->cacheAndUpdateLinks(kit::unionRect(before, extendedBounds()), false);
     return true;
 }
@@ -302,13 +307,13 @@ void Video::frameChanged() {
 void Video::setIsBezeled(bool flag) {
     if (!videoWell_ || videoWell_->isBezeled() == flag) return;
     videoWell_->setBezeled(flag);
-    updateCoreVars();
+    if (gv_) gv_->cacheAndUpdateLinks(extendedBounds(), false);
 }
 
 void Video::setIsBordered(bool flag) {
     if (!videoWell_ || videoWell_->isBordered() == flag) return;
     videoWell_->setBordered(flag);
-    updateCoreVars();
+    if (gv_) gv_->cacheAndUpdateLinks(extendedBounds(), false);
 }
 
 void Video::goLive() {

@@ -26,6 +26,8 @@ public:
     static void setSizingPolicy(int policy);
     // The picture named "Video" among the bundle's resources; null when it has none.
     static kit::Image* image();
+    // The movie pane, made once by the inspector controller ("VideoInspector").
+    static InspectorPane* inspector();
     // A new placeholder still: the bundle's "Screen.tiff", else a gray picture.
     static kit::Ref<kit::Image> fauxImage();
     // Asks for a movie file ("Open Movie"); "" when the user cancels.
@@ -53,6 +55,8 @@ public:
     bool handleDoubleClick(const kit::Event& event) override;
     bool canEmitTIFF() const override;
     std::string title() const override { return "Video"; }
+    InspectorPane* defaultInspector() const override { return inspector(); }
+    InspectorPane* firstInspector() const override { return inspector(); }
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;
 
@@ -71,6 +75,7 @@ public:
     void setResizePolicy(int policy) { resizePolicy_ = policy < 0 || policy > 3 ? 1 : policy; }
     bool isBezeled() const { return videoWell_ && videoWell_->isBezeled(); }
     bool isBordered() const { return videoWell_ && videoWell_->isBordered(); }
+    // Only the flag changes: the graphic keeps its size, so undo gives back what was there.
     void setIsBezeled(bool flag);
     void setIsBordered(bool flag);
     void goLive();
