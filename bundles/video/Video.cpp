@@ -10,6 +10,7 @@
 #include "model/InspectorServices.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileAccess.h"
@@ -180,6 +181,8 @@ void Video::afterInit() {
     if (!gv_) return;  // removed again meanwhile
     gFlags_ |= GFlags::initialized;
     goLive();
+    // The tool strip goes back to the selection tool.
+    AppServices::shared().endEditMode();
     after(500, &Video::getNewImageFromWell);
 }
 
@@ -301,7 +304,11 @@ void Video::frameChanged() {
     kit::MovieDocument* m = movieDocument();
     if (!m || m->currentFrame().isNull()) return;
     frameImage_ = imageOfBitmap(kit::Bitmap::bitmapWithImage(m->currentFrame()));
-    if (gv_ && live_ && !isMoving_) gv_->cacheAndUpdateLinks(extendedBounds(), false);
+    if (!gv_ || !live_ || isMoving_) return;
+    gv_->cacheAndUpdateLinks(extendedBounds(), false);
+    // Shown at once: the timer's tick is no event that ends in a flush.
+    if (kit::View* v = gv_->canvasView())
+        if (kit::Window* w = v->window()) w->flushWindow();
 }
 
 void Video::setIsBezeled(bool flag) {
