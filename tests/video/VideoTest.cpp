@@ -153,6 +153,28 @@ TEST_F(VideoOnPage, AFileThatFailsKeepsTheOldMovie) {
     EXPECT_EQ(video->bounds().size, kit::Size(80, 60));
 }
 
+// A new graphic asks for its movie: Cancel discards it without a word, a file that is no
+// movie discards it with an alert, a movie keeps it at the movie's size.
+TEST(VideoCreation, TheMovieAskedForDecidesWhetherTheGraphicStays) {
+    Panels panels;
+    const std::string text = scratch() + "words.mov";
+    std::ofstream(text) << "no movie";
+    struct Case { std::vector<std::string> chosen; bool valid; std::size_t alerts; } cases[] = {
+        {{}, false, 0}, {{text}, false, 1}, {{aviMovie()}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.empty() ? "cancel" : c.chosen[0]);
+        panels.alerts.clear();
+        panels.chosen = c.chosen;
+        auto v = kit::make<Video>();
+        v->init();
+        v->setBounds({10, 10, 40, 30});
+        EXPECT_EQ(v->isValid(), c.valid);
+        EXPECT_EQ(panels.alerts.size(), c.alerts);
+        EXPECT_EQ(v->bounds().size, c.valid ? kit::Size(160, 120) : kit::Size(40, 30));
+    }
+}
+
 TEST(VideoSizing, NearestPowerOfTwo) {
     struct Case { float ratio, power; } cases[] = {
         {0.05f, 0.125f}, {0.125f, 0.125f}, {0.2f, 0.25f}, {0.375f, 0.25f}, {0.5f, 0.5f}, {0.75f, 0.5f},
