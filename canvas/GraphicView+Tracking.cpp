@@ -425,6 +425,10 @@ GraphicViewTamberDesign* GraphicViewTamberDesign::dragSelectThisRect(const kit::
 
 bool GraphicViewTamberDesign::handleDoubleClick(const kit::Event& event) {
     kit::Point p = convertFromWindow(event.location);
+    if (slist_.size() == 1) {
+        kit::Ref<Graphic> lone = slist_.front();
+        if (lone->hit(p) && lone->handleDoubleClick(event)) return true;
+    }
     if (tryToEditTextWith(&p, event)) return true;
     return false;
 }

@@ -474,6 +474,9 @@ public:
     // Offered every mouse-down first (p in the canvas); follows the web link on a
     // Command-click inside the frame. Answers whether the click was used.
     virtual bool handleEventAtInView(const kit::Event& event, kit::Point p, GraphicCanvas* view);
+    // A double-click while the graphic is the only one selected; answers whether the
+    // graphic took it (the canvas then does nothing else with it).
+    virtual bool handleDoubleClick(const kit::Event& event) { (void)event; return false; }
 
     HTMLRecord* htmlRecord() const { return htmlRecord_.get(); }
     void setHtmlRecord(const HTMLRecord* record);

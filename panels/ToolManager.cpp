@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "panels/ToolMatrix.h"
+#include "platform/graphics/Bitmap.h"
 
 namespace pellum {
 
@@ -76,10 +77,13 @@ void ToolManager::loadClasses() {
 QPixmap ToolManager::imageForClass(const kit::Class* cls) const {
     for (std::size_t i = 0; i < classList_.size(); ++i) {
         if (classList_[i] != cls) continue;
+        // Through the program's own readers: Qt has no TIFF reader of its own here.
         for (const char* type : {"tiff", "png"}) {
             std::string p = bundles_[i]->pathForResourceOfType(cls->name(), type);
-            QPixmap pix;
-            if (!p.empty() && pix.load(QString::fromStdString(p))) return pix;
+            if (p.empty()) continue;
+            std::string error;
+            if (kit::Ref<kit::Bitmap> b = kit::Bitmap::bitmapWithContentsOfFile(p, &error); b && !b->image().isNull())
+                return QPixmap::fromImage(b->image());
         }
     }
     // No picture: the first letter of the class in a frame.
