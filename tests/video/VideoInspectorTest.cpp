@@ -120,16 +120,16 @@ TEST_F(VideoPane, RefusalsRecordNothing) {
     p->changeFileName();
     EXPECT_EQ(done(), 0);
 
-    // Bigger than the page: one warning and a step that changes nothing, then nothing.
+    // Bigger than the page: one warning and nothing recorded, since nothing changes.
     a->sizeToMovieRatio(2);
     p->takeValuesFromVXG(a.get());
     p->biggerButton()->click();
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(done(), 1);
+    EXPECT_EQ(done(), 0);
     EXPECT_FALSE(p->biggerButton()->isEnabled());
     p->biggerMovie();
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(done(), 1);
+    EXPECT_EQ(done(), 0);
     EXPECT_EQ(a->bounds().size, kit::Size(320, 240));
 }
 
