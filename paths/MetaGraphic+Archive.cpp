@@ -10,11 +10,8 @@ namespace pellum {
 
 namespace {
 
-// Counts and sizes above these come from damaged data, not from a user.
+// Counts above this come from damaged data, not from a user.
 constexpr int kMaxCount = 100000;
-constexpr float kMaxExtent = 1.0e7f;
-
-bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -177,19 +174,17 @@ void MetaGraphic::readCrucial(kit::Unarchiver& coder, int v) {
         coder.fail("effect counts too large together (" + std::to_string(numCopies_) + " copies x " +
                    std::to_string(numFillSteps_) + " fill steps x " + std::to_string(outlineNeonNumber_) +
                    " neon strokes, at most " + std::to_string(kMaxEffectWork) + ")");
-    const float values[] = {drawRect_.origin.x, drawRect_.origin.y, drawRect_.size.width, drawRect_.size.height,
-                            xscale_, yscale_, deltaX_, deltaY_, shadX_, shadY_, xShear_, yShear_,
-                            translate_.x, translate_.y, flat_, miterLimit_};
-    for (float f : values)
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("an effect size out of range (" + std::to_string(f) + ")");
+    for (float* f : {&drawRect_.origin.x, &drawRect_.origin.y, &drawRect_.size.width, &drawRect_.size.height,
+                     &xscale_, &yscale_, &deltaX_, &deltaY_, &shadX_, &shadY_, &xShear_, &yShear_, &translate_.x,
+                     &translate_.y, &flat_, &miterLimit_})
+        readWithinExtent(coder, f, "an effect size");
 }
 
 void MetaGraphic::readOutline(kit::Unarchiver& coder, int v) {
     coder.decode("ffii", &outWidth_, &outEndWidth_, &outStepMethod_, &outlineNeonStepMethod_);
     outColor_ = readColor(coder, v);
     outEndColor_ = readColor(coder, v);
-    for (float f : {outWidth_, outEndWidth_})
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("an outline width out of range (" + std::to_string(f) + ")");
+    for (float* f : {&outWidth_, &outEndWidth_}) readWithinExtent(coder, f, "an outline width");
 }
 
 void MetaGraphic::readFill(kit::Unarchiver& coder, int v) {
@@ -197,8 +192,7 @@ void MetaGraphic::readFill(kit::Unarchiver& coder, int v) {
     fillStartColor_ = readColor(coder, v);
     fillEndColor_ = readColor(coder, v);
     fillUnderLineColor_ = readColor(coder, v);
-    for (float f : {fillLineWidth_, fillOffset_.x, fillOffset_.y})
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("a fill value out of range (" + std::to_string(f) + ")");
+    for (float* f : {&fillLineWidth_, &fillOffset_.x, &fillOffset_.y}) readWithinExtent(coder, f, "a fill value");
 }
 
 void MetaGraphic::readMultiple(kit::Unarchiver& coder, int v) {
@@ -210,8 +204,7 @@ void MetaGraphic::readMultiple(kit::Unarchiver& coder, int v) {
 void MetaGraphic::readShadow(kit::Unarchiver& coder, int v) {
     coder.decode("f", &shadOff_);
     shadColor_ = readColor(coder, v);
-    if (!finite(shadOff_) || std::fabs(shadOff_) > kMaxExtent)
-        coder.fail("a shadow offset out of range (" + std::to_string(shadOff_) + ")");
+    readWithinExtent(coder, &shadOff_, "a shadow offset");
 }
 
 void MetaGraphic::readRadius(kit::Unarchiver& coder) { coder.decode("f", &radius_); }
