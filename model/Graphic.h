@@ -4,6 +4,8 @@
 // feature belongs to a subclass, so callers never test a graphic's class first.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -406,7 +408,10 @@ public:
     void setGray(float g);
     float gray() const;
 
-    virtual void setLineWidth(const float* w) { if (w) linewidth_ = *w; }
+    // A width that is not a number changes nothing; others are held within the extent.
+    virtual void setLineWidth(const float* w) {
+        if (w && !std::isnan(*w)) linewidth_ = std::clamp(*w, -kLargestExtent, kLargestExtent);
+    }
     float lineWidth() const { return linewidth_; }
     float* lineWidthPtr() { return &linewidth_; }
     virtual void setFill(int n);

@@ -149,6 +149,21 @@ TEST_F(Extent, AReaderBringsAValueALittlePastTheExtentBackAndSaysSoOnce) {
         EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(g.get())),
                      kit::ArchiveError);
     }
+
+    // Line widths likewise, where they are read and where they are set.
+    kit::Ref<Graphic> r = plainRectangle({0, 0, 10, 10});
+    *r->lineWidthPtr() = 5e34f;
+    EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(r.get())),
+                 kit::ArchiveError);
+    *r->lineWidthPtr() = 1.5f * kLargestExtent;
+    kit::Ref<Graphic> wide = kit::cast<Graphic>(
+        kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(r.get())));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->lineWidth(), kLargestExtent);
+    for (float w : {5e34f, std::numeric_limits<float>::quiet_NaN()}) {
+        wide->setLineWidth(&w);
+        EXPECT_EQ(wide->lineWidth(), kLargestExtent);
+    }
 }
 
 }  // namespace
