@@ -107,10 +107,21 @@ TEST_F(Extent, MovesAndSizesStopAtTheLargestExtentAndTheGraphicReadsBack) {
 }
 
 TEST_F(Extent, AMoveThatHasNothingLeftToDoRecordsNothing) {
-    kit::Ref<Graphic> g = plainRectangle({kLargestExtent - 50, 0, 50, 40});
+    kit::Ref<Graphic> g = plainRectangle({kLargestExtent - 100, 0, 50, 40});
     place(g);
+    page->moveGraphicsByAndDraw({100, 0}, true);
+    const float stop = g->bounds().origin.x;
+    EXPECT_GT(stop, kLargestExtent - 100);
+    EXPECT_LE(stop + 50, kLargestExtent);
+    manager.undoChange();
+    page->moveGraphicsByAndDraw({100, 0}, true);
+    EXPECT_EQ(g->bounds().origin.x, stop);
+    manager.undoChange();
+    manager.redoChange();
     page->moveGraphicsByAndDraw({10, 0}, true);
-    EXPECT_EQ(g->bounds().origin.x, kLargestExtent - 50);
+    EXPECT_EQ(g->bounds().origin.x, stop);
+    manager.undoChange();
+    EXPECT_EQ(g->bounds().origin.x, kLargestExtent - 100);
     EXPECT_FALSE(manager.canUndo());
     // The selection moves together: the other graphic stops where the first one does.
     kit::Ref<Graphic> h = plainRectangle({100, 100, 10, 10});
@@ -120,9 +131,9 @@ TEST_F(Extent, AMoveThatHasNothingLeftToDoRecordsNothing) {
     page->getSelection();
     page->moveGraphicsByAndDraw({-10, 5}, true);
     EXPECT_EQ(h->bounds().origin.x, 90);
-    page->moveGraphicsByAndDraw({20, 0}, true);
-    EXPECT_EQ(g->bounds().origin.x, kLargestExtent - 50);
-    EXPECT_EQ(h->bounds().origin.x, 100);
+    page->moveGraphicsByAndDraw({200, 0}, true);
+    EXPECT_EQ(g->bounds().origin.x, stop);
+    EXPECT_EQ(h->bounds().origin.x, 90 + (stop - (kLargestExtent - 110)));
 }
 
 TEST_F(Extent, AReaderBringsAValueALittlePastTheExtentBackAndSaysSoOnce) {

@@ -242,6 +242,7 @@ TEST_F(Output, ALoneEPSPictureIsHandedOutAsItIs) {
     auto picture = kit::make<Image>();
     std::string error;
     ASSERT_TRUE(picture->initWithData(kit::Bytes(own.begin(), own.end()), &error)) << error;
+    picture->changeOverSample(false);  // whatever "UseAntialias" says: a smoothed picture is drawn anew
     picture->moveTo({30, 20});
     picture->deselect();
     page->insertGraphic(picture.get());
