@@ -143,12 +143,18 @@ kit::Rect Graphic::spanOf(std::initializer_list<kit::Rect> rects) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+// Moves and sizes stop this far inside the largest extent, more than single-precision
+// rounding near it can add.
+constexpr float kReach = kLargestExtent - 16;
+}  // namespace
+
 kit::Point Graphic::deltaWithinExtent(kit::Point d) const {
     const kit::Rect r = extentRect();
     auto axis = [](float v, float lo, float hi) {
         if (!std::isfinite(v)) return 0.0f;
-        if (v > 0 && hi + v > kLargestExtent) v = std::max(0.0f, kLargestExtent - hi);
-        if (v < 0 && lo + v < -kLargestExtent) v = std::min(0.0f, -kLargestExtent - lo);
+        if (v > 0 && hi + v > kReach) v = std::max(0.0f, kReach - hi);
+        if (v < 0 && lo + v < -kReach) v = std::min(0.0f, -kReach - lo);
         return v;
     };
     return {axis(d.x, r.minX(), r.maxX()), axis(d.y, r.minY(), r.maxY())};
@@ -157,7 +163,7 @@ kit::Point Graphic::deltaWithinExtent(kit::Point d) const {
 kit::Size Graphic::sizeWithinExtent(kit::Size s) const {
     auto axis = [](float v, float o) {
         if (!std::isfinite(v)) return 0.0f;
-        return std::clamp(v, -kLargestExtent - o, kLargestExtent - o);
+        return std::clamp(v, -kReach - o, kReach - o);
     };
     return {axis(s.width, bounds_.origin.x), axis(s.height, bounds_.origin.y)};
 }
