@@ -133,7 +133,7 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
         if (!library) return nullptr;
         kit::Ref<kit::Object> p;
         try {
-            p = kit::Unarchiver::unarchiveObjectWithData(kit::readFile(path));
+            p = kit::Unarchiver::unarchiveObjectWithData(kit::readArchiveFile(path, kMaxPatternFile));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         }

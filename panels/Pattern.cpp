@@ -394,11 +394,9 @@ kit::Ref<Pattern> Pattern::readPatternFromPasteboard(kit::Pasteboard& pasteboard
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromFile(const std::string& path) {
-    // Only a regular file of a pattern's size is read.
-    constexpr std::size_t kMaxPatternFile = std::size_t(64) << 20;
     kit::Ref<Pattern> p;
     try {
-        p = readPatternFromData(kit::readFile(path, kMaxPatternFile));
+        p = readPatternFromData(kit::readArchiveFile(path, kMaxPatternFile));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return nullptr;

@@ -688,6 +688,8 @@ Bytes Unarchiver::decodeBytes() {
     return out;
 }
 
+std::string_view archiveMagic() { return {reinterpret_cast<const char*>(kMagic), sizeof kMagic}; }
+
 const std::vector<Ref<Object>>& Unarchiver::objectsRead() const { return d->objects; }
 
 void Unarchiver::noteMended(const std::string& what) {

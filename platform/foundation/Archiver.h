@@ -248,6 +248,9 @@ private:
     }
 };
 
+// The bytes every archive starts with.
+std::string_view archiveMagic();
+
 // An archive round trip: a deep copy of the object graph.
 Ref<Object> deepCopy(const Object* root);
 

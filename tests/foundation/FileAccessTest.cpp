@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,59 @@ TEST_F(FileAccess, SizeIsCappedAtTheLimit) {
     EXPECT_THROW(kit::readFile(at("ten"), 9), kit::FileError);
     put("empty", "");
     EXPECT_TRUE(kit::readFile(at("empty")).empty());
+}
+
+// The limit is checked from fstat before any buffer is made: a sparse file of a terabyte
+// is too large, not more than memory holds.
+TEST_F(FileAccess, AHugeFileIsRefusedBeforeItsBufferIsMade) {
+    const std::string huge = at("huge");
+    {
+        int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(1) << 40), 0);
+        ::close(fd);
+    }
+    try {
+        kit::readFile(huge);
+        ADD_FAILURE() << "read";
+    } catch (const kit::FileError& e) {
+        EXPECT_EQ(e.code(), EFBIG) << e.what();
+    }
+}
+
+// One buffer of the file's size and a byte: no doubling, no buffer of the limit's size.
+TEST_F(FileAccess, AFileIsReadIntoABufferOfItsOwnSize) {
+    for (std::size_t n : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(300000)}) {
+        SCOPED_TRACE(n);
+        kit::Bytes data(n);
+        for (std::size_t i = 0; i < n; ++i) data[i] = std::uint8_t(i * 7);
+        kit::writeFileAtomically(at("sized"), data);
+        kit::Bytes back = kit::readFile(at("sized"));
+        EXPECT_EQ(back, data);
+        EXPECT_LE(back.capacity(), n + 1);
+        EXPECT_EQ(kit::readFile(at("sized"), n), data);  // exactly at the limit
+    }
+}
+
+// With a magic, a file that does not start with it is refused from its first bytes.
+TEST_F(FileAccess, AMagicIsCheckedFromTheFirstBytes) {
+    const std::string magic(kit::archiveMagic());
+    put("archive", magic + std::string(100000, 'x'));
+    EXPECT_EQ(kit::readArchiveFile(at("archive")).size(), magic.size() + 100000);
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {{"random", std::string(200000, 'r')}, {"short", magic.substr(0, 2)}, {"empty", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.name, c.text);
+        try {
+            kit::readArchiveFile(at(c.name));
+            ADD_FAILURE() << "read";
+        } catch (const kit::FileError& e) {
+            EXPECT_NE(e.reason().find("not an archive"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(FileAccess, AtomicWriteKeepsTheModeFollowsALinkAndLeavesNoTemporaryFile) {
