@@ -118,6 +118,16 @@ std::function<int(const char*, const char*)>& renameFunctionForTesting() {
     return f;
 }
 
+std::function<int(int fd)>& syncFunctionForTesting() {
+    static std::function<int(int)> f;
+    return f;
+}
+
+int syncFile(int fd) {
+    if (auto& f = syncFunctionForTesting()) return f(fd);
+    return ::fsync(fd);
+}
+
 int renameFile(const std::string& from, const std::string& to) {
     if (auto& f = renameFunctionForTesting()) return f(from.c_str(), to.c_str());
     return ::rename(from.c_str(), to.c_str());
@@ -209,7 +219,7 @@ std::string writeTemporaryFile(const std::string& folder, const std::string& nam
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(d.fd, mode) != 0 || ::fsync(d.fd) != 0) discard(errno);
+    if (::fchmod(d.fd, mode) != 0 || syncFile(d.fd) != 0) discard(errno);
     const int fd = d.fd;
     d.fd = -1;
     if (::close(fd) != 0) discard(errno);
@@ -218,7 +228,7 @@ std::string writeTemporaryFile(const std::string& folder, const std::string& nam
 
 void syncFolder(const std::string& folder) {
     Descriptor d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd >= 0) ::fsync(d.fd);
+    if (d.fd >= 0) syncFile(d.fd);
 }
 
 void commitTemporaryFile(const std::string& temporary, const std::string& path) {

@@ -74,5 +74,9 @@ void removePath(const std::string& path, bool onlyOwned = false);
 std::function<int(const char* from, const char* to)>& renameFunctionForTesting();
 // rename(2), or the test's replacement.
 int renameFile(const std::string& from, const std::string& to);
+// For tests: replaces fsync(2) of the temporary file and of the folder (null restores it).
+std::function<int(int fd)>& syncFunctionForTesting();
+// fsync(2), or the test's replacement.
+int syncFile(int fd);
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,36 @@ TEST_F(FileAccess, FailedRenameKeepsThePreviousFile) {
     EXPECT_THROW(put("doc", "lost"), kit::FileError);
     kit::renameFunctionForTesting() = nullptr;
     EXPECT_EQ(text("doc"), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"doc"});
+}
+
+// The new file's bytes are on disk before it takes the old one's place, and the folder
+// after; a failed sync keeps the previous file.
+TEST_F(FileAccess, TheTemporaryFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    put("doc", "kept");
+    std::vector<std::string> steps;
+    auto what = [](int fd) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? std::string("sync folder") : std::string("sync file");
+    };
+    kit::syncFunctionForTesting() = [&](int fd) {
+        steps.push_back(what(fd));
+        return ::fsync(fd);
+    };
+    kit::renameFunctionForTesting() = [&](const char* from, const char* to) {
+        steps.push_back("rename");
+        return ::rename(from, to);
+    };
+    put("doc", "new");
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+    kit::syncFunctionForTesting() = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_THROW(put("doc", "lost"), kit::FileError);
+    kit::syncFunctionForTesting() = nullptr;
+    kit::renameFunctionForTesting() = nullptr;
+    EXPECT_EQ(text("doc"), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"doc"});
 }
 
