@@ -144,9 +144,11 @@ void Graphic::initWithCoder(kit::Unarchiver& coder) {
         if (g2Flags_ & G2Flags::yscaleSet) coder.decode("f", &yscale_);
         if (g2Flags_ & G2Flags::layerNotZero) coder.decode("i", &layerNumber_);
     }
-    for (float* f : {&bounds_.origin.x, &bounds_.origin.y, &bounds_.size.width, &bounds_.size.height})
-        readWithinExtent(coder, f, "a graphic's bounds");
-    readWithinExtent(coder, &linewidth_, "a line width");
+    // The bounds take in the line and the effects around what lies within the extent:
+    // they stand as stored unless no graphic could have them.
+    for (float f : {bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height, linewidth_})
+        if (!std::isfinite(f) || std::fabs(f) > kMendableExtent)
+            coder.fail("a graphic's bounds or line width out of range (" + std::to_string(f) + ")");
 
     if (v == 315 || v > 400) {
         kit::Ref<HTMLRecord> record;

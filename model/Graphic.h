@@ -29,6 +29,8 @@ namespace pellum {
 // The largest coordinate or size a document keeps: moves and sizes stop at it, and a
 // reader brings a stored value a little past it back to it.
 constexpr float kLargestExtent = 1.0e7f;
+// The widest line or outline a graphic takes.
+constexpr float kLargestLineWidth = 10000;
 
 class GraphicCanvas;
 class InspectorPane;
@@ -203,7 +205,8 @@ public:
     // The part of a move by d that keeps the extent rectangle within the largest extent
     // (a graphic already past it may still move back).
     kit::Point deltaWithinExtent(kit::Point d) const;
-    // The size, from the present origin, that stays within the largest extent.
+    // The size, from the present origin, that stays within the largest extent, and no
+    // more than half of it across.
     kit::Size sizeWithinExtent(kit::Size s) const;
     virtual void moveTo(kit::Point p);
     // While one exists, moves are not rounded (undo puts graphics back exactly).
@@ -408,9 +411,9 @@ public:
     void setGray(float g);
     float gray() const;
 
-    // A width that is not a number changes nothing; others are held within the extent.
+    // A width that is not a number changes nothing; others are held within the widest.
     virtual void setLineWidth(const float* w) {
-        if (w && !std::isnan(*w)) linewidth_ = std::clamp(*w, -kLargestExtent, kLargestExtent);
+        if (w && !std::isnan(*w)) linewidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
     }
     float lineWidth() const { return linewidth_; }
     float* lineWidthPtr() { return &linewidth_; }

@@ -508,7 +508,7 @@ void MetaGraphic::changeMultipleStepMethod(int m) {
 
 void MetaGraphic::changeOutWidth(const float* w) {
     if (!w || std::isnan(*w)) return;
-    outWidth_ = std::clamp(*w, -kLargestExtent, kLargestExtent);
+    outWidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
     markFor(Setter::changeOutWidth);
 }
 
@@ -519,7 +519,7 @@ void MetaGraphic::changeUseNeon(bool flag) {
 
 void MetaGraphic::changeOutEndWidth(const float* w) {
     if (!w || std::isnan(*w)) return;
-    outEndWidth_ = std::clamp(*w, -kLargestExtent, kLargestExtent);
+    outEndWidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
     markFor(Setter::changeOutEndWidth);
 }
 

@@ -147,9 +147,8 @@ TEST_F(Extent, AReaderBringsAValueALittlePastTheExtentBackAndSaysSoOnce) {
     kit::Ref<Graphic> back = coder.decodeObjectOfClass<Graphic>();
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->bounds().origin.x, kLargestExtent);
     EXPECT_EQ(static_cast<MRectangle*>(back.get())->drawRect().origin.x, kLargestExtent);
-    EXPECT_EQ(coder.mendedCount(), 2);
+    EXPECT_EQ(coder.mendedCount(), 1);
     EXPECT_NE(said.find("brought back"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 
@@ -166,14 +165,14 @@ TEST_F(Extent, AReaderBringsAValueALittlePastTheExtentBackAndSaysSoOnce) {
     *r->lineWidthPtr() = 5e34f;
     EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(r.get())),
                  kit::ArchiveError);
-    *r->lineWidthPtr() = 1.5f * kLargestExtent;
+    *r->lineWidthPtr() = 1.5f * kLargestExtent;  // as an older build could set it
     kit::Ref<Graphic> wide = kit::cast<Graphic>(
         kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(r.get())));
     ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->lineWidth(), kLargestExtent);
+    EXPECT_EQ(wide->lineWidth(), 1.5f * kLargestExtent);
     for (float w : {5e34f, std::numeric_limits<float>::quiet_NaN()}) {
         wide->setLineWidth(&w);
-        EXPECT_EQ(wide->lineWidth(), kLargestExtent);
+        EXPECT_EQ(wide->lineWidth(), kLargestLineWidth);
     }
 }
 
