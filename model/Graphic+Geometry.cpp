@@ -163,8 +163,9 @@ kit::Point Graphic::deltaWithinExtent(kit::Point d) const {
 kit::Size Graphic::sizeWithinExtent(kit::Size s) const {
     auto axis = [](float v, float o) {
         if (!std::isfinite(v)) return 0.0f;
-        // Half the extent at most: turned by any angle, a graphic still spans less than it.
-        return std::clamp(std::clamp(v, -kReach - o, kReach - o), -kReach / 2, kReach / 2);
+        // A quarter of the extent at most: turned by any angle, and its effects' box made
+        // a path, a graphic still spans less than the extent.
+        return std::clamp(std::clamp(v, -kReach - o, kReach - o), -kReach / 4, kReach / 4);
     };
     return {axis(s.width, bounds_.origin.x), axis(s.height, bounds_.origin.y)};
 }

@@ -206,7 +206,7 @@ public:
     // (a graphic already past it may still move back).
     kit::Point deltaWithinExtent(kit::Point d) const;
     // The size, from the present origin, that stays within the largest extent, and no
-    // more than half of it across.
+    // more than a quarter of it across.
     kit::Size sizeWithinExtent(kit::Size s) const;
     virtual void moveTo(kit::Point p);
     // While one exists, moves are not rounded (undo puts graphics back exactly).

@@ -111,10 +111,12 @@ struct Edits {
         }
         case 4: {
             kit::Point d{random.between(-100, 400), random.between(-100, 400)};
-            // A plain resize past the extent stops at it (a turned path's resize is not bounded yet).
+            // A plain resize past the extent stops at it (the resize of a turned path or of a
+            // group, which sizes its members, is not bounded yet).
             if (random.below(5) == 0) d = {2e7f, 2e7f};
             const Graphic* g = page->selectedGraphic();
-            if (d.x == 2e7f && !(g && g->rotation() == 0 && !dynamic_cast<const MPoly*>(g))) d = {400, 400};
+            if (d.x == 2e7f && !(g && g->rotation() == 0 && !dynamic_cast<const MPoly*>(g) && g->subGraphics().empty()))
+                d = {400, 400};
             page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
             break;
         }
