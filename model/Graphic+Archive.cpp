@@ -144,11 +144,12 @@ void Graphic::initWithCoder(kit::Unarchiver& coder) {
         if (g2Flags_ & G2Flags::yscaleSet) coder.decode("f", &yscale_);
         if (g2Flags_ & G2Flags::layerNotZero) coder.decode("i", &layerNumber_);
     }
-    // The bounds take in the line and the effects around what lies within the extent:
-    // they stand as stored unless no graphic could have them.
-    for (float f : {bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height, linewidth_})
-        if (!std::isfinite(f) || std::fabs(f) > kMendableExtent)
-            coder.fail("a graphic's bounds or line width out of range (" + std::to_string(f) + ")");
+    // The bounds take in the line and the effects around what lies within the extent, so
+    // any finite bounds stand as stored; a line width no graphic could have is refused.
+    for (float f : {bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height})
+        if (!std::isfinite(f)) coder.fail("a graphic's bounds are not finite (" + std::to_string(f) + ")");
+    if (!std::isfinite(linewidth_) || std::fabs(linewidth_) > kMendableExtent)
+        coder.fail("a line width out of range (" + std::to_string(linewidth_) + ")");
 
     if (v == 315 || v > 400) {
         kit::Ref<HTMLRecord> record;

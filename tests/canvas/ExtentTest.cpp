@@ -152,8 +152,8 @@ TEST_F(Extent, AReaderBringsAValueALittlePastTheExtentBackAndSaysSoOnce) {
     EXPECT_NE(said.find("brought back"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 
-    // Values no move could make are damage: the read fails.
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e12f}) {
+    // Values no graphic could have are damage: the read fails.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(bad);
         g->setBounds({bad, 5, 60, 40});
         EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(g.get())),
