@@ -280,7 +280,7 @@ bool openStreamForFileIsOld(const std::string& given, bool isOld, kit::Bytes& ou
     std::string path = isOld ? realNameFor(given) : given;
     if (isDirectory(path)) path += std::string("/") + kArchiveName;
     try {
-        out = kit::readFile(path);
+        out = kit::readArchiveFile(path);
     } catch (const kit::FileError& e) {
         error = e.reason();
         return false;
@@ -366,6 +366,11 @@ FileResult saveDocumentPackage(const std::string& given, const DocumentContents&
         if (madePackage) ::rmdir(path.c_str());
         return r;
     };
+
+    // A file the user made read-only is not replaced behind their back.
+    if (struct stat st; ::stat(archive.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        ((st.st_mode & 0222) == 0 || ::access(archive.c_str(), W_OK) != 0))
+        return fail(EACCES, "the file is read-only");
 
     // The new archive is complete beside its place, with the previous archive's mode.
     std::string tmp;

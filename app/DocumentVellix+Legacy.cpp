@@ -25,20 +25,20 @@ void DocumentVellix::convertV1Contents(DocumentContents& contents) {
 }
 
 kit::Ref<DocumentVellix> DocumentVellix::newFromV1FileNewName(const std::string& path, const std::string& name) {
+    auto refuse = [&path](const std::string& why) {
+        kit::runAlert(kit::localized("tamberLib", "Open"),
+                      kit::localized("tamberLib", "Can't open file.") + "\n" + path + ": " + why,
+                      kit::localized("tamberLib", "OK"));
+        return nullptr;
+    };
     kit::Bytes data;
     std::string why;
-    if (!openStreamForFileIsOld(path, false, data, why)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
-        return nullptr;
-    }
+    if (!openStreamForFileIsOld(path, false, data, why)) return refuse(why);
     DocumentContents contents;
     try {
         contents = decodeDocument(data);
     } catch (const std::exception& e) {
-        kit::runAlert(kit::localized("tamberLib", "Open"),
-                      kit::localized("tamberLib", "Can't open file.") + "\n" + path + ": " + e.what(),
-                      kit::localized("tamberLib", "OK"));
-        return nullptr;
+        return refuse(e.what());
     }
     convertV1Contents(contents);
     kit::Ref<DocumentVellix> doc = newNoWindow();

@@ -1,5 +1,7 @@
-// Arrange commands on a whole selection: bring to front, send to back, align, distribute,
-// group, ungroup, then undo and redo, each timed on 1,000 and 10,000 selected graphics.
+// Arrange commands on the whole page selected (Select All): bring to front, send to back,
+// a nudge, align, distribute, group, ungroup, then undo (each Undo checked to give back the
+// saved page of before its command) and redo, timed on 1,000 and 10,000 of the program's
+// own graphics.
 // The last line gives how the time per graphic grows from the smaller to the larger page
 // (1 means linear).
 #include <QGuiApplication>
@@ -10,89 +12,99 @@
 #include <cstdio>
 #include <map>
 
+#include <vector>
+
 #include "canvas/ChangeManager.h"
-#include "canvas/CommandGraphics.h"
 #include "canvas/GraphicViewTamberDesign.h"
-#include "model/Graphic.h"
+#include "model/Rectangle.h"
+#include "paths/MRectangle.h"
+#include "platform/foundation/Array.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 std::map<int, double> perGraphic;  // total seconds per graphic, by count
+int mismatches = 0;                // Undo steps that did not give back the saved page
 
-// A group holding its members relative to its origin, for the group commands.
-class BenchGroup : public pellum::Graphic {
-public:
-    kit::Class* isa() const override {
-        static kit::Class* c = kit::Class::named("Group") ? kit::Class::named("Group")
-                                                          : new kit::Class("Group", &Graphic::classObject(), 0, nullptr, false);
-        return c;
+// The saved form of the page: what an Undo must give back exactly.
+kit::Bytes savedPage(const pellum::GraphicView& view) {
+    auto list = kit::Array::array();
+    std::vector<pellum::Graphic*> selected;
+    for (const auto& g : view.glist()) {
+        list->addObject(g);
+        if (g->isSelected()) selected.push_back(g.get());
+        g->deselect();
     }
-    std::vector<kit::Ref<Graphic>> subGraphics() const override { return {members.begin(), members.end()}; }
-    pellum::GraphicList members;
-};
-
-void registerGroup() {
-    BenchGroup().isa();
-    if (pellum::GraphicView::groupMakerHook()) return;
-    pellum::GraphicView::groupMakerHook() = [](const pellum::GraphicList& list, const kit::Rect& box) {
-        auto g = kit::make<BenchGroup>();
-        g->members = list;
-        g->setBounds(box);
-        kit::Point shift{-std::ceil(box.origin.x), -std::ceil(box.origin.y)};
-        for (auto& m : list) m->moveBy(&shift);
-        return kit::Ref<pellum::Graphic>(g);
-    };
-    pellum::CommandGraphics::shared().transferSubGraphics = [](pellum::Graphic* group, pellum::GraphicList& list,
-                                                               std::size_t index) {
-        auto* g = static_cast<BenchGroup*>(group);
-        kit::Point o = group->origin();
-        for (auto& m : g->members) m->moveBy(&o);
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), g->members.begin(), g->members.end());
-        g->members.clear();
-    };
-    pellum::CommandGraphics::shared().setSubGraphics = [](pellum::Graphic* group, const pellum::GraphicList& m) {
-        static_cast<BenchGroup*>(group)->members = m;
-    };
+    kit::Bytes data = kit::Archiver::archivedDataWithRootObject(list.get());
+    for (pellum::Graphic* g : selected) g->select();
+    return data;
 }
 
 void BM_Commands(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    registerGroup();
+    mismatches = 0;
     std::map<std::string, double> t;
     for (auto _ : state) {
         state.PauseTiming();
         pellum::ChangeManager manager;
         auto view = kit::make<pellum::GraphicViewTamberDesign>(kit::Rect(0, 0, 612, 792));
         view->setChangeManager(&manager);
+        // The program's own graphics: plain and effect rectangles, all selected.
         for (int i = 0; i < n; ++i) {
-            auto g = kit::make<pellum::Graphic>();
-            g->setBounds({float(i % 600), float((i * 7) % 780), 10, 10});
-            g->select();
+            const kit::Rect r{float(i % 600), float((i * 7) % 780), 10, 10};
+            kit::Ref<pellum::Graphic> g;
+            if (i % 2) {
+                kit::Ref<pellum::MRectangle> m = pellum::Graphic::newGraphic<pellum::MRectangle>();
+                m->setDrawRect(r);
+                m->getReadyToDisplay();
+                g = m;
+            } else {
+                g = pellum::Graphic::newGraphic<pellum::Rectangle>();
+                g->setBounds(r);
+            }
+            g->deselect();
             view->mutableGlist().push_back(g);
         }
-        // Every other graphic selected, so the reorders move half the page.
-        for (int i = 0; i < n; i += 2) view->mutableGlist()[i]->deselect();
-        view->getSelection();
+        view->selectAll(nullptr);
         view->setAlignTopBottom(1);
         view->setAlignLeftRight(2);
+        std::vector<kit::Bytes> before;  // the page before each command
         state.ResumeTiming();
         auto time = [&](const char* name, auto&& step) {
             auto a = Clock::now();
             step();
             t[name] += std::chrono::duration<double>(Clock::now() - a).count();
         };
-        time("front", [&] { view->bringToFront(nullptr); });
-        time("back", [&] { view->sendToBack(nullptr); });
-        time("align", [&] { view->align(nullptr); });
-        time("distribute", [&] { view->distribute(nullptr); });
-        time("group", [&] { view->group(nullptr); });
-        time("ungroup", [&] { view->ungroup(nullptr); });
-        time("undo", [&] {
-            for (int i = 0; i < 6; ++i) manager.undoChange();
+        auto command = [&](const char* name, auto&& step) {
+            state.PauseTiming();
+            before.push_back(savedPage(*view));
+            state.ResumeTiming();
+            time(name, step);
+        };
+        command("front", [&] { view->bringToFront(nullptr); });
+        command("back", [&] { view->sendToBack(nullptr); });
+        command("nudge", [&] {
+            view->moveGraphicsByAndDraw({1, 0}, true);
+            view->moveGraphicsByAndDraw({0, -1}, true);  // merged into the same Undo step
         });
+        command("align", [&] { view->align(nullptr); });
+        command("distribute", [&] { view->distribute(nullptr); });
+        command("group", [&] { view->group(nullptr); });
+        command("ungroup", [&] { view->ungroup(nullptr); });
+        const std::size_t steps = before.size();
+        for (std::size_t i = 0; i < steps; ++i) {
+            time("undo", [&] { manager.undoChange(); });
+            state.PauseTiming();
+            // Each Undo gives back the page as it was before its command.
+            if (savedPage(*view) != before[steps - 1 - i]) {
+                ++mismatches;
+                std::fprintf(stderr, "commands_bench: undo %zu of %zu did not give back the page as it was\n", i + 1,
+                             steps);
+            }
+            state.ResumeTiming();
+        }
         time("redo", [&] {
-            for (int i = 0; i < 6; ++i) manager.redoChange();
+            for (std::size_t i = 0; i < steps; ++i) manager.redoChange();
         });
     }
     const double it = static_cast<double>(state.iterations());
@@ -101,7 +113,9 @@ void BM_Commands(benchmark::State& state) {
         state.counters[name + "_ms"] = 1e3 * s / it;
         total += s;
     }
+    state.counters["undo_mismatches"] = mismatches / it;
     perGraphic[n] = total / it / n;
+    if (mismatches) std::printf("commands_bench: %d Undo steps did not give back the page\n", mismatches);
 }
 BENCHMARK(BM_Commands)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -359,7 +359,7 @@ kit::Ref<Graphic> GraphicView::loadPellumListFromData(const kit::Bytes& data) {
 
 kit::Ref<Graphic> GraphicView::graphicFromFile(const std::string& path) {
     try {
-        return loadPellumListFromData(kit::readFile(path));
+        return loadPellumListFromData(kit::readArchiveFile(path));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return nullptr;

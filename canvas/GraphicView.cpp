@@ -326,6 +326,14 @@ void GraphicView::graphicsPerformAndDraw(const std::function<void(Graphic&)>& op
 }
 
 void GraphicView::moveGraphicsByAndDraw(kit::Point vector, bool draw) {
+    // The selection moves together and stops where its first graphic meets the largest
+    // extent; a move that is left with nothing to do records nothing.
+    for (const auto& g : slist_) {
+        const kit::Point d = g->deltaWithinExtent(vector);
+        if (std::fabs(d.x) < std::fabs(vector.x)) vector.x = d.x;
+        if (std::fabs(d.y) < std::fabs(vector.y)) vector.y = d.y;
+    }
+    if (vector.x == 0 && vector.y == 0) return;
     kit::Ref<Change> change = kit::make<MoveGraphicsChange>(this, vector);
     ChangeBracket bracket(change.get());
     if (draw) graphicsPerformWith(&Graphic::moveBy, static_cast<const kit::Point*>(&vector));

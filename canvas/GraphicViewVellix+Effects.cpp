@@ -80,7 +80,7 @@ kit::Ref<Graphic> GraphicViewVellix::graphicFromFXData(const kit::Bytes& data) {
 kit::Ref<Graphic> GraphicViewVellix::graphicFromFXFile(const std::string& path, std::string* error) {
     if (path.empty()) return nullptr;
     try {
-        return graphicFromFXData(kit::readFile(path, kMaxEffectFileSize));
+        return graphicFromFXData(kit::readArchiveFile(path, kMaxEffectFileSize));
     } catch (const std::exception& e) {
         if (error) *error = e.what();
     }

@@ -3,11 +3,15 @@
 // until then no pattern is known and patterns of read data are used as they stand.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/foundation/Object.h"
 
 namespace pellum {
+
+// The largest pattern file read; every reader of one takes only a regular file of this size.
+constexpr std::size_t kMaxPatternFile = std::size_t(64) << 20;
 
 class PatternLibrary {
 public:

@@ -1,5 +1,7 @@
 // Graphic: the archive head that every graphic starts with, and its readers for every
 // stored version.
+#include <cmath>
+
 #include "model/BitSwap.h"
 #include "model/Graphic.h"
 #include "platform/foundation/String.h"
@@ -9,10 +11,22 @@ namespace pellum {
 namespace {
 
 constexpr float kUnsetLineWidth = 0.15f;
+// Stored values further out than this are damage, not the end of a long run of moves.
+constexpr float kMendableExtent = 10 * kLargestExtent;
 
 bool isBlack(const kit::Color* c) { return !c || c->isEqual(kit::Color::black().get()); }
 
 }  // namespace
+
+void Graphic::readWithinExtent(kit::Unarchiver& coder, float* v, const char* what) {
+    if (!std::isfinite(*v) || std::fabs(*v) > kMendableExtent)
+        coder.fail(std::string(what) + " out of range (" + std::to_string(*v) + ")");
+    if (std::fabs(*v) > kLargestExtent) {
+        const float was = *v;
+        *v = std::copysign(kLargestExtent, was);
+        coder.noteMended(std::string(what) + " of " + std::to_string(was) + " brought back to " + std::to_string(*v));
+    }
+}
 
 void Graphic::writeGraphicFlags(kit::Archiver& coder) const {
     auto bit = [](std::uint32_t w, std::uint32_t b) -> unsigned char { return (w & b) ? 1 : 0; };
@@ -130,6 +144,12 @@ void Graphic::initWithCoder(kit::Unarchiver& coder) {
         if (g2Flags_ & G2Flags::yscaleSet) coder.decode("f", &yscale_);
         if (g2Flags_ & G2Flags::layerNotZero) coder.decode("i", &layerNumber_);
     }
+    // The bounds take in the line and the effects around what lies within the extent, so
+    // any finite bounds stand as stored; a line width no graphic could have is refused.
+    for (float f : {bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height})
+        if (!std::isfinite(f)) coder.fail("a graphic's bounds are not finite (" + std::to_string(f) + ")");
+    if (!std::isfinite(linewidth_) || std::fabs(linewidth_) > kMendableExtent)
+        coder.fail("a line width out of range (" + std::to_string(linewidth_) + ")");
 
     if (v == 315 || v > 400) {
         kit::Ref<HTMLRecord> record;

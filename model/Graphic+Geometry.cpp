@@ -1,5 +1,7 @@
 // Graphic: bounds, moves, sizes, rotation, scale, mirroring and the transformation functions.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "model/AppServices.h"
@@ -121,10 +123,51 @@ void Graphic::moveBy(const kit::Point* delta) {
             d.y = std::floor(z * d.y) / z;
         }
     }
+    d = deltaWithinExtent(d);
     bounds_.origin.x += d.x;
     bounds_.origin.y += d.y;
     outerBounds_.origin.x += d.x;
     outerBounds_.origin.y += d.y;
+}
+
+kit::Rect Graphic::extentRect() const { return spanOf({bounds_, outerBounds_}); }
+
+kit::Rect Graphic::spanOf(std::initializer_list<kit::Rect> rects) {
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const kit::Rect& r : rects) {
+        x0 = std::min({x0, r.minX(), r.maxX()});
+        x1 = std::max({x1, r.minX(), r.maxX()});
+        y0 = std::min({y0, r.minY(), r.maxY()});
+        y1 = std::max({y1, r.minY(), r.maxY()});
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+// Moves and sizes stop this far inside the largest extent, more than single-precision
+// rounding near it can add.
+constexpr float kReach = kLargestExtent - 16;
+}  // namespace
+
+kit::Point Graphic::deltaWithinExtent(kit::Point d) const {
+    const kit::Rect r = extentRect();
+    auto axis = [](float v, float lo, float hi) {
+        if (!std::isfinite(v)) return 0.0f;
+        if (v > 0 && hi + v > kReach) v = std::max(0.0f, kReach - hi);
+        if (v < 0 && lo + v < -kReach) v = std::min(0.0f, -kReach - lo);
+        return v;
+    };
+    return {axis(d.x, r.minX(), r.maxX()), axis(d.y, r.minY(), r.maxY())};
+}
+
+kit::Size Graphic::sizeWithinExtent(kit::Size s) const {
+    auto axis = [](float v, float o) {
+        if (!std::isfinite(v)) return 0.0f;
+        // A quarter of the extent at most: turned by any angle, and its effects' box made
+        // a path, a graphic still spans less than the extent.
+        return std::clamp(std::clamp(v, -kReach - o, kReach - o), -kReach / 4, kReach / 4);
+    };
+    return {axis(s.width, bounds_.origin.x), axis(s.height, bounds_.origin.y)};
 }
 
 void Graphic::moveTo(kit::Point p) {
@@ -209,15 +252,15 @@ void Graphic::sizeTo(kit::Size s) {
 }
 
 void Graphic::changeSizeBy(const kit::Point* delta) {
-    if (delta) sizeTo({bounds_.size.width + delta->x, bounds_.size.height + delta->y});
+    if (delta) sizeTo(sizeWithinExtent({bounds_.size.width + delta->x, bounds_.size.height + delta->y}));
 }
 
 void Graphic::setWidthTo(float value) {
-    if (value >= 1) sizeTo({value, bounds_.size.height});
+    if (value >= 1) sizeTo(sizeWithinExtent({value, bounds_.size.height}));
 }
 
 void Graphic::setHeightTo(float value) {
-    if (value >= 1) sizeTo({bounds_.size.width, value});
+    if (value >= 1) sizeTo(sizeWithinExtent({bounds_.size.width, value}));
 }
 
 void Graphic::scaleTo(const float* factor) {

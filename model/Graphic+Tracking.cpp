@@ -1,6 +1,7 @@
 // Graphic: creation and resizing with the mouse. One modal loop reads the drag straight
 // from the window, snaps each point, moves the dragged corner and repaints only what
 // changed.
+#include <algorithm>
 #include <cmath>
 
 #include "model/AppServices.h"
@@ -133,6 +134,8 @@ int Graphic::trackKnobDrag(const kit::Event& event, int code, bool constrain, bo
         kit::Point p = pointInCanvas(view, current.location);
         p = extraPointConvertInResize(p);
         if (view) p = view->gridOrGuide(p);
+        // A corner dragged past the largest extent stops at it.
+        p = {std::clamp(p.x, -kLargestExtent, kLargestExtent), std::clamp(p.y, -kLargestExtent, kLargestExtent)};
         if (p.x == last.x && p.y == last.y) continue;
 
         code = moveCornerToConstrain(code, p, constrain);

@@ -4,7 +4,10 @@
 // feature belongs to a subclass, so callers never test a graphic's class first.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,12 @@
 #include "platform/graphics/Font.h"
 
 namespace pellum {
+
+// The largest coordinate or size a document keeps: moves and sizes stop at it, and a
+// reader brings a stored value a little past it back to it.
+constexpr float kLargestExtent = 1.0e7f;
+// The widest line or outline a graphic takes.
+constexpr float kLargestLineWidth = 10000;
 
 class GraphicCanvas;
 class InspectorPane;
@@ -188,6 +197,20 @@ public:
     virtual void getGroupTranslation(kit::Point* p) const;
 
     virtual void moveBy(const kit::Point* delta);
+    // The area that moves and sizes keep within the largest extent.
+    virtual kit::Rect extentRect() const;
+    // Checks a stored coordinate, size or width: a finite value past the largest extent
+    // by no more than moves could once take it is brought back to the extent and noted
+    // on the coder; a value not finite or further out fails the read.
+    static void readWithinExtent(kit::Unarchiver& coder, float* v, const char* what);
+    // The rectangle spanning the corners of the rectangles, empty ones included.
+    static kit::Rect spanOf(std::initializer_list<kit::Rect> rects);
+    // The part of a move by d that keeps the extent rectangle within the largest extent
+    // (a graphic already past it may still move back).
+    kit::Point deltaWithinExtent(kit::Point d) const;
+    // The size, from the present origin, that stays within the largest extent, and no
+    // more than a quarter of it across.
+    kit::Size sizeWithinExtent(kit::Size s) const;
     virtual void moveTo(kit::Point p);
     // While one exists, moves are not rounded (undo puts graphics back exactly).
     static inline int exactMoves_ = 0;
@@ -212,7 +235,7 @@ public:
     bool moveIntoBounds(const kit::Rect& r);
 
     virtual void sizeTo(kit::Size s);
-    void sizeToSize(const kit::Size* s) { if (s) sizeTo(*s); }
+    void sizeToSize(const kit::Size* s) { if (s) sizeTo(sizeWithinExtent(*s)); }
     void changeSizeBy(const kit::Point* delta);
     void setWidthTo(float value);
     void setHeightTo(float value);
@@ -391,7 +414,10 @@ public:
     void setGray(float g);
     float gray() const;
 
-    virtual void setLineWidth(const float* w) { if (w) linewidth_ = *w; }
+    // A width that is not a number changes nothing; others are held within the widest.
+    virtual void setLineWidth(const float* w) {
+        if (w && !std::isnan(*w)) linewidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
+    }
     float lineWidth() const { return linewidth_; }
     float* lineWidthPtr() { return &linewidth_; }
     virtual void setFill(int n);

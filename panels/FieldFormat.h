@@ -2,12 +2,14 @@
 // (text that is no number reads as 0) and the values a graphic may take.
 #pragma once
 
+#include "model/Graphic.h"
+
 class QLineEdit;
 
 namespace pellum {
 
 // The largest extent a document keeps; typed values past it are refused.
-constexpr float kLargestTypedValue = 1e7f;
+constexpr float kLargestTypedValue = kLargestExtent;
 
 // Floating-point format of a field: automatic range (trailing zeros dropped) or a fixed
 // number of digits right of the point.

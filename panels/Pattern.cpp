@@ -373,6 +373,12 @@ void Pattern::initWithCoder(kit::Unarchiver& coder) {
     }
     for (const auto& o : graphics_->objects())
         if (o && !kit::cast<Graphic>(o)) coder.fail("pattern graphics: unexpected " + o->className());
+    // The cell is drawn scaled by its steps: a step near 0 makes every line in it endlessly wide.
+    for (float f : bbox_)
+        if (!std::isfinite(f) || std::fabs(f) > kLargestExtent) coder.fail("a pattern box out of range");
+    for (float step : {xStep_, yStep_})
+        if (!std::isfinite(step) || std::fabs(step) > kLargestExtent || (step != 0 && std::fabs(step) < 0.01f))
+            coder.fail("a pattern step out of range (" + std::to_string(step) + ")");
     // The name becomes a file name and a PostScript name.
     if (!isUsableName(name_)) coder.fail("a pattern name that cannot be used: \"" + printable(name_) + "\"");
     std::string why;
@@ -577,11 +583,9 @@ kit::Ref<Pattern> Pattern::readPatternFromPasteboard(kit::Pasteboard& pasteboard
 }
 
 kit::Ref<Pattern> Pattern::readPatternFromFile(const std::string& path) {
-    // Only a regular file of a pattern's size is read.
-    constexpr std::size_t kMaxPatternFile = std::size_t(64) << 20;
     kit::Ref<Pattern> p;
     try {
-        p = readPatternFromData(kit::readFile(path, kMaxPatternFile));
+        p = readPatternFromData(kit::readArchiveFile(path, kMaxPatternFile));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return nullptr;

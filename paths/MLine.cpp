@@ -189,6 +189,7 @@ void MLine::moveBy(const kit::Point* delta) {
         const float z = currentZoom();
         d = {std::floor(z * d.x) / z, std::floor(z * d.y) / z};
     }
+    d = deltaWithinExtent(d);
     bounds_.origin.x += d.x;
     bounds_.origin.y += d.y;
     outerBounds_.origin.x += d.x;

@@ -278,6 +278,7 @@ void MPoly::moveBy(const kit::Point* delta) {
         d.x = std::floor(z * d.x) / z;
         d.y = std::floor(z * d.y) / z;
     }
+    d = deltaWithinExtent(d);
     translate2_.x += d.x;
     translate2_.y += d.y;
     bounds_.origin.x += d.x;

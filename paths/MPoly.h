@@ -87,6 +87,8 @@ public:
     void getCenter(kit::Point* p) const override;
     void setBounds(const kit::Rect& r) override;
     void moveBy(const kit::Point* delta) override;
+    // The drawing rectangle is in the points' own frame: only the bounds count.
+    kit::Rect extentRect() const override { return spanOf({bounds_, outerBounds_}); }
     kit::Point convertPointFromView(kit::Point p) const override;
     kit::Point convertPointToView(kit::Point p) const { return {p.x + translate2_.x, p.y + translate2_.y}; }
     float naturalAspectRatio() const override;

@@ -10,11 +10,8 @@ namespace pellum {
 
 namespace {
 
-// Counts and sizes above these come from damaged data, not from a user.
+// Counts above this come from damaged data, not from a user.
 constexpr int kMaxCount = 100000;
-constexpr float kMaxExtent = 1.0e7f;
-
-bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -58,6 +55,8 @@ void MetaGraphic::writeMevxFlags(kit::Archiver& coder) const {
                  b[12], b[13], b[14], b[15]);
     unsigned char c[8];
     for (int i = 0; i < 8; ++i) c[i] = (vx2Flags_ >> i) & 1u;
+    // Whether the cache must be made anew belongs to this session: every reader sets it.
+    c[2] = 0;
     unsigned char dc = dontCache() ? 1 : 0, up = usePattern() ? 1 : 0, cr = creating() ? 1 : 0;
     unsigned d = unsigned(dash());
     coder.encode("CCCCCCCCCICC", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], dc, d, up, cr);
@@ -177,19 +176,17 @@ void MetaGraphic::readCrucial(kit::Unarchiver& coder, int v) {
         coder.fail("effect counts too large together (" + std::to_string(numCopies_) + " copies x " +
                    std::to_string(numFillSteps_) + " fill steps x " + std::to_string(outlineNeonNumber_) +
                    " neon strokes, at most " + std::to_string(kMaxEffectWork) + ")");
-    const float values[] = {drawRect_.origin.x, drawRect_.origin.y, drawRect_.size.width, drawRect_.size.height,
-                            xscale_, yscale_, deltaX_, deltaY_, shadX_, shadY_, xShear_, yShear_,
-                            translate_.x, translate_.y, flat_, miterLimit_};
-    for (float f : values)
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("an effect size out of range (" + std::to_string(f) + ")");
+    for (float* f : {&drawRect_.origin.x, &drawRect_.origin.y, &drawRect_.size.width, &drawRect_.size.height,
+                     &xscale_, &yscale_, &deltaX_, &deltaY_, &shadX_, &shadY_, &xShear_, &yShear_, &translate_.x,
+                     &translate_.y, &flat_, &miterLimit_})
+        readWithinExtent(coder, f, "an effect size");
 }
 
 void MetaGraphic::readOutline(kit::Unarchiver& coder, int v) {
     coder.decode("ffii", &outWidth_, &outEndWidth_, &outStepMethod_, &outlineNeonStepMethod_);
     outColor_ = readColor(coder, v);
     outEndColor_ = readColor(coder, v);
-    for (float f : {outWidth_, outEndWidth_})
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("an outline width out of range (" + std::to_string(f) + ")");
+    for (float* f : {&outWidth_, &outEndWidth_}) readWithinExtent(coder, f, "an outline width");
 }
 
 void MetaGraphic::readFill(kit::Unarchiver& coder, int v) {
@@ -197,8 +194,7 @@ void MetaGraphic::readFill(kit::Unarchiver& coder, int v) {
     fillStartColor_ = readColor(coder, v);
     fillEndColor_ = readColor(coder, v);
     fillUnderLineColor_ = readColor(coder, v);
-    for (float f : {fillLineWidth_, fillOffset_.x, fillOffset_.y})
-        if (!finite(f) || std::fabs(f) > kMaxExtent) coder.fail("a fill value out of range (" + std::to_string(f) + ")");
+    for (float* f : {&fillLineWidth_, &fillOffset_.x, &fillOffset_.y}) readWithinExtent(coder, f, "a fill value");
 }
 
 void MetaGraphic::readMultiple(kit::Unarchiver& coder, int v) {
@@ -210,8 +206,7 @@ void MetaGraphic::readMultiple(kit::Unarchiver& coder, int v) {
 void MetaGraphic::readShadow(kit::Unarchiver& coder, int v) {
     coder.decode("f", &shadOff_);
     shadColor_ = readColor(coder, v);
-    if (!finite(shadOff_) || std::fabs(shadOff_) > kMaxExtent)
-        coder.fail("a shadow offset out of range (" + std::to_string(shadOff_) + ")");
+    readWithinExtent(coder, &shadOff_, "a shadow offset");
 }
 
 void MetaGraphic::readRadius(kit::Unarchiver& coder) { coder.decode("f", &radius_); }

@@ -303,16 +303,14 @@ void MetaGraphic::sizeTo(kit::Size s) {
 
 void MetaGraphic::moveBy(const kit::Point* delta) {
     if (!delta) return;
+    const kit::Point before = bounds_.origin;
     Graphic::moveBy(delta);
-    kit::Point d = *delta;
-    if (!extraPrecise()) {
-        const float z = currentZoom();
-        d.x = std::floor(z * d.x) / z;
-        d.y = std::floor(z * d.y) / z;
-    }
-    drawRect_.origin.x += d.x;
-    drawRect_.origin.y += d.y;
+    // The drawing rectangle follows the (rounded, bounded) move of the bounds.
+    drawRect_.origin.x += bounds_.origin.x - before.x;
+    drawRect_.origin.y += bounds_.origin.y - before.y;
 }
+
+kit::Rect MetaGraphic::extentRect() const { return spanOf({bounds_, outerBounds_, drawRect_}); }
 
 void MetaGraphic::unscale(const GraphicCanvas* view) {
     xscale_ = yscale_ = 1;

@@ -507,8 +507,8 @@ void MetaGraphic::changeMultipleStepMethod(int m) {
 }
 
 void MetaGraphic::changeOutWidth(const float* w) {
-    if (!w) return;
-    outWidth_ = *w;
+    if (!w || std::isnan(*w)) return;
+    outWidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
     markFor(Setter::changeOutWidth);
 }
 
@@ -518,8 +518,8 @@ void MetaGraphic::changeUseNeon(bool flag) {
 }
 
 void MetaGraphic::changeOutEndWidth(const float* w) {
-    if (!w) return;
-    outEndWidth_ = *w;
+    if (!w || std::isnan(*w)) return;
+    outEndWidth_ = std::clamp(*w, -kLargestLineWidth, kLargestLineWidth);
     markFor(Setter::changeOutEndWidth);
 }
 

@@ -419,6 +419,7 @@ public:
     void sizeTo(kit::Size s) override;
     float naturalAspectRatio() const override { return 1; }
     void moveBy(const kit::Point* delta) override;
+    kit::Rect extentRect() const override;
     virtual void unscale(const GraphicCanvas* view);
     float rotateOffsetX() const override { return 0; }
     float rotateOffsetY() const override { return 0; }

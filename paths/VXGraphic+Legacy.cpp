@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kMaxFontSize = 10000;
 // Sizes and offsets beyond these come from damaged data (scales are stored times 100).
-constexpr float kMaxExtent = 1.0e7f;
 constexpr float kMaxScale = 100000;
 // Counts of copies, fill steps and rose copies above this come from damaged data.
 constexpr int kMaxCount = 100000;
@@ -80,7 +79,7 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
 
     auto finite = [&coder](std::initializer_list<float> values) {
         for (float v : values)
-            if (!std::isfinite(v) || std::fabs(v) > kMaxExtent) coder.fail("text art: a value out of range");
+            if (!std::isfinite(v) || std::fabs(v) > kLargestExtent) coder.fail("text art: a value out of range");
     };
     auto count = [&coder](int n, const char* what) {
         if (n < 0 || n > kMaxCount) coder.fail(std::string("text art: bad ") + what + " " + std::to_string(n));

@@ -1,5 +1,6 @@
 #include "platform/foundation/Archiver.h"
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -360,6 +361,7 @@ struct Unarchiver::Impl {
     std::vector<Frame> frames;
     std::vector<const std::string*> reading;  // class names of the objects being read
     int depth = 0;
+    int mended = 0;
 
     std::size_t left() const { return data.size() - pos; }
 };
@@ -686,7 +688,18 @@ Bytes Unarchiver::decodeBytes() {
     return out;
 }
 
+std::string_view archiveMagic() { return {reinterpret_cast<const char*>(kMagic), sizeof kMagic}; }
+
 const std::vector<Ref<Object>>& Unarchiver::objectsRead() const { return d->objects; }
+
+void Unarchiver::noteMended(const std::string& what) {
+    if (d->mended++ == 0) {
+        std::string where = d->reading.empty() ? std::string() : " (in " + *d->reading.back() + ")";
+        std::fprintf(stderr, "Archive at byte %zu%s: %s\n", d->pos, where.c_str(), what.c_str());
+    }
+}
+
+int Unarchiver::mendedCount() const { return d->mended; }
 
 int Unarchiver::versionForClassName(std::string_view className) const {
     auto it = d->versions.find(className);

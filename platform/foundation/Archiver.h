@@ -212,6 +212,10 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
     // Every object read so far, in order, those a failed read left half made included.
     const std::vector<Ref<Object>>& objectsRead() const;
+    // A reader put a stored value right (a value out of range that it brought back into
+    // range). The first one of a stream is told on stderr; all are counted.
+    void noteMended(const std::string& what);
+    int mendedCount() const;
 
 private:
     struct Impl;
@@ -243,6 +247,9 @@ private:
         *out = checkedClass<T>(readObject());
     }
 };
+
+// The bytes every archive starts with.
+std::string_view archiveMagic();
 
 // An archive round trip: a deep copy of the object graph.
 Ref<Object> deepCopy(const Object* root);

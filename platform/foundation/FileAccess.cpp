@@ -118,12 +118,22 @@ std::function<int(const char*, const char*)>& renameFunctionForTesting() {
     return f;
 }
 
+std::function<int(int fd)>& syncFunctionForTesting() {
+    static std::function<int(int)> f;
+    return f;
+}
+
+int syncFile(int fd) {
+    if (auto& f = syncFunctionForTesting()) return f(fd);
+    return ::fsync(fd);
+}
+
 int renameFile(const std::string& from, const std::string& to) {
     if (auto& f = renameFunctionForTesting()) return f(from.c_str(), to.c_str());
     return ::rename(from.c_str(), to.c_str());
 }
 
-Bytes readFile(const std::string& path, std::size_t limit) {
+Bytes readFile(const std::string& path, std::size_t limit, std::string_view magic, std::string_view what) {
     // Without blocking: opening a FIFO for reading would wait for a writer.
     Descriptor d(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (d.fd < 0) fail(path, errno);
@@ -136,30 +146,50 @@ Bytes readFile(const std::string& path, std::size_t limit) {
                                   std::to_string(limit) + ")", EFBIG);
     int flags = ::fcntl(d.fd, F_GETFL);
     if (flags >= 0) ::fcntl(d.fd, F_SETFL, flags & ~O_NONBLOCK);
-    Bytes data;
-    try {
-        data.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t have = 0;
-        for (;;) {
-            // The file may have grown since fstat: read until its end, within the limit.
-            if (have == data.size()) {
-                if (data.size() > limit) throw FileError(path, "is too large (at most " + std::to_string(limit) + " bytes)", EFBIG);
-                data.resize(std::min(limit < SIZE_MAX ? limit + 1 : limit, std::max<std::size_t>(data.size() * 2, 4096)));
-            }
-            ssize_t n = ::read(d.fd, data.data() + have, data.size() - have);
+    const auto tooLarge = [&] { return FileError(path, "is too large (at most " + std::to_string(limit) + " bytes)", EFBIG); };
+    // Reads into data from have until the buffer is full or the file ends.
+    auto readInto = [&](Bytes& data, std::size_t& have, std::size_t upTo) {
+        while (have < upTo) {
+            ssize_t n = ::read(d.fd, data.data() + have, upTo - have);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 fail(path, errno);
             }
-            if (n == 0) break;
+            if (n == 0) return false;
             have += static_cast<std::size_t>(n);
         }
-        if (have > limit) throw FileError(path, "is too large (at most " + std::to_string(limit) + " bytes)", EFBIG);
+        return true;
+    };
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    Bytes data;
+    std::size_t have = 0;
+    try {
+        if (!magic.empty()) {
+            // The magic first, in a buffer of its own size: a foreign file costs no more.
+            data.resize(magic.size());
+            readInto(data, have, magic.size());
+            if (have < magic.size() || std::memcmp(data.data(), magic.data(), magic.size()) != 0)
+                throw FileError(path, "is not " + std::string(what.empty() ? "of the expected kind" : what));
+        }
+        // One byte more than fstat gave tells whether the file grew since.
+        data.resize(std::max(size, have) + (size < limit ? 1 : 0));
+        bool more = readInto(data, have, data.size());
+        while (more) {
+            // The file grew while it was read: on within the limit.
+            if (have > limit) throw tooLarge();
+            data.resize(std::min(limit < SIZE_MAX ? limit + 1 : limit, std::max<std::size_t>(data.size() * 2, 4096)));
+            more = readInto(data, have, data.size());
+        }
+        if (have > limit) throw tooLarge();
         data.resize(have);
     } catch (const std::bad_alloc&) {
         throw FileError(path, "is too large for the memory available", ENOMEM);
     }
     return data;
+}
+
+Bytes readArchiveFile(const std::string& path, std::size_t limit) {
+    return readFile(path, limit, archiveMagic(), "an archive (bad magic)");
 }
 
 mode_t modeForReplacing(const std::string& path, bool folder) {
@@ -189,7 +219,7 @@ std::string writeTemporaryFile(const std::string& folder, const std::string& nam
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(d.fd, mode) != 0 || ::fsync(d.fd) != 0) discard(errno);
+    if (::fchmod(d.fd, mode) != 0 || syncFile(d.fd) != 0) discard(errno);
     const int fd = d.fd;
     d.fd = -1;
     if (::close(fd) != 0) discard(errno);
@@ -198,7 +228,7 @@ std::string writeTemporaryFile(const std::string& folder, const std::string& nam
 
 void syncFolder(const std::string& folder) {
     Descriptor d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd >= 0) ::fsync(d.fd);
+    if (d.fd >= 0) syncFile(d.fd);
 }
 
 void commitTemporaryFile(const std::string& temporary, const std::string& path) {

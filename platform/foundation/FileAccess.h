@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "platform/foundation/Archiver.h"
@@ -37,8 +38,14 @@ std::string baseOf(const std::string& path);
 // Files larger than this are refused by default.
 constexpr std::size_t DefaultReadLimit = std::size_t(256) << 20;
 
-// The whole regular file at the path (a link to one is followed).
-Bytes readFile(const std::string& path, std::size_t limit = DefaultReadLimit);
+// The whole regular file at the path (a link to one is followed). It is read into one
+// buffer of the size the file has (plus the byte that tells it grew since); with a
+// magic, the first bytes are checked before the rest is read, and a file that does not
+// start with them is refused as "not <what>".
+Bytes readFile(const std::string& path, std::size_t limit = DefaultReadLimit, std::string_view magic = {},
+               std::string_view what = {});
+// A file that must hold an archive (archiveMagic first).
+Bytes readArchiveFile(const std::string& path, std::size_t limit = DefaultReadLimit);
 
 // The permission mode a file replacing the one at the path takes: the mode of what is
 // there (a regular file or folder), else the mode a new file gets under the umask.
@@ -67,5 +74,9 @@ void removePath(const std::string& path, bool onlyOwned = false);
 std::function<int(const char* from, const char* to)>& renameFunctionForTesting();
 // rename(2), or the test's replacement.
 int renameFile(const std::string& from, const std::string& to);
+// For tests: replaces fsync(2) of the temporary file and of the folder (null restores it).
+std::function<int(int fd)>& syncFunctionForTesting();
+// fsync(2), or the test's replacement.
+int syncFile(int fd);
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 // virtual members built from them, and the current context that drawing code uses.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -142,6 +144,9 @@ public:
     // RGB and alpha of the colour.
     void setColor(const Color* color);
     virtual void setlinewidth(float w) = 0;   // 0 is the thinnest line the device draws
+    // The width a context strokes with: not a number strokes the thinnest line, and
+    // none is wider than a page could ever be.
+    static float boundedLineWidth(float w) { return std::isnan(w) ? 0 : std::clamp(w, -1.0e7f, 1.0e7f); }
     virtual float currentlinewidth() const = 0;
     virtual void setlinecap(int cap) = 0;     // 0 butt, 1 round, 2 projecting square
     virtual void setlinejoin(int join) = 0;   // 0 miter, 1 round, 2 bevel

@@ -517,6 +517,7 @@ void PSWriter::setalpha(float a) {
 }
 
 void PSWriter::setlinewidth(float w) {
+    w = boundedLineWidth(w);
     if (writing()) num(w), op("setlinewidth", "L");
     gs_.lineWidth = w;
 }

@@ -231,8 +231,10 @@ void PainterContext::eofill() { paintPath(Qt::OddEvenFill); }
 
 QPen PainterContext::currentPen(double deviceScale) const {
     QPen pen(currentBrush(), 0);
-    double w = gs_.lineWidth * deviceScale;
-    pen.setWidthF(gs_.lineWidth > 0 ? w : 0);
+    // Qt refuses pens of 32768 device pixels and more; the widest it takes covers as much
+    // of any picture it draws into.
+    double w = std::min(gs_.lineWidth * deviceScale, 32767.0);
+    pen.setWidthF(gs_.lineWidth > 0 && w > 0 ? w : 0);
     pen.setCosmetic(gs_.lineWidth <= 0);
     pen.setCapStyle(gs_.cap == 1 ? Qt::RoundCap : gs_.cap == 2 ? Qt::SquareCap : Qt::FlatCap);
     pen.setJoinStyle(gs_.join == 1 ? Qt::RoundJoin : gs_.join == 2 ? Qt::BevelJoin : Qt::SvgMiterJoin);
@@ -761,8 +763,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             key.words.push_back(keyCoordinate(ry));
         }
     }
-    const QRect box(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)), int(std::ceil(x1 - x0 + 2 * pad)) + 1,
-                    int(std::ceil(y1 - y0 + 2 * pad)) + 1);
+    // A pen wider than the key's reach makes a box no mask is kept for.
+    keep = keep && pad < kKeyReach;
+    const QRect box = !keep ? QRect()
+                            : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
+                                    int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     keep = keep && (segments >= kKeptSegments || (wide && segments > 0)) && long(box.width()) * long(box.height()) <= kCachedPixels;
 
     auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {

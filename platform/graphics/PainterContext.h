@@ -84,7 +84,7 @@ public:
     void setrgbcolor(float r, float g, float b) override;
     void setalpha(float a) override;
     float currentalpha() const override { return float(gs_.color.alphaF()); }
-    void setlinewidth(float w) override { gs_.lineWidth = w; }
+    void setlinewidth(float w) override { gs_.lineWidth = boundedLineWidth(w); }
     float currentlinewidth() const override { return gs_.lineWidth; }
     void setlinecap(int cap) override { gs_.cap = cap; }
     void setlinejoin(int join) override { gs_.join = join; }

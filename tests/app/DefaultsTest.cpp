@@ -160,6 +160,19 @@ TEST(Defaults, TablesKeepTheirOrderAndCount) {
     EXPECT_EQ(keys.size(), product.size());
 }
 
+// A number key's built-in value, used in place of one out of range, is the registered one.
+TEST(Defaults, RegisteredNumbersAreTheBuiltInValuesOfTheirRanges) {
+    kit::UserDefaults::Table product;
+    DefaultsPL::loadDictionary(product);
+    for (const auto& [key, value] : product) {
+        const DefaultRange* r = TBDefaultRange(key);
+        if (!r) continue;
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(std::holds_alternative<std::string>(value));
+        EXPECT_EQ(std::strtod(std::get<std::string>(value).c_str(), nullptr), r->builtIn);
+    }
+}
+
 TEST(Defaults, TypedReadsOfRegisteredKeys) {
     DefaultsPL* prefs = DefaultsPL::sharedInstance();
     EXPECT_EQ(DefaultsTB::sharedInstance(), prefs);

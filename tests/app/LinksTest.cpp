@@ -125,6 +125,37 @@ TEST_F(DocumentLinks, PasteAndLinkRefreshesWhenTheSourceIsSavedAndSurvivesReopen
     EXPECT_LT(again->image()->size().width, before + 10);
 }
 
+// Linked pictures on every page of a document follow their source on the first page of
+// another, whichever pages show.
+TEST_F(DocumentLinks, EveryPageOfADocumentFollowsItsLinks) {
+    auto source = savedSource(40, "Pages");
+    GraphicView* sv = source->canvas();
+    auto dest = keep(DocumentVellix::newDocument());
+    dest->addPages(2);
+    ASSERT_EQ(dest->numberPages(), 3);
+    std::vector<Image*> pictures;
+    for (int page = 1; page <= 3; ++page) {
+        sv->selectAll();
+        sv->copy();
+        dest->goToPage(page);
+        dest->canvas()->pasteAndLink();
+        pictures.push_back(onlyImage(*dest));
+        ASSERT_TRUE(pictures.back() && pictures.back()->link()) << "page " << page;
+    }
+    const float before = pictures[0]->image()->size().width;
+    source->addPages(1);  // the source shows its second page
+    ASSERT_NE(source->canvas(), sv);
+    for (int shown : {2, 1}) {
+        SCOPED_TRACE(shown);
+        dest->goToPage(shown);
+        sv->glist().front()->setBounds({20, 20, shown == 2 ? 120.0f : 60.0f, 30});
+        source->dirtyDocument();
+        ASSERT_TRUE(source->save(nullptr));
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            EXPECT_NEAR(pictures[i]->image()->size().width, before + (shown == 2 ? 80 : 20), 5) << "page " << i + 1;
+    }
+}
+
 TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
     LinkedPicture made = linkedPicture();
     ASSERT_TRUE(made.link);

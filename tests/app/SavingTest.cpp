@@ -185,6 +185,29 @@ TEST_F(Saving, PermissionModesStayAsTheyWere) {
     }
 }
 
+// A document whose file was made read-only is refused with the reason, as it stands.
+TEST_F(Saving, AReadOnlyDocumentFileIsNotReplaced) {
+    const std::string plain = at("Locked.pellum");
+    kit::writeFileAtomically(plain, archiveDocument(documentOf(1)));
+    const std::string package = at("LockedPackage.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(package, documentOf(1)));
+    const std::string archive = package + "/document.pellum";
+    for (const std::string& file : {plain, archive}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const QByteArray before = bytesOf(QString::fromStdString(file));
+        alerts.clear();
+        EXPECT_FALSE(saveDocumentPackageWithAlerts(file == plain ? plain : package, documentOf(3)));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].message.find("read-only"), std::string::npos) << alerts[0].message;
+        EXPECT_EQ(bytesOf(QString::fromStdString(file)), before);
+        // Writable again, it is saved.
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        EXPECT_TRUE(saveDocumentPackageWithAlerts(file == plain ? plain : package, documentOf(3)));
+        EXPECT_EQ(graphicsIn(file), 3u);
+    }
+}
+
 TEST_F(Saving, ReadOnlyFolderFails) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const QString locked = dir.filePath("locked");

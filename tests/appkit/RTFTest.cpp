@@ -126,6 +126,17 @@ TEST(RTFWriter, NamedAttributesAreNotWrittenAndSpecialCharactersAreEscaped) {
     EXPECT_TRUE(back.attributesAt(0).named.empty());
 }
 
+// Sizes are written in half points: a half-point size comes back as it was.
+TEST(RTFWriter, HalfPointFontSizesComeBack) {
+    for (float size : {10.5f, 7.5f, 24.0f, 0.5f}) {
+        TextStorage t;
+        TextAttributes a;
+        a.fontSize = size;
+        t.appendUtf8("x", a);
+        EXPECT_EQ(RTFReader::read(RTFWriter::write(t)).attributesAt(0).fontSize, size) << RTFWriter::write(t);
+    }
+}
+
 TEST(RTFReader, FilesOfOtherProgramsKeepTextFontsSizesStylesColoursAlignment) {
     const std::string dir = PELLUM_SOURCE_DIR "/../shared/corpus/rtf/";
     for (const char* name : {"styled.rtf", "styled-from-docx.rtf"}) {

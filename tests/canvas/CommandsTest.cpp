@@ -492,24 +492,36 @@ TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
     source->changeShadX(&shad);
     source->changeColor(kit::Color::colorWithCalibratedRGB(1, 0, 0).get());
     source->setPatternName("Stripes");
+    // Settings the paste does not take come back from Undo as they were.
+    float rose = 33;
+    target->changeRoseAngle(&rose);
+    target->changeNumberRoseCopies(6);
     for (auto& x : {kit::Ref<Graphic>(target), plain}) {
         view().mutableGlist().push_back(x);
         x->select();
     }
     view().getSelection();
+    // The graphic's own archive (which sets the flags of what it stores first): whatever
+    // the record leaves out shows here.
+    auto archived = [](const Graphic* x) { return kit::Archiver::archivedDataWithRootObject(x); };
+    const kit::Bytes stored = archived(target.get());
     std::string before = effectsOf(*target), plainBefore = effectsOf(*plain);
     {
         auto change = kit::make<PasteEffectsChange>(&view());
         ChangeBracket bracket(change.get());
         view().graphicsPerform([&](Graphic& g) { g.takeEffectsFrom(source.get()); });
     }
+    const kit::Bytes pasted = archived(target.get());
     std::string after = effectsOf(*target), plainAfter = effectsOf(*plain);
     EXPECT_NE(after, before);
     EXPECT_EQ(page.undoTitle(), "Undo Paste Effects");
     undo();
+    EXPECT_EQ(target->roseAngle(), 33);
     EXPECT_EQ(effectsOf(*target), before);
     EXPECT_EQ(effectsOf(*plain), plainBefore);
+    EXPECT_EQ(archived(target.get()), stored);
     redo();
+    EXPECT_EQ(archived(target.get()), pasted);
     EXPECT_EQ(effectsOf(*target), after);
     EXPECT_EQ(effectsOf(*plain), plainAfter);
 }

@@ -40,13 +40,15 @@ class GraphicsList : public ::testing::Test {
 protected:
     void SetUp() override {
         Pattern::registerLibrary();
+        savedMaker = GraphicView::groupMakerHook();
         GraphicView::groupMakerHook() = [this](const GraphicList& list, const kit::Rect& box) {
             grouped = list;
             groupBox = box;
             return graphicAt(-1);
         };
     }
-    void TearDown() override { GraphicView::groupMakerHook() = nullptr; }
+    void TearDown() override { GraphicView::groupMakerHook() = savedMaker; }
+    GraphicView::GroupMaker savedMaker;
     GraphicList grouped;
     kit::Rect groupBox;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
@@ -242,6 +243,7 @@ TEST_F(Output, ALoneEPSPictureIsHandedOutAsItIs) {
     auto picture = kit::make<Image>();
     std::string error;
     ASSERT_TRUE(picture->initWithData(kit::Bytes(own.begin(), own.end()), &error)) << error;
+    picture->changeOverSample(false);  // whatever "UseAntialias" says: a smoothed picture is drawn anew
     picture->moveTo({30, 20});
     picture->deselect();
     page->insertGraphic(picture.get());
@@ -261,6 +263,41 @@ TEST_F(Output, ALoneEPSPictureIsHandedOutAsItIs) {
     const std::string stretched = eps();
     EXPECT_NE(stretched, own);
     EXPECT_EQ(stretched.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
+}
+
+// An EPS picture that ends with showpage, embedded in the page's EPS and in a print job:
+// Ghostscript makes one page of it, with the picture on it.
+TEST_F(Output, AnEmbeddedPictureDoesNotEndThePage) {
+    QString gs = QStandardPaths::findExecutable("gs");
+    ASSERT_FALSE(gs.isEmpty()) << "Ghostscript (gs) is not installed";
+    const std::string own =
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 60 40\n%%EndComments\n0 0 60 40 rectfill showpage\n";
+    auto picture = kit::make<Image>();
+    std::string error;
+    ASSERT_TRUE(picture->initWithData(kit::Bytes(own.begin(), own.end()), &error)) << error;
+    picture->moveTo({30, 20});
+    picture->deselect();
+    page->insertGraphic(picture.get());
+    page->insertGraphic(filledBox(120, 30, 20, 20, 0.5f).get());
+    for (bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print job" : "EPS");
+        const std::string ps = print ? job() : eps();
+        QTemporaryDir dir;
+        QString in = dir.filePath("page.ps");
+        kit::writeFileAtomically(in.toStdString(), kit::Bytes(ps.begin(), ps.end()));
+        kit::Task task(gs.toStdString(), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pgmraw", "-r36",
+                                          "-sOutputFile=" + dir.filePath("p%d.pgm").toStdString(), in.toStdString()});
+        ASSERT_TRUE(task.run(30000) && task.terminationStatus() == 0) << task.error() << task.standardError();
+        const QStringList pages = QDir(dir.path()).entryList({"p*.pgm"});
+        ASSERT_EQ(pages.size(), 1) << pages.join(" ").toStdString();
+        // The picture is on that page: 60 x 40 points of black, 30 x 20 pixels at 36 dpi.
+        QImage shown(dir.filePath(pages.front()));
+        ASSERT_FALSE(shown.isNull());
+        int black = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) black += qGray(shown.pixel(x, y)) < 20;
+        EXPECT_GE(black, 30 * 20 - 40);
+    }
 }
 
 TEST_F(Output, WritingFilesIsAtomicAndAFailureAlertsWithPathAndReason) {

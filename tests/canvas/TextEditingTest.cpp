@@ -38,6 +38,8 @@ struct EditedPage {
 
     EditedPage() {
         DefaultsTB::sharedInstance();
+        // New text takes the font panel's font: none chosen, as at start-up.
+        kit::FontManager::sharedFontManager().setSelectedFont(nullptr, false);
         canvas->setChangeManager(&manager);
         scroll->setDocumentView(canvas->hostView());
         window->setContentView(scroll.get());
@@ -48,7 +50,10 @@ struct EditedPage {
         window->makeFirstResponder(canvas->hostView());
         useTextTool(true);
     }
-    ~EditedPage() { GraphicViewTamberDesign::currentGraphicHook() = nullptr; }
+    ~EditedPage() {
+        GraphicViewTamberDesign::currentGraphicHook() = nullptr;
+        kit::FontManager::sharedFontManager().setSelectedFont(nullptr, false);
+    }
 
     void useTextTool(bool on) {
         if (on) GraphicViewTamberDesign::currentGraphicHook() = [] { return &TextGraphic::classObject(); };

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +66,59 @@ TEST_F(FileAccess, SizeIsCappedAtTheLimit) {
     EXPECT_TRUE(kit::readFile(at("empty")).empty());
 }
 
+// The limit is checked from fstat before any buffer is made: a sparse file of a terabyte
+// is too large, not more than memory holds.
+TEST_F(FileAccess, AHugeFileIsRefusedBeforeItsBufferIsMade) {
+    const std::string huge = at("huge");
+    {
+        int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(1) << 40), 0);
+        ::close(fd);
+    }
+    try {
+        kit::readFile(huge);
+        ADD_FAILURE() << "read";
+    } catch (const kit::FileError& e) {
+        EXPECT_EQ(e.code(), EFBIG) << e.what();
+    }
+}
+
+// One buffer of the file's size and a byte: no doubling, no buffer of the limit's size.
+TEST_F(FileAccess, AFileIsReadIntoABufferOfItsOwnSize) {
+    for (std::size_t n : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(300000)}) {
+        SCOPED_TRACE(n);
+        kit::Bytes data(n);
+        for (std::size_t i = 0; i < n; ++i) data[i] = std::uint8_t(i * 7);
+        kit::writeFileAtomically(at("sized"), data);
+        kit::Bytes back = kit::readFile(at("sized"));
+        EXPECT_EQ(back, data);
+        EXPECT_LE(back.capacity(), n + 1);
+        EXPECT_EQ(kit::readFile(at("sized"), n), data);  // exactly at the limit
+    }
+}
+
+// With a magic, a file that does not start with it is refused from its first bytes.
+TEST_F(FileAccess, AMagicIsCheckedFromTheFirstBytes) {
+    const std::string magic(kit::archiveMagic());
+    put("archive", magic + std::string(100000, 'x'));
+    EXPECT_EQ(kit::readArchiveFile(at("archive")).size(), magic.size() + 100000);
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {{"random", std::string(200000, 'r')}, {"short", magic.substr(0, 2)}, {"empty", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.name, c.text);
+        try {
+            kit::readArchiveFile(at(c.name));
+            ADD_FAILURE() << "read";
+        } catch (const kit::FileError& e) {
+            EXPECT_NE(e.reason().find("not an archive"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(FileAccess, AtomicWriteKeepsTheModeFollowsALinkAndLeavesNoTemporaryFile) {
     put("doc", "one");
     ASSERT_EQ(::chmod(at("doc").c_str(), 0600), 0);
@@ -87,6 +143,36 @@ TEST_F(FileAccess, FailedRenameKeepsThePreviousFile) {
     EXPECT_THROW(put("doc", "lost"), kit::FileError);
     kit::renameFunctionForTesting() = nullptr;
     EXPECT_EQ(text("doc"), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"doc"});
+}
+
+// The new file's bytes are on disk before it takes the old one's place, and the folder
+// after; a failed sync keeps the previous file.
+TEST_F(FileAccess, TheTemporaryFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    put("doc", "kept");
+    std::vector<std::string> steps;
+    auto what = [](int fd) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? std::string("sync folder") : std::string("sync file");
+    };
+    kit::syncFunctionForTesting() = [&](int fd) {
+        steps.push_back(what(fd));
+        return ::fsync(fd);
+    };
+    kit::renameFunctionForTesting() = [&](const char* from, const char* to) {
+        steps.push_back("rename");
+        return ::rename(from, to);
+    };
+    put("doc", "new");
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+    kit::syncFunctionForTesting() = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_THROW(put("doc", "lost"), kit::FileError);
+    kit::syncFunctionForTesting() = nullptr;
+    kit::renameFunctionForTesting() = nullptr;
+    EXPECT_EQ(text("doc"), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"doc"});
 }
 

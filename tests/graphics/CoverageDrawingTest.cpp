@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "platform/graphics/CoverageCache.h"
@@ -192,6 +193,34 @@ TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
         dashed(c);
     }, false);
     EXPECT_GT(inkRightOf(after, 62), 50);
+}
+
+// Widths no graphic keeps (an archive's 5e34, not a number) are bounded where they are
+// set: the widest pen covers the whole picture, a width that is not a number strokes the
+// thinnest line, and the PostScript written names bounded numbers only.
+TEST(CoverageDrawing, PenWidthsAreBoundedWhereTheyAreSet) {
+    struct Case {
+        float width;
+        float kept;
+        bool covers;  // the pen covers the far corner of the picture
+    } cases[] = {{5e34f, 1e7f, true}, {-5e34f, -1e7f, false}, {std::numeric_limits<float>::quiet_NaN(), 0, false},
+                 {std::numeric_limits<float>::infinity(), 1e7f, true}, {3, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(PSContext::boundedLineWidth(c.width), c.kept);
+        for (bool viaQt : {false, true}) {
+            QImage img = drawn(
+                [&](PainterContext& ctx) {
+                    ctx.setgray(0);
+                    ctx.setlinewidth(c.width);
+                    for (int i = 0; i < 20; ++i) wiggle(ctx, 60, 50);  // enough segments for a kept mask
+                    ctx.stroke();
+                },
+                viaQt);
+            EXPECT_EQ(qRed(img.pixel(1, 1)) == 0, c.covers) << viaQt;
+            EXPECT_EQ(qRed(img.pixel(60, 50)), 0) << viaQt;  // the line itself is drawn
+        }
+    }
 }
 
 TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {

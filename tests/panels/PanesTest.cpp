@@ -323,10 +323,17 @@ TEST_F(Panes, ScaleAndRotation) {
             page.manager.undoChange();  // each entry from the same scales
         }
     }
-    // 1500 % typed past the slider's soft maximum applies a factor of 10.
-    type(p->xScaleSlider()->textPal(), "1500");
-    EXPECT_TRUE(titled("X Scale"));
-    EXPECT_FLOAT_EQ(b->xscale(), 10);
+    // 1500 % typed past either slider's soft maximum applies a factor of 10.
+    struct Cap {
+        SliderDualActing* slider;
+        const char* title;
+        float (Graphic::*scale)() const;
+    } caps[] = {{p->xScaleSlider(), "X Scale", &Graphic::xscale}, {p->yScaleSlider(), "Y Scale", &Graphic::yscale}};
+    for (const Cap& cap : caps) {
+        type(cap.slider->textPal(), "1500");
+        EXPECT_TRUE(titled(cap.title));
+        EXPECT_FLOAT_EQ((b->*cap.scale)(), 10) << cap.title;
+    }
     // Whole degrees: 12.6 typed applies 12.
     type(p->rotSlider()->textPal(), "12.6");
     EXPECT_TRUE(titled("Rotation"));

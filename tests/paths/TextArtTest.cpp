@@ -99,6 +99,7 @@ TEST_F(TextArtTest, RecordValuesMapOntoTheGraphic) {
     r.topOnly = true;
     r.shadowOn = true;
     r.traits = 2;
+    writeSeed("vximage", "vximage-effects", r.file());
     auto g = VXGraphic::newVXGfromVXImageData(r.file());
     ASSERT_TRUE(g);
     EXPECT_EQ(g->string(), "Art");
@@ -127,6 +128,7 @@ TEST_F(TextArtTest, RecordValuesMapOntoTheGraphic) {
     EXPECT_EQ(g->drawRect(), g->bounds());
 
     Record plain;
+    writeSeed("vximage", "vximage-plain-version-0", plain.file(0));
     auto p = VXGraphic::newVXGfromVXImageData(plain.file(0));
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->useBgColor());  // a white background
