@@ -24,7 +24,7 @@ constexpr DefaultRange kRanges[] = {
     {"BrushMaxWidth", 0, 1000, 50},
     {"BrushMinWidth", 0, 1000, 1},
     {"DemoTimeInterval", 0, 3600, 2},
-    {"ExportType", 0, 100, 0},
+    {"ExportType", -1, 100, 0},
     {"FastZoomAbove", 0, 1000, 6},
     {"GeoSides", -100000, 100000, 0},
     {"GeoVertexConnect", -100000, 100000, 0},
