@@ -10,9 +10,11 @@ void DimensionsChangeDetail::recordIt() { oldBounds_ = graphic_->bounds(); }
 
 void DimensionsChangeDetail::undoIt() {
     newBounds_ = graphic_->bounds();
-    graphic_->setBounds(oldBounds_);
+    restoreBounds(graphic_.get(), oldBounds_);
 }
 
-void DimensionsChangeDetail::redoIt() { graphic_->setBounds(newBounds_); }
+// Through the graphic's own size and move: an effect graphic keeps its shape in its
+// settings, which plain bounds leave where they were.
+void DimensionsChangeDetail::redoIt() { restoreBounds(graphic_.get(), newBounds_); }
 
 }  // namespace pellum

@@ -25,13 +25,21 @@ void GroupGraphicsChange::saveBeforeChange() {
     if (disabled() || !graphicView_) return;
     OrderChangeDetail::recordPositions(changeDetails_, graphicView_->glist());
     pageOrigins_.clear();
-    for (auto& g : graphics_) pageOrigins_.push_back(g->origin());
+    pageCacheable_.clear();
+    for (auto& g : graphics_) {
+        pageOrigins_.push_back(g->origin());
+        pageCacheable_.push_back(g->isCacheable());
+    }
 }
 
 void GroupGraphicsChange::noteGroup(Graphic* group) {
     group_ = group;
     groupOrigins_.clear();
-    for (auto& g : graphics_) groupOrigins_.push_back(g->origin());
+    groupCacheable_.clear();
+    for (auto& g : graphics_) {
+        groupOrigins_.push_back(g->origin());
+        groupCacheable_.push_back(g->isCacheable());
+    }
     if (group) groupOrigin_ = group->origin();
 }
 
@@ -45,7 +53,7 @@ void GroupGraphicsChange::undoDetails() {
     GraphicView::removeFromList(graphicView_->mutableGlist(), {group_});
     for (std::size_t i = 0; i < graphics_.size(); ++i) {
         Graphic* g = graphics_[i].get();
-        g->setCacheable(true);
+        g->setCacheable(i < pageCacheable_.size() ? pageCacheable_[i] : true);
         g->select();
         if (shiftsMembers() && i < pageOrigins_.size())
             ChangeDetail::restoreOrigin(g, {pageOrigins_[i].x + moved.x, pageOrigins_[i].y + moved.y});
@@ -61,7 +69,7 @@ void GroupGraphicsChange::redoDetails() {
     undone_ = false;
     for (std::size_t i = 0; i < graphics_.size(); ++i) {
         Graphic* g = graphics_[i].get();
-        g->setCacheable(false);
+        g->setCacheable(i < groupCacheable_.size() ? groupCacheable_[i] : false);
         if (shiftsMembers() && i < groupOrigins_.size()) ChangeDetail::restoreOrigin(g, groupOrigins_[i]);
     }
     GraphicView::removeFromList(graphicView_->mutableSlist(), graphics_);

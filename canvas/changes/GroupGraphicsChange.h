@@ -36,6 +36,10 @@ protected:
     kit::Ref<Graphic> group_;
     std::vector<kit::Point> pageOrigins_;
     std::vector<kit::Point> groupOrigins_;
+    // Whether each member kept a cache of its own on the page and in the group: a graphic
+    // may be made not to cache (at a high zoom, or by the defaults), and that is saved.
+    std::vector<bool> pageCacheable_;
+    std::vector<bool> groupCacheable_;
     kit::Point groupOrigin_;
     // A group lets go of its members when the record is dropped while undone.
     bool releasesMembers_ = true;

@@ -4,6 +4,7 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "model/BoxGroup.h"
+#include "platform/foundation/Array.h"
 #include "model/ClipGroup.h"
 #include "model/Group.h"
 #include "model/Rectangle.h"
@@ -35,6 +36,19 @@ struct RealGraphicsCommands : ::testing::Test {
         page->getSelection();
     }
     void selectBoth() { select({a.get(), b.get()}); }
+    // The saved form of the page, with nothing selected: what an Undo must give back.
+    kit::Bytes savedPage() const {
+        auto list = kit::Array::array();
+        std::vector<Graphic*> selected;
+        for (const auto& g : page->glist()) {
+            list->addObject(g);
+            if (g->isSelected()) selected.push_back(g.get());
+            g->deselect();
+        }
+        kit::Bytes data = kit::Archiver::archivedDataWithRootObject(list.get());
+        for (Graphic* g : selected) g->select();
+        return data;
+    }
 };
 
 using Command = void (GraphicViewTamberDesign::*)(const void*);
@@ -116,6 +130,81 @@ TEST_F(RealGraphicsCommands, TheBackgroundPictureComesAndGoesThroughTheViewActio
     EXPECT_TRUE(page->hostView()->tryToPerform("removeTemplateImage:", nullptr));
     EXPECT_FALSE(page->backgroundImage());
     EXPECT_FALSE(page->validateCommand("removeTemplateImage:", title, tag));
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// Off whole points, with an effect rectangle that keeps no cache among them (as made at a
+// high zoom: that is saved with it). Its shape lies in its settings, not only its bounds.
+struct RealGraphicsUndo : RealGraphicsCommands {
+    kit::Ref<MRectangle> m = Graphic::newGraphic<MRectangle>();
+    RealGraphicsUndo() {
+        a->setBounds({100.25f, 100.5f, 50, 40});
+        b->setBounds({300.75f, 200.125f, 30, 60});
+        m->setDrawRect({50.5f, 500.25f, 80, 40});
+        m->getReadyToDisplay();
+        m->setCacheable(false);
+        m->deselect();
+        page->mutableGlist().push_back(m);
+    }
+};
+
+// Undo of each kind of group gives back the saved page byte for byte, and Redo then Undo
+// again does too.
+TEST_F(RealGraphicsUndo, UndoOfAGroupGivesBackTheSavedPage) {
+    const GroupCase cases[] = {
+        {"group", &GraphicViewTamberDesign::group, "Group", false},
+        {"box group", &GraphicViewTamberDesign::boxGroup, "BoxGroup", false},
+        {"mask group", &GraphicViewTamberDesign::clipGroup, "ClipGroup", true},
+    };
+    for (const GroupCase& c : cases) {
+        page->selectAll(page.get());
+        const kit::Bytes before = savedPage();
+        (page.get()->*c.command)(page.get());
+        ASSERT_EQ(page->glist().size(), 1u) << c.name;
+        manager.undoChange();
+        EXPECT_EQ(savedPage(), before) << c.name;
+        manager.redoChange();
+        manager.undoChange();
+        EXPECT_EQ(savedPage(), before) << c.name << " after redo";
+    }
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// Align and distribute move graphics by their own moves; Undo and Redo put each one back
+// the same way, so the saved page comes back byte for byte.
+TEST_F(RealGraphicsUndo, UndoOfAlignAndDistributeGivesBackTheSavedPage) {
+    const struct {
+        const char* name;
+        Command command;
+    } cases[] = {
+        {"align", &GraphicViewTamberDesign::align},
+        {"distribute", &GraphicViewTamberDesign::distribute},
+    };
+    page->setAlignTopBottom(1);
+    page->setAlignLeftRight(2);
+    for (const auto& c : cases) {
+        page->selectAll(page.get());
+        const kit::Bytes before = savedPage();
+        (page.get()->*c.command)(page.get());
+        const kit::Bytes done = savedPage();
+        ASSERT_NE(done, before) << c.name;
+        manager.undoChange();
+        EXPECT_EQ(savedPage(), before) << c.name;
+        manager.redoChange();
+        EXPECT_EQ(savedPage(), done) << c.name << " redone";
+        manager.undoChange();
+        EXPECT_EQ(savedPage(), before) << c.name << " undone again";
+    }
 }
 
 }  // namespace
