@@ -78,6 +78,7 @@ YapControl::YapControl() {
     outputWindow_->registerAction("changeLayout:", [this](kit::Object* s) { changeLayout(s); });
     outputWindow_->registerAction("printDocument:", [this](kit::Object* s) { doPrint(s); });
     MainMenu::installInWindow(outputWindow_.get());
+    contents->move(0, outputWindow_->menuBarHeight());  // below the menu bar
     QObject::connect(stopButton_, &QPushButton::clicked, [this] { outputView_->stop(); });
     outputView_->setTitleSink([this](const std::string& title) {
         outputWindow_->setTitle(title);

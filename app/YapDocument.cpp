@@ -138,6 +138,7 @@ kit::Ref<YapDocument> YapDocument::newForController(YapControl* controller) {
     doc->window_->registerAction("enterSelection:", [d](kit::Object* s) { d->enterSelection(s); });
     doc->window_->registerAction("jumpToSelection:", [d](kit::Object* s) { d->jumpToSelection(s); });
     MainMenu::installInWindow(doc->window_.get());
+    contents->move(0, doc->window_->menuBarHeight());  // below the menu bar
     ++unique;
     doc->name_ = untitled() + " " + std::to_string(unique);
     const std::string none;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -372,8 +373,14 @@ TEST_F(CodeWindows, FindCommandsOfTheMenuSearchTheCode) {
     EXPECT_EQ(kit::beepCount(), beeps + 1);
 }
 
-TEST_F(CodeWindows, PageLayoutOfTheOutputWindowSizesTheView) {
-    control->createWindow();
+TEST_F(CodeWindows, MenuBarsSitAboveTheButtonsAndPageLayoutSizesTheOutput) {
+    YapDocument* doc = control->createWindow();
+    // Each window's bar leaves its buttons in sight.
+    for (auto [window, name] : {std::pair(doc->window(), "Run"), std::pair(control->outputWindow(), "")}) {
+        QPushButton* b = name[0] ? window->widget()->findChild<QPushButton*>(name) : control->stopButton();
+        ASSERT_TRUE(b && window->menuBar());
+        EXPECT_GE(b->mapTo(window->widget(), QPoint(0, 0)).y(), window->menuBarHeight()) << name;
+    }
     control->outputWindow()->makeKeyAndOrderFront();
     int runs = 0;
     kit::PageLayout::modalHookForTesting() = [&](kit::PageLayout& p) {
