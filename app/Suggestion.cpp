@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppTamberDesign.h"
+#include "app/TextPrintable.h"
 #include "model/DefaultsAccess.h"
 #include "model/SplashTimeMonitor.h"
 #include "platform/appkit/PrintOperation.h"
@@ -22,62 +23,13 @@ KIT_DEFINE_CLASS(Suggestion, kit::Object, 0)
 
 namespace {
 
-constexpr float kLineHeight = 13;
-constexpr float kFontSize = 10;
 constexpr std::size_t kLineLength = 95;
 
 QString text(const char* key) { return QString::fromStdString(kit::localized("Pellum", key)); }
 
-// The text as printed lines: paragraphs broken at blanks to fit the line length.
-std::vector<std::string> linesOf(const std::string& t) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos <= t.size()) {
-        std::size_t end = t.find('\n', pos);
-        if (end == std::string::npos) end = t.size();
-        std::string para = t.substr(pos, end - pos);
-        while (para.size() > kLineLength) {
-            std::size_t cut = para.rfind(' ', kLineLength);
-            if (cut == std::string::npos || cut == 0) cut = kLineLength;
-            lines.push_back(para.substr(0, cut));
-            para.erase(0, cut + (para[cut] == ' ' ? 1 : 0));
-        }
-        lines.push_back(para);
-        pos = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
-// The text laid on sheets inside 36-point margins, one sheet after another.
-struct Suggestion::PrintView : kit::Printable {
-    kit::Size paper{612, 792};
-    float margin = 36;
-    std::vector<std::string> lines;
-    int linesPerPage() const { return std::max(1, int((paper.height - 2 * margin) / kLineHeight)); }
-    int pageCount() const { return std::max(1, int((lines.size() + linesPerPage() - 1) / linesPerPage())); }
-    bool knowsPagesFirstLast(int* first, int* last) override {
-        *first = 1;
-        *last = pageCount();
-        return true;
-    }
-    kit::Rect rectForPage(int n) override { return {0, float(n - 1) * paper.height, paper.width, paper.height}; }
-    void drawPageRect(const kit::Rect& r) override {
-        const int page = int(std::lround(r.origin.y / paper.height));
-        kit::PSContext& ctx = kit::currentContext();
-        ctx.setgray(0);
-        ctx.selectfont("Courier", kFontSize);
-        const int per = linesPerPage();
-        for (int i = 0; i < per; ++i) {
-            std::size_t at = std::size_t(page * per + i);
-            if (at >= lines.size()) break;
-            ctx.moveto(r.origin.x + margin, r.origin.y + paper.height - margin - kLineHeight * float(i + 1));
-            ctx.show(lines[at]);
-        }
-    }
-    std::string jobTitle() const override { return "Suggestion"; }
-};
+struct Suggestion::PrintView : TextPrintable {};
 
 Suggestion::Suggestion() {
     auto* contents = new QWidget;
@@ -196,7 +148,8 @@ bool Suggestion::reallyPrintSuggestion(const std::string& t) {
     if (!printView_) printView_ = std::make_unique<PrintView>();
     printView_->paper = printInfo()->paperSize;
     printView_->margin = 36;
-    printView_->lines = linesOf(t);
+    printView_->title = "Suggestion";
+    printView_->lines = TextPrintable::linesOf(t, kLineLength);
     kit::Ref<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(printView_.get());
     return op->runOperation();
 }

@@ -9,11 +9,15 @@
 
 #include "app/AppTamberDesign.h"
 #include "app/DrawPageLayout.h"
+#include "app/MainMenu.h"
 #include "app/YapDocument.h"
 #include "app/YapOutput.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/PrintOperation.h"
 #include "platform/foundation/Localized.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PSContext.h"
 
 namespace pellum {
 
@@ -25,6 +29,24 @@ YapControl*& sharedSlot() {
     static YapControl* shared = nullptr;
     return shared;
 }
+
+// The output's picture on one sheet of the paper, inside the margins, scaled to fit.
+struct OutputPrintable : kit::Printable {
+    kit::Size paper;
+    float margin = 24;
+    QImage picture;
+    std::string title;
+    kit::Rect rectForPage(int) override { return {0, 0, paper.width, paper.height}; }
+    void drawPageRect(const kit::Rect&) override {
+        if (picture.isNull()) return;
+        const float w = std::max(1.0f, paper.width - 2 * margin), h = std::max(1.0f, paper.height - 2 * margin);
+        const float s = std::min({1.0f, w / float(picture.width()), h / float(picture.height())});
+        const float pw = float(picture.width()) * s, ph = float(picture.height()) * s;
+        kit::Ref<kit::Bitmap> bitmap = kit::Bitmap::bitmapWithImage(picture);
+        kit::currentContext().drawImage(*bitmap, kit::Rect(margin, paper.height - margin - ph, pw, ph));
+    }
+    std::string jobTitle() const override { return title; }
+};
 
 }  // namespace
 
@@ -53,6 +75,10 @@ YapControl::YapControl() {
     contents->resize(640, 720);
     contents->show();
     outputWindow_->setDelegate(this);
+    outputWindow_->registerAction("changeLayout:", [this](kit::Object* s) { changeLayout(s); });
+    outputWindow_->registerAction("printDocument:", [this](kit::Object* s) { doPrint(s); });
+    MainMenu::installInWindow(outputWindow_.get());
+    contents->move(0, outputWindow_->menuBarHeight());  // below the menu bar
     QObject::connect(stopButton_, &QPushButton::clicked, [this] { outputView_->stop(); });
     outputView_->setTitleSink([this](const std::string& title) {
         outputWindow_->setTitle(title);
@@ -90,6 +116,26 @@ void YapControl::setPageSizeFromPrintInfo(kit::Object*) {
 void YapControl::changeLayout(kit::Object*) {
     if (DrawPageLayout::pageLayout()->runModalForUnitsPrintInfo(2, printInfo()) == kit::PageLayout::OK)
         setPageSizeFromPrintInfo();
+}
+
+void YapControl::windowDidBecomeKey(kit::Window*) {
+    if (AppTamberDesign* app = AppTamberDesign::shared()) app->setSharedPrintInfo(printInfo());
+}
+
+bool YapControl::doPrint(kit::Object*) {
+    PrintInfo* info = printInfo();
+    info->leftMargin = info->rightMargin = info->topMargin = info->bottomMargin = 24;
+    if (AppTamberDesign* app = AppTamberDesign::shared()) app->setSharedPrintInfo(info);
+    OutputPrintable printed;
+    printed.paper = info->paperSize;
+    printed.margin = 24;
+    printed.picture = outputView_->cacheWindow();
+    printed.title = kit::localized("Pellum", "PS Output Window");
+    kit::Ref<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(&printed);
+    if (op->runOperation()) return true;
+    if (!op->wasCancelled())
+        kit::runAlert(kit::localized("Pellum", "Print"), kit::localized("Pellum", "Cannot print:") + " " + op->error());
+    return false;
 }
 
 YapDocument* YapControl::newWindow(kit::Object*) {

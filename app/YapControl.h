@@ -42,6 +42,11 @@ public:
     void setPageSizeFromPrintInfo(kit::Object* sender = nullptr);
     // The page layout panel on the output's print settings.
     void changeLayout(kit::Object* sender = nullptr);
+    // Print: the output view inside 24-point margins of its print settings; NO when it
+    // failed or was cancelled.
+    bool doPrint(kit::Object* sender = nullptr);
+    // The output's print settings become the application's shared ones.
+    void windowDidBecomeKey(kit::Window* window) override;
 
     const std::vector<kit::Ref<YapDocument>>& codeWindows() const { return windows_; }
     // Quit: every edited code window asks; NO when one was cancelled.

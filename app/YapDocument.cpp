@@ -9,15 +9,21 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
+#include "app/AppTamberDesign.h"
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
+#include "app/MainMenu.h"
+#include "app/TextPrintable.h"
 #include "app/YapControl.h"
 #include "app/YapOutput.h"
 #include "canvas/GraphicView.h"
 #include "panels/Info.h"
+#include "panels/TextFinder.h"
 #include "platform/appkit/Alert.h"
+#include "platform/appkit/Beep.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/SavePanel.h"
@@ -125,6 +131,14 @@ kit::Ref<YapDocument> YapDocument::newForController(YapControl* controller) {
     doc->window_->registerAction("savePSAs:", [d](kit::Object* s) { d->savePSAs(s); });
     doc->window_->registerAction("execute:", [d](kit::Object* s) { d->execute(s); });
     doc->window_->registerAction("pasteIn:", [d](kit::Object* s) { d->pasteIn(s); });
+    doc->window_->registerAction("printDocument:", [d](kit::Object* s) { d->doPrint(s); });
+    doc->window_->registerAction("orderFrontFindPanel:", [d](kit::Object* s) { d->findPanel(s); });
+    doc->window_->registerAction("findNext:", [d](kit::Object* s) { d->findNext(s); });
+    doc->window_->registerAction("findPrevious:", [d](kit::Object* s) { d->findPrevious(s); });
+    doc->window_->registerAction("enterSelection:", [d](kit::Object* s) { d->enterSelection(s); });
+    doc->window_->registerAction("jumpToSelection:", [d](kit::Object* s) { d->jumpToSelection(s); });
+    MainMenu::installInWindow(doc->window_.get());
+    contents->move(0, doc->window_->menuBarHeight());  // below the menu bar
     ++unique;
     doc->name_ = untitled() + " " + std::to_string(unique);
     const std::string none;
@@ -330,6 +344,53 @@ void YapDocument::pasteIn(kit::Object*) {
         text_->paste();
     }
     orderCodeWindowFront();
+}
+
+PrintInfo* YapDocument::codePrintInfo() {
+    static kit::Ref<PrintInfo> info = [] {
+        AppTamberDesign* app = AppTamberDesign::shared();
+        kit::Ref<PrintInfo> made = app ? app->defaultPrintInfo() : kit::make<PrintInfo>();
+        made->leftMargin = made->rightMargin = made->topMargin = made->bottomMargin = 24;
+        return made;
+    }();
+    return info.get();
+}
+
+bool YapDocument::doPrint(kit::Object*) {
+    PrintInfo* info = codePrintInfo();
+    if (AppTamberDesign* app = AppTamberDesign::shared()) app->setSharedPrintInfo(info);
+    TextPrintable printed;
+    printed.paper = info->paperSize;
+    printed.margin = info->leftMargin;
+    printed.title = name_;
+    // Courier is 0.6 of its size wide.
+    const float column = TextPrintable::fontSize * 0.6f;
+    printed.lines = TextPrintable::linesOf(text(), std::size_t(std::max(1.0f, (info->paperSize.width - 2 * printed.margin) / column)));
+    kit::Ref<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(&printed);
+    if (op->runOperation()) return true;
+    if (!op->wasCancelled())
+        kit::runAlert(kit::localized("Pellum", "Print"), kit::localized("Pellum", "Cannot print:") + " " + op->error());
+    return false;
+}
+
+void YapDocument::findPanel(kit::Object* sender) {
+    TextFinder::sharedInstance()->orderFrontFindPanel(sender);
+    if (text_) text_->setFocus();
+}
+
+void YapDocument::findNext(kit::Object* sender) { TextFinder::sharedInstance()->findNext(sender); }
+
+void YapDocument::findPrevious(kit::Object* sender) { TextFinder::sharedInstance()->findPrevious(sender); }
+
+void YapDocument::enterSelection(kit::Object*) {
+    const QString selected = text_ ? text_->textCursor().selectedText() : QString();
+    if (selected.isEmpty()) return kit::beep();
+    // A selection across lines holds paragraph separators where the text has newlines.
+    TextFinder::sharedInstance()->setFindString(QString(selected).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void YapDocument::jumpToSelection(kit::Object*) {
+    if (text_) text_->ensureCursorVisible();
 }
 
 bool YapDocument::askToSave() {

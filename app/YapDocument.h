@@ -15,6 +15,7 @@ class QPlainTextEdit;
 namespace pellum {
 
 class YapControl;
+struct PrintInfo;
 
 class YapDocument : public kit::Object, public kit::WindowDelegate {
     KIT_CLASS(YapDocument)
@@ -61,6 +62,19 @@ public:
     void makeGraphic(kit::Object* sender = nullptr);
     // Pasted PostScript data is read as Latin-1; other pastes as text.
     void pasteIn(kit::Object* sender = nullptr);
+
+    // Print: the code on sheets of the code print settings, inside 24-point margins; NO
+    // when it failed or was cancelled.
+    bool doPrint(kit::Object* sender = nullptr);
+    // The print settings of code texts: the default page with 24-point margins, kept.
+    static PrintInfo* codePrintInfo();
+    // The shared find panel on the code: in front (the code keeps the keyboard), the next
+    // or previous occurrence, the selection as the search string (an empty one beeps).
+    void findPanel(kit::Object* sender = nullptr);
+    void findNext(kit::Object* sender = nullptr);
+    void findPrevious(kit::Object* sender = nullptr);
+    void enterSelection(kit::Object* sender = nullptr);
+    void jumpToSelection(kit::Object* sender = nullptr);
 
     const std::string& docName() const { return name_; }
     const std::string& directory() const { return directory_; }

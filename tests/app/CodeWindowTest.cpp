@@ -5,12 +5,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "MenuBarWindow.h"
+#include "app/AppTamberDesign.h"
 #include "app/MainMenu.h"
 #include "app/YapControl.h"
 #include "app/YapDocument.h"
@@ -18,6 +26,10 @@
 #include "model/DefaultsAccess.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
+#include "platform/appkit/PageLayout.h"
+#include "platform/appkit/PrintOperation.h"
+#include "panels/TextFinder.h"
+#include "platform/appkit/Beep.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/Task.h"
 
@@ -39,6 +51,8 @@ struct CodeWindows : testing_support::MenuBarWindow {
         for (const auto& w : std::vector<kit::Ref<YapDocument>>(control->codeWindows())) w->closeNow();
         kit::setAlertHook({});
         kit::setFilePanelHook({});
+        kit::PrintOperation::printPanelHookForTesting() = nullptr;
+        kit::PageLayout::modalHookForTesting() = nullptr;
         MenuBarWindow::TearDown();
     }
     YapOutput* output() const { return control->outputView(); }
@@ -54,6 +68,46 @@ struct CodeWindows : testing_support::MenuBarWindow {
 };
 
 bool haveGhostscript() { return !kit::Task::findProgram("gs").empty(); }
+
+// The item of a menu of the window's own menu bar, validated as the user opens it.
+QAction* windowItem(kit::Window* window, const QString& menu, const QString& title) {
+    auto* bar = window->widget()->findChild<QMenuBar*>();
+    if (!bar) return nullptr;
+    for (QAction* a : bar->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == menu && a->menu()) {
+            emit a->menu()->aboutToShow();
+            for (QAction* i : a->menu()->actions())
+                if (i->text().section('\t', 0, 0) == title) return i;
+        }
+    return nullptr;
+}
+
+// Prints through the window's Print... item into a PDF and gives the first sheet at 72 dpi.
+QImage printedSheet(kit::Window* window, const std::string& pdf) {
+    kit::PrintOperation::printPanelHookForTesting() = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    QAction* print = windowItem(window, "File", "Print...");
+    if (!print || !print->isEnabled()) return {};
+    print->trigger();
+    const QString png = QString::fromStdString(pdf + ".png");
+    QProcess gs;
+    gs.start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=png16m",
+                    "-r72", "-o", png, QString::fromStdString(pdf)});
+    if (!gs.waitForFinished(30000)) return {};
+    return QImage(png);
+}
+
+// The box of the pixels that are not white (image coordinates, top down).
+QRect inkOf(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 200) box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 TEST_F(CodeWindows, CodeRunsIntoTheViewWithTheTimeOrTheErrorInTheTitle) {
     if (!haveGhostscript()) GTEST_SKIP() << "no gs";
@@ -245,6 +299,110 @@ TEST_F(CodeWindows, UnreadableFilesAndDropsLoseNothing) {
     doc->setText("");
     doc->pasteIn();
     EXPECT_EQ(doc->text(), "(\u00e9)");
+}
+
+TEST_F(CodeWindows, PrintingPutsCodeAndOutputInside24PointMargins) {
+    if (!haveGhostscript()) GTEST_SKIP() << "no gs";
+    YapDocument* doc = control->createWindow();
+    // A line too long for the sheet is broken inside the right margin.
+    doc->setText(std::string(120, 'M') + "\n0 0 moveto");
+    const QImage code = printedSheet(doc->window(), folder + "/code.pdf");
+    ASSERT_FALSE(code.isNull());
+    EXPECT_EQ(code.size(), QSize(612, 792));
+    const QRect ink = inkOf(code);
+    EXPECT_GE(ink.left(), 24);
+    EXPECT_LE(ink.left(), 27);
+    EXPECT_LE(ink.right(), 612 - 24);
+    EXPECT_GE(ink.top(), 24);
+    EXPECT_LE(ink.top(), 32);
+    EXPECT_GT(ink.height(), 26);  // three lines
+    EXPECT_EQ(YapDocument::codePrintInfo()->bottomMargin, 24);
+    EXPECT_EQ(app->sharedPrintInfo(), YapDocument::codePrintInfo());
+
+    // The output: its picture inside the margins, its own settings at 24 points.
+    TBWriteDefaultBoolValue("GridShownInUserPS", false);
+    ASSERT_TRUE(run("1 0 0 setrgbcolor 0 0 100 100 rectfill"));
+    control->outputWindow()->makeKeyAndOrderFront();
+    const QImage out = printedSheet(control->outputWindow(), folder + "/output.pdf");
+    ASSERT_FALSE(out.isNull());
+    const QRect red = inkOf(out);
+    EXPECT_NEAR(red.left(), 24, 1);
+    EXPECT_GE(792 - 1 - red.bottom(), 24);
+    EXPECT_GT(red.width(), 80);
+    const QColor middle = out.pixelColor(red.center());
+    EXPECT_TRUE(middle.red() > 240 && middle.green() < 16 && middle.blue() < 16) << middle.name().toStdString();
+    EXPECT_EQ(control->printInfo()->leftMargin, 24);
+    EXPECT_EQ(app->sharedPrintInfo(), control->printInfo());
+}
+
+TEST_F(CodeWindows, FindCommandsOfTheMenuSearchTheCode) {
+    YapDocument* doc = control->createWindow();
+    doc->setText("abc foo def foo");
+    doc->orderCodeWindowFront();
+    TextFinder* finder = TextFinder::sharedInstance();
+    QAction* find = windowItem(doc->window(), "Edit", "Find Panel...");
+    ASSERT_TRUE(find && find->isEnabled());
+    find->trigger();
+    ASSERT_TRUE(finder->findPanel()->isVisible());
+    finder->findTextField()->setText("foo");
+    doc->orderCodeWindowFront();
+    auto selection = [doc] {
+        const QTextCursor c = doc->textView()->textCursor();
+        return std::pair(c.selectionStart(), c.selectionEnd());
+    };
+    const std::pair<int, int> first(4, 7), second(12, 15);
+    windowItem(doc->window(), "Edit", "Find Next")->trigger();
+    EXPECT_EQ(selection(), first);
+    windowItem(doc->window(), "Edit", "Find Next")->trigger();
+    EXPECT_EQ(selection(), second);
+    windowItem(doc->window(), "Edit", "Find Previous")->trigger();
+    EXPECT_EQ(selection(), first);
+
+    // The selection becomes the search string; an empty one only beeps.
+    QTextCursor c = doc->textView()->textCursor();
+    c.setPosition(8);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    doc->textView()->setTextCursor(c);
+    windowItem(doc->window(), "Edit", "Enter Selection")->trigger();
+    EXPECT_EQ(finder->findString(), "def");
+    c.clearSelection();
+    doc->textView()->setTextCursor(c);
+    const int beeps = kit::beepCount();
+    windowItem(doc->window(), "Edit", "Enter Selection")->trigger();
+    EXPECT_EQ(finder->findString(), "def");
+    EXPECT_EQ(kit::beepCount(), beeps + 1);
+}
+
+TEST_F(CodeWindows, MenuBarsSitAboveTheButtonsAndPageLayoutSizesTheOutput) {
+    YapDocument* doc = control->createWindow();
+    // Each window's bar leaves its buttons in sight.
+    for (auto [window, name] : {std::pair(doc->window(), "Run"), std::pair(control->outputWindow(), "")}) {
+        QPushButton* b = name[0] ? window->widget()->findChild<QPushButton*>(name) : control->stopButton();
+        ASSERT_TRUE(b && window->menuBar());
+        EXPECT_GE(b->mapTo(window->widget(), QPoint(0, 0)).y(), window->menuBarHeight()) << name;
+    }
+    control->outputWindow()->makeKeyAndOrderFront();
+    int runs = 0;
+    kit::PageLayout::modalHookForTesting() = [&](kit::PageLayout& p) {
+        ++runs;
+        p.landscapeButton()->click();
+        return int(runs == 1 ? kit::PageLayout::OK : kit::PageLayout::Cancel);
+    };
+    const kit::Size before = output()->frameSize();
+    QAction* layout = windowItem(control->outputWindow(), "File", "Page Layout...");
+    ASSERT_TRUE(layout && layout->isEnabled());
+    layout->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(output()->frameSize().width, before.height);
+    EXPECT_EQ(output()->frameSize().height, before.width);
+    // Cancelled: the view stays.
+    const kit::Size after = output()->frameSize();
+    windowItem(control->outputWindow(), "File", "Page Layout...")->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(output()->frameSize().width, after.width);
+    EXPECT_EQ(output()->frameSize().height, after.height);
+    control->printInfo()->paperSize = before;
+    control->setPageSizeFromPrintInfo();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,13 @@ TEST_F(PanelCommands, TheSplashShowsTheVersionObjectsString) {
     Version v;
     v.setVersion("2.5", "Dec 27 2026");
     EXPECT_EQ(v.versionString(), "V2 rev:0.5 Dec 27 2026");
+    // The panel shows the values and the string is read from its fields.
+    ASSERT_TRUE(v.panel());
+    EXPECT_EQ(v.majorVersionField()->text(), "2");
+    EXPECT_EQ(v.minorVersionField()->text(), "0.5");
+    EXPECT_EQ(v.dateField()->text(), "Dec 27 2026");
+    v.minorVersionField()->setText("0.75");
+    EXPECT_EQ(v.versionString(), "V2 rev:0.8 Dec 27 2026");
     v.setVersion("junk", "");
     EXPECT_EQ(v.versionString(), "V0 rev:0.0 ");
     EXPECT_EQ(SplashTimeMonitor::versionString(), Version::new_()->versionString());
