@@ -346,11 +346,14 @@ bool GraphicView::addLinkToGraphicAtUpdate(DataLink* l, kit::Ref<Graphic> graphi
         linkManager_->addLinkAt(l, *sel);
     }
     if (update == -1) {
-        if (auto* page = dynamic_cast<PageLink*>(l); page && page->kitLink()) page->kitLink()->updateDestination();
+        auto* page = dynamic_cast<PageLink*>(l);
+        if (page && page->kitLink()) page->kitLink()->updateDestination();
         Graphic* found = findGraphicInSelection(*sel);
         if (!found || !found->isValid()) {
-            kit::runAlert(kit::localized("tamberLib", "Import Link"),
-                          kit::localized("tamberLib", "Unable to import linked data."));
+            // A failed update has said so already.
+            if (!page || !page->kitLink() || !page->kitLink()->sourceMissing())
+                kit::runAlert(kit::localized("tamberLib", "Import Link"),
+                              kit::localized("tamberLib", "Unable to import linked data."));
             removeGraphic(graphic.get());
             return false;
         }

@@ -1,7 +1,9 @@
 #include "canvas/PageLinks.h"
 
 #include "canvas/GraphicView.h"
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/Pasteboard.h"
+#include "platform/foundation/Localized.h"
 
 namespace pellum {
 
@@ -134,6 +136,17 @@ void PageLinkManager::didBreakLink(kit::DataLink* link) {
     }
     if (pages_)
         for (GraphicView* p : pages_()) p->breakLinkAndRedrawOutlines(page.get());
+}
+
+void PageLinkManager::linkUpdateFailed(kit::DataLink* link) {
+    kit::runAlert(kit::localized("tamberLib", "Import Link"), kit::localized("tamberLib", "Unable to import linked data."));
+    if (!link || !pages_) return;
+    auto sel = fromKitSelection(link->destinationSelection());
+    for (GraphicView* page : pages_())
+        if (page->findGraphicInSelection(*sel)) {
+            page->updateLinksPanel();
+            return;
+        }
 }
 
 void PageLinkManager::redrawLinkOutlines() {

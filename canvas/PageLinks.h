@@ -87,6 +87,8 @@ public:
     bool pasteFromPasteboardAt(kit::Pasteboard& pasteboard, const kit::Selection& selection) override;
     bool importFileAt(const std::string& path, const kit::Selection& selection) override;
     void didBreakLink(kit::DataLink* link) override;
+    // Alerts, and shows the link as broken in the links panel.
+    void linkUpdateFailed(kit::DataLink* link) override;
     void redrawLinkOutlines() override;
     void didEditLinks() override;
     bool copyToPasteboardAt(kit::Pasteboard& pasteboard, int page, const kit::Selection& selection) override;

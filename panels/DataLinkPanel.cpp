@@ -115,7 +115,9 @@ void DataLinkPanel::loadNib() {
 std::string DataLinkPanel::sourceText() const {
     if (!link_) return kit::localized("Pellum", multiple_ ? "Multiple links" : "No link selected");
     std::string s = link_->sourceFilename();
-    if (link_->disposition() == DataLink::Broken) s += " (" + kit::localized("Pellum", "broken") + ")";
+    auto* page = dynamic_cast<PageLink*>(link_.get());
+    const bool missing = page && page->kitLink() && page->kitLink()->sourceMissing();
+    if (link_->disposition() == DataLink::Broken || missing) s += " (" + kit::localized("Pellum", "broken") + ")";
     if (multiple_) s = kit::localized("Pellum", "Multiple links") + ": " + s;
     return s;
 }

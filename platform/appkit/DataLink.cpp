@@ -400,6 +400,7 @@ bool DataLinkManager::update(DataLink* link) {
         ok = readSource(*link, scratch) && delegate_->pasteFromPasteboardAt(scratch, link->destinationSelection_);
     }
     link->sourceMissing_ = !ok;
+    if (!ok) delegate_->linkUpdateFailed(link);
     return ok;
 }
 
@@ -411,8 +412,10 @@ void DataLinkManager::updateAllFromSource(const std::string& path, bool continuo
     for (const auto& l : std::vector<Ref<DataLink>>(destinations_)) {
         if (l->sourcePath_ != path) continue;
         const int mode = l->updateMode_;
-        if (mode == DataLink::UpdateContinuously || (!continuous && mode == DataLink::UpdateWhenSourceSaved))
-            if (sourceStamp(path) != l->stamp_) update(l.get());
+        if (mode != DataLink::UpdateContinuously && (continuous || mode != DataLink::UpdateWhenSourceSaved)) continue;
+        // A source that has gone is an update that fails, once.
+        const std::string stamp = sourceStamp(path);
+        if (stamp != l->stamp_ || (stamp.empty() && !l->sourceMissing_)) update(l.get());
     }
 }
 

@@ -121,6 +121,8 @@ public:
     virtual bool pasteFromPasteboardAt(Pasteboard& pasteboard, const Selection& selection) = 0;
     virtual bool importFileAt(const std::string& path, const Selection& selection) = 0;
     virtual void didBreakLink(DataLink* link) { (void)link; }
+    // Destination: an update found no source data, or data that could not be used.
+    virtual void linkUpdateFailed(DataLink* link) { (void)link; }
     virtual void redrawLinkOutlines() {}
     virtual void didEditLinks() {}
     // Source: writes the data of the selection of a page; false when it names nothing.

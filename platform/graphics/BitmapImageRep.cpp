@@ -78,6 +78,74 @@ int keepTIFFMessage(TIFF*, void* user, const char* module, const char* fmt, va_l
 }
 int ignoreTIFFMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Samples of 16 bits in strips, one pixel's samples together: grey, RGB or CMYK, with an
+// alpha sample or not. The RGBA reader takes 16-bit CMYK not at all, so these are read by
+// rows. Answers false when the file is of another kind.
+bool isTIFF16BitRows(TIFF* tif) {
+    std::uint16_t bits = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, spp = 1, inkset = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    if (bits != 16 || TIFFIsTiled(tif) || planar != PLANARCONFIG_CONTIG) return false;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE: return spp >= 1;
+    case PHOTOMETRIC_RGB: return spp >= 3;
+    case PHOTOMETRIC_SEPARATED:
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+        return inkset == INKSET_CMYK && spp >= 4;
+    default: return false;
+    }
+}
+
+// The picture is allocated once the first row has decoded; the first libtiff error stops it.
+Ref<Bitmap> readTIFF16BitRows(TIFF* tif, std::uint32_t w, std::uint32_t h, const std::string& message) {
+    std::uint16_t photometric = 0, spp = 1, extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+    // The first extra sample is alpha when the file says so.
+    int alphaKind = EXTRASAMPLE_UNSPECIFIED;
+    if (extraCount > 0 && extra && spp > colours) alphaKind = extra[0];
+    const bool hasAlpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    if (rowBytes < tmsize_t(std::size_t(w) * spp * 2)) return nullptr;
+    std::vector<std::uint16_t> row(std::size_t(rowBytes + 1) / 2);
+    QImage img;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || !message.empty()) return nullptr;
+        if (y == 0) {
+            img = QImage(int(w), int(h), hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            if (img.isNull()) return nullptr;
+        }
+        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint16_t* s = row.data() + std::size_t(x) * spp;
+            int r, g, b;
+            if (colours == 3) {
+                r = s[0] >> 8, g = s[1] >> 8, b = s[2] >> 8;
+            } else if (colours == 4) {
+                const int k = 255 - (s[3] >> 8);
+                r = (255 - (s[0] >> 8)) * k / 255, g = (255 - (s[1] >> 8)) * k / 255, b = (255 - (s[2] >> 8)) * k / 255;
+            } else {
+                r = g = b = photometric == PHOTOMETRIC_MINISWHITE ? 255 - (s[0] >> 8) : s[0] >> 8;
+            }
+            if (!hasAlpha) {
+                out[x] = qRgb(r, g, b);
+                continue;
+            }
+            const int a = s[colours] >> 8;
+            if (alphaKind == EXTRASAMPLE_UNASSALPHA)
+                r = r * a / 255, g = g * a / 255, b = b * a / 255;
+            out[x] = qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+        }
+    }
+    return make<Bitmap>(std::move(img));
+}
+
 // JPEG -----------------------------------------------------------------------------------------
 
 struct JPEGError {
@@ -180,6 +248,27 @@ int gifRead(GifFileType* gif, GifByteType* buf, int n) {
     return int(k);
 }
 
+// Whether the compressed rows that start at `at` (the code-size byte, then sub-blocks) are
+// all present and could fill `pixels`: each LZW code gives at most one pixel more than the
+// code before it, up to the table's 4096 entries.
+bool gifRowsPresent(const Bytes& data, std::size_t at, std::uint64_t pixels) {
+    if (at >= data.size()) return false;
+    const unsigned codeBits = std::max(unsigned(data[at]) + 1, 2u);
+    std::uint64_t bytes = 0;
+    for (std::size_t p = at + 1;;) {
+        if (p >= data.size()) return false;
+        const std::size_t n = data[p];
+        if (n == 0) break;
+        if (n > data.size() - p - 1) return false;
+        bytes += n;
+        p += n + 1;
+    }
+    const std::uint64_t codes = bytes * 8 / codeBits;
+    const std::uint64_t rising = std::min<std::uint64_t>(codes, 4096);
+    const std::uint64_t most = rising * (rising + 1) / 2 + (codes - rising) * 4096;
+    return most >= pixels;
+}
+
 }  // namespace
 
 Ref<Bitmap> BitmapImageRep::decodeTIFF(const Bytes& data, std::string* error) {
@@ -216,6 +305,11 @@ Ref<Bitmap> BitmapImageRep::decodeTIFF(const Bytes& data, std::string* error) {
     if (!message.empty()) {
         TIFFClose(tif);
         return fail("the TIFF picture is damaged");
+    }
+    if (isTIFF16BitRows(tif)) {
+        Ref<Bitmap> bitmap = readTIFF16BitRows(tif, w, h, message);
+        TIFFClose(tif);
+        return bitmap ? bitmap : fail("the TIFF picture cannot be decoded");
     }
     std::vector<std::uint32_t> raster(std::size_t(w) * h);
     // The first error stops the reading.
@@ -300,6 +394,9 @@ Ref<Bitmap> BitmapImageRep::decodeGIF(const Bytes& data, std::string* error) {
             return fail("the GIF frame lies outside its picture");
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (!map) return fail("the GIF picture has no colours");
+        // The image descriptor has read the code-size byte and nothing after it.
+        if (src.pos == 0 || !gifRowsPresent(data, src.pos - 1, std::uint64_t(d.Width) * std::uint64_t(d.Height)))
+            return fail("the GIF picture is cut short");
         QImage img(sw, sh, QImage::Format_ARGB32);
         img.fill(Qt::transparent);
         std::vector<GifPixelType> line(std::size_t(d.Width));

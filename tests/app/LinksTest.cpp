@@ -188,6 +188,36 @@ TEST_F(DocumentLinks, LinkedFileFollowsItsFileAndNeverModeBreaksAway) {
     EXPECT_EQ(panel->link(), nullptr);
 }
 
+// The source file gone, an update says so and the panel shows the link broken; the picture
+// stays, and the link works again once the file is back.
+TEST_F(DocumentLinks, AnUpdateFromAMissingFileAlertsAndShowsTheLinkBroken) {
+    LinkedPicture made = linkedPicture();
+    ASSERT_TRUE(made.link);
+    GraphicView* v = made.doc->canvas();
+    DataLinkPanel* panel = DataLinkPanel::instance();
+    panel->loadPanel();
+    v->selectAll();
+    v->updateInspector();
+    ASSERT_EQ(panel->link(), made.link.get());
+    alerts.clear();
+    std::remove(made.png.c_str());
+    auto* manager = dynamic_cast<PageLinkManager*>(v->linkManager());
+    manager->platformManager().fileDidChange(made.png);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Import Link");
+    EXPECT_EQ(alerts[0].message, "Unable to import linked data.");
+    EXPECT_EQ(panel->sourceText(), made.png + " (broken)");
+    ASSERT_EQ(v->glist().size(), 1u);
+    EXPECT_EQ(made.image->image()->size().width, 30);
+    panel->updateNow();
+    EXPECT_EQ(alerts.size(), 2u);
+    QImage(45, 20, QImage::Format_RGB32).save(QString::fromStdString(made.png));
+    panel->updateNow();
+    EXPECT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(made.image->image()->size().width, 45);
+    EXPECT_EQ(panel->sourceText(), made.png);
+}
+
 TEST_F(DocumentLinks, PanelLetsGoOfAClosedDocument) {
     LinkedPicture made = linkedPicture();
     ASSERT_TRUE(made.link);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include "platform/graphics/BitmapImageRep.h"
@@ -190,6 +191,90 @@ TEST(ImageReaders, DataCutShortIsRefusedBeforeThePictureIsAllocated) {
     ASSERT_GT(whole.size(), 1000u);
     EXPECT_FALSE(BitmapImageRep::imageRepWithData(cut, &error));
     EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
+}
+
+// 16-bit TIFFs as other programs write them (LZW with the horizontal predictor, several
+// strips), read by rows: each pixel is one of four colours, given in each colour space.
+TEST(ImageReaders, SixteenBitTIFFsReadInEveryColourSpace) {
+    struct Case {
+        const char* name;
+        std::uint16_t photometric, samples, extra;
+        std::uint16_t colour[4][5];
+    };
+    const std::uint16_t F = 65535, H = 32768;
+    // The colours shown: white, red, green, blue (grey: white, three greys).
+    const Case cases[] = {
+        {"rgb", PHOTOMETRIC_RGB, 3, 0, {{F, F, F}, {F, 0, 0}, {0, F, 0}, {0, 0, F}}},
+        {"cmyk", PHOTOMETRIC_SEPARATED, 4, 0, {{0, 0, 0, 0}, {0, F, F, 0}, {F, 0, F, 0}, {F, F, 0, 0}}},
+        {"grey", PHOTOMETRIC_MINISBLACK, 1, 0, {{F}, {0x4C00}, {0x9600}, {0x1D00}}},
+        {"white-is-zero", PHOTOMETRIC_MINISWHITE, 1, 0, {{0}, {F - 0x4C00}, {F - 0x9600}, {F - 0x1D00}}},
+        {"rgba", PHOTOMETRIC_RGB, 4, EXTRASAMPLE_UNASSALPHA, {{F, F, F, F}, {F, 0, 0, H}, {0, F, 0, F}, {0, 0, F, 0}}},
+    };
+    const QRgb shown[][4] = {
+        {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        {qRgb(255, 255, 255), qRgb(76, 76, 76), qRgb(150, 150, 150), qRgb(29, 29, 29)},
+        {qRgb(255, 255, 255), qRgb(76, 76, 76), qRgb(150, 150, 150), qRgb(29, 29, 29)},
+        {qRgba(255, 255, 255, 255), qRgba(128, 0, 0, 128), qRgba(0, 255, 0, 255), qRgba(0, 0, 0, 0)},
+    };
+    const int w = 40, h = 6;
+    auto colourAt = [](int x, int y) { return (x / 3 + y) % 4; };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + "sixteen-" + c.name + ".tif";
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+        if (c.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+        if (c.extra) {
+            std::uint16_t kinds[] = {c.extra};
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
+        }
+        std::vector<std::uint16_t> row(std::size_t(w) * c.samples);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                for (int s = 0; s < c.samples; ++s) row[std::size_t(x) * c.samples + s] = c.colour[colourAt(x, y)][s];
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0), 1);
+        }
+        TIFFClose(t);
+        QImage ours = readOurs(path);
+        ASSERT_EQ(ours.size(), QSize(w, h));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb got = ours.pixel(x, y), want = shown[i][colourAt(x, y)];
+                wrong += std::abs(qRed(got) - qRed(want)) > 1 || std::abs(qGreen(got) - qGreen(want)) > 1 ||
+                         std::abs(qBlue(got) - qBlue(want)) > 1 || std::abs(qAlpha(got) - qAlpha(want)) > 1;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A GIF whose compressed rows end before the picture is full is refused before the picture
+// is allocated: one cut in the middle of its rows, one of 8192 x 8192 whose rows are 3 bytes.
+TEST(ImageReaders, AGIFCutShortIsRefusedBeforeThePictureIsAllocated) {
+    Bytes plain = fileBytes(corpus("gif/plain.gif"));
+    ASSERT_GT(plain.size(), 1000u);
+    Bytes cut(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2));
+    const Bytes tiny = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x20, 0x80, 0, 0,  // screen, 2 colours
+                        0, 0, 0, 255, 255, 255,                                          // colour table
+                        ',', 0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 0,                      // frame
+                        2, 3, 0x44, 0x01, 0x00, 0,                                       // rows
+                        ';'};
+    for (const Bytes* gif : std::initializer_list<const Bytes*>{&cut, &tiny}) {
+        std::string error;
+        EXPECT_FALSE(BitmapImageRep::imageRepWithData(*gif, &error));
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
