@@ -1,6 +1,7 @@
 // TextGraphic: editing in place. The window's field editor is laid over the graphic in
 // the canvas's edit view, takes the text and the keyboard, grows with the text, and at
 // the end hands the text back as RTF with the links of its character ranges.
+#include <algorithm>
 #include <cmath>
 
 #include "model/AppServices.h"
@@ -48,7 +49,11 @@ bool TextGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
     }
     kit::View* cv = view ? view->canvasView() : nullptr;
     kit::Point p = cv ? cv->convertPointFromView(up.location, nullptr) : up.location;
+    kit::Point p0 = cv ? cv->convertPointFromView(event.location, nullptr) : event.location;
     bounds_ = {p.x, p.y, 0, 0};
+    // A drag gives the text a box of its own to wrap in; a click leaves the text to grow.
+    float dx = std::fabs(p.x - p0.x), dy = std::fabs(p.y - p0.y);
+    if (dx > 3 || dy > 3) bounds_ = {std::min(p.x, p0.x), std::min(p.y, p0.y), std::max(dx, 5.0f), std::max(dy, 1.0f)};
     recalcOuterBounds();
     deselect();
     return view && kit::pointInRect(p, view->bounds());
@@ -109,10 +114,13 @@ void TextGraphic::prepareFieldEditor() {
     fe->maxSize = maxSize;
     fe->verticallyResizable = true;
     if (!richTextData_) {
-        fe->horizontallyResizable = true;
-        fe->widthTracksView = false;
+        // An empty text with a box (dragged out) wraps at the box and grows down.
+        bool boxed = bounds_.size.width > 0 && bounds_.size.height > 0;
+        fe->horizontallyResizable = !boxed;
+        fe->widthTracksView = boxed;
         fe->setFrame(canvasToEditView(graphicView_, editView_, B));
-        fe->setContainerSize({E.origin.x + E.size.width - B.origin.x, fe->containerSize().height});
+        fe->setContainerSize({boxed ? B.size.width : E.origin.x + E.size.width - B.origin.x,
+                              fe->containerSize().height});
         kit::TextAttributes& typing = fe->typingAttributes();
         typing.paragraph.alignment = kit::LeftTextAlignment;
         typing.underline = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -25,8 +26,10 @@ struct State {
     float size = 12;
     int color = 0;
     bool underline = false;
+    bool strikethrough = false;
     int superscript = 0;
     float offset = 0;
+    int sizeProportion = 10000;  // size of raised or lowered text, in hundredths of a percent
     ParagraphStyle para;
 };
 
@@ -76,8 +79,13 @@ public:
                 if (st.dest == Dest::FontTable) endFontEntry();
                 if (depth == 1) endParagraph(st, false);
                 if (stack.empty()) break;
+                // The proportion is written in a group of its own and holds for the enclosing one.
+                int proportion = st.sizeProportion;
+                bool proportionSet = proportionSet_;
+                proportionSet_ = false;
                 st = stack.back();
                 stack.pop_back();
+                if (proportionSet) st.sizeProportion = proportion;
                 if (--depth == 0) break;
             } else if (c == '\\') {
                 ++i_;
@@ -93,6 +101,9 @@ public:
         }
         flush(st);
         endParagraph(st, false);
+        // A final paragraph mark closes the last paragraph and starts no new one.
+        if (out_.length() > 0 && out_.length() == lastBreakEnd_ && out_.string().back() == u'\n')
+            out_.replace(out_.length() - 1, 1, u"");
         return std::move(out_);
     }
 
@@ -143,15 +154,31 @@ private:
         std::string family = it != fonts_.end() && !it->second.family.empty() ? it->second.family : "Helvetica";
         std::string key = family + char('0' + st.bold + 2 * st.italic);
         auto n = names_.find(key);
-        if (n == names_.end()) n = names_.emplace(key, FontManager::postScriptName(family, st.bold, st.italic)).first;
+        if (n == names_.end()) n = names_.emplace(key, fontName(family, st.bold, st.italic)).first;
         a.fontName = n->second;
         a.fontSize = st.size;
+        if ((st.superscript != 0 || st.offset != 0) && st.sizeProportion != 10000)
+            a.fontSize = std::max(0.5f, std::round(st.size * st.sizeProportion / 5000.0f) / 2);  // half points
+        a.strikethrough = st.strikethrough;
         if (st.color > 0 && static_cast<size_t>(st.color) < colors_.size()) a.color = colors_[st.color];
         a.underline = st.underline;
         a.superscript = st.superscript;
         a.baselineOffset = st.offset;
         a.paragraph = st.para;
         return a;
+    }
+
+    // The face of a font table entry: an entry may name a face itself ("DejaVuSans-ExtraLight")
+    // where the family and traits cannot reach it.
+    static std::string fontName(const std::string& entry, bool bold, bool italic) {
+        std::string family;
+        bool b = false, i = false;
+        FontManager::familyAndTraits(entry, &family, &b, &i);
+        if (family != entry && !family.empty()) {
+            if (b == bold && i == italic) return entry;
+            return FontManager::postScriptName(family, bold, italic);
+        }
+        return FontManager::postScriptName(entry, bold, italic);
     }
 
     void endFontEntry() {
@@ -172,6 +199,7 @@ private:
         if (withBreak) {
             put(const_cast<State&>(st), u'\n');
             flush(st);
+            lastBreakEnd_ = out_.length();
         }
         if (out_.length() > paraStart_) out_.setParagraphOfTail(paraStart_, st.para);
         paraStart_ = out_.length();
@@ -246,6 +274,13 @@ private:
         if (skip_ > 0) { --skip_; return; }
         flush(st);
         if (w == "uc") { st.uc = std::max(0, std::min(p, 16)); return; }
+        if (w == "updnprop") {
+            if (hasParam && p > 0) {
+                st.sizeProportion = std::min(p, 100000);
+                proportionSet_ = wasIgnorable;
+            }
+            return;
+        }
         if (w == "fonttbl") { st.dest = Dest::FontTable; return; }
         if (w == "colortbl") { st.dest = Dest::ColorTable; color_ = {}; return; }
         if (wasIgnorable || isSkippedDestination(w)) { st.dest = Dest::Skip; return; }
@@ -280,7 +315,7 @@ private:
         else if (w == "deff") deff_ = p;
         else if (w == "plain") {
             st.font = -1; st.bold = st.italic = st.underline = false; st.size = 12; st.color = 0;
-            st.superscript = 0; st.offset = 0;
+            st.superscript = 0; st.offset = 0; st.strikethrough = false; st.sizeProportion = 10000;
         } else if (w == "pard") st.para = ParagraphStyle();
         else if (w == "f") st.font = p;
         else if (w == "fs") { if (hasParam && p > 0) st.size = std::min(p, 32000) / 2.0f; }
@@ -289,6 +324,7 @@ private:
         else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "ulwave" || w == "uldash")
             st.underline = on;
         else if (w == "ulnone") st.underline = false;
+        else if (w == "strike" || w == "striked") st.strikethrough = on;
         else if (w == "cf") st.color = p;
         else if (w == "super") st.superscript = 1;
         else if (w == "sub") st.superscript = -1;
@@ -307,7 +343,10 @@ private:
                 st.para.lineHeightMultiple = st.para.lineSpacing * 20 / 240.0f;
                 st.para.lineSpacing = 0;
             }
-        } else if (w == "tx" || w == "tb") {
+        } else if (w == "li") st.para.leftIndent = twips(p);
+        else if (w == "fi") st.para.firstLineIndent = twips(p);
+        else if (w == "ri") st.para.rightIndent = twips(p);
+        else if (w == "tx" || w == "tb") {
             if (st.para.tabStops.size() < RTFReader::maxTabStops) st.para.tabStops.push_back(twips(p));
         }
     }
@@ -334,6 +373,8 @@ private:
     std::map<std::string, std::string> names_;
     std::u16string pending_;
     size_t paraStart_ = 0;
+    size_t lastBreakEnd_ = 0;      // the text's length after the last paragraph mark
+    bool proportionSet_ = false;   // the group being closed set a size proportion
     TextStorage out_;
 };
 

@@ -42,6 +42,9 @@ void paragraphControls(std::string& out, const ParagraphStyle& p) {
     out += align[p.alignment >= 0 && p.alignment <= 4 ? p.alignment : 0];
     if (p.spaceBefore != 0) out += "\\sb" + num(p.spaceBefore, 20);
     if (p.spaceAfter != 0) out += "\\sa" + num(p.spaceAfter, 20);
+    if (p.firstLineIndent != 0) out += "\\fi" + num(p.firstLineIndent, 20);
+    if (p.leftIndent != 0) out += "\\li" + num(p.leftIndent, 20);
+    if (p.rightIndent != 0) out += "\\ri" + num(p.rightIndent, 20);
     if (p.lineHeightMultiple > 0) out += "\\sl" + num(p.lineHeightMultiple, 240) + "\\slmult1";
     else if (p.lineSpacing != 0) out += "\\sl" + num(p.lineSpacing, 20) + "\\slmult0";
     for (float t : p.tabStops) out += "\\tx" + num(t, 20);
@@ -60,6 +63,8 @@ std::string RTFWriter::write(const TextStorage& text) {
             Face f;
             std::string family;
             FontManager::familyAndTraits(a.fontName, &family, &f.bold, &f.italic);
+            // A face the family and traits do not reach (ExtraLight, Condensed) is named itself.
+            if (FontManager::postScriptName(family, f.bold, f.italic) != a.fontName) family = a.fontName;
             size_t k = 0;
             while (k < families.size() && families[k] != family) ++k;
             if (k == families.size()) families.push_back(family);
@@ -92,6 +97,7 @@ std::string RTFWriter::write(const TextStorage& text) {
         if (f.bold) controls += "\\b";
         if (f.italic) controls += "\\i";
         if (a.underline) controls += "\\ul";
+        if (a.strikethrough) controls += "\\strike";
         if (!(a.color == RGBColor()))
             controls += "\\cf" + std::to_string(std::find(colors.begin(), colors.end(), a.color) - colors.begin() + 1);
         if (a.superscript > 0) controls += "\\super";
@@ -137,7 +143,14 @@ std::string RTFWriter::write(const TextStorage& text) {
                 }
             }
         }
+        // Readers that keep the raised state across \plain would raise the rest too.
+        if (r.length > 0) {
+            if (a.superscript != 0) out += "\\nosupersub ";
+            if (a.baselineOffset != 0) out += "\\up0 ";
+        }
     }
+    // A final paragraph mark only closes the last paragraph: an ending line break needs one more.
+    if (!s.empty() && s.back() == u'\n') out += "\\par\n";
     out += "}\n";
     return out;
 }

@@ -202,6 +202,7 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
                 fr.fontSize = a.fontSize;
                 fr.color = a.color;
                 fr.underline = a.underline;
+                fr.strikethrough = a.strikethrough;
                 fr.shift = a.baselineOffset + (a.superscript > 0 ? a.fontSize * 0.33f : a.superscript < 0 ? -a.fontSize * 0.2f : 0);
                 x += fr.width;
                 bool space = justify && e == j + 1 && isSpace(s[j]);
@@ -312,6 +313,8 @@ void TextLayout::draw(PSContext& ctx, float x, float top) const {
             ctx.moveto(bx, by);
             ctx.show(fr.utf8);
             if (fr.underline) ctx.rectfill(bx, by - fr.fontSize * 0.12f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
+            if (fr.strikethrough)
+                ctx.rectfill(bx, by + fr.fontSize * 0.28f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
         }
     }
 }

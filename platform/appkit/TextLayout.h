@@ -23,6 +23,7 @@ struct TextFragment {
     float fontSize = 12;
     RGBColor color;
     bool underline = false;
+    bool strikethrough = false;
 };
 
 struct TextLine {

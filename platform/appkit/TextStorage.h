@@ -20,6 +20,9 @@ struct ParagraphStyle {
     float lineSpacing = 0;   // points; 0 is single, negative is exact
     float lineHeightMultiple = 0;  // lines; 0 when lineSpacing applies
     std::vector<float> tabStops;  // points from the left edge, ascending
+    float leftIndent = 0;       // points from the left edge
+    float firstLineIndent = 0;  // points from leftIndent, for the first line
+    float rightIndent = 0;      // points from the right edge
     bool operator==(const ParagraphStyle&) const = default;
 };
 
@@ -33,6 +36,7 @@ struct TextAttributes {
     float fontSize = 12;
     RGBColor color;
     bool underline = false;
+    bool strikethrough = false;
     int superscript = 0;        // 1 superscript, -1 subscript
     float baselineOffset = 0;   // points, up positive
     ParagraphStyle paragraph;

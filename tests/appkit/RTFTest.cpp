@@ -203,3 +203,78 @@ TEST(RTFReader, DamagedDataGivesAClearErrorOrBoundedText) {
     // Control characters are no text, however they are written.
     EXPECT_EQ(RTFReader::read("{\\rtf1 a\\'08\\u7?b\\'09c}").utf8(), "ab\tc");
 }
+
+// Each styled text goes out and comes back exactly; the written RTF holds what other
+// readers need.
+TEST(RTFWriter, StylesFacesAndParagraphEndsComeBack) {
+    struct Piece { const char* text; void (*style)(TextAttributes&); };
+    struct Case { const char* name; std::vector<Piece> pieces; const char* mustHave; };
+    auto plain = [](TextAttributes&) {};
+    const Case cases[] = {
+        {"superscript ends", {{"x", plain}, {"2", [](TextAttributes& a) { a.superscript = 1; }}, {" rest", plain}},
+         "2\\nosupersub "},
+        {"subscript ends", {{"H", plain}, {"2", [](TextAttributes& a) { a.superscript = -1; }}, {"O", plain}},
+         "2\\nosupersub "},
+        {"raised ends", {{"a", plain}, {"up", [](TextAttributes& a) { a.baselineOffset = 3; }}, {"b", plain}},
+         "up\\up0 "},
+        {"strikethrough", {{"gone", [](TextAttributes& a) { a.strikethrough = true; }}, {" kept", plain}}, "\\strike"},
+        {"indents", {{"one\n", [](TextAttributes& a) {
+                          a.paragraph.leftIndent = 36;
+                          a.paragraph.firstLineIndent = -18;
+                          a.paragraph.rightIndent = 9;
+                      }},
+                     {"two", plain}},
+         "\\fi-360\\li720\\ri180"},
+        {"ending line break", {{"a\nb\n", plain}}, nullptr},
+        {"ending empty lines", {{"a\n\n", plain}}, nullptr},
+        {"only a line break", {{"\n", plain}}, nullptr},
+        {"extra light", {{"thin", [](TextAttributes& a) { a.fontName = "DejaVuSans-ExtraLight"; }}}, nullptr},
+        {"condensed bold", {{"narrow", [](TextAttributes& a) { a.fontName = "DejaVuSansCondensed-Bold"; }},
+                            {" wide", [](TextAttributes& a) { a.fontName = "DejaVuSans-Bold"; }}},
+         nullptr},
+        {"standard faces", {{"r", [](TextAttributes& a) { a.fontName = "Times-Roman"; }},
+                            {"bi", [](TextAttributes& a) { a.fontName = "Times-BoldItalic"; }},
+                            {"unknown", [](TextAttributes& a) { a.fontName = "NoSuchFace-Light"; }}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStorage t;
+        for (const auto& p : c.pieces) {
+            TextAttributes a;
+            p.style(a);
+            t.appendUtf8(p.text, a);
+        }
+        std::string rtf = RTFWriter::write(t);
+        TextStorage back = RTFReader::read(rtf);
+        EXPECT_EQ(back.utf8(), t.utf8()) << rtf;
+        EXPECT_TRUE(back.runs() == t.runs()) << rtf;
+        if (c.mustHave) EXPECT_NE(rtf.find(c.mustHave), std::string::npos) << rtf;
+    }
+}
+
+TEST(RTFReader, ForeignStrikethroughIndentsRaisedSizeAndFinalParagraphMark) {
+    TextStorage t = RTFReader::read(
+        "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\pard\\li720\\fi-360\\ri360 {\\strike gone}{\\strike\\strike0 kept}"
+        " {\\fs22{\\*\\updnprop8000}\\up7 hi}{\\fs22\\dn2 lo} after\\par"
+        "\\pard second\\par}");
+    EXPECT_EQ(t.utf8(), "gonekept hilo after\nsecond");
+    EXPECT_TRUE(at(t, "gone").strikethrough);
+    EXPECT_FALSE(at(t, "kept").strikethrough);
+    EXPECT_EQ(at(t, "gone").paragraph.leftIndent, 36);
+    EXPECT_EQ(at(t, "gone").paragraph.firstLineIndent, -18);
+    EXPECT_EQ(at(t, "gone").paragraph.rightIndent, 18);
+    EXPECT_EQ(at(t, "second").paragraph.leftIndent, 0);
+    EXPECT_EQ(at(t, "hi").fontSize, 9);  // 80 % of 11, in half points
+    EXPECT_EQ(at(t, "hi").baselineOffset, 3.5f);
+    EXPECT_EQ(at(t, "lo").fontSize, 11);  // no proportion: the size stands
+    EXPECT_EQ(at(t, " after").fontSize, 12);
+    // Files of other programs end their last paragraph with a mark.
+    const std::string dir = PELLUM_SOURCE_DIR "/../shared/corpus/rtf/";
+    for (const char* name : {"styled.rtf", "styled-from-docx.rtf", "styled-pandoc.rtf"}) {
+        TextStorage f = RTFReader::read(fileBytes(dir + name));
+        EXPECT_NE(f.string().back(), u'\n') << name;
+    }
+    TextStorage s = RTFReader::read(fileBytes(dir + "styled.rtf"));
+    EXPECT_LT(at(s, "2 and").fontSize, 11);
+}

@@ -139,6 +139,29 @@ TEST(TextEditing, TextToolClickGivesANarrowBoxThatWidensWhileTyping) {
     EXPECT_EQ(t->font()->name(), "Helvetica");
 }
 
+// A drag sets the box: the text starts at its top left, wraps at its width and grows down.
+TEST(TextEditing, TextToolDragGivesABoxTheTextWrapsIn) {
+    struct Case { float x0, y0, x1, y1; };
+    const Case cases[] = {{100, 500, 220, 440}, {220, 440, 100, 500}};  // either way across
+    for (const auto& c : cases) {
+        EditedPage page;
+        page.drag(c.x0, c.y0, c.x1, c.y1, 1);
+        TextGraphic* t = page.text();
+        ASSERT_TRUE(t);
+        kit::TextView* fe = page.editor();
+        ASSERT_TRUE(fe);
+        EXPECT_EQ(fe->frame(), kit::Rect(100, 440, 120, 60));
+        page.type("A line of words long enough to wrap more than once inside the box");
+        EXPECT_EQ(fe->frame().size.width, 120);
+        EXPECT_GT(fe->frame().size.height, 60);
+        EXPECT_FLOAT_EQ(fe->frame().origin.y + fe->frame().size.height, 500);  // the top stays
+        page.useTextTool(false);
+        page.click(500, 100);
+        EXPECT_EQ(t->bounds().origin.x, 100);
+        EXPECT_EQ(t->bounds().size.width, 120);
+    }
+}
+
 TEST(TextEditing, AnAddressBlockStartsAFixedWidthAndGrowsWithItsLines) {
     EditedPage page;
     GraphicViewTamberDesign::currentGraphicHook() = [] { return &AddressGraphic::classObject(); };
