@@ -156,6 +156,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             kit::ScopedContext focus(b.ctx.get());
             b.ctx->gsave();
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
+            // Once for the band, not again for each graphic's saved state.
+            b.ctx->clipNow();
             for (const Entry& e : list) {
                 if (!kit::intersectsRect(b.cull, e.extent)) continue;
                 if (e.anyThread) {

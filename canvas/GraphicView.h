@@ -400,7 +400,8 @@ public:
     std::optional<GraphicList> pasteFromPasteboard(kit::Pasteboard* pasteboard) {
         return pasteFromPasteboardAndLinkAt(pasteboard, 0, {0, 0});
     }
-    bool pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p);
+    // Places foreign data (a picture, else text) at the point; false when nothing was placed.
+    virtual bool pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p);
     void pasteAndLink(const void* sender, int linkMode);
     // Inserts the own-type contents of the general pasteboard without undo.
     bool pasteAll(const void* sender = nullptr);

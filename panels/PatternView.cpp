@@ -200,13 +200,29 @@ void PatternView::drawAdditionalGraphics(const kit::Rect& r) {
     if (ctx) ctx->grestore();
 }
 
-bool PatternView::allowPasteOf(Graphic* graphic) {
-    if (!graphic || !holdsPicture(graphic)) return true;
+namespace {
+
+void refusePicture() {
     kit::runAlert(kit::localized("tamberLib", "Paste Image"),
                   kit::localized("tamberLib",
                                  "Patterns cannot be made up of EPS or TIFF files - it endangers the windowserver."),
                   kit::localized("tamberLib", "OK"));
+}
+
+}  // namespace
+
+bool PatternView::allowPasteOf(Graphic* graphic) {
+    if (!graphic || !holdsPicture(graphic)) return true;
+    refusePicture();
     return false;
+}
+
+bool PatternView::pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p) {
+    if (pasteboard && !MatchTypes(pasteboard->types(), imagePasteboardTypes()).empty()) {
+        refusePicture();
+        return false;
+    }
+    return GraphicViewTamberDesign::pasteForeignDataFromPasteboardAndLinkAt(pasteboard, linkMode, p);
 }
 
 void PatternView::setZoom(float z) { setZoomAndScrollToSelectedNoCacheAbove(z, true, 8.0f); }

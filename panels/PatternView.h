@@ -52,6 +52,8 @@ public:
     const kit::Class* currentGraphic() const override { return toolClass ? toolClass() : nullptr; }
     // Pictures, and groups holding one, are refused with an alert.
     bool allowPasteOf(Graphic* graphic) override;
+    // Foreign picture data is refused with the same alert; text still pastes.
+    bool pasteForeignDataFromPasteboardAndLinkAt(kit::Pasteboard* pasteboard, int linkMode, kit::Point p) override;
     void setZoom(float z) override;
     // Patterns and pattern files dropped here are shown for editing; colours go to the
     // graphic under the pointer.

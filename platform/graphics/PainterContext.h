@@ -42,6 +42,9 @@ public:
     bool antialiasing() const { return antialias_; }
     // Ends drawing: the painter on an own image is finished.
     void end();
+    // The painter takes this level's clips now: levels saved inside it then paint through
+    // them as they are, without each giving them to the painter again.
+    void clipNow() { flushClips(); }
 
     bool isDrawingToScreen() const override { return toScreen_; }
 

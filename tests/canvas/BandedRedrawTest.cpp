@@ -16,6 +16,8 @@
 #include "model/Line.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
+#include "panels/Pattern.h"
+#include "paths/MRectangle.h"
 #include "paths/MPolyBez.h"
 #include "paths/PathText.h"
 #include "paths/VXGraphic.h"
@@ -213,6 +215,40 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
         EXPECT_EQ(canvas->cacheImage().pixel(2, 2), qRgb(0, 0, 0));
         EXPECT_EQ(canvas->cacheImage().pixel(2, H - 2), qRgb(0, 0, 0));
     }
+}
+
+// Rectangles filled with a pattern, overlapping across the bands.
+TEST_F(BandedRedraw, PatternFillsMatchThePageDrawnInOneGo) {
+    Pattern::registerLibrary();
+    auto tile = kit::make<MRectangle>();
+    tile->init();
+    tile->setBounds({1, 1, 3, 4});
+    tile->setDrawRect(tile->bounds());
+    tile->changeUseFill(true);
+    auto tiles = kit::Array::array();
+    tiles->addObject(tile);
+    float box[4] = {0, 0, 7, 9};
+    auto pattern = kit::make<Pattern>();
+    pattern->initPatternNameBboxTilingTypeXStepYStepAndGraphics("BandTile", box, 1, 7, 9, tiles);
+    Pattern::patternHash()["BandTile"] = pattern;
+    manager.disableChanges();
+    for (int i = 0; i < 200; ++i) {
+        auto r = kit::make<MRectangle>();
+        r->init();
+        r->setBounds({float(13 + (i * 37) % 540), float(5 + (i * 53) % 740), float(9 + i % 50), float(7 + i % 40)});
+        r->setDrawRect(r->bounds());
+        r->setPatternName("BandTile");
+        add(r);
+    }
+    manager.enableChanges();
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        canvas->cache(canvas->bounds());
+        const QImage whole = oneGo();
+        EXPECT_EQ(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 0)
+            << "zoom " << zoom;
+    }
+    Pattern::patternHash().erase("BandTile");
 }
 
 // A band draws the graphics whose strokes reach into it from just past its rows.

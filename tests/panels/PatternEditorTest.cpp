@@ -2,11 +2,14 @@
 // its edges, pictures refused, and a tile drawn, previewed and saved into the library.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
+#include "canvas/PasteboardTypes.h"
 #include "model/Group.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
@@ -130,6 +133,34 @@ TEST(PatternEditorCanvas, PicturesAreRefused) {
     EXPECT_FALSE(view.allowPasteOf(outer.get()));
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1].title, "Paste Image");
+
+    // Pictures of other programs are refused as well, pasted or offered by a service;
+    // text still pastes.
+    const kit::Bytes tiff = kit::readFile(PELLUM_SOURCE_DIR "/../shared/corpus/tiff/rgb8-lzw.tif");
+    const kit::Bytes hello{'h', 'i'};
+    struct Paste {
+        const char* what;
+        std::map<std::string, kit::Bytes> data;
+        bool service;
+        std::size_t placed;
+    } const pastes[] = {
+        {"a TIFF", {{kit::TIFFPboardType, tiff}}, false, 0},
+        {"a TIFF through a service", {{kit::TIFFPboardType, tiff}}, true, 0},
+        {"a PNG with its text", {{"image/png", tiff}, {kit::StringPboardType, hello}}, false, 0},
+        {"damaged own data over a TIFF", {{VellixPBType, hello}, {kit::TIFFPboardType, tiff}}, false, 0},
+        {"text", {{kit::StringPboardType, hello}}, false, 1},
+    };
+    kit::Pasteboard* pb = kit::Pasteboard::named("pattern editor paste test");
+    for (const Paste& k : pastes) {
+        alerts.clear();
+        PatternView canvas(kit::Rect(0, 0, 120, 120));
+        pb->setForeignData(k.data);
+        if (k.service) canvas.readSelectionFromPasteboard(pb);
+        else canvas.pasteFromPasteboard(pb);
+        EXPECT_EQ(canvas.glist().size(), k.placed) << k.what;
+        ASSERT_EQ(alerts.size(), k.placed ? 0u : 1u) << k.what;
+        if (!k.placed) EXPECT_EQ(alerts[0].title, "Paste Image") << k.what;
+    }
     kit::setAlertHook(nullptr);
 }
 
