@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QThread>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +43,22 @@ void YapOutput::setFrameSize(kit::Size size) {
     resize(int(size.width), int(size.height));
     clearCache();
     update();
+    showLowerLeft();
+}
+
+void YapOutput::showLowerLeft() {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->minimum());
+            return;
+        }
+}
+
+void YapOutput::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Once the scroll area has its size.
+    QTimer::singleShot(0, this, [this] { showLowerLeft(); });
 }
 
 void YapOutput::setTitle(const std::string& title) {

@@ -21,6 +21,8 @@ public:
 
     // Only a different size changes the view and its picture.
     void setFrameSize(kit::Size size);
+    // Scrolls the view's scroll area to the page's lower left, where the code's origin is.
+    void showLowerLeft();
     kit::Size frameSize() const { return size_; }
 
     // Runs the code. The title goes to "BUSY" while the event loop turns, then to the
@@ -55,6 +57,7 @@ public:
     QSize sizeHint() const override { return QSize(int(size_.width), int(size_.height)); }
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
@@ -371,6 +373,29 @@ TEST_F(CodeWindows, FindCommandsOfTheMenuSearchTheCode) {
     windowItem(doc->window(), "Edit", "Enter Selection")->trigger();
     EXPECT_EQ(finder->findString(), "def");
     EXPECT_EQ(kit::beepCount(), beeps + 1);
+}
+
+// The code's origin is at the page's lower left: that is what the output window shows.
+TEST_F(CodeWindows, TheOutputWindowShowsThePagesLowerLeft) {
+    control->outputWindow()->orderFront();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = output()->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    QScrollBar* up = scroll->verticalScrollBar();
+    ASSERT_GT(up->maximum(), 0);  // the page is taller than the window
+    EXPECT_EQ(up->value(), up->maximum());
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+    // Scrolled away, a new page size shows the lower left again.
+    up->setValue(0);
+    control->setPageSizeFromPrintInfo();
+    const kit::Size was = control->printInfo()->paperSize;
+    control->printInfo()->paperSize = kit::Size(was.width, was.height + 72);
+    control->setPageSizeFromPrintInfo();
+    EXPECT_EQ(up->value(), up->maximum());
+    control->printInfo()->paperSize = was;
+    control->setPageSizeFromPrintInfo();
 }
 
 TEST_F(CodeWindows, MenuBarsSitAboveTheButtonsAndPageLayoutSizesTheOutput) {
