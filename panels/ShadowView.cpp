@@ -1,6 +1,5 @@
 #include "panels/ShadowView.h"
 
-#include "panels/ShadowInspector.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
@@ -15,29 +14,9 @@ void line(kit::PSContext& ctx, float x0, float y0, float x1, float y1) {
 }
 }  // namespace
 
-void ShadowView::setShear(float x, float y) {
-    xShear_ = x;
-    yShear_ = y;
-    update();
-}
-
 kit::Point ShadowView::valueAt(float px, float py) const {
     const float dx = w() / 2 - px, dy = h() / 2 - py;
     return {dx / kUnit, dy == 0 ? 0.01f : dy / kUnit};
-}
-
-bool ShadowView::resetOnCommand() {
-    setShear(0, -1);
-    if (controller_) controller_->setShearAndDisplay(0, -1);
-    return true;
-}
-
-void ShadowView::tellMoving(kit::Point v) {
-    if (controller_) controller_->setShear(v.x, v.y);
-}
-
-void ShadowView::tellDone(kit::Point v) {
-    if (controller_) controller_->setShearAndDisplay(v.x, v.y);
 }
 
 void ShadowView::drawPicture(kit::PSContext& ctx) {

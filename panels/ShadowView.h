@@ -3,34 +3,18 @@
 // sets the terms, Ctrl-click puts back (0, -1).
 #pragma once
 
-#include "panels/EffectPad.h"
+#include "panels/ShearPad.h"
 
 namespace pellum {
 
-class ShadowInspector;
-
-class ShadowView : public EffectPad {
+class ShadowView : public ShearPad {
 public:
-    using EffectPad::EffectPad;
-    void setController(ShadowInspector* c) { controller_ = c; }
-    void finalInit() { setShear(0, -1); }
-    // Shows the pair; no one is told.
-    void setShear(float x, float y);
-    float xShear() const { return xShear_; }
-    float yShear() const { return yShear_; }
+    explicit ShadowView(QWidget* parent = nullptr) : ShearPad({0, -1}, parent) {}
 
 protected:
     kit::Point valueAt(float px, float py) const override;
-    void store(kit::Point v) override { xShear_ = v.x, yShear_ = v.y; }
-    bool resetOnCommand() override;
-    void tellMoving(kit::Point v) override;
-    void tellDone(kit::Point v) override;
     void drawPicture(kit::PSContext& ctx) override;
     void drawLive(kit::PSContext& ctx, float px, float py) override;
-
-private:
-    ShadowInspector* controller_ = nullptr;
-    float xShear_ = 0, yShear_ = -1;
 };
 
 }  // namespace pellum

@@ -1,6 +1,5 @@
 #include "panels/SkewView.h"
 
-#include "panels/SkewInspector.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
@@ -15,29 +14,9 @@ void line(kit::PSContext& ctx, float x0, float y0, float x1, float y1) {
 }
 }  // namespace
 
-void SkewView::setShear(float x, float y) {
-    xShear_ = x;
-    yShear_ = y;
-    update();
-}
-
 kit::Point SkewView::valueAt(float px, float py) const {
     const float dx = px - w() / 2, dy = py - h() / 2;
     return {dx / kUnit, dy == 0 ? 0.01f : dy / kUnit};
-}
-
-bool SkewView::resetOnCommand() {
-    setShear(0, 1);
-    if (controller_) controller_->setShearAndDisplay(0, 1);
-    return true;
-}
-
-void SkewView::tellMoving(kit::Point v) {
-    if (controller_) controller_->setShear(v.x, v.y);
-}
-
-void SkewView::tellDone(kit::Point v) {
-    if (controller_) controller_->setShearAndDisplay(v.x, v.y);
 }
 
 void SkewView::drawPicture(kit::PSContext& ctx) {
