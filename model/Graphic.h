@@ -503,6 +503,13 @@ public:
     // A double-click while the graphic is the only one selected; answers whether the
     // graphic took it (the canvas then does nothing else with it).
     virtual bool handleDoubleClick(const kit::Event& event) { (void)event; return false; }
+    // A graphic that writes its own web page cell answers its HTML for the export
+    // folder (it may copy files below it); the others answer nothing and are drawn.
+    virtual std::optional<std::string> htmlCodeInPath(const std::string& exportFolder)
+    {
+        (void)exportFolder;
+        return std::nullopt;
+    }
 
     HTMLRecord* htmlRecord() const { return htmlRecord_.get(); }
     void setHtmlRecord(const HTMLRecord* record);
