@@ -6,6 +6,7 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentTamberDesign.h"
 #include "app/ExplodingMenu.h"
+#include "app/FileOpening.h"
 #include "app/PlugInPanel.h"
 #include "app/Version.h"
 #include "app/YapControl.h"
@@ -13,7 +14,10 @@
 #include "model/SplashTimeMonitor.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/ColorWell.h"
+#include "platform/appkit/Beep.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Resources.h"
+#include "platform/foundation/SafeNames.h"
 
 namespace pellum {
 
@@ -59,5 +63,12 @@ void AppVellix::orderFrontPagewalk(kit::Object* sender) {
 }
 
 void AppVellix::explodeMenus(kit::Object* sender) { ExplodingMenu::shared()->explodeMenus(sender); }
+
+DocumentVellix* AppVellix::openTutorial(const std::string& fileName) {
+    DocumentVellix* doc = nullptr;
+    if (kit::isSafeFileName(fileName)) doc = FileOpening::openDocFromFile(kit::resourcePath("Tutorials/" + fileName));
+    if (!doc) kit::beep();
+    return doc;
+}
 
 }  // namespace pellum

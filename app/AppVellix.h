@@ -11,6 +11,8 @@ class Pasteboard;
 
 namespace pellum {
 
+class DocumentVellix;
+
 class AppVellix : public AppTamberDesign {
     KIT_CLASS(AppVellix)
 public:
@@ -80,6 +82,9 @@ public:
     // The page browser bundle, loaded on first use, in front with the current document.
     void orderFrontPagewalk(kit::Object* sender);
     void explodeMenus(kit::Object* sender);
+    // A copy of the named document of the shipped "Tutorials" folder as a new untitled
+    // document; null (and a beep) for a name that is no plain file name there.
+    DocumentVellix* openTutorial(const std::string& fileName);
 
 
 private:

@@ -100,4 +100,14 @@ bool GraphicViewVellix::validateCommand(std::string_view action, std::string& ti
     return GraphicViewTamberDesign::validateCommand(action, title, tag);
 }
 
+GraphicViewVellix::AdditionalGraphicsHook& GraphicViewVellix::additionalGraphicsHook() {
+    static AdditionalGraphicsHook hook;
+    return hook;
+}
+
+void GraphicViewVellix::drawAdditionalGraphics(const kit::Rect& r) {
+    GraphicViewTamberDesign::drawAdditionalGraphics(r);
+    if (additionalGraphicsHook()) additionalGraphicsHook()(this, r);
+}
+
 }  // namespace pellum

@@ -41,6 +41,11 @@ public:
     bool validateCommand(std::string_view action, std::string& title, int& tag) const override;
     // A pasted graphic of a layer this page lacks goes to layer 0.
     bool allowPasteOf(Graphic* graphic) override;
+    // The canvas's own additional drawing, then a loaded bundle's (the animation frame
+    // box) through the hook; a null hook draws nothing more.
+    using AdditionalGraphicsHook = std::function<void(GraphicViewVellix*, const kit::Rect&)>;
+    static AdditionalGraphicsHook& additionalGraphicsHook();
+    void drawAdditionalGraphics(const kit::Rect& r) override;
 
     // ---- Extras (GraphicViewVellix+Extras.cpp) ----------------------------------------------
     // A graphic larger than the page: "ScaleImages" 2 scales it to fit, 0 asks, others
