@@ -21,9 +21,11 @@
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/foundation/Archiver.h"
+#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Task.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/app/DocumentWindowFixture.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace pellum {
 namespace {
@@ -633,8 +635,13 @@ TEST_F(AnimatorFixture, DamagedFilesAndOtherRootsBeepAndChangeNothing) {
     fs::create_directories(folder);
     const std::string text = scratch("text.pmovie");
     std::ofstream(text) << "not a parameter file\n";
-    for (const std::string& path : {cut(whole, scratch("cut.pmovie")), cut(plainWhole, scratch("cutplain.pmovie")),
-                                    other, folder, text, scratch("missing.pmovie")}) {
+    const std::string cutWhole = cut(whole, scratch("cut.pmovie")), cutPlain = cut(plainWhole, scratch("cutplain.pmovie"));
+    for (const std::string& seed : {whole, plainWhole, other, text, cutWhole, cutPlain}) {
+        const kit::Bytes bytes = kit::readFile(seed);
+        writeSeed("pmovie", fs::path(seed).filename().string(), bytes);
+    }
+    for (const std::string& path : {cutWhole, cutPlain, other, folder, text,
+                                    scratch("missing.pmovie")}) {
         setControls(k);
         kit::Ref<AnimationRecord> before = a->animationRecord();
         panelAnswer = {path};
