@@ -146,6 +146,8 @@ public:
     const float* transYs() const { return transYs_.empty() ? nullptr : transYs_.data(); }
     const float* rotations() const { return rotations_.empty() ? nullptr : rotations_.data(); }
     const std::vector<int>& lastMissingFrames() const { return lastMissingFrames_; }
+    // The progress panel of a save (made on the first save).
+    TimeMonitor* frameMonitor() const { return monitor_.get(); }
     // Called after every step of a play (tests watch the frames).
     std::function<void(int step)>& stepObserver() { return stepObserver_; }
     // The bundle's own text for a key (its Resources/Animator.strings), else the key.

@@ -15,6 +15,7 @@
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/changes/Change.h"
 #include "model/Rectangle.h"
+#include "model/TimeMonitor.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/ColorWell.h"
@@ -489,6 +490,21 @@ TEST_F(FrameFiles, FramesAreNumberedByTheirType) {
     EXPECT_EQ(line2, hundred);
 }
 
+TEST_F(FrameFiles, StopInTheProgressPanelEndsTheSaveLikeAClick) {
+    const std::string folder = scratch("stop.anim");
+    const GraphicList page = canvas->glist();
+    a->stepObserver() = [&](int step) {
+        if (step == 1) a->frameMonitor()->stop(nullptr);
+    };
+    save(folder, false, 1, 5);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(fs::exists(folder + "/stop.1.tiff"));
+    EXPECT_TRUE(fs::exists(folder + "/stop.2.tiff"));
+    EXPECT_FALSE(fs::exists(folder + "/stop.3.tiff"));
+    EXPECT_EQ(canvas->glist(), page);
+    EXPECT_FALSE(a->frameMonitor()->window()->isVisible());
+}
+
 TEST_F(FrameFiles, AlphaLeavesTheOutsideTransparentElseTheBackground) {
     for (bool alpha : {true, false}) {
         const std::string folder = scratch(alpha ? "a.anim" : "b.anim");
@@ -562,6 +578,12 @@ TEST_F(AnimatorFixture, StoringOnGraphicsIsOneStepThatUndoGivesBack) {
     EXPECT_EQ(second->animationRecord(), nullptr);
     doc->redoChange();
     EXPECT_EQ(second->animationRecord()->numFrames(), 12);
+    // The same settings again change nothing and record nothing.
+    const std::size_t stored = doc->changeList().size();
+    Change* last = doc->lastChange();
+    a->saveParams(a);
+    EXPECT_EQ(doc->changeList().size(), stored);
+    EXPECT_EQ(doc->lastChange(), last);
     // Reset removes them, one step of the same name.
     a->resetVariables(a);
     EXPECT_EQ(first->animationRecord(), nullptr);
