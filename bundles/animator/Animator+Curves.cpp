@@ -1,4 +1,5 @@
 // Animator: per-frame values from a start, an end, an easing curve and a loop switch.
+#include <algorithm>
 #include <cmath>
 
 #include "bundles/animator/Animator.h"
@@ -84,7 +85,7 @@ void Animator::fillArrays() {
             if (*it) (*it)->fillArrays(*this);
         return;
     }
-    const int n = std::max(numFrames_, 1);
+    const int n = std::clamp(numFrames_, 1, AnimationRecord::kMaxFrames);
     const std::size_t size = std::size_t(n) + 1;
     if (useScale_) {
         scaleXs_.assign(size, 0.0f);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -132,7 +133,7 @@ void Animator::applyFrame(Graphic* g, const AnimationRecord* r, int f, bool useS
 kit::Rect Animator::nextStepInView(int step, GraphicViewTamberDesign* view) {
     const kit::Rect old = view->getBBoxOfArray(graphics_);
     if (noneWereSelected_ == 0) {
-        const int f = std::min(step, std::max(numFrames_, 1) - 1);
+        const int f = std::min(step, std::clamp(numFrames_, 1, AnimationRecord::kMaxFrames) - 1);
         for (auto& g : graphics_)
             applyFrame(g.get(), nullptr, f, useScale_, useTrans_, useRot_, scaleXs(), scaleYs(), transXs(), transYs(),
                        rotations());
@@ -140,7 +141,7 @@ kit::Rect Animator::nextStepInView(int step, GraphicViewTamberDesign* view) {
         for (std::size_t k = graphics_.size(); k-- > 0;) {
             if (k >= playRecords_.size() || !playRecords_[k]) continue;
             const AnimationRecord* r = playRecords_[k].get();
-            const int n = std::max(r->numFrames(), 1);
+            const int n = std::clamp(r->numFrames(), 1, AnimationRecord::kMaxFrames);
             if (step == n) {
                 restoreGraphicNumber(int(k));
                 const kit::Point d{r->txStart(), r->tyStart()};
@@ -192,7 +193,7 @@ void Animator::animateAndSave(bool save, const std::string& baseName) {
                                           : startNum_;
     const bool slow = slowSwitch && slowSwitch->isChecked();
     const bool gif = saveAsGIFMatrix.selectedTag() == 0;
-    const int steps = std::max(numFrames_, 1);
+    const int steps = std::clamp(numFrames_, 1, AnimationRecord::kMaxFrames);
     const GraphicList selectionBefore = view->selectedGraphics();
     const kit::Rect sourceBox = view->getBBoxOfArray(savedGraphics_);
 
