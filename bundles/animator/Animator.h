@@ -88,8 +88,8 @@ public:
     bool drawBBox();
     void redrawAllDocs();
     void windowWillClose(kit::Window* window) override;
-    void windowWillMiniaturize(kit::Window* window);
-    void windowDidDeminiaturize(kit::Window* window);
+    void windowWillMiniaturize(kit::Window* window) override;
+    void windowDidDeminiaturize(kit::Window* window) override;
 
     // ---- Curves (Animator+Curves.cpp) -------------------------------------------------------
     void fillFloatArrayNumStartEndMethodAndLoopLoopIsRelative(float* array, int num, float start, float end,

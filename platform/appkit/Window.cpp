@@ -70,6 +70,12 @@ protected:
         // Losing the focus reaches a tracking loop as a kit-defined event, which ends it.
         if (window_ && e->type() == QEvent::ActivationChange && !isActiveWindow())
             window_->receiveEvent(Event::otherEvent(EventType::KitDefined, {}, 0, eventClock(), window_));
+        if (window_ && window_->delegate() && e->type() == QEvent::WindowStateChange) {
+            const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized;
+            const bool is = windowState() & Qt::WindowMinimized;
+            if (is && !was) window_->delegate()->windowWillMiniaturize(window_);
+            else if (was && !is) window_->delegate()->windowDidDeminiaturize(window_);
+        }
         QWidget::changeEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override { mouse(e, true, false); }

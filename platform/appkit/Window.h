@@ -45,6 +45,9 @@ public:
     virtual void windowDidResignKey(Window* window) { (void)window; }
     virtual void windowDidBecomeMain(Window* window) { (void)window; }
     virtual void windowDidResignMain(Window* window) { (void)window; }
+    // The window was made an icon, and shown again from it.
+    virtual void windowWillMiniaturize(Window* window) { (void)window; }
+    virtual void windowDidDeminiaturize(Window* window) { (void)window; }
 };
 
 class Window : public Responder {

@@ -292,6 +292,16 @@ TEST_F(AnimatorFixture, TheFrameBoxLiesOnEveryCanvasWhileThePanelIsUp) {
     for (GraphicViewTamberDesign* c : {canvas, other->canvas()}) EXPECT_EQ(pixel(c, 205, 205), QColor(255, 255, 255));
     a->orderFront(nullptr);
     EXPECT_EQ(pixel(canvas, 205, 205), QColor(255, 255, 0));
+    // Made an icon, the box goes; shown again, it comes back with the next redraw only.
+    a->panel()->widget()->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(a->aboutToClose());
+    const QImage& cache = canvas->cacheImage();
+    const int px = int(205 * canvas->zoom()), py = int((canvas->bounds().size.height - 205) * canvas->zoom());
+    EXPECT_EQ(QColor(cache.pixel(px, py)), QColor(255, 255, 255));
+    a->panel()->widget()->setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(a->aboutToClose());
+    EXPECT_EQ(QColor(canvas->cacheImage().pixel(px, py)), QColor(255, 255, 255));
+    EXPECT_EQ(pixel(canvas, 205, 205), QColor(255, 255, 0));
     other->closeWindowNow();
 }
 
