@@ -468,6 +468,9 @@ TEST(EveryGraphicOutput, PrintEPSAndTIFFLookLikeTheScreen) {
         std::vector<QImage> sheets = ghostscriptPages(pdf, &error, true);
         ASSERT_EQ(sheets.size(), 1u) << error;
         expectAlike("pdf", sheets[0], screen);
+        // Pictures go into the PDF as they are, not through a lossy JPEG.
+        const kit::Bytes bytes = kit::readFile(pdf);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("/DCTDecode"), std::string::npos);
         d->closeWindowNow();
     }
     EXPECT_TRUE(alerts.empty()) << alerts.front();
