@@ -5,6 +5,7 @@
 #include "canvas/ZoomScrollerAccessory.h"
 #include "app/FileOpening.h"
 #include "canvas/PageLinks.h"
+#include "model/PSGraphic.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Localized.h"
 
@@ -156,6 +157,16 @@ DocumentVellix* DocumentVellix::newFromStreamReplaceTitle(DocumentContents& cont
     cleanDocument();
     initThingForLoadingWithTitle(title);
     if (app) app->setIsLoadingDocument(false);
+    // Old PostScript graphics that make no picture are kept; the user hears of them once.
+    std::size_t placeholders = 0;
+    for (auto& p : pageList())
+        if (p) placeholders += countPostScriptPlaceholders(p->glist());
+    if (placeholders)
+        kit::runAlert(kit::localized("tamberLib", "Open"),
+                      title + ": " +
+                          kit::localized("Pellum", "PostScript graphics that could not be drawn are kept as placeholders "
+                                                   "and saved as they were."),
+                      kit::localized("tamberLib", "OK"));
     return this;
 }
 

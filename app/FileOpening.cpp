@@ -171,9 +171,20 @@ kit::Object* FileOpening::documentFromFile(const std::string& given) {
         bringForward(doc.get());
         return doc.get();
     }
-    // Imports into the canvas come with their reader.
-    std::fprintf(stderr, "%s: no reader for files of this kind yet\n", path.c_str());
-    return nullptr;
+    // Any other file is imported into the front document, centred on its page.
+    DocumentVellix* doc = topDocument();
+    GraphicViewTamberDesign* canvas = doc ? doc->canvas() : nullptr;
+    if (!canvas) return nullptr;
+    const kit::Rect b = canvas->bounds();
+    std::string why;
+    if (!canvas->loadFileExtensionDoLinkAt(path, ext, false, {b.midX(), b.midY()}, &why)) {
+        kit::runAlert(kit::localized("Pellum", "Import"),
+                      kit::localized("Pellum", "Unable to import that image into Pellum.") + "\n" + path + ": " + why);
+        return nullptr;
+    }
+    if (!canvas->selectedGraphics().empty()) canvas->scrollRectToVisible(canvas->getBBoxOfArray(canvas->selectedGraphics()));
+    bringForward(doc);
+    return doc;
 }
 
 DocumentVellix* FileOpening::cloneFile(const std::string& path) {

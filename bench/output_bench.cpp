@@ -1,101 +1,164 @@
-// Output of a mixed page: its EPS with the embedded graphics block is made and timed, and
-// our LZW codec is timed against the compress program on the page's archive. Given a
-// folder, it leaves page.eps and page.png (the painter's picture at 72 dpi) there and
-// tells how many graphics the block gives back. The last line gives our codec's speed
-// over compress's.
+// Output of a page that holds every kind of graphic (or the first page of the .pellum
+// document given): its screen drawing, its EPS with the embedded graphics block and its
+// TIFF, first with nothing cached, then timed; and our LZW codec against zlib's deflate on
+// the page's archive, both in memory on the same bytes. Given a folder, page.eps,
+// page.tiff and page.png (the painter's picture at 72 dpi) are left there. The last line
+// gives zlib's compression time over ours (above 1: ours is faster).
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/DocumentPackage.h"
 #include "canvas/EmbeddedGraphics.h"
 #include "canvas/GraphicViewVellix.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/LZW.h"
-#include "platform/foundation/Task.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/PainterContext.h"
+#include "tests/support/EveryGraphicPage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace pellum;
 
-// Every plain graphic class the registry knows, many times over, some turned and flipped.
-kit::Ref<GraphicViewVellix> mixedPage() {
-    auto page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
-    int n = 0;
-    for (int row = 0; row < 20; ++row)
-        for (const char* name : {"Rectangle", "Circle", "RoundBox", "Line", "Curve", "Curve2", "CurveUp",
-                                 "StraightLine", "BoxGraphic", "TextGraphic"}) {
-            const kit::Class* c = kit::Class::named(name);
-            if (!c || !c->canCreate()) continue;
-            kit::Ref<Graphic> g(kit::cast<Graphic>(c->create()));
-            if (!g) continue;
-            g->init();
-            g->setBounds({float(20 + (n % 10) * 55), float(20 + row * 37), 40, 28});
-            if (n % 3 == 0) g->setRotation(float(n % 90));
-            if (n % 4 == 0) g->setFill(1);
-            g->deselect();
-            page->insertGraphic(g.get());
-            ++n;
-        }
-    return page;
+kit::Ref<GraphicViewTamberDesign> page;
+kit::Bytes archive;
+QByteArray archiveBytes;
+
+QImage screenPicture() {
+    const kit::Rect b = page->bounds();
+    QImage img(int(b.size.width), int(b.size.height), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    kit::PainterContext ctx(&img);
+    page->drawPageInto(&ctx, b, false);
+    ctx.end();
+    return img;
 }
 
-kit::Ref<GraphicViewVellix> page;
-kit::Bytes archive;
+double ms(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The median of five timings of runs of f.
+double medianMs(const std::function<void()>& f, int runs) {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) t.push_back(ms([&] {
+        for (int r = 0; r < runs; ++r) f();
+    }) / runs);
+    std::sort(t.begin(), t.end());
+    return t[2];
+}
+
+void BM_ScreenDrawing(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(screenPicture());
+}
+BENCHMARK(BM_ScreenDrawing)->Unit(benchmark::kMillisecond);
 
 void BM_PageEPSWithBlock(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(page->dataForPS());
 }
 BENCHMARK(BM_PageEPSWithBlock)->Unit(benchmark::kMillisecond);
 
-void BM_OurLZW(benchmark::State& state) {
+void BM_PageTIFF(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(page->dataForTIFF());
+}
+BENCHMARK(BM_PageTIFF)->Unit(benchmark::kMillisecond);
+
+void BM_OurLZWCompress(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kit::lzwCompress(archive));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(archive.size()));
 }
-BENCHMARK(BM_OurLZW)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurLZWCompress)->Unit(benchmark::kMicrosecond);
 
-double seconds(const std::function<void()>& f, int runs) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < runs; ++i) f();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / runs;
+void BM_ZlibCompress(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(qCompress(archiveBytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(archive.size()));
+}
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMicrosecond);
+
+void BM_OurLZWDecompress(benchmark::State& state) {
+    const kit::Bytes packed = kit::lzwCompress(archive);
+    for (auto _ : state) {
+        kit::Bytes out;
+        benchmark::DoNotOptimize(kit::lzwDecompress(packed, &out, archive.size() + 1));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(archive.size()));
+}
+BENCHMARK(BM_OurLZWDecompress)->Unit(benchmark::kMicrosecond);
+
+void BM_ZlibDecompress(benchmark::State& state) {
+    const QByteArray packed = qCompress(archiveBytes);
+    for (auto _ : state) benchmark::DoNotOptimize(qUncompress(packed));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(archive.size()));
+}
+BENCHMARK(BM_ZlibDecompress)->Unit(benchmark::kMicrosecond);
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The page's pattern goes into a library folder of this run, not the user's.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QGuiApplication app(argc, argv);
-    std::string folder;
+    std::string input, folder;
     std::vector<char*> args = {argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-' && folder.empty()) folder = argv[i];
-        else args.push_back(argv[i]);
+        const std::string a = argv[i];
+        if (a[0] == '-') args.push_back(argv[i]);
+        else if (input.empty() && endsWith(a, ".pellum")) input = a;
+        else if (folder.empty()) folder = a;
     }
     kit::UserDefaults::standardUserDefaults().setBoolForKey(true, "EmbedPellumObjectsInEPS");
-    page = mixedPage();
+    Pattern::registerLibrary();
+    if (!input.empty()) {
+        DocumentContents contents;
+        FileResult r = readDocumentFile(input, contents);
+        if (!r.ok || contents.pages.empty() || !kit::cast<GraphicViewTamberDesign>(contents.pages.front())) {
+            std::fprintf(stderr, "%s: %s\n", input.c_str(), r.ok ? "no page" : r.error.c_str());
+            return 1;
+        }
+        page = kit::Ref<GraphicViewTamberDesign>(kit::cast<GraphicViewTamberDesign>(contents.pages.front()));
+    } else {
+        page = test::everyGraphicPage();
+    }
     GraphicView::writePellumListToDataForView(page->glist(), archive, page.get());
-    int bargc = int(args.size());
-    benchmark::Initialize(&bargc, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    archiveBytes = QByteArray(reinterpret_cast<const char*>(archive.data()), qsizetype(archive.size()));
+
+    // The first frame: no renderings of the graphics and no coverage masks kept.
+    for (auto& g : page->glist()) g->freeCache();
+    kit::CoverageCache::shared().clear();
+    QImage picture;
+    kit::Bytes eps, tiff;
+    const double drawFirst = ms([&] { picture = screenPicture(); });
+    const double epsFirst = ms([&] { eps = page->dataForPS(); });
+    const double tiffFirst = ms([&] { tiff = page->dataForTIFF(); });
+    std::printf("%zu graphics; first frame with nothing cached: screen %.1f ms, EPS %.1f ms (%zu bytes), TIFF %.1f ms "
+                "(%zu bytes)\n",
+                page->glist().size(), drawFirst, epsFirst, eps.size(), tiffFirst, tiff.size());
 
     if (!folder.empty()) {
-        kit::Bytes eps = page->dataForPS();
         kit::writeFileAtomically(folder + "/page.eps", eps);
-        QImage img(612, 792, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        {
-            kit::PainterContext ctx(&img);
-            page->drawPageInto(&ctx, page->bounds(), false);
-            ctx.end();
-        }
-        img.save(QString::fromStdString(folder + "/page.png"));
+        kit::writeFileAtomically(folder + "/page.tiff", tiff);
+        picture.save(QString::fromStdString(folder + "/page.png"));
         kit::Bytes back;
         std::size_t got = 0;
         if (decodeEmbedded(eps, &back)) {
@@ -106,22 +169,21 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the block's archive could not be read: %s\n", e.what());
             }
         }
-        std::printf("reimport: %zu/%zu graphics\n", got, page->glist().size());
+        std::printf("wrote %s/page.eps, page.tiff, page.png; reimport: %zu/%zu graphics\n", folder.c_str(), got,
+                    page->glist().size());
     }
 
-    // Ours in memory against the compress program on the same bytes.
-    const double ours = seconds([] { benchmark::DoNotOptimize(kit::lzwCompress(archive)); }, 20);
-    double theirs = 0;
-    if (!kit::Task::findProgram("compress").empty()) {
-        theirs = seconds(
-            [] {
-                kit::Task t("compress", {"-c"});
-                t.setStandardInput(std::string(archive.begin(), archive.end()));
-                t.run();
-            },
-            20);
-    }
-    std::printf("archive %zu bytes, ours %.3f ms, compress %.3f ms\n", archive.size(), ours * 1e3, theirs * 1e3);
-    std::printf("output_bench: ratio %.2f\n", theirs > 0 && ours > 0 ? theirs / ours : 0.0);
+    int bargc = int(args.size());
+    benchmark::Initialize(&bargc, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+
+    // Codec against codec on the same bytes in memory: the median of five timings each.
+    const kit::Bytes ourPacked = kit::lzwCompress(archive);
+    const QByteArray zlibPacked = qCompress(archiveBytes);
+    const double ours = medianMs([] { benchmark::DoNotOptimize(kit::lzwCompress(archive)); }, 20);
+    const double zlib = medianMs([] { benchmark::DoNotOptimize(qCompress(archiveBytes)); }, 20);
+    std::printf("archive %zu bytes: ours %.3f ms to %zu bytes, zlib %.3f ms to %lld bytes\n", archive.size(), ours,
+                ourPacked.size(), zlib, static_cast<long long>(zlibPacked.size()));
+    std::printf("output_bench: ratio %.2f\n", ours > 0 ? zlib / ours : 0.0);
     return 0;
 }

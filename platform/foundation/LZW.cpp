@@ -1,5 +1,6 @@
 #include "platform/foundation/LZW.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,9 +53,12 @@ Bytes lzwCompress(const Bytes& data) {
     Bytes out = {0x1F, 0x9D, std::uint8_t(0x80 | kMaxBits)};
     if (data.empty()) return out;
     out.reserve(data.size() / 2 + 16);
-    // Open addressing on (prefix code, byte); 0 marks a free slot.
-    constexpr std::size_t kSlots = std::size_t(1) << 18;
-    std::vector<std::uint32_t> keys(kSlots, 0), codes(kSlots, 0);
+    // Open addressing on (prefix code, byte); 0 marks a free slot. At least twice the
+    // slots of the codes the input can make, so a small input clears a small table.
+    const std::size_t entries = std::min<std::size_t>(data.size(), std::size_t(1) << kMaxBits);
+    std::size_t slots = 1024;
+    while (slots < 2 * entries) slots <<= 1;
+    std::vector<std::uint32_t> keys(slots, 0), codes(slots, 0);
     BitWriter bits{out};
     int width = kInitBits;
     std::uint32_t maxcode = (1u << width) - 1, freeEnt = kFirst;
@@ -71,8 +75,8 @@ Bytes lzwCompress(const Bytes& data) {
     for (std::size_t i = 1; i < data.size(); ++i) {
         const std::uint32_t c = data[i];
         const std::uint32_t key = ((ent << 8) | c) + 1;
-        std::size_t h = (std::size_t(key) * 2654435761u) & (kSlots - 1);
-        while (keys[h] != 0 && keys[h] != key) h = (h + 1) & (kSlots - 1);
+        std::size_t h = (std::size_t(key) * 2654435761u) & (slots - 1);
+        while (keys[h] != 0 && keys[h] != key) h = (h + 1) & (slots - 1);
         if (keys[h] == key) {
             ent = codes[h];
             continue;

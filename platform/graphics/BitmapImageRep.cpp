@@ -33,8 +33,16 @@ namespace {
 
 QString sizeText(std::uint64_t w, std::uint64_t h) { return QString("%1 x %2").arg(w).arg(h); }
 
+// Why a picture of that size is not read: no pixels, or more than a picture may have.
+std::string sizeRefusal(std::uint64_t w, std::uint64_t h) {
+    if (w == 0 || h == 0) return "impossible picture size " + sizeText(w, h).toStdString();
+    return "the picture is " + sizeText(w, h).toStdString() + " pixels, more than the " +
+           std::to_string(kMaxImagePixels >> 20) + " megapixels (" + std::to_string(kMaxImageSide) +
+           " pixels a side) a picture may have";
+}
+
 Ref<Bitmap> refuseSize(std::uint64_t w, std::uint64_t h, std::string* error) {
-    if (error) *error = "impossible picture size " + sizeText(w, h).toStdString();
+    if (error) *error = sizeRefusal(w, h);
     return nullptr;
 }
 
@@ -191,7 +199,7 @@ bool decodeJPEGInto(const Bytes& data, JPEGOut* out) {
     jpeg_save_markers(&info, JPEG_APP0 + 14, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (!isAcceptableImageSize(info.image_width, info.image_height)) {
-        out->error = "impossible picture size " + sizeText(info.image_width, info.image_height).toStdString();
+        out->error = sizeRefusal(info.image_width, info.image_height);
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -133,22 +134,35 @@ bool Image::renderRepresentation(ImageRep* rep, const Rect& r) {
 
 Bitmap* Image::rendering() {
     if (rendering_) return rendering_.get();
-    const double w = std::ceil(size_.width - 1e-4), h = std::ceil(size_.height - 1e-4);
-    if (!(w >= 1) || !(h >= 1) || !isAcceptableImageSize(std::uint64_t(w), std::uint64_t(h))) {
+    double w = std::ceil(size_.width - 1e-4), h = std::ceil(size_.height - 1e-4);
+    if (!(w >= 1) || !(h >= 1) || !std::isfinite(w * h)) {
         error_ = "the picture has an impossible size";
         return nullptr;
+    }
+    // Past the limit: the finest scale within it, composited scaled up.
+    double scale = 1;
+    if (!isAcceptableImageSize(std::uint64_t(std::min(w, 1e12)), std::uint64_t(std::min(h, 1e12)))) {
+        scale = std::min({std::sqrt(double(kMaxImagePixels) / (w * h)), kMaxImageSide / w, kMaxImageSide / h}) * 0.999;
+        w = std::ceil(size_.width * scale - 1e-4);
+        h = std::ceil(size_.height * scale - 1e-4);
+        if (!(w >= 1) || !(h >= 1) || !isAcceptableImageSize(std::uint64_t(w), std::uint64_t(h))) {
+            error_ = "the picture has an impossible size";
+            return nullptr;
+        }
     }
     Ref<Bitmap> bitmap = make<Bitmap>(int(w), int(h), true);
     if (ImageRep* rep = bestRepresentation()) {
         PainterContext ctx(&bitmap->image(), 1.0, false);
         ScopedContext scoped(&ctx);
         ctx.gsave();
-        bool ok = renderRepresentation(rep, Rect(0, 0, float(w), float(h)));
+        if (scale != 1) ctx.scale(float(scale), float(scale));
+        bool ok = renderRepresentation(rep, Rect(0, 0, float(w / scale), float(h / scale)));
         ctx.grestore();
         ctx.end();
         if (!ok) return nullptr;
     }
     rendering_ = bitmap;
+    renderingScale_ = scale;
     return rendering_.get();
 }
 
@@ -157,9 +171,10 @@ bool Image::lockFocus() {
         const double w = std::ceil(size_.width - 1e-4), h = std::ceil(size_.height - 1e-4);
         if (!(w >= 1) || !(h >= 1) || !isAcceptableImageSize(std::uint64_t(w), std::uint64_t(h))) return false;
         rendering_ = make<Bitmap>(int(w), int(h), true);
+        renderingScale_ = 1;
     }
     if (focus_) unlockFocus();
-    focus_ = std::make_unique<PainterContext>(&rendering_->image(), 1.0, false);
+    focus_ = std::make_unique<PainterContext>(&rendering_->image(), renderingScale_, false);
     previousContexts_.push_back(PSContext::current());
     PSContext::setCurrent(focus_.get());
     return true;
@@ -183,7 +198,7 @@ void Image::compositeToPoint(Point p, CompositeOperation op) {
         ctx.grestore();
         return;
     }
-    if (Bitmap* bitmap = rendering()) ctx.composite(*bitmap, p);
+    if (Bitmap* bitmap = rendering()) ctx.compositeScaled(*bitmap, p, 1 / renderingScale_);
 }
 
 void Image::dissolveToPoint(Point p, float fraction) {
@@ -202,7 +217,7 @@ void Image::dissolveToPoint(Point p, float fraction) {
         painter.setOpacity(fraction);
         painter.drawImage(0, 0, bitmap->image());
     }
-    ctx.composite(Bitmap(std::move(faded)), p);
+    ctx.compositeScaled(Bitmap(std::move(faded)), p, 1 / renderingScale_);
 }
 
 bool Image::drawInRect(const Rect& r) { return renderRepresentation(bestRepresentation(), r); }

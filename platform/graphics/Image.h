@@ -65,8 +65,10 @@ public:
     void recache() { rendering_ = nullptr; }
     bool hasRendering() const { return bool(rendering_); }
     // The rendering at the current size, made when there is none; null when the size is
-    // empty or too large or nothing could be drawn.
+    // empty or nothing could be drawn. Past the pixel limit it is made at the finest scale
+    // within it (renderingScale pixels per unit) and composited scaled up.
     Bitmap* rendering();
+    double renderingScale() const { return renderingScale_; }
     bool isValid() const;
     // Why the last rendering failed.
     const std::string& lastError() const { return error_; }
@@ -108,6 +110,7 @@ protected:
     bool retained_ = false;
     ImageDelegate* delegate_ = nullptr;
     Ref<Bitmap> rendering_;
+    double renderingScale_ = 1;
     std::string error_;
     std::unique_ptr<PainterContext> focus_;
     std::vector<class PSContext*> previousContexts_;

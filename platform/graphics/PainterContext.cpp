@@ -54,6 +54,8 @@ void PainterContext::init() {
         painter_->setRenderHint(QPainter::Antialiasing, antialias_);
         painter_->setRenderHint(QPainter::TextAntialiasing, antialias_);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, antialias_);
+        // Pictures go into a PDF as they are: without the hint it keeps them as JPEG.
+        if (keepsText_) painter_->setRenderHint(QPainter::LosslessImageRendering, true);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +26,10 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "tests/graphics/PictureCompare.h"
+#include "tests/support/DrawingCompare.h"
+#include "tests/support/EveryGraphicPage.h"
 
 namespace pellum {
 namespace {
@@ -58,24 +62,30 @@ public:
     std::map<std::string, kit::Ref<kit::Object>> known;
 };
 
-// Renders every page of a PostScript or PDF file at 72 dpi; empty when gs fails.
-std::vector<QImage> ghostscriptPages(const std::string& path, std::string* error) {
+// Renders every page of a PostScript or PDF file at 72 dpi; empty when gs fails. Smooth:
+// rendered at four times that and each 4 by 4 square averaged, so that an edge a fraction
+// of a point off shows as a grey, not as a pixel more or less.
+std::vector<QImage> ghostscriptPages(const std::string& path, std::string* error, bool smooth = false) {
     QString gs = QStandardPaths::findExecutable("gs");
     if (gs.isEmpty()) {
         *error = "Ghostscript (gs) is not installed";
         return {};
     }
     QTemporaryDir dir;
-    kit::Task task(gs.toStdString(), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m", "-r72",
-                                      "-dGraphicsAlphaBits=1", "-sOutputFile=" + dir.filePath("p%03d.png").toStdString(),
+    kit::Task task(gs.toStdString(), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m",
+                                      smooth ? "-r288" : "-r72", "-dGraphicsAlphaBits=1",
+                                      "-sOutputFile=" + dir.filePath("p%03d.png").toStdString(),
                                       path});
     if (!task.run(60000) || task.terminationStatus() != 0) {
         *error = task.error() + task.standardError() + task.standardOutput();
         return {};
     }
     std::vector<QImage> pages;
-    for (const QString& f : QDir(dir.path()).entryList({"p*.png"}, QDir::Files, QDir::Name))
-        pages.push_back(QImage(dir.filePath(f)).convertToFormat(QImage::Format_RGB32));
+    for (const QString& f : QDir(dir.path()).entryList({"p*.png"}, QDir::Files, QDir::Name)) {
+        QImage page = QImage(dir.filePath(f)).convertToFormat(QImage::Format_RGB32);
+        if (smooth) page = page.scaled(page.width() / 4, page.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pages.push_back(page);
+    }
     return pages;
 }
 
@@ -380,6 +390,124 @@ TEST_F(Printing, APageScalesByItsOwnDocumentsPrintInfo) {
     EXPECT_EQ(jobOf(doc.get()).find("0.5 0.5 S"), std::string::npos);
     EXPECT_NE(jobOf(scaled.get()).find("0.5 0.5 S"), std::string::npos);
     scaled->closeWindowNow();
+}
+
+// The %%BoundingBox of an EPS; empty when it has none.
+QRect epsBox(const std::string& eps) {
+    const auto at = eps.find("%%BoundingBox:");
+    int x0, y0, x1, y1;
+    if (at == std::string::npos || std::sscanf(eps.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1) != 4)
+        return {};
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+// The page of every kind of graphic comes out of the PDF print, the EPS and the TIFF as
+// the screen shows it: each one's ink box within a point of the screen's, and its pixels
+// alike but for edges placed a pixel apart.
+TEST(EveryGraphicOutput, PrintEPSAndTIFFLookLikeTheScreen) {
+    DefaultsTB::sharedInstance();
+    kit::Ref<AppVellix> app;
+    if (!AppVellix::shared()) app = kit::make<AppVellix>();
+    Pattern::registerLibrary();
+    std::vector<std::string> alerts;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        alerts.push_back(r.message);
+        return int(kit::AlertDefaultReturn);
+    });
+    QTemporaryDir dir;
+    kit::Ref<GraphicViewVellix> page = test::everyGraphicPage();
+    // The screen's drawing of a part of the page, or of what lies beyond its edges.
+    auto screenOf = [&](const kit::Rect& area) {
+        QImage img(int(std::ceil(area.size.width)), int(std::ceil(area.size.height)), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        kit::PainterContext ctx(&img);
+        ctx.setAntialiasing(true);
+        ctx.translate(-area.origin.x, -area.origin.y);
+        page->drawPageInto(&ctx, area, false);
+        ctx.end();
+        return img;
+    };
+    ASSERT_EQ(page->glist().size(), 16u);  // every picture and the path text made
+    const QImage screen = screenOf(page->bounds());
+
+    auto expectAlike = [&](const char* what, const QImage& out, const QImage& shown) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(out.size(), shown.size());
+        const QRect a = inkBox(out), b = inkBox(shown);
+        ASSERT_FALSE(b.isEmpty());
+        EXPECT_NEAR(a.left(), b.left(), 1);
+        EXPECT_NEAR(a.top(), b.top(), 1);
+        EXPECT_NEAR(a.right(), b.right(), 1);
+        EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+        // The tolerance of the drawing comparisons: smooth edges, 1 % of the ink unmatched.
+        const test::Diff d = test::compareSmooth(out, shown, 56);
+        EXPECT_LE(d.differing, 20 + d.inked / 100) << d.differing << " of " << d.inked << " inked pixels differ";
+        EXPECT_NEAR(d.inkA, d.inkB, 255 * 30 + 0.05 * d.inkB);
+        if (HasFailure()) {
+            out.save(QString(PELLUM_BINARY_DIR "/every-%1.png").arg(what));
+            shown.save(QString(PELLUM_BINARY_DIR "/every-%1-screen.png").arg(what));
+        }
+    };
+
+    // Printed to a PDF file.
+    {
+        const std::string pdf = dir.filePath("every.pdf").toStdString();
+        kit::PrintOperation::printPanelHookForTesting() = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        DocumentContents one;
+        one.printInfo = kit::make<PrintInfoArchive>();
+        one.pages.push_back(kit::Ref<GraphicView>(page.get()));
+        kit::Ref<DocumentVellix> d = DocumentVellix::newFromStreamTitle(one, dir.filePath("Every.pellum").toStdString());
+        ASSERT_TRUE(d);
+        d->printDocument();
+        kit::PrintOperation::printPanelHookForTesting() = nullptr;
+        std::string error;
+        std::vector<QImage> sheets = ghostscriptPages(pdf, &error, true);
+        ASSERT_EQ(sheets.size(), 1u) << error;
+        expectAlike("pdf", sheets[0], screen);
+        // Pictures go into the PDF as they are, not through a lossy JPEG.
+        const kit::Bytes bytes = kit::readFile(pdf);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("/DCTDecode"), std::string::npos);
+        d->closeWindowNow();
+    }
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+
+    // Written as EPS, rendered by Ghostscript in its bounding box.
+    {
+        const kit::Bytes data = page->dataForPS();
+        const std::string eps(data.begin(), data.end());
+        const QRect box = epsBox(eps);
+        ASSERT_FALSE(box.isEmpty());
+        const std::string path = dir.filePath("every.eps").toStdString();
+        kit::writeFileAtomically(path, data);
+        QTemporaryDir out;
+        kit::Task gs(QStandardPaths::findExecutable("gs").toStdString(),
+                     {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dEPSCrop", "-sDEVICE=png16m", "-r72",
+                      "-dGraphicsAlphaBits=4", "-dTextAlphaBits=4",
+                      "-sOutputFile=" + out.filePath("eps.png").toStdString(), path});
+        ASSERT_TRUE(gs.run(60000) && gs.terminationStatus() == 0) << gs.error() << gs.standardError();
+        const QImage rendered = QImage(out.filePath("eps.png")).convertToFormat(QImage::Format_RGB32);
+        expectAlike("eps", rendered, screenOf(kit::Rect(box.left(), box.top(), box.width(), box.height())));
+    }
+
+    // Written as TIFF and read back, laid on white.
+    {
+        std::string why;
+        kit::Ref<kit::Bitmap> tiff = kit::BitmapImageRep::decodeTIFF(page->dataForTIFF(), &why);
+        ASSERT_TRUE(tiff) << why;
+        QImage read(tiff->image().size(), QImage::Format_RGB32);
+        read.fill(Qt::white);
+        {
+            QPainter p(&read);
+            p.drawImage(0, 0, tiff->image());
+        }
+        const kit::Rect b = page->getOutputBBoxOfArray(page->glist());
+        expectAlike("tiff", read, screenOf(kit::Rect(b.origin.x, b.origin.y, read.width(), read.height())));
+    }
+    kit::setAlertHook(nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/AppVellix.h"
+#include "app/DefaultsTB.h"
 #include "app/DocumentPackage.h"
+#include "app/DocumentVellix.h"
+#include "model/Group.h"
+#include "model/PSGraphic.h"
 #include "model/DefaultsAccess.h"
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
@@ -223,6 +228,57 @@ TEST_F(Saving, MissingFolderFailsWithAnAlert) {
     EXPECT_FALSE(saveDocumentPackageWithAlerts(at("no/such/folder/Doc.pellum"), documentOf(1)));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].message.find("No such file"), std::string::npos);
+}
+
+// Old PostScript graphics that make no picture, alone or in a group, are kept when the
+// document opens, with one alert for all, and the next save stores their PostScript.
+TEST_F(Saving, OldPostScriptThatDrawsNothingIsKeptAndTold) {
+    DefaultsTB::sharedInstance();
+    kit::Ref<AppVellix> app;
+    if (!AppVellix::shared()) app = kit::make<AppVellix>();
+    DocumentVellix::installSaving();
+    const std::string broken = "%!PS\n0 0 moveto nosuchprocedure\n";
+    auto old = [&](float x) {
+        auto g = kit::make<PSGraphic>();
+        g->init();
+        g->setBounds({x, 10, 40, 30});
+        g->setNewData(kit::Bytes(broken.begin(), broken.end()));
+        g->deselect();
+        return g;
+    };
+    DocumentContents contents;
+    auto page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 200, 100));
+    page->mutableGlist().push_back(old(10));
+    auto member = old(60);
+    auto group = kit::make<Group>();
+    group->initListBounds({kit::Ref<Graphic>(member.get())}, {60, 10, 40, 30});
+    page->mutableGlist().push_back(group);
+    contents.pages.push_back(page);
+    const std::string path = at("Old.pellum");
+    ASSERT_TRUE(saveDocumentPackageWithAlerts(path, contents));
+
+    auto psOf = [](const GraphicList& list) {
+        std::vector<const PSGraphic*> found;
+        for (auto& g : list) {
+            if (auto* ps = kit::cast<PSGraphic>(g.get())) found.push_back(ps);
+            if (auto* gr = kit::cast<Group>(g.get()))
+                for (auto& m : gr->components())
+                    if (auto* ps = kit::cast<PSGraphic>(m.get())) found.push_back(ps);
+        }
+        return found;
+    };
+    kit::Ref<DocumentVellix> doc = DocumentVellix::newFromFile(path);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("placeholders"), std::string::npos) << alerts[0].message;
+    EXPECT_EQ(psOf(doc->pageList()[0]->glist()).size(), 2u);
+    ASSERT_TRUE(doc->saveDocument());
+    doc->closeWindowNow();
+    DocumentContents back;
+    ASSERT_TRUE(readDocumentFile(path, back).ok);
+    const auto kept = psOf(back.pages.front()->glist());
+    ASSERT_EQ(kept.size(), 2u);
+    for (const PSGraphic* ps : kept) EXPECT_EQ(std::string(ps->newData().begin(), ps->newData().end()), broken);
 }
 
 }  // namespace pellum

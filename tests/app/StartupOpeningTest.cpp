@@ -140,6 +140,21 @@ TEST_F(Launch, OpeningByKind) {
     ASSERT_TRUE(kit::cast<DocumentVellix>(doc));
     EXPECT_EQ(static_cast<DocumentVellix*>(doc)->canvas()->glist().size(), 1u);
 
+    // A picture goes into the front document too; a file of no known kind is refused with
+    // an alert naming it.
+    const std::string tiff = PELLUM_SOURCE_DIR "/../shared/corpus/tiff/rgb8-lzw.tif";
+    ASSERT_EQ(FileOpening::documentFromFile(tiff), doc);
+    EXPECT_EQ(static_cast<DocumentVellix*>(doc)->canvas()->glist().size(), 2u);
+    const QString notes = dir.filePath("notes.xyz");
+    QFile n(notes);
+    ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+    n.write("plain words");
+    n.close();
+    EXPECT_FALSE(FileOpening::documentFromFile(notes.toStdString()));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find(notes.toStdString()), std::string::npos);
+    alerts.clear();
+
     // A pattern file is adopted by the library and shown in the pattern editor.
     float box[4] = {0, 0, 4, 4};
     auto p = kit::make<Pattern>();

@@ -17,6 +17,7 @@
 #include "platform/appkit/OpenPanel.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/foundation/FileAccess.h"
+#include "platform/graphics/EPSImageRep.h"
 #include "tests/app/DocumentWindowFixture.h"
 #include "tests/export/Netpbm.h"
 
@@ -125,8 +126,12 @@ TEST_F(Tracer, AResizedPictureIsPassedOverForTheTraceWindowsPicture) {
 }
 
 TEST_F(Tracer, APictureWithoutABitmapIsABadImage) {
-    // A picture far too large to be drawn gives no bitmap.
-    kit::Ref<kit::Image> empty = kit::make<kit::Image>(kit::Size(60000, 60000));
+    // A picture whose PostScript Ghostscript refuses gives no bitmap.
+    const std::string refused = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 60 40\n%%EndComments\nnosuchoperator\n";
+    kit::Ref<kit::EPSImageRep> rep = kit::EPSImageRep::imageRepWithData(kit::Bytes(refused.begin(), refused.end()), nullptr);
+    ASSERT_TRUE(rep);
+    kit::Ref<kit::Image> empty = kit::make<kit::Image>(kit::Size(60, 40));
+    empty->addRepresentation(rep);
     auto image = Graphic::newGraphic<Image>();
     ASSERT_TRUE(image->initWithImage(empty.get()));
     image->setBounds({50, 60, image->originalSize().width, image->originalSize().height});

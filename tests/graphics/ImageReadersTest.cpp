@@ -99,7 +99,8 @@ std::size_t findMarker(const Bytes& d, std::uint8_t marker) {
 }
 
 TEST(ImageReaders, BadInputGivesAReasonAndNoPicture) {
-    // Impossible sizes, refused before any pixel memory is taken.
+    // Sizes past the limit, refused before any pixel memory is taken, with the size and
+    // the limit.
     Bytes jpeg = fileBytes(corpus("jpeg/baseline.jpg"));
     std::size_t sof = findMarker(jpeg, 0xC0);
     ASSERT_GT(sof, 0u);
@@ -113,8 +114,8 @@ TEST(ImageReaders, BadInputGivesAReasonAndNoPicture) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case { std::string path; const char* why; };
     const Case cases[] = {
-        {patched(corpus("jpeg/baseline.jpg"), sof + 5, {0xFF, 0x00, 0xFF, 0x00}, "huge.jpg"), "impossible picture size"},
-        {patched(corpus("gif/plain.gif"), 6, {0xFF, 0xFF, 0xFF, 0xFF}, "huge.gif"), "impossible picture size"},
+        {patched(corpus("jpeg/baseline.jpg"), sof + 5, {0xFF, 0x00, 0xFF, 0x00}, "huge.jpg"), "is 65280 x 65280 pixels, more than the 64 megapixels"},
+        {patched(corpus("gif/plain.gif"), 6, {0xFF, 0xFF, 0xFF, 0xFF}, "huge.gif"), "is 65535 x 65535 pixels, more than the 64 megapixels"},
         {cut, "TIFF"},
         {::testing::TempDir(), "not a regular file"},
         {fifo, "not a regular file"},

@@ -214,6 +214,28 @@ TEST_F(ImageTest, AnEPSPastItsPixelLimitStillDraws) {
     EXPECT_EQ(QColor(page.pixel(360, 100)), QColor(Qt::blue));
 }
 
+// A bitmap picture whose rendering at the zoom would be past the side limit still draws,
+// rendered within the limit and scaled up: both ends of a very wide one show.
+TEST_F(ImageTest, ABitmapPastItsPixelLimitStillDraws) {
+    auto image = bitmapImage();
+    image->setBounds({0, 0, 10000, 10});
+    app.app.zoomValue = 4;
+    const float one = 1, four = 4;
+    image->zoomGraphicToFrom(&four, &one);
+    for (auto [left, colour] : {std::pair{0.0f, QColor(Qt::red)}, std::pair{9900.0f, QColor(Qt::blue)}}) {
+        QImage part(400, 40, QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::white);
+        {
+            kit::PainterContext ctx(&part, 4, true);
+            kit::ScopedContext scope(&ctx);
+            ctx.translate(-left, 0);
+            image->draw(kit::Rect());
+            ctx.end();
+        }
+        EXPECT_EQ(QColor(part.pixel(200, 20)), colour) << left;
+    }
+}
+
 TEST_F(ImageTest, TurnedSkewedAndMirroredPicturesDrawWhereTheirBoundsSay) {
     struct Case {
         const char* name;
@@ -378,11 +400,50 @@ TEST_F(ImageTest, OldPostScriptGraphicsBecomeImages) {
     EXPECT_EQ(image->bounds(), kit::Rect(5, 6, 100, 50));
     EXPECT_TRUE(image->isLocked());
     EXPECT_FALSE(image->isSelected());
-    // No PostScript: no image.
-    auto empty = kit::make<PSGraphic>();
-    empty->init();
-    EXPECT_FALSE(empty->replaceWithImage());
-    EXPECT_FALSE(empty->replacementError().empty());
+}
+
+// PostScript with no "%!" line that uses the procedure set draws with it; PostScript that
+// makes no picture stays as a placeholder that keeps its bytes through an archive.
+TEST_F(ImageTest, OldPostScriptNeedingTheProcedureSetDrawsAndOtherPostScriptStaysAPlaceholder) {
+    auto fromArchive = [](const std::string& data) {
+        auto ps = kit::make<PSGraphic>();
+        ps->init();
+        ps->setBounds({5, 6, 100, 50});
+        ps->setNewData(bytesOf(data));
+        ps->deselect();
+        return kit::Ref<PSGraphic>(kit::cast<PSGraphic>(
+            kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(ps.get()))));
+    };
+    kit::Ref<PSGraphic> ours = fromArchive("0 0 1 setrgbcolor 100 50 0 0 acsRect fill\n");
+    ASSERT_TRUE(ours);
+    kit::Ref<Graphic> replaced = ours->replaceWithImage();
+    auto* image = kit::cast<Image>(replaced);
+    ASSERT_TRUE(image) << ours->replacementError();
+    EXPECT_EQ(image->bounds(), kit::Rect(5, 6, 100, 50));
+    const QImage picture = drawn(*image, 1, 110, 60);
+    EXPECT_EQ(picture.pixelColor(55, 30), QColor(Qt::blue));
+
+    for (const std::string data : {std::string(), std::string("%!PS\n0 0 moveto undefinedname\n"), std::string("\x01\x02")}) {
+        SCOPED_TRACE(data);
+        kit::Ref<PSGraphic> bad = fromArchive(data);
+        ASSERT_TRUE(bad);
+        kit::Ref<Graphic> kept = bad->replaceWithImage();
+        EXPECT_EQ(kept.get(), bad.get());
+        EXPECT_TRUE(bad->isPlaceholder());
+        EXPECT_FALSE(bad->replacementError().empty());
+        // Saved and read again, the PostScript is as it was.
+        kit::Ref<PSGraphic> again(kit::cast<PSGraphic>(
+            kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(bad.get()))));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->newData(), bytesOf(data));
+        EXPECT_EQ(again->bounds(), kit::Rect(5, 6, 100, 50));
+        // The placeholder shows where the picture would be.
+        const QImage shown = drawn(*bad, 1, 110, 60);
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 200;
+        EXPECT_GT(ink, 300);
+    }
 }
 
 }  // namespace
