@@ -13,6 +13,7 @@
 #include "platform/appkit/Alert.h"
 #include "app/MainMenu.h"
 #include "canvas/RulerView.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "canvas/TiledScrollView.h"
 #include "canvas/WidgetView.h"
 #include "canvas/ZoomScrollerAccessory.h"
@@ -434,6 +435,26 @@ TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
     EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), r->graphicName());
     canvas->delete_(nullptr);
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+
+    // Undo and Redo of any kind of step, and a page change, name what they leave selected.
+    auto made = Graphic::newGraphic<Rectangle>();
+    made->setBounds({300, 100, 50, 40});
+    {
+        auto c = CreateGraphicsChange::make(canvas, made.get());
+        ChangeBracket b(c.get());
+        made->select();
+        canvas->insertGraphicWithDeselectOthers(made.get());
+    }
+    canvas->updateInspector();
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+    doc->undoChange();
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    doc->redoChange();
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+    doc->addPage();
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    doc->setCurrentPageNumber(1);
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
 }
 
 TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {
