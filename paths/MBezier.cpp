@@ -710,7 +710,7 @@ bool MBezier::createIn(const kit::Event& event, GraphicCanvas* view) {
             ctx->translate(translate2_.x, translate2_.y);
             drawFirstPoint();
             ctx->grestore();
-            if (window) window->flushWindow();
+            flushCreationArea(view, {translate2_.x - 6, translate2_.y - 6, 12, 12});
         };
         if (mixed) markFirstPoint();
         int placing = 0;
@@ -794,7 +794,7 @@ bool MBezier::createIn(const kit::Event& event, GraphicCanvas* view) {
                     updateDirty(&dirty);
                     view->drawRect(kit::insetRect(dirty, -12, -12));
                     drawWhileCreating(view);
-                    if (window) window->flushWindow();
+                    flushCreationArea(view, kit::insetRect(dirty, -12, -12));
                 }
                 break;
             case CreationEvent::Other: break;
