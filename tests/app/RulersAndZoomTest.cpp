@@ -19,6 +19,9 @@
 #include "canvas/ZoomScrollerAccessory.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
+#include "paths/VXGraphic.h"
+#include "app/AppVellix.h"
+#include "platform/appkit/TextView.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/ScriptedEventSource.h"
@@ -455,6 +458,20 @@ TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
     doc->setCurrentPageNumber(1);
     EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+}
+
+// Ending the typing of a new Super Text selects it: the name field says so at once.
+TEST_F(PageStrip, TheNameFieldNamesASuperTextWhenItsTypingEnds) {
+    AppVellix::shared()->setCurrentGraphic(&VXGraphic::classObject());
+    drag(page(100, 100), page(100, 100), 1);
+    ASSERT_EQ(canvas->glist().size(), 1u);
+    auto* g = kit::cast<VXGraphic>(canvas->glist().front().get());
+    ASSERT_TRUE(g && g->fieldEditorInUse());
+    g->fieldEditorInUse()->insertText("Super");
+    g->textDidEndEditing(g->fieldEditorInUse());
+    AppVellix::shared()->setCurrentGraphic(nullptr);
+    ASSERT_TRUE(g->isSelected());
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), g->graphicName());
 }
 
 TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {
