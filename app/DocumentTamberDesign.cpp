@@ -1,5 +1,6 @@
 #include "app/DocumentTamberDesign.h"
 
+#include "canvas/GraphicViewVellix.h"
 #include "canvas/RulerView.h"
 #include "canvas/ZoomScrollerAccessory.h"
 
@@ -379,8 +380,15 @@ bool DocumentTamberDesign::isDocumentEdited() const {
 }
 
 void DocumentTamberDesign::changeWasDone() { showEditedMark(); }
-void DocumentTamberDesign::changeWasUndone() { showEditedMark(); }
-void DocumentTamberDesign::changeWasRedone() { showEditedMark(); }
+// The name field shows what the step left selected, whatever kind of step it was.
+void DocumentTamberDesign::changeWasUndone() {
+    showEditedMark();
+    if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) page->updateZoomer();
+}
+void DocumentTamberDesign::changeWasRedone() {
+    showEditedMark();
+    if (auto* page = dynamic_cast<GraphicViewVellix*>(view_.get())) page->updateZoomer();
+}
 
 void DocumentTamberDesign::attributesChanged() {
     // A recorded edit runs inside its change, which marks the document when it ends.

@@ -74,6 +74,12 @@ void GraphicViewVellix::updateZoomer() {
     }
 }
 
+void GraphicViewVellix::endChange(kit::Object* change) {
+    GraphicViewTamberDesign::endChange(change);
+    getSelection();
+    updateZoomer();
+}
+
 void GraphicViewVellix::updateInspector() {
     getLastLayerSelected();  // the layers panel, reloaded with the inspector, shows the selection's layer
     GraphicViewTamberDesign::updateInspector();

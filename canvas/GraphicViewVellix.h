@@ -52,6 +52,8 @@ public:
     // keep it; false when the user cancels.
     bool scaleGraphicAsNeeded(Graphic* graphic) override;
     void updateInspector() override;
+    // Ending an edit may select what was edited: the list and the name field follow.
+    void endChange(kit::Object* change) override;
     // Names the selection in the document's zoom accessory (through the hook).
     void updateZoomer();
     std::string selectionName() const;

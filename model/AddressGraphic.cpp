@@ -38,7 +38,8 @@ kit::TextView* AddressGraphic::drawText() const {
 
 bool AddressGraphic::createIn(const kit::Event& event, GraphicCanvas* view) {
     bool inside = TextGraphic::createIn(event, view);
-    bounds_.size = {175, 0};
+    // The lines start at the top left of what was marked: the click, or the dragged box.
+    bounds_ = {bounds_.minX(), bounds_.maxY(), 175, 0};
     recalcOuterBounds();
     deselect();
     setFramed(false);

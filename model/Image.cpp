@@ -721,7 +721,7 @@ std::optional<BitmapDescription> Image::screenBitmap() const {
     d.bytesPerRow = int(picture.bytesPerLine());
     d.numberOfPlanes = 1;
     d.bytesPerPlane = int(picture.sizeInBytes());
-    d.colorSpaceName = gray ? "NSCalibratedWhiteColorSpace" : "NSCalibratedRGBColorSpace";
+    d.colorSpaceName = kit::localized("Pellum", gray ? "Gray" : "RGB");
     return d;
 }
 

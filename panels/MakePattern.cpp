@@ -1,4 +1,5 @@
 #include "panels/MakePattern.h"
+#include "panels/ToolBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -145,7 +146,7 @@ void MakePattern::buildControls() {
         b->setCheckable(true);
         b->setIcon(QIcon(QString::fromStdString(kit::resourcePath(std::string("images/tools/") + name + ".png"))));
         b->setIconSize({24, 24});
-        b->setToolTip(QString::fromLatin1(name));
+        b->setToolTip(QString::fromStdString(ToolBar::toolTitle(name)));
         tools_->addButton(b, i);
         toolGrid->addWidget(b, i / 5, i % 5);
         ++i;

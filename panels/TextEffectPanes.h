@@ -21,6 +21,7 @@ class VXGraphic;
 class FontKernInspector : public InspectorGV {
     KIT_CLASS(FontKernInspector)
 public:
+    std::string inspectorName() const override { return "Super Text"; }
     bool canInspect(Graphic* graphic) override;
     void loadInspectorIn(const GraphicList& slist, GraphicView* view) override;
     void takeValuesFromVXG(Graphic* graphic) override;

@@ -5,7 +5,10 @@
 #include "app/DataWellProvider.h"
 #include "model/Graphic.h"
 #include "panels/ToolManager.h"
+#include "platform/foundation/Localized.h"
 #include "platform/foundation/Resources.h"
+
+#include <map>
 
 namespace pellum {
 
@@ -13,7 +16,8 @@ KIT_DEFINE_CLASS(ToolBar, kit::Object, 0)
 
 const std::vector<ToolBar::Tool>& ToolBar::builtInTools() {
     static const std::vector<Tool> tools = {
-        {"pointer", 0},   {"Rectangle", 1}, {"Circle", 2},       {"RoundBox", 3}, {"Line", 4},
+        // The shapes make their effect classes; with Command held, their plain twins.
+        {"pointer", 0},   {"MRectangle", 1}, {"MCircle", 2},      {"MRoundBox", 3},
         {"MScribble", 5}, {"Arc", 6},       {"Star", 7},         {"TextGraphic", 10}, {"VXGraphic", 11},
         {"MBezier", 12},  {"MPolyBez", 13}, {"MPolyLine", 14},
         {"MLine", 15},    {"MCurve", 16},   {"MStraightLine", 17}, {"PaintBrush", 18},
@@ -37,6 +41,21 @@ const kit::Class* ToolBar::classForImageName(const std::string& name) {
     const kit::Class* cls = kit::Class::named(name);
     if (!cls || !cls->isSubclassOf(Graphic::classObject()) || !cls->canCreate()) return nullptr;
     return cls;
+}
+
+std::string ToolBar::toolTitle(const std::string& name) {
+    if (name == "pointer") return kit::localized("Pellum", "Select");
+    static std::map<std::string, std::string> titles;
+    auto it = titles.find(name);
+    if (it != titles.end()) return it->second;
+    std::string title = name;
+    if (const kit::Class* cls = classForImageName(name)) {
+        kit::Ref<kit::Object> made = cls->create();
+        if (auto* g = kit::cast<Graphic>(made)) title = g->title();
+    }
+    // A graphic whose title is its own text has none yet.
+    if (title.empty()) title = kit::localized("tamberLib", name);
+    return titles.emplace(name, title).first->second;
 }
 
 ToolBar::ToolBar() : tools_(std::make_unique<ToolMatrix>()) { loadNib(); }

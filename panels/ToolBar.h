@@ -37,6 +37,9 @@ public:
     // The graphic class a button name stands for: null for "pointer", no name, or a name
     // that names no graphic class.
     static const kit::Class* classForImageName(const std::string& name);
+    // What a button is called for the user: the title of the graphic it makes, "Select"
+    // for the selection button.
+    static std::string toolTitle(const std::string& name);
 
     ToolMatrix* tools() const { return tools_.get(); }
     QWidget* toolsContainer() const { return toolsContainer_; }

@@ -1,4 +1,5 @@
 #include "panels/ToolMatrix.h"
+#include "panels/ToolBar.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -88,7 +89,7 @@ void ToolMatrix::setCell(int row, int col, const std::string& imageName, const Q
     c->imageName = imageName;
     c->tag = tag;
     c->button->setIcon(QIcon(image));
-    c->button->setToolTip(QString::fromStdString(imageName));
+    c->button->setToolTip(QString::fromStdString(ToolBar::toolTitle(imageName)));
 }
 
 bool ToolMatrix::selectCellAtRowCol(int row, int col) {

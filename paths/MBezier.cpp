@@ -702,10 +702,17 @@ bool MBezier::createIn(const kit::Event& event, GraphicCanvas* view) {
         showRulerPointIn(start, view);
         beginCreation(start);
         kit::Rect dirty{start.x - 5, start.y - 5, 10, 10};
-        if (mixed) {
+        // The cross of the first anchor, which the points hold relative to the start.
+        auto markFirstPoint = [&] {
+            kit::PSContext* ctx = kit::PSContext::current();
+            if (!ctx) return;
+            ctx->gsave();
+            ctx->translate(translate2_.x, translate2_.y);
             drawFirstPoint();
-            if (window) window->flushWindow();
-        }
+            ctx->grestore();
+            flushCreationArea(view, {translate2_.x - 6, translate2_.y - 6, 12, 12});
+        };
+        if (mixed) markFirstPoint();
         int placing = 0;
         bool pressed = true, first = true, handles = false;
         kit::Point pressAt = start;
@@ -770,6 +777,8 @@ bool MBezier::createIn(const kit::Event& event, GraphicCanvas* view) {
                 pressed = false;
                 if (first) {
                     first = false;
+                    // A click shows where the path starts; a drag showed its handles.
+                    if (!handles) markFirstPoint();
                     break;
                 }
                 if (std::fabs(p.x - start.x) <= spacing && std::fabs(p.y - start.y) <= spacing) {
@@ -780,11 +789,12 @@ bool MBezier::createIn(const kit::Event& event, GraphicCanvas* view) {
                 ++length_;
                 ensurePoint(length_ + 1);
                 ops_[std::size_t(length_)] = mixed && !handles ? OpLineto : OpCurveto;
-                if (mixed && view) {
+                // Each placed point shows the path so far at once, clicked or dragged.
+                if (view) {
                     updateDirty(&dirty);
                     view->drawRect(kit::insetRect(dirty, -12, -12));
                     drawWhileCreating(view);
-                    if (window) window->flushWindow();
+                    flushCreationArea(view, kit::insetRect(dirty, -12, -12));
                 }
                 break;
             case CreationEvent::Other: break;

@@ -678,6 +678,17 @@ void MPoly::showCreation(GraphicCanvas* view, kit::Rect* dirty, kit::Point mouse
     view->scrollPointToVisible(mouse);
     showRulerPointIn(mouse, view);
     drawWhileCreating(view);
+    // Drawn with the focus held: the window learns what to put on the screen.
+    kit::View* v = view->canvasView();
+    if (kit::Window* w = v ? v->window() : nullptr) w->addFlushRect(v->convertRectToView(kit::insetRect(*dirty, -12, -12), nullptr));
+}
+
+void MPoly::flushCreationArea(GraphicCanvas* view, const kit::Rect& r) {
+    kit::View* v = view ? view->canvasView() : nullptr;
+    kit::Window* w = v ? v->window() : nullptr;
+    if (!w) return;
+    w->addFlushRect(v->convertRectToView(r, nullptr));
+    w->flushWindow();
 }
 
 bool MPoly::isValid() {

@@ -200,6 +200,8 @@ protected:
     bool finishCreation(GraphicCanvas* view);
     // The creation loop's feedback: the area redrawn, the path so far in black.
     void showCreation(GraphicCanvas* view, kit::Rect* dirty, kit::Point mouse);
+    // Puts on the screen at once what the creation loop drew in r (canvas coordinates).
+    static void flushCreationArea(GraphicCanvas* view, const kit::Rect& r);
 
     float* pt(int valueIndex) { return points_.data() + valueIndex; }
     const float* pt(int valueIndex) const { return points_.data() + valueIndex; }

@@ -231,9 +231,63 @@ std::string Font::fileName() const { return face_ ? face_->file : std::string();
 bool Font::isStandardName() const { return !standardFaceName(name_).empty(); }
 
 namespace {
-void glyphsFor(const FontFace& face, std::string_view utf8, QList<quint32>& out) {
-    QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    out = rawHere(face).glyphIndexesForString(s);
+// Glyph numbers of a face that came in place of the font's own carry the face's number in
+// their top byte.
+constexpr unsigned kFallbackShift = 24;
+constexpr unsigned kMaxFallbacks = 255;
+std::shared_ptr<FontFace> gFallbacks[kMaxFallbacks + 1];  // under gFontLock; 0 is the font's own
+unsigned gFallbackCount = 1;
+std::unordered_map<char32_t, unsigned char> gFallbackFor;  // character -> face number, 0 none
+
+bool hasCharacter(const FontFace& face, char32_t cp) {
+    return face.raw.isValid() && rawHere(face).supportsCharacter(uint(cp));
+}
+
+// The number of a face that has the character, found through fontconfig; 0 when none has
+// it. Faces found before are asked first, so one face serves a whole script.
+unsigned fallbackFor(char32_t cp) {
+    std::lock_guard<std::mutex> lock(gFontLock);
+    auto it = gFallbackFor.find(cp);
+    if (it != gFallbackFor.end()) return it->second;
+    unsigned found = 0;
+    for (unsigned i = 1; i < gFallbackCount && !found; ++i)
+        if (hasCharacter(*gFallbacks[i], cp)) found = i;
+    if (!found && gFallbackCount <= kMaxFallbacks) {
+        FcPattern* pat = FcPatternCreate();
+        FcCharSet* cs = FcCharSetCreate();
+        FcCharSetAddChar(cs, FcChar32(cp));
+        FcPatternAddCharSet(pat, FC_CHARSET, cs);
+        FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcFontSet* fs = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+        for (int i = 0; fs && i < fs->nfont && !found; ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            FcBool outline = FcFalse;
+            if (FcPatternGetCharSet(fs->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, FcChar32(cp)))
+                continue;
+            if (FcPatternGetBool(fs->fonts[i], FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) continue;
+            if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            std::shared_ptr<FontFace> face = faceForFile(reinterpret_cast<const char*>(file));
+            if (!hasCharacter(*face, cp)) continue;
+            unsigned n = 1;
+            while (n < gFallbackCount && gFallbacks[n] != face) ++n;
+            if (n == gFallbackCount) gFallbacks[gFallbackCount++] = face;
+            found = n;
+        }
+        if (fs) FcFontSetDestroy(fs);
+        FcCharSetDestroy(cs);
+        FcPatternDestroy(pat);
+    }
+    if (gFallbackFor.size() < 65536) gFallbackFor.emplace(cp, static_cast<unsigned char>(found));
+    return found;
+}
+
+std::shared_ptr<FontFace> fallbackFace(unsigned n) {
+    std::lock_guard<std::mutex> lock(gFontLock);
+    return n < gFallbackCount ? gFallbacks[n] : nullptr;
 }
 
 // The glyphs' advances in font units. Asking the font engine loads each glyph again, so
@@ -255,7 +309,37 @@ void advancesFor(const FontFace& face, const QList<quint32>& idx, std::vector<do
     for (qsizetype i = 0; i < missing.size() && i < adv.size(); ++i) face.advances[missing[i]] = adv[i].x();
     for (qsizetype i = 0; i < idx.size(); ++i) out[std::size_t(i)] = face.advances[idx[i]];
 }
+
+// The text's glyphs and their advances in em units: the face's own, and for characters it
+// lacks those of a face that has them.
+void glyphsFor(const FontFace& face, std::string_view utf8, std::vector<unsigned>& glyphs, std::vector<double>& em) {
+    QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QList<quint32> idx = rawHere(face).glyphIndexesForString(s);
+    thread_local std::vector<double> adv;
+    advancesFor(face, idx, adv);
+    glyphs.assign(idx.begin(), idx.end());
+    em.resize(adv.size());
+    for (size_t i = 0; i < adv.size(); ++i) em[i] = adv[i] / face.upem;
+    if (!idx.contains(0u)) return;
+    const QList<uint> cps = s.toUcs4();
+    if (cps.size() != idx.size()) return;
+    for (qsizetype i = 0; i < idx.size(); ++i) {
+        const char32_t cp = cps[i];
+        if (idx[i] != 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+        const unsigned n = fallbackFor(cp);
+        std::shared_ptr<FontFace> fb = n ? fallbackFace(n) : nullptr;
+        if (!fb) continue;
+        QList<quint32> one = rawHere(*fb).glyphIndexesForString(QString::fromUcs4(&cp, 1));
+        if (one.size() != 1 || one[0] == 0 || one[0] >= (1u << kFallbackShift)) continue;
+        std::vector<double> a;
+        advancesFor(*fb, one, a);
+        glyphs[std::size_t(i)] = one[0] | (n << kFallbackShift);
+        em[std::size_t(i)] = a.empty() ? 0 : a[0] / fb->upem;
+    }
+}
 }  // namespace
+
+bool Font::isFallbackGlyph(unsigned glyph) { return glyph >> kFallbackShift != 0; }
 
 void Font::layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vector<float>& emX,
                   float* emAdvance) const {
@@ -263,14 +347,11 @@ void Font::layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vec
     emX.clear();
     double x = 0;
     if (face_ && face_->raw.isValid() && !utf8.empty()) {
-        QList<quint32> idx;
-        glyphsFor(*face_, utf8, idx);
         thread_local std::vector<double> adv;
-        advancesFor(*face_, idx, adv);
-        for (qsizetype i = 0; i < idx.size(); ++i) {
-            glyphs.push_back(idx[i]);
+        glyphsFor(*face_, utf8, glyphs, adv);
+        for (double a : adv) {
             emX.push_back(float(x));
-            x += adv[std::size_t(i)] / face_->upem;
+            x += a;
         }
     }
     if (emAdvance) *emAdvance = float(x);
@@ -278,24 +359,29 @@ void Font::layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vec
 
 Point Font::advance(std::string_view utf8) const {
     if (!face_ || !face_->raw.isValid() || utf8.empty()) return {};
-    QList<quint32> idx;
-    glyphsFor(*face_, utf8, idx);
+    thread_local std::vector<unsigned> glyphs;
     thread_local std::vector<double> adv;
-    advancesFor(*face_, idx, adv);
+    glyphsFor(*face_, utf8, glyphs, adv);
     double x = 0;
     for (double a : adv) x += a;
-    return matrix_.transformDelta({float(x / face_->upem), 0});
+    return matrix_.transformDelta({float(x), 0});
 }
 
 const QPainterPath& Font::glyphPath(unsigned glyph) const {
     static const QPainterPath empty;
     if (!face_ || !face_->raw.isValid()) return empty;
     std::lock_guard<std::mutex> lock(gFontLock);
-    auto it = face_->glyphs.find(glyph);
-    if (it != face_->glyphs.end()) return it->second;
-    QPainterPath p = rawHere(*face_).pathForGlyph(glyph);
-    QTransform t = QTransform::fromScale(1.0 / face_->upem, -1.0 / face_->upem);
-    return face_->glyphs.emplace(glyph, t.map(p)).first->second;
+    const FontFace* face = face_.get();
+    if (const unsigned n = glyph >> kFallbackShift) {
+        if (n >= gFallbackCount) return empty;
+        face = gFallbacks[n].get();
+    }
+    // The face's own number of the glyph keys its cache.
+    auto it = face->glyphs.find(glyph);
+    if (it != face->glyphs.end()) return it->second;
+    QPainterPath p = rawHere(*face).pathForGlyph(glyph & ((1u << kFallbackShift) - 1));
+    QTransform t = QTransform::fromScale(1.0 / face->upem, -1.0 / face->upem);
+    return face->glyphs.emplace(glyph, t.map(p)).first->second;
 }
 
 void Font::outline(std::string_view utf8, std::vector<OutlineElement>& out) const {
@@ -339,9 +425,10 @@ float Font::capHeight() const { return face_ && face_->raw.isValid() ? float(raw
 
 Rect Font::boundingRectForCharacter(std::string_view utf8Char) const {
     if (!face_ || !face_->raw.isValid() || utf8Char.empty()) return {};
-    QList<quint32> idx;
-    glyphsFor(*face_, utf8Char, idx);
-    if (idx.isEmpty()) return {};
+    std::vector<unsigned> idx;
+    std::vector<double> adv;
+    glyphsFor(*face_, utf8Char, idx, adv);
+    if (idx.empty()) return {};
     QRectF r = glyphPath(idx[0]).boundingRect();
     return {float(r.x() * size_), float(r.y() * size_), float(r.width() * size_), float(r.height() * size_)};
 }

@@ -50,7 +50,8 @@ public:
     // Outline of the text set at the origin, in user space, in glyph order.
     void outline(std::string_view utf8, std::vector<OutlineElement>& out) const;
     // Layout along the baseline: glyph indexes and their x origins in em units (before the
-    // font matrix); *emAdvance gets the total.
+    // font matrix); *emAdvance gets the total. Characters the face lacks take their glyphs
+    // from a face fontconfig finds with them (isFallbackGlyph), which only glyphPath draws.
     void layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vector<float>& emX,
                 float* emAdvance) const;
 
@@ -68,6 +69,8 @@ public:
     // the plain raw font when the database cannot give that face. Its glyph numbers may be
     // another file's: look them up by character.
     QRawFont embeddableRawFontAtPixelSize(double pixelSize) const;
+    // Whether a glyph of layout comes from a face other than this font's file.
+    static bool isFallbackGlyph(unsigned glyph);
     // Unscaled glyph path in em units, y up.
     const QPainterPath& glyphPath(unsigned glyph) const;
 

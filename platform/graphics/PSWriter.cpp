@@ -1006,7 +1006,12 @@ void PSWriter::flipH(float w) { PROC(flipH, w); }
 void PSWriter::flipV(float h) { PROC(flipV, h); }
 
 void PSWriter::pathtext(std::string_view utf8, float offset) {
-    if (!procsetWritten_) {
+    // The procedure shows each character by its byte: text with characters the encoding
+    // lacks is set here, character by character, those go out as outlines.
+    bool encodable = true;
+    for (size_t i = 0, n = 0; i < utf8.size() && encodable; i += n)
+        encodable = encodedByte(decodeUtf8(utf8, i, &n), gs_.fontEncoded) >= 0;
+    if (!procsetWritten_ || !encodable) {
         PSContext::pathtext(utf8, offset);
         return;
     }

@@ -496,9 +496,21 @@ void PainterContext::show(std::string_view utf8) {
                 Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);
                 glyphPositions_.clear();
                 const bool own = glyphIndexes_.isEmpty();
+                // Glyphs of another face than the raw font's are filled as outlines.
+                scratch_.clear();
+                scratch_.setFillRule(Qt::WindingFill);
                 for (size_t i = 0; i < glyphScratch_.size(); ++i) {
+                    if (Font::isFallbackGlyph(glyphScratch_[i])) {
+                        QTransform t = QTransform::fromTranslate(emScratch_[i], 0) * toQ(emToDev);
+                        scratch_.addPath(t.map(font.glyphPath(glyphScratch_[i])));
+                        continue;
+                    }
                     if (own) glyphIndexes_.push_back(glyphScratch_[i]);
                     glyphPositions_.push_back(QPointF(emScratch_[i] * size, 0));
+                }
+                if (!scratch_.isEmpty()) {
+                    painter_->setTransform(QTransform());
+                    painter_->fillPath(scratch_, currentBrush());
                 }
                 glyphRun_.setRawFont(raw);
                 glyphRun_.setGlyphIndexes(glyphIndexes_);

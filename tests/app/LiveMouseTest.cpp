@@ -162,6 +162,37 @@ TEST_F(LiveTracking, CreationAndResizeStepsShowTheShapeAtItsSize) {
     EXPECT_TRUE(oldEdgeGone) << "the shape's old edge stayed on screen";
 }
 
+// The Bezier tools put each clicked point on the screen at once: the first point's cross
+// where it was clicked, then the segment to the next.
+TEST_F(LiveTracking, ClickedBezierPointsShowAtOnce) {
+    for (const char* tool : {"MBezier", "MPolyBez"}) {
+        SCOPED_TRACE(tool);
+        AppVellix::shared()->setCurrentGraphic(kit::Class::named(tool));
+        const kit::Point a = page(60, 200), b = page(200, 200);
+        TimedSteps s;
+        bool crossShown = false, segmentShown = false;
+        mouse(s, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        mouse(s, QEvent::MouseButtonRelease, a, Qt::LeftButton, Qt::NoButton);
+        s.then([&] {
+            grabScreen();
+            crossShown = darkNear({a.x + 3, a.y + 3}) && darkNear({a.x - 3, a.y - 3});
+        });
+        mouse(s, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+        mouse(s, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+        s.then([&] {
+            grabScreen();
+            segmentShown = darkNear({(a.x + b.x) / 2, a.y});
+        });
+        key(s, Qt::Key_Escape, Qt::NoModifier, QString());
+        s.run();
+        AppVellix::shared()->setCurrentGraphic(nullptr);
+        EXPECT_TRUE(crossShown) << "the first point was not shown where it was clicked";
+        EXPECT_TRUE(segmentShown) << "the clicked segment was not shown until the next drag";
+        canvas->selectAll(nullptr);
+        canvas->delete_(nullptr);
+    }
+}
+
 TEST_F(LiveTracking, SelectAllAndDeselectAllShowTheKnobsAtOnce) {
     Graphic* g = makeRectangle(page(40, 40), page(140, 100));
     ASSERT_TRUE(g);

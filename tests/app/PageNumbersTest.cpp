@@ -275,3 +275,36 @@ TEST_F(PageNumbers, TheSlideShowRunsUntilAKeyAndIsOnePageSwitch) {
 
 }  // namespace
 }  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// Each page, switched to after a reorder, shows its new number from its own cache: the
+// picture of page n's marker is the one page n showed before.
+TEST_F(PageNumbers, AfterAReorderEveryPageShowsItsNewNumberFromItsCache) {
+    auto markerArea = [&](int page) {
+        doc->goToPage(page);
+        GraphicViewVellix* v = doc->pageList()[std::size_t(page - 1)].get();
+        const kit::Rect r = DocumentVellix::pageMarkerFor(v)->extendedBounds();
+        const QImage& c = v->cacheImage();
+        const double z = c.width() / v->bounds().size.width;
+        return c.copy(int(r.minX() * z), int((v->bounds().size.height - r.maxY()) * z), int(r.size.width * z) + 1,
+                      int(r.size.height * z) + 1);
+    };
+    doc->insertPageNum();
+    std::vector<QImage> before;
+    for (int p = 1; p <= 3; ++p) before.push_back(markerArea(p));
+    ASSERT_NE(before[0], before[1]);  // the numbers differ on the pages' pictures
+    doc->goToPage(1);
+    kit::Ref<PageReorderChange> change = kit::make<PageReorderChange>();
+    change->initDocument(doc.get());
+    change->startChange();
+    auto list = doc->pageList();
+    std::rotate(list.rbegin(), list.rbegin() + 1, list.rend());
+    doc->setPageList(list);
+    change->endChange();
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(markerArea(p), before[std::size_t(p - 1)]) << p;
+}
+
+}  // namespace
+}  // namespace pellum

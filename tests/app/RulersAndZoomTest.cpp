@@ -13,11 +13,15 @@
 #include "platform/appkit/Alert.h"
 #include "app/MainMenu.h"
 #include "canvas/RulerView.h"
+#include "canvas/changes/CreateGraphicsChange.h"
 #include "canvas/TiledScrollView.h"
 #include "canvas/WidgetView.h"
 #include "canvas/ZoomScrollerAccessory.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
+#include "paths/VXGraphic.h"
+#include "app/AppVellix.h"
+#include "platform/appkit/TextView.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/ScriptedEventSource.h"
@@ -434,6 +438,40 @@ TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
     EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), r->graphicName());
     canvas->delete_(nullptr);
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+
+    // Undo and Redo of any kind of step, and a page change, name what they leave selected.
+    auto made = Graphic::newGraphic<Rectangle>();
+    made->setBounds({300, 100, 50, 40});
+    {
+        auto c = CreateGraphicsChange::make(canvas, made.get());
+        ChangeBracket b(c.get());
+        made->select();
+        canvas->insertGraphicWithDeselectOthers(made.get());
+    }
+    canvas->updateInspector();
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+    doc->undoChange();
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    doc->redoChange();
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+    doc->addPage();
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    doc->setCurrentPageNumber(1);
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), made->graphicName());
+}
+
+// Ending the typing of a new Super Text selects it: the name field says so at once.
+TEST_F(PageStrip, TheNameFieldNamesASuperTextWhenItsTypingEnds) {
+    AppVellix::shared()->setCurrentGraphic(&VXGraphic::classObject());
+    drag(page(100, 100), page(100, 100), 1);
+    ASSERT_EQ(canvas->glist().size(), 1u);
+    auto* g = kit::cast<VXGraphic>(canvas->glist().front().get());
+    ASSERT_TRUE(g && g->fieldEditorInUse());
+    g->fieldEditorInUse()->insertText("Super");
+    g->textDidEndEditing(g->fieldEditorInUse());
+    AppVellix::shared()->setCurrentGraphic(nullptr);
+    ASSERT_TRUE(g->isSelected());
+    EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), g->graphicName());
 }
 
 TEST_F(PageStrip, TheArrowsFollowThePageAndItsCount) {

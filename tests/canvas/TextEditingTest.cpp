@@ -179,6 +179,23 @@ TEST(TextEditing, AnAddressBlockStartsAFixedWidthAndGrowsWithItsLines) {
     EXPECT_FLOAT_EQ(fe->frame().origin.y + fe->frame().size.height, 400);
 }
 
+// A drag marks where the block goes: its lines start at the dragged box's top left,
+// whichever way the drag went, as a text's do.
+TEST(TextEditing, AnAddressBlockDraggedStartsAtTheTopLeftOfTheDrag) {
+    const struct {
+        float x0, y0, x1, y1;
+    } drags[] = {{100, 500, 300, 400}, {300, 400, 100, 500}, {300, 500, 100, 400}};
+    for (const auto& d : drags) {
+        EditedPage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return &AddressGraphic::classObject(); };
+        page.drag(d.x0, d.y0, d.x1, d.y1, 1);
+        ASSERT_EQ(page.canvas->glist().size(), 1u);
+        kit::TextView* fe = page.editor();
+        ASSERT_TRUE(fe);
+        EXPECT_EQ(fe->frame(), kit::Rect(100, 500, 175, 0)) << d.x0 << "," << d.y0;
+    }
+}
+
 TEST(TextEditing, ExistingTextKeepsItsWidthAndGrowsDown) {
     EditedPage page;
     page.useTextTool(false);

@@ -391,3 +391,55 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
     };
     EXPECT_EQ(draw(true), draw(false));
 }
+
+// Hebrew letters are in no standard face: they come from a face fontconfig finds.
+TEST(Font, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    const char* alef = "\xD7\x90";  // U+05D0
+    Ref<Font> f = Font::fontWithName("Helvetica", 40);
+    std::vector<unsigned> glyphs;
+    std::vector<float> emX;
+    float em = 0;
+    f->layout(std::string("A") + alef + "B", glyphs, emX, &em);
+    ASSERT_EQ(glyphs.size(), 3u);
+    ASSERT_TRUE(Font::isFallbackGlyph(glyphs[1])) << "no installed face has U+05D0 (fonts-dejavu-core)";
+    EXPECT_FALSE(Font::isFallbackGlyph(glyphs[0]));
+    EXPECT_GT(emX[2] - emX[1], 0.3f);  // the letter takes its own width
+    EXPECT_GT(f->glyphPath(glyphs[1]).elementCount(), 4);
+    EXPECT_GT(f->advance(alef).x, 10);
+    std::vector<OutlineElement> els;
+    f->outline(alef, els);
+    EXPECT_GT(els.size(), 4u);
+    EXPECT_GT(f->boundingRectForCharacter(alef).size.height, 10);
+
+    // On screen, aliased and smoothed.
+    for (bool smooth : {false, true}) {
+        Page page;
+        page.ctx->setAntialiasing(smooth);
+        PSselectfont("Helvetica", 40);
+        PSmoveto(20, 100);
+        PSshow(alef);
+        EXPECT_GT(inkIn(page.done(), QRect(15, 50, 50, 55)), 40) << smooth;
+    }
+
+    // In print the letter is an outline, never a "?", shown or set along a path.
+    PSWriter w;
+    w.PSInit();
+    w.takeText();
+    {
+        ScopedContext s(&w);
+        PSselectfont("Helvetica", 40);
+        PSmoveto(20, 100);
+        PSshow(std::string("A") + alef);
+        PSnewpath();
+        PSmoveto(0, 0);
+        PSlineto(400, 0);
+        PSpathtext(std::string("B") + alef + "C", 0);
+    }
+    const std::string& t = w.text();
+    EXPECT_EQ(t.find('?'), std::string::npos) << t;
+    EXPECT_NE(t.find("(A) show"), std::string::npos) << t;
+    EXPECT_NE(t.find("(B) show"), std::string::npos) << t;
+    size_t first = t.find("currentpoint translate");
+    ASSERT_NE(first, std::string::npos) << t;
+    EXPECT_NE(t.find("currentpoint translate", first + 1), std::string::npos) << t;
+}

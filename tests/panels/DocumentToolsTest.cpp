@@ -18,6 +18,9 @@
 #include "model/Circle.h"
 #include "model/Rectangle.h"
 #include "model/RoundBox.h"
+#include "paths/MCircle.h"
+#include "paths/MRectangle.h"
+#include "paths/MRoundBox.h"
 #include "panels/DataLinkPanel.h"
 #include "panels/LayerInspector.h"
 #include "panels/PanelsStartup.h"
@@ -86,14 +89,14 @@ struct DocumentTools : ::testing::Test {
         return canvas()->hostView()->convertPointToView({v.minX() + dx, y}, nullptr);
     }
     // A press, drags and the release, sent to the window as its events.
-    void drag(kit::Point from, kit::Point to) {
+    void drag(kit::Point from, kit::Point to, std::uint32_t flags = 0) {
         kit::Window* w = doc->window();
         source->setNow(t);
         for (int i = 1; i <= 3; ++i) {
             kit::Point p{from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3};
-            source->append(Event::mouse(i == 3 ? EventType::LeftMouseUp : EventType::LeftMouseDragged, p, t + 0.1 * i, 0, w, 1));
+            source->append(Event::mouse(i == 3 ? EventType::LeftMouseUp : EventType::LeftMouseDragged, p, t + 0.1 * i, flags, w, 1));
         }
-        w->sendEvent(Event::mouse(EventType::LeftMouseDown, from, t, 0, w, 1));
+        w->sendEvent(Event::mouse(EventType::LeftMouseDown, from, t, flags, w, 1));
         t += 1.0;
     }
 };
@@ -118,34 +121,45 @@ TEST_F(DocumentTools, TheStripSitsAboveTheCanvasAndFollowsTheWindow) {
 TEST_F(DocumentTools, ButtonsCreateTheirGraphicsWithTheMouseAndTheSelectionShowsItsPanes) {
     struct Row {
         const char* button;
+        const kit::Class* chosen;
+        std::uint32_t flags;
         const kit::Class* made;
     };
+    // The shapes are effect graphics, which take a dash; with Command held, their plain twins.
     const Row rows[] = {
-        {"Rectangle", &Rectangle::classObject()},
-        {"Circle", &Circle::classObject()},
-        {"RoundBox", &RoundBox::classObject()},
+        {"MRectangle", &MRectangle::classObject(), 0, &MRectangle::classObject()},
+        {"MCircle", &MCircle::classObject(), 0, &MCircle::classObject()},
+        {"MRoundBox", &MRoundBox::classObject(), 0, &MRoundBox::classObject()},
+        {"MRectangle", &MRectangle::classObject(), kit::CommandKeyMask, &Rectangle::classObject()},
     };
     VellixController* c = controller();
     ASSERT_NE(c, nullptr);
     // Effect switches are for effect graphics: a plain graphic made here ignores them.
     c->useFillSwitch()->setChecked(true);
     float y = 20;
+    std::vector<Graphic*> made;
     for (const Row& r : rows) {
         choose(r.button);
-        EXPECT_EQ(doc->currentGraphic(), r.made) << r.button;
-        EXPECT_EQ(AppVellix::shared()->currentGraphic(), r.made) << r.button;
+        EXPECT_EQ(doc->currentGraphic(), r.chosen) << r.button;
+        EXPECT_EQ(AppVellix::shared()->currentGraphic(), r.chosen) << r.button;
         std::size_t before = canvas()->glist().size();
-        drag(at(20, y), at(120, y + 50));
+        drag(at(20, y), at(120, y + 50), r.flags);
         ASSERT_EQ(canvas()->glist().size(), before + 1) << r.button;
         Graphic* g = canvas()->glist().front().get();
         EXPECT_EQ(g->isa(), r.made) << r.button;
         EXPECT_TRUE(g->isSelected()) << r.button;
         EXPECT_GT(g->bounds().size.width, 90) << r.button;
         EXPECT_GT(g->bounds().size.height, 40) << r.button;
-        EXPECT_FALSE(g->useFill()) << r.button;
+        EXPECT_EQ(g->useFill(), r.made != &Rectangle::classObject()) << r.button;
+        g->setDash(2);
+        EXPECT_EQ(g->dash(), r.made == &Rectangle::classObject() ? 0 : 2) << r.button;
+        g->setDash(0);
         // The new graphic is the selection; the inspector shows its first pane.
         EXPECT_EQ(c->selectedGraphic(), g) << r.button;
-        EXPECT_EQ(c->inspectorInBayOne(), c->scaleRotInspector()) << r.button;
+        // The fill switch was on: an effect shape shows its fill pane.
+        EXPECT_EQ(c->inspectorInBayOne(), r.made == &Rectangle::classObject() ? c->scaleRotInspector() : c->fillObj())
+            << r.button;
+        made.push_back(g);
         y += 80;
     }
     // The selection tool: a click on the first rectangle selects it and shows its pane; the
@@ -154,14 +168,14 @@ TEST_F(DocumentTools, ButtonsCreateTheirGraphicsWithTheMouseAndTheSelectionShows
     EXPECT_EQ(doc->currentGraphic(), nullptr);
     drag(at(60, 40), at(60, 40));
     Graphic* first = canvas()->glist().back().get();
-    ASSERT_EQ(first->isa(), &Rectangle::classObject());
+    ASSERT_EQ(first->isa(), &MRectangle::classObject());
     EXPECT_TRUE(first->isSelected());
     EXPECT_EQ(canvas()->selectedGraphics().size(), 1u);
     EXPECT_EQ(c->selectedGraphic(), first);
     EXPECT_EQ(c->inspectorInBayOne(), c->scaleRotInspector());
     c->hideShowGraphics();
     drag(at(60, 200), at(60, 200));
-    Graphic* box = canvas()->glist().front().get();
+    Graphic* box = made[2];
     EXPECT_TRUE(box->isSelected());
     EXPECT_FALSE(first->isSelected());
     EXPECT_EQ(c->selectedGraphic(), box);
@@ -174,7 +188,7 @@ TEST_F(DocumentTools, ButtonsCreateTheirGraphicsWithTheMouseAndTheSelectionShows
 }
 
 TEST_F(DocumentTools, ClearingTheToolShowsThePointerOnTheStrip) {
-    choose("Circle");
+    choose("MCircle");
     EXPECT_NE(tools()->selectedColumn(), 0);
     AppVellix::shared()->setCurrentGraphic(nullptr);
     EXPECT_EQ(doc->currentGraphic(), nullptr);

@@ -19,7 +19,7 @@ TEST(RealGraphicsPanes, APictureDescribesItsBitmap) {
     EXPECT_EQ(attributes->lastRepresentationClassName(), "BitmapImageRep");
     std::optional<BitmapDescription> bitmap = attributes->screenBitmap();
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->colorSpaceName, "NSCalibratedRGBColorSpace");
+    EXPECT_EQ(bitmap->colorSpaceName, "RGB");  // the words the pane shows
     EXPECT_GE(bitmap->bytesPerRow, 160 * 3);
     EXPECT_EQ(bitmap->samplesPerPixel, bitmap->hasAlpha ? 4 : 3);
 }

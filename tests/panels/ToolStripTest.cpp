@@ -2,7 +2,9 @@
 // from a Tools folder (in a process of their own: plug-ins load once per process).
 #include <gtest/gtest.h>
 
+#include <QToolButton>
 #include <QWidget>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,38 @@ TEST(ToolStrip, ButtonsChooseTheirClassAndUnknownOnesFallBackToSelection) {
     strip.select();
     EXPECT_EQ(chosen, nullptr);
     EXPECT_EQ(m->selectedColumn(), 0);
+}
+
+// A name with no blank that has a capital after a small letter or a digit: "MScribble".
+bool looksLikeAClassName(const std::string& s) {
+    if (s.find(' ') != std::string::npos) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) return true;
+        if (i > 0 && std::islower(static_cast<unsigned char>(s[i - 1])) && std::isupper(static_cast<unsigned char>(s[i])))
+            return true;
+    }
+    return false;
+}
+
+TEST(ToolStrip, ButtonsAndGraphicsAreNamedInWordsNotClassNames) {
+    ToolBar strip;
+    ToolMatrix* m = strip.tools();
+    for (int col = 0; col < m->numberOfColumns(); ++col) {
+        const std::string name = m->imageNameAt(0, col);
+        const std::string tip = m->buttonAt(0, col)->toolTip().toStdString();
+        EXPECT_FALSE(tip.empty()) << name;
+        EXPECT_FALSE(looksLikeAClassName(tip)) << name << " -> " << tip;
+    }
+    EXPECT_EQ(m->buttonAt(0, 0)->toolTip(), "Select");
+    // The status field names a selected graphic by its title.
+    for (kit::Class* c : kit::Class::allClasses()) {
+        if (!c->isSubclassOf(Graphic::classObject()) || !c->canCreate()) continue;
+        if (c->name().find("Probe") != std::string::npos) continue;  // this program's fakes
+        kit::Ref<kit::Object> made = c->create();
+        auto* g = kit::cast<Graphic>(made);
+        if (!g) continue;
+        EXPECT_FALSE(looksLikeAClassName(g->title())) << c->name() << " -> " << g->title();
+    }
 }
 
 TEST(ToolStrip, ARectangleButtonCreatesRectangles) {

@@ -2,6 +2,7 @@
 #include "EffectTestSupport.h"
 #include "paths/MCircle.h"
 #include "paths/MRectangle.h"
+#include "paths/MLine.h"
 #include "paths/MRoundBox.h"
 
 using namespace pellum;
@@ -148,4 +149,46 @@ TEST_F(EffectShapes, PatternNames) {
     g->setPatternName("Broken");
     g->getReadyToDisplay();
     EXPECT_NO_THROW(render(*g, {-20, -20, 80, 80}, false));
+}
+
+// A dash breaks the outline of a rectangle and a straight line, in the screen's cached
+// image as in print: runs of inked columns along one side, not one stroke.
+TEST_F(EffectShapes, ADashBreaksTheOutlineOfRectanglesAndLines) {
+    // Runs of columns with ink in image rows [top, bottom].
+    auto runs = [](const QImage& im, int top, int bottom) {
+        int n = 0;
+        bool ink = false;
+        for (int x = 0; x < im.width(); ++x) {
+            bool now = false;
+            for (int y = top; y <= bottom && !now; ++y) now = qAlpha(im.pixel(x, y)) > 128;
+            if (now && !ink) ++n;
+            ink = now;
+        }
+        return n;
+    };
+    const float width = 2;
+    for (bool toScreen : {true, false}) {
+        for (int which = 0; which < 2; ++which) {
+            kit::Ref<MetaGraphic> g;
+            if (which == 0) {
+                g = shape<MRectangle>({20, 20, 120, 60});
+            } else {
+                g = Graphic::newGraphic<MLine>();
+                g->setBounds({20, 40, 120, 20});
+                g->getReadyToDisplay();
+            }
+            g->deselect();
+            g->changeOutWidth(&width);
+            g->changeOverSample(false);
+            auto count = [&](int dash) {
+                g->setDash(dash);
+                Rendering r = render(*g, {0, 0, 160, 100}, toScreen);
+                // The rectangle's bottom side (page y 20), the whole line.
+                return which == 0 ? runs(r.image, 78, 81) : runs(r.image, 0, 99);
+            };
+            const char* what = which == 0 ? "rectangle" : "line";
+            EXPECT_EQ(count(0), 1) << what << toScreen;
+            EXPECT_GT(count(2), 8) << what << toScreen;
+        }
+    }
 }
