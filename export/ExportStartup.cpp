@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include "app/DataWellProvider.h"
+#include "app/AppVellix.h"
 #include "app/DocumentVellix.h"
 #include "export/PLDataWell.h"
+#include "export/TextToHTML.h"
+#include "export/WebCommands.h"
 #include "export/TracerControl.h"
 #include "platform/appkit/Application.h"
 
@@ -34,9 +37,16 @@ public:
         app.registerAction("traceTIFFIn:", [](kit::Object* s) {
             if (auto* document = dynamic_cast<DocumentVellix*>(s)) TracerControl::instance()->traceTIFFIn(document);
         });
+        DocumentVellix::addWindowAction("alignToTable:", [](DocumentVellix* doc, kit::Object* s) { alignToTable(doc, s); });
+        AppVellix::textToHTMLHook() = [](TextGraphic* g, DocumentVellix* doc, GraphicViewTamberDesign* view) {
+            PageHtmlRecord* record = doc ? doc->pageHtmlManager()->recordForView(view) : nullptr;
+            return TextToHTML::HTMLForTextGraphicInPRecordForForView(g, std::string(), record, doc, view);
+        };
     }
     ~ExportSession() override {
         for (const char* action : {"autoTrace:", "traceTIFFIn:"}) kit::Application::shared().unregisterAction(action);
+        DocumentVellix::removeWindowAction("alignToTable:");
+        AppVellix::textToHTMLHook() = nullptr;
         if (DataWellProvider::shared() == &wells_) DataWellProvider::setShared(nullptr);
     }
 
