@@ -6,6 +6,16 @@
 
 namespace pellum {
 
+namespace {
+DocumentVellix::HTMLExporter htmlExporter = nullptr;
+}
+
+void DocumentVellix::setHTMLExporter(HTMLExporter exporter) { htmlExporter = exporter; }
+
+void DocumentVellix::saveHTML(kit::Object* sender) {
+    if (htmlExporter) htmlExporter(*this, sender);
+}
+
 PageHtmlManager* DocumentVellix::pageHtmlManager() {
     if (!pageHtmlManager_) {
         pageHtmlManager_ = kit::make<PageHtmlManager>();

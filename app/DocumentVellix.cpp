@@ -66,6 +66,7 @@ void DocumentVellix::initThings() {
     registerPageActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
     window_->registerAction("saveLink:", [this](kit::Object* s) { saveLink(s); });
+    window_->registerAction("saveHTML:", [this](kit::Object* s) { saveHTML(s); });
     window_->registerAction("changeLayout:", [this](kit::Object* s) { changeLayout(s); });
     window_->registerAction("orderFrontDataLinkPanel:", [this](kit::Object* s) {
         DataLinkPanel::instance()->makeKeyAndOrderFront(s);

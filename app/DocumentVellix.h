@@ -55,6 +55,15 @@ public:
     void startHTMLProduction();
     void setCurrentHTMLPageNumber(int n) { currentHTMLPage_ = n; }
     int currentHTMLPageNumber() const { return currentHTMLPage_; }
+    // The link targets of the pages while a site is written (none afterwards).
+    void setWebPageHREFs(std::vector<std::string> hrefs) { webPageHREFs_ = std::move(hrefs); }
+    std::string webPageHREF(int n) const override {
+        return n >= 0 && std::size_t(n) < webPageHREFs_.size() ? webPageHREFs_[std::size_t(n)] : std::string();
+    }
+    // File > Export as HTML: what the web export registers (none: the command does nothing).
+    using HTMLExporter = void (*)(DocumentVellix& doc, kit::Object* sender);
+    static void setHTMLExporter(HTMLExporter exporter);
+    void saveHTML(kit::Object* sender = nullptr);
     // "Title-2" for the second page titled "Title": the page title made unique against the
     // pages before it.
     static std::string stringForHits(const std::string& title, int hits);
@@ -274,6 +283,7 @@ private:
     bool isHTML_ = false;
     bool showTables_ = false;
     int currentHTMLPage_ = 0;
+    std::vector<std::string> webPageHREFs_;
     kit::Ref<PageHtmlManager> pageHtmlManager_;
     kit::Ref<PageHtmlRecord> masterRecord_;
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;

@@ -6,6 +6,7 @@
 #include "app/DocumentVellix.h"
 #include "export/PLDataWell.h"
 #include "export/TracerControl.h"
+#include "export/WebExport.h"
 #include "platform/appkit/Application.h"
 
 namespace pellum {
@@ -28,6 +29,7 @@ class ExportSession : public kit::Object {
 public:
     ExportSession() {
         DataWellProvider::setShared(&wells_);
+        DocumentVellix::setHTMLExporter([](DocumentVellix& doc, kit::Object* s) { saveHTML(doc, s); });
         kit::Application& app = kit::Application::shared();
         app.registerAction("autoTrace:", [](kit::Object* s) { TracerControl::instance()->autoTrace(s); });
         // The service's trace of the picture it placed: the sender is the document.
@@ -38,6 +40,7 @@ public:
     ~ExportSession() override {
         for (const char* action : {"autoTrace:", "traceTIFFIn:"}) kit::Application::shared().unregisterAction(action);
         if (DataWellProvider::shared() == &wells_) DataWellProvider::setShared(nullptr);
+        DocumentVellix::setHTMLExporter(nullptr);
     }
 
 private:

@@ -6,7 +6,7 @@
 
 namespace pellum {
 
-// Registers the document windows' export wells and the tracer's actions. Answers what must
+// Registers the document windows' export wells, the tracer's actions and the web export. Answers what must
 // stay alive while the application runs; releasing it undoes the registrations.
 kit::Ref<kit::Object> registerExport();
 
