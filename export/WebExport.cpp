@@ -139,16 +139,15 @@ void makeFolder(const std::string& path, bool followLink) {
         throw WebExportError(path, std::strerror(errno));
 }
 
-void copyResource(WebSite& site, const char* name, const char* missing) {
+// One of the program's pictures that every site holds.
+kit::Bytes resource(const char* name, const char* missing) {
     std::string source = kit::resourcePath(std::string("images/") + name);
-    kit::Bytes data;
     try {
-        data = kit::readFile(source, std::size_t(1) << 20);
+        return kit::readFile(source, std::size_t(1) << 20);
     } catch (const kit::FileError&) {
         std::fprintf(stderr, "%s\n", missing);
         throw WebExportError(source, L("the program's picture is missing"));
     }
-    site.writeFile(join(site.imagesFolder(), name), data);
 }
 
 }  // namespace
@@ -230,10 +229,13 @@ void saveHTML(DocumentVellix& doc, kit::Object* sender) {
 }
 
 void checkAndCreatePaths(WebSite& site) {
+    // Read first: a missing picture leaves the folder as it was.
+    kit::Bytes spacer = resource("microdot.gif", "No microdot found!");
+    kit::Bytes logo = resource("Created_With_Pellum.jpg", "No Created_With_Pellum found!");
     makeFolder(site.folder(), true);
     makeFolder(site.imagesFolder(), false);
-    copyResource(site, "microdot.gif", "No microdot found!");
-    copyResource(site, "Created_With_Pellum.jpg", "No Created_With_Pellum found!");
+    site.writeFile(join(site.imagesFolder(), "microdot.gif"), spacer);
+    site.writeFile(join(site.imagesFolder(), "Created_With_Pellum.jpg"), logo);
 }
 
 void addKeyTitle(const std::string& title, const std::string& fileName, HTMLKeyList& keys,
