@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -303,6 +305,30 @@ TEST_F(WebExport, AFolderThatCannotBeWrittenChangesNothing) {
         EXPECT_TRUE(opened.empty());
         chmod(folder.c_str(), 0755);
     }
+}
+
+// A page that cannot be written ends the export there, with the page's path and the reason.
+TEST_F(WebExport, AFailedWriteStopsWithItsPath) {
+    pages(3);
+    const std::string second = folder + "/My_Report_2.html";
+    kit::renameFunctionForTesting() = [&](const char* from, const char* to) {
+        if (second == to) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::rename(from, to);
+    };
+    bool ok = perPage();
+    kit::renameFunctionForTesting() = nullptr;
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(second + ":"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find(std::strerror(ENOSPC)), std::string::npos) << alerts[0];
+    EXPECT_TRUE(fs::is_regular_file(folder + "/My_Report_1.html"));
+    EXPECT_FALSE(fs::exists(second) || fs::exists(folder + "/My_Report_3.html") || fs::exists(folder + "/TOC.html"));
+    EXPECT_TRUE(opened.empty());
+    // No temporary file is left behind.
+    for (const std::string& f : files()) EXPECT_EQ(f.find("My_Report_2.html."), std::string::npos) << f;
 }
 
 // An accented title in a one-byte encoding and in seven-bit text; the META element names
