@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include "app/DataWellProvider.h"
+#include "app/AppVellix.h"
 #include "app/DocumentVellix.h"
 #include "export/PLDataWell.h"
+#include "export/TextToHTML.h"
+#include "export/WebCommands.h"
 #include "export/TracerControl.h"
 #include "export/WebExport.h"
 #include "platform/appkit/Application.h"
@@ -29,18 +32,25 @@ class ExportSession : public kit::Object {
 public:
     ExportSession() {
         DataWellProvider::setShared(&wells_);
-        DocumentVellix::setHTMLExporter([](DocumentVellix& doc, kit::Object* s) { saveHTML(doc, s); });
         kit::Application& app = kit::Application::shared();
         app.registerAction("autoTrace:", [](kit::Object* s) { TracerControl::instance()->autoTrace(s); });
         // The service's trace of the picture it placed: the sender is the document.
         app.registerAction("traceTIFFIn:", [](kit::Object* s) {
             if (auto* document = dynamic_cast<DocumentVellix*>(s)) TracerControl::instance()->traceTIFFIn(document);
         });
+        DocumentVellix::addWindowAction("alignToTable:", [](DocumentVellix* doc, kit::Object* s) { alignToTable(doc, s); });
+        DocumentVellix::addWindowAction("saveHTML:", [](DocumentVellix* doc, kit::Object* s) { saveHTML(*doc, s); });
+        AppVellix::textToHTMLHook() = [](TextGraphic* g, DocumentVellix* doc, GraphicViewTamberDesign* view) {
+            PageHtmlRecord* record = doc ? doc->pageHtmlManager()->recordForView(view) : nullptr;
+            return TextToHTML::HTMLForTextGraphicInPRecordForForView(g, std::string(), record, doc, view);
+        };
     }
     ~ExportSession() override {
         for (const char* action : {"autoTrace:", "traceTIFFIn:"}) kit::Application::shared().unregisterAction(action);
+        DocumentVellix::removeWindowAction("alignToTable:");
+        DocumentVellix::removeWindowAction("saveHTML:");
+        AppVellix::textToHTMLHook() = nullptr;
         if (DataWellProvider::shared() == &wells_) DataWellProvider::setShared(nullptr);
-        DocumentVellix::setHTMLExporter(nullptr);
     }
 
 private:

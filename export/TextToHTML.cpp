@@ -251,7 +251,9 @@ void TextToHTML::putUnichar(char32_t c) {
 
 void TextToHTML::analyzeAndOutput(char32_t c) {
     switch (c) {
-    case 10: putString("<BR>\n"); return;
+    case 10:
+    case 0x2028:  // a line break inside a paragraph
+    case 0x2029: putString("<BR>\n"); return;
     case 9: putString("&nbsp;&nbsp;&nbsp;&nbsp;"); return;
     case 34: putString("&quot;"); return;
     case 60: putString("&lt;"); return;

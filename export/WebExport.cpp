@@ -16,6 +16,7 @@
 #include "export/HTMLExportAccessory.h"
 #include "export/TableData.h"
 #include "export/TableInfo.h"
+#include "export/WebCommands.h"
 #include "export/WebSite.h"
 #include "export/WebText.h"
 #include "model/BackgroundImage.h"
@@ -54,8 +55,6 @@ void lines(std::string& out, bool readable, int n = 1) {
 }
 
 const char* const kFace = "FACE=\"HELVETICA, ARIAL, abode helvetica\"";
-
-CollisionCheck collisionCheck = nullptr;
 
 // The application's exporting flag, cleared however the export ends.
 struct ExportingFlag {
@@ -152,8 +151,6 @@ kit::Bytes resource(const char* name, const char* missing) {
 
 }  // namespace
 
-void setCollisionCheck(CollisionCheck check) { collisionCheck = check; }
-
 std::string titleForCount(const DocumentVellix& doc, int n) {
     return HTMLRecord::titleForCountNameDoc(n, doc.docName(), &doc);
 }
@@ -197,7 +194,7 @@ bool saveBeforeHTMLOutput(DocumentVellix& doc) {
 void saveHTML(DocumentVellix& doc, kit::Object* sender) {
     (void)sender;
     doc.clearEditor();
-    if (collisionCheck && !collisionCheck(doc)) return;
+    if (!noCollisionDetected(&doc)) return;
     saveBeforeHTMLOutput(doc);
     HTMLExportAccessory* accessory = HTMLExportAccessory::newFor(&doc);
     static kit::Ref<kit::SavePanel> panel;

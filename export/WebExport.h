@@ -29,9 +29,6 @@ using HTMLKeyList = std::vector<kit::Ref<HTMLRecord>>;
 void saveHTML(DocumentVellix& doc, kit::Object* sender = nullptr);
 // Offers to save an edited document first ("HTMLSaveBeforeOutput"); always YES.
 bool saveBeforeHTMLOutput(DocumentVellix& doc);
-// The overlap check that runs before an export; YES when it passes (none registered: YES).
-using CollisionCheck = bool (*)(DocumentVellix& doc);
-void setCollisionCheck(CollisionCheck check);
 
 // All pages into one file. YES when the site was written; NO when stopped or failed
 // (after the alert).

@@ -28,7 +28,8 @@ void MoveDifferentChange::saveAfterChange() {
 bool MoveDifferentChange::changedNothing() const {
     for (const auto& d : changeDetails_) {
         auto* m = dynamic_cast<const MoveDifferentDetail*>(d.get());
-        if (m && m->oldOrigin() != m->newOrigin()) return false;
+        // Asked before the new origins are noted: the graphics themselves tell.
+        if (m && m->graphic() && m->oldOrigin() != m->graphic()->bounds().origin) return false;
     }
     return true;
 }

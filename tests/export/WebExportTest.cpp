@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 
 struct WebExport : testing_support::DocumentWindowFixture {
     void SetUp() override {
+        // The web commands of the windows made from now on.
+        session = registerExport();
         DocumentWindowFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString() + "/site";
@@ -54,6 +56,7 @@ struct WebExport : testing_support::DocumentWindowFixture {
         for (const char* key : {"HTMLEncoding", "HTMLStyle", "HTMLCenterTable", "HTMLEmptyMethod"})
             kit::UserDefaults::standardUserDefaults().removeObjectForKey(key);
         DocumentWindowFixture::TearDown();
+        session = nullptr;
     }
     void pages(int n) {
         if (n > 1) doc->addPages(n - 1);
@@ -93,6 +96,7 @@ struct WebExport : testing_support::DocumentWindowFixture {
                    : "";
     }
 
+    kit::Ref<kit::Object> session;
     QTemporaryDir dir;
     std::string folder;
     std::vector<std::string> alerts, opened;
@@ -369,7 +373,6 @@ TEST_F(WebExport, PagesAreWrittenInTheChosenEncoding) {
 // The command from the window: the save prompt, the panel with the accessory, a name
 // ending in ".html" standing for its folder, the type the accessory shows.
 TEST_F(WebExport, TheCommandAsksThenExportsTheChosenType) {
-    kit::Ref<kit::Object> session = registerExport();
     pages(2);
     TBWriteDefaultIntValue("HTMLStyle", 0);
     TBWriteDefaultBoolValue("HTMLSaveBeforeOutput", true);
@@ -394,6 +397,22 @@ TEST_F(WebExport, TheCommandAsksThenExportsTheChosenType) {
     EXPECT_TRUE(fs::is_regular_file(folder + "/My_Report.html"));
     EXPECT_FALSE(AppVellix::shared()->isExportingHTML());
     kit::UserDefaults::standardUserDefaults().removeObjectForKey("HTMLSaveBeforeOutput");
+
+    // Overlapping graphics: inspecting the page ends the command before the panel.
+    box(0, 50, 310, 100, 60);
+    titles.clear();
+    kit::setFilePanelHook([&](const kit::FilePanelRequest& r) {
+        panels.push_back(r);
+        return std::vector<std::string>{};
+    });
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        titles.push_back(r.title);
+        return int(kit::AlertDefaultReturn);
+    });
+    doc->window()->tryToPerform("saveHTML:", nullptr);
+    kit::setFilePanelHook(nullptr);
+    EXPECT_EQ(titles, std::vector<std::string>{"Graphics Overlap!"});
+    EXPECT_EQ(panels.size(), 1u);
 }
 
 TEST_F(WebExport, TheAccessoryOffersTheTypesThePagesAllow) {
