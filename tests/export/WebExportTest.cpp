@@ -163,6 +163,55 @@ TEST_F(WebExport, OnePageIsOneFileWithoutIndexOrContents) {
     EXPECT_FALSE(set.count("index.html") || set.count("TOC.html"));
 }
 
+// The record's settings reach the pages: title prefix, raw header and footer (the footer
+// replaces the credit), bars above and below, the contents as a list or as page pictures,
+// and compact output without the line breaks of readable output.
+TEST_F(WebExport, TheRecordShapesHeadBarsFootAndContents) {
+    pages(3);
+    PageHtmlRecord* master = doc->pageHtmlManager()->masterRecord();
+    master->setPageTitlePrefix("Acme");
+    master->setHeader("<P>head & <B>bold</B></P>");
+    master->setUseNavigationBar(true);
+    master->setUseNavigationBarBelow(false);
+    master->setTextTOC(1);
+    ASSERT_TRUE(perPage());
+    std::string second = read("My_Report_2.html");
+    EXPECT_NE(second.find("<TITLE>Acme My Report_2</TITLE>"), std::string::npos);
+    EXPECT_NE(second.find("<P>head & <B>bold</B></P>"), std::string::npos);
+    EXPECT_NE(second.find("PREV</A> | <A HREF=\"My_Report_3.html\">NEXT</A></FONT>\n<BR>\n<HR>\n"),
+              std::string::npos);
+    EXPECT_EQ(second.find("<HR>\n<FONT"), std::string::npos);  // no bar below
+    EXPECT_NE(second.find("Created by <A HREF="), std::string::npos);
+    std::string toc = read("TOC.html");
+    EXPECT_NE(toc.find("<UL>\n<LI><A HREF=\"My_Report_1.html\">My Report_1</A>\n"),
+              std::string::npos);
+    EXPECT_NE(toc.find("Created_With_Pellum.jpg"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder + "/images/Mini_1.jpg"));
+
+    // A footer of the record in place of the credit; the contents as page pictures.
+    fs::remove_all(folder);
+    master->setFooter("<P>foot</P>");
+    master->setTextTOC(0);
+    ASSERT_TRUE(perPage());
+    EXPECT_EQ(read("My_Report_2.html").find("Created"), std::string::npos);
+    EXPECT_NE(read("My_Report_2.html").find("<P>foot</P>\n\n\n\n</BODY>"), std::string::npos);
+    toc = read("TOC.html");
+    for (int i = 1; i <= 3; ++i) {
+        std::string mini = "Mini_" + std::to_string(i) + ".jpg";
+        EXPECT_TRUE(fs::is_regular_file(folder + "/images/" + mini)) << mini;
+        EXPECT_NE(toc.find("images/" + mini), std::string::npos) << mini;
+    }
+
+    // Compact output: only the bars' own line breaks and the last one.
+    fs::remove_all(folder);
+    master->setUseNavigationBar(false);
+    ASSERT_TRUE(htmlOnMultiPages(*doc, doc->pageHtmlManager(), folder, false, false, false));
+    std::string compact = read("My_Report_1.html");
+    EXPECT_EQ(compact.find("\n\n"), std::string::npos);
+    EXPECT_EQ(compact.find("<!--"), std::string::npos);
+    EXPECT_NE(compact.find("</BODY></HTML>\n"), std::string::npos);
+}
+
 // Titles whose file names clash, a page titled TOC and a later page titled index each get
 // their own file; the bars and the contents link to the names given.
 TEST_F(WebExport, ClashingTitlesGetFilesOfTheirOwn) {
@@ -329,10 +378,12 @@ TEST_F(WebExport, AFailedWriteStopsWithItsPath) {
     EXPECT_NE(alerts[0].find(second + ":"), std::string::npos) << alerts[0];
     EXPECT_NE(alerts[0].find(std::strerror(ENOSPC)), std::string::npos) << alerts[0];
     EXPECT_TRUE(fs::is_regular_file(folder + "/My_Report_1.html"));
-    EXPECT_FALSE(fs::exists(second) || fs::exists(folder + "/My_Report_3.html") || fs::exists(folder + "/TOC.html"));
+    EXPECT_FALSE(fs::exists(second) || fs::exists(folder + "/My_Report_3.html") ||
+                 fs::exists(folder + "/TOC.html"));
     EXPECT_TRUE(opened.empty());
     // No temporary file is left behind.
-    for (const std::string& f : files()) EXPECT_EQ(f.find("My_Report_2.html."), std::string::npos) << f;
+    for (const std::string& f : files())
+        EXPECT_EQ(f.find("My_Report_2.html."), std::string::npos) << f;
 }
 
 // An accented title in a one-byte encoding and in seven-bit text; the META element names
