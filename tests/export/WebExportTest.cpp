@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -210,6 +213,28 @@ TEST_F(WebExport, TheRecordShapesHeadBarsFootAndContents) {
     EXPECT_EQ(compact.find("\n\n"), std::string::npos);
     EXPECT_EQ(compact.find("<!--"), std::string::npos);
     EXPECT_NE(compact.find("</BODY></HTML>\n"), std::string::npos);
+}
+
+// Stop in the progress panel: one file writes nothing; files per page keep the pages
+// written so far and make no contents.
+TEST_F(WebExport, StopEndsThePageLoop) {
+    pages(3);
+    auto pressStopSoon = [] {
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text() == "Stop" && b->isVisible()) b->click();
+        });
+    };
+    pressStopSoon();
+    EXPECT_FALSE(oneFile());
+    EXPECT_FALSE(fs::exists(folder + "/My_Report.html"));
+    pressStopSoon();
+    EXPECT_FALSE(perPage());
+    EXPECT_FALSE(fs::exists(folder + "/TOC.html"));
+    EXPECT_FALSE(fs::exists(folder + "/My_Report_3.html"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(alerts.empty());
 }
 
 // Titles whose file names clash, a page titled TOC and a later page titled index each get
