@@ -144,12 +144,10 @@ std::optional<std::string> TableData::processAltImageToDestPath(const std::strin
     return percentEncodePath("images/" + name);
 }
 
-bool TableData::writeTIFFTo(kit::Image* image, const std::string& path) {
-    if (!image) return false;
-    kit::Ref<kit::Bitmap> bitmap = image->getBitmap(true);
-    if (!bitmap) return false;
-    std::string error;
-    kit::Bytes tiff = bitmap->TIFFRepresentationUsingCompressionFactor(1, 0, &error);
+namespace {
+
+// The working TIFF; NO (with the reason logged) when there is none or it cannot be written.
+bool writeWorkingTIFF(const kit::Bytes& tiff, const std::string& path) {
     if (tiff.empty()) return false;
     try {
         kit::writeFileAtomically(path, tiff);
@@ -160,17 +158,15 @@ bool TableData::writeTIFFTo(kit::Image* image, const std::string& path) {
     return true;
 }
 
+}  // namespace
+
+bool TableData::writeTIFFTo(kit::Image* image, const std::string& path) {
+    kit::Ref<kit::Bitmap> bitmap = image ? image->getBitmap(true) : nullptr;
+    return bitmap && writeWorkingTIFF(bitmap->TIFFRepresentationUsingCompressionFactor(1, 0), path);
+}
+
 bool TableData::writeGraphicToByFree(Graphic* g, const std::string& path, GraphicViewTamberDesign* view) {
-    if (!g || !view) return false;
-    kit::Bytes tiff = view->dataForTIFFUsingList(GraphicList{kit::Ref<Graphic>(g)});
-    if (tiff.empty()) return false;
-    try {
-        kit::writeFileAtomically(path, tiff);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return false;
-    }
-    return true;
+    return g && view && writeWorkingTIFF(view->dataForTIFFUsingList(GraphicList{kit::Ref<Graphic>(g)}), path);
 }
 
 bool TableData::outputGraphicPathForWithTitleAndHREFImagePageNumberPRecordViewNoGraphicsSourceAnchor(

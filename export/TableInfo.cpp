@@ -1,5 +1,6 @@
 #include "export/TableInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -314,10 +315,25 @@ bool TableInfo::outputToStreamReadable(std::string& out, bool readable) const {
     } else {
         outputTopRowReadableHasHeight(out, readable, false);
     }
+    // The cells by starting row (in column order, as the list is), and a sweep of the
+    // cells that cover each row, so that a large page costs what its table costs.
+    const int rows = numberRows(), columns = numberColumns();
+    std::vector<std::vector<const TableData*>> startsIn(std::size_t(std::max(rows, 0)));
+    for (const auto& cell : tdList_)
+        if (cell->row() >= 0 && cell->row() < rows) startsIn[std::size_t(cell->row())].push_back(cell.get());
+    std::vector<const TableData*> active;
+    std::vector<char> covered(std::size_t(std::max(columns, 0)));
+    for (int r = 0; r < first && r < rows; ++r)
+        for (const TableData* c : startsIn[std::size_t(r)]) active.push_back(c);
     std::size_t written = 0;
-    int columns = numberColumns();
-    for (int r = first; r < numberRows() && written < tdList_.size(); ++r) {
-        if (isTotallyEmptyMaxCol(r, columns)) {
+    for (int r = first; r < rows && written < tdList_.size(); ++r) {
+        for (const TableData* c : startsIn[std::size_t(r)]) active.push_back(c);
+        std::erase_if(active, [r](const TableData* c) { return c->maxRSpan() <= r || c->rowSpan() <= 0; });
+        std::fill(covered.begin(), covered.end(), 0);
+        bool any = false;
+        for (const TableData* c : active)
+            for (int k = std::max(c->column(), 0); k < c->maxCSpan() && k < columns; ++k) covered[std::size_t(k)] = any = 1;
+        if (!any) {
             outputEmptyRowAndTerminateLastToReadable(r, false, out, readable);
             continue;
         }
@@ -328,19 +344,17 @@ bool TableInfo::outputToStreamReadable(std::string& out, bool readable) const {
         }
         out += "<TR VALIGN=\"top\" ALIGN=\"left\">";
         int inRow = 0;
+        std::size_t next = 0;
+        const auto& starts = startsIn[std::size_t(r)];
         for (int k = 0; k < columns && inRow < edge.numberStarts(); ++k) {
-            const TableData* here = nullptr;
-            for (const auto& cell : tdList_)
-                if (cell->row() == r && cell->column() == k) here = cell.get();
-            if (here) {
-                outputCell(*here, out, readable);
+            while (next < starts.size() && starts[next]->column() < k) ++next;
+            if (next < starts.size() && starts[next]->column() == k) {
+                outputCell(*starts[next++], out, readable);
                 ++written;
                 ++inRow;
                 continue;
             }
-            bool covered = false;
-            for (const auto& cell : tdList_) covered = covered || cell->usesRowAndCol(r, k);
-            if (!covered) out += "<TD></TD>";
+            if (!covered[std::size_t(k)]) out += "<TD></TD>";
         }
         out += "</TR>";
         lineBreaks(out, readable);

@@ -44,6 +44,8 @@ void alignToTable(DocumentVellix* doc, kit::Object* sender) {
     ChangeBracket bracket(change.get(), view);
     doc->setShowTables(true);
     alignToTableInRecord(view, recordOf(doc, view), doc);
+    // The inspector shows where the selection went.
+    view->updateInspector();
 }
 
 bool noCollisionDetectedOnPageCanceled(DocumentVellix* doc, int page, int* canceled) {

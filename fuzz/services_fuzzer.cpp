@@ -1,7 +1,7 @@
 // Takes arbitrary bytes as a service request's data: the first byte picks the type it is
-// offered as, the rest is the data. Text types make a text block on a page; the others
-// are read back into a page as a service's result. Every input places graphics or
-// nothing, never a crash.
+// offered as, the rest is the data. Text types make a text block on a page, or (the
+// rich-text-to-HTML service) the text graphic's HTML; the others are read back into a page
+// as a service's result. Every input places graphics or nothing, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +9,9 @@
 
 #include "FuzzSupport.h"
 #include "canvas/GraphicView.h"
+#include "canvas/PageHtmlRecord.h"
 #include "canvas/PasteboardTypes.h"
+#include "export/TextToHTML.h"
 #include "model/TextGraphic.h"
 #include "platform/appkit/Pasteboard.h"
 
@@ -28,10 +30,21 @@ void fuzz::setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > kit::Pasteboard::maxDataSize) return 0;
-    const std::string& type = types[data[0] % types.size()];
+    // The high bit: ConvertRTFToHTML of the RTF or plain text.
+    const std::size_t pick = (data[0] & 0x7F) % types.size();
     kit::Bytes bytes(data + 1, data + size);
     pellum::GraphicView view(kit::Rect(0, 0, 612, 792));
-    if (data[0] % types.size() < 3) {
+    if (data[0] & 0x80) {
+        std::string text(bytes.begin(), bytes.end());
+        auto graphic = kit::make<pellum::TextGraphic>();
+        if (!graphic->initFromDataIn(&text, &view)) return 0;
+        static kit::Ref<pellum::PageHtmlRecord> record = pellum::defaultPageRecord();
+        pellum::TextToHTML::HTMLForTextGraphicInPRecordForForView(graphic.get(), std::string(), record.get(), nullptr,
+                                                                 nullptr);
+        return 0;
+    }
+    const std::string& type = types[pick];
+    if (pick < 3) {
         std::string text(bytes.begin(), bytes.end());
         auto graphic = kit::make<pellum::TextGraphic>();
         if (graphic->initFromDataIn(&text, &view)) view.insertGraphic(graphic.get());

@@ -3,11 +3,6 @@
 // replaces the selection it was sent as one step.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "app/AppDelegatePellum.h"
 #include "app/AppVellix.h"
@@ -20,6 +15,7 @@
 #include "panels/Pattern.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Pasteboard.h"
+#include "tests/support/PrivateBus.h"
 
 namespace pellum {
 namespace {
@@ -27,15 +23,9 @@ namespace {
 class Services : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        send = QStandardPaths::findExecutable("dbus-send");
-        if (daemon.isEmpty() || send.isEmpty()) GTEST_SKIP() << "no dbus-daemon or dbus-send";
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (!bus.waitForReadyRead(5000)) GTEST_SKIP() << "the bus did not start";
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "pellum-services-test"));
-        ASSERT_TRUE(connection->isConnected());
-        ASSERT_TRUE(ServicesProvider::registerOn(*connection));
+        const QString why = bus.start();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(bus.serve());
         Pattern::registerLibrary();
         if (!AppVellix::shared()) app = kit::make<AppVellix>();
         kit::setAlertHook([](const kit::AlertRequest&) { return kit::AlertDefaultReturn; });
@@ -50,42 +40,17 @@ protected:
         DocumentTamberDesign::releaseAllDocuments();
         FileOpening::openedDocuments().clear();
         kit::setAlertHook(nullptr);
-        if (connection) {
-            ServicesProvider::unregisterFrom(*connection);
-            QDBusConnection::disconnectFromBus("pellum-services-test");
-        }
-        if (bus.state() != QProcess::NotRunning) {
-            bus.kill();
-            bus.waitForFinished();
-        }
+        bus.stop();
     }
-    // Runs dbus-send while this process serves the call; its status and error output.
-    int call(const QStringList& args, QString* error = nullptr) {
-        QProcess p;
-        p.start(send, QStringList{"--bus=" + address, "--print-reply", "--dest=org.pellum.Pellum", "/org/pellum/Pellum"} + args);
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            p.waitForFinished(10);
-        }
-        if (error) *error = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    }
-    static QString bytes(const QByteArray& b) {
-        QStringList parts;
-        for (unsigned char c : b) parts << QString::number(c);
-        return "array:byte:" + parts.join(',');
-    }
+    int call(const QStringList& args, QString* error = nullptr) { return bus.call(args, error); }
+    static QString bytes(const QByteArray& b) { return testing_support::PrivateBus::bytes(b); }
     int countOf(const char* cls) {
         int n = 0;
         for (auto& g : doc->canvas()->glist()) n += g->className() == cls;
         return n;
     }
 
-    QProcess bus;
-    QString send, address;
-    std::unique_ptr<QDBusConnection> connection;
+    testing_support::PrivateBus bus{"pellum-services-test"};
     kit::Ref<AppVellix> app;
     kit::Ref<DocumentVellix> doc;
 };

@@ -2,18 +2,12 @@
 // (dbus-send): the answer is the HTML the web export writes; bad input is refused.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "app/AppVellix.h"
 #include "app/DocumentVellix.h"
 #include "app/FileOpening.h"
-#include "app/ServicesProvider.h"
 #include "export/ExportStartup.h"
 #include "platform/appkit/Alert.h"
+#include "tests/support/PrivateBus.h"
 
 namespace pellum {
 namespace {
@@ -21,15 +15,9 @@ namespace {
 class RTFService : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        send = QStandardPaths::findExecutable("dbus-send");
-        if (daemon.isEmpty() || send.isEmpty()) GTEST_SKIP() << "no dbus-daemon or dbus-send";
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (!bus.waitForReadyRead(5000)) GTEST_SKIP() << "the bus did not start";
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "pellum-rtf-test"));
-        ASSERT_TRUE(connection->isConnected());
-        ASSERT_TRUE(ServicesProvider::registerOn(*connection));
+        const QString why = bus.start();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(bus.serve());
         if (!AppVellix::shared()) app = kit::make<AppVellix>();
         session = registerExport();
         kit::setAlertHook([](const kit::AlertRequest&) { return kit::AlertDefaultReturn; });
@@ -39,37 +27,20 @@ protected:
         FileOpening::openedDocuments().clear();
         kit::setAlertHook(nullptr);
         session = nullptr;
-        if (connection) {
-            ServicesProvider::unregisterFrom(*connection);
-            QDBusConnection::disconnectFromBus("pellum-rtf-test");
-        }
-        if (bus.state() != QProcess::NotRunning) {
-            bus.kill();
-            bus.waitForFinished();
-        }
+        bus.stop();
     }
     // Calls ConvertRTFToHTML while this process serves it: the exit status, the string
     // answered and the error output.
     int convert(const QByteArray& data, const QString& type, std::string* html, QString* error = nullptr) {
-        QStringList parts;
-        for (unsigned char c : data) parts << QString::number(c);
-        QProcess p;
-        p.start(send, {"--bus=" + address, "--print-reply=literal", "--dest=org.pellum.Pellum", "/org/pellum/Pellum",
-                       "org.pellum.Pellum.ConvertRTFToHTML", "array:byte:" + parts.join(','), "string:" + type});
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            p.waitForFinished(10);
-        }
-        if (html) *html = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
-        if (error) *error = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        QString reply;
+        const int status = bus.call({"org.pellum.Pellum.ConvertRTFToHTML", testing_support::PrivateBus::bytes(data),
+                                     "string:" + type},
+                                    error, &reply);
+        if (html) *html = reply.toStdString();
+        return status;
     }
 
-    QProcess bus;
-    QString send, address;
-    std::unique_ptr<QDBusConnection> connection;
+    testing_support::PrivateBus bus{"pellum-rtf-test"};
     kit::Ref<AppVellix> app;
     kit::Ref<kit::Object> session;
 };

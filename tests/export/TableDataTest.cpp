@@ -11,6 +11,7 @@
 #include "export/TableData.h"
 #include "export/WebFileNames.h"
 #include "model/HTMLRecord.h"
+#include "model/Image.h"
 #include "model/Rectangle.h"
 #include "model/TextGraphic.h"
 #include "platform/graphics/Bitmap.h"
@@ -225,6 +226,44 @@ TEST_F(TableCells, AMiniPageAndASingleImage) {
         auto back = kit::Bitmap::bitmapWithContentsOfFile(path);
         ASSERT_TRUE(back) << path;
         EXPECT_EQ(back->image().width(), 12);
+    }
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+TEST(UseGiffer, GIFsWhereABackgroundShowsThroughOrWhenAskedFor) {
+    const std::string corpus = PELLUM_SOURCE_DIR "/../shared/corpus/tiff/";
+    auto page = kit::make<GraphicViewVellix>(kit::Rect{0, 0, 600, 800});
+    auto box = kit::make<Rectangle>();
+    box->setBounds({10, 10, 50, 50});
+    auto picture = kit::make<kit::Image>();
+    std::string error;
+    ASSERT_TRUE(picture->initWithContentsOfFile(corpus + "rgb8-lzw.tif", &error)) << error;
+    auto opaque = kit::make<Image>();
+    ASSERT_TRUE(opaque->initWithImage(picture.get()));
+    ASSERT_TRUE(opaque->isOpaque());
+    struct Case {
+        bool background, useGifs;
+        bool page, box, opaque;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false},
+        {true, false, false, true, false},
+        {false, true, true, true, true},
+        {true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.background ? "background" : "no background") + (c.useGifs ? ", useGifs" : ""));
+        ScopedDefaults defaults{{"useGifs", c.useGifs}};
+        if (c.background && !page->backgroundImageVisible()) ASSERT_TRUE(page->initTemplateFromFile(corpus + "rgb8-lzw.tif"));
+        if (!c.background && page->backgroundImageVisible()) page->hideShowBgImage();
+        EXPECT_EQ(page->useGiffer(nullptr), c.page);
+        EXPECT_EQ(page->useGiffer(box.get()), c.box);
+        EXPECT_EQ(page->useGiffer(opaque.get()), c.opaque);
     }
 }
 

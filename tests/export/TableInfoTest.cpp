@@ -4,6 +4,9 @@
 
 #include "export/TableInfo.h"
 #include "model/TextGraphic.h"
+#include "platform/graphics/PainterContext.h"
+
+#include <QImage>
 #include "tests/export/WebFixtures.h"
 
 namespace pellum {
@@ -205,6 +208,50 @@ TEST(TableInfo, AlignToTableMovesEachGraphicOntoItsMergedEdges) {
     EXPECT_EQ(page.graphics[1]->bounds(), WebPage::pageRect({0, 20, 50, 20}));
     EXPECT_EQ(page.graphics[0]->bounds(), WebPage::pageRect({0, 0, 100, 20}));
     EXPECT_EQ(page.graphics[2]->bounds(), narrow);
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+enum class Ink { Red, Green };
+// Whether a pixel near (x, y) of the picture (y down) is mostly of the ink (thin lines
+// are smoothed into the white).
+bool near(const QImage& img, int x, int y, Ink ink) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            QColor c = img.pixelColor(x + dx, y + dy);
+            int mine = ink == Ink::Red ? c.red() : c.green();
+            int other = ink == Ink::Red ? std::max(c.green(), c.blue()) : std::max(c.red(), c.blue());
+            if (mine - other > 40) return true;
+        }
+    return false;
+}
+
+TEST(TableInfo, DrawsItsGridInRedAndTheSelectedCellInGreen) {
+    test::WebPage page;
+    page.place({{0, 0, 100, 50}, {150, 100, 200, 60}});
+    page.view->selectGraphicAndDraw(page.graphics[1], false);
+    auto t = kit::make<TableInfo>();
+    t->initForViewInPRecordDocMoveThemNoGraphics(page.view.get(), std::nullopt, page.record.get(), nullptr, false, true);
+    ASSERT_EQ(values(t->columnList()), (std::vector<int>{0, 100, 150, 350}));
+    QImage img(600, 800, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        kit::PainterContext ctx(&img);
+        kit::ScopedContext current(&ctx);
+        t->drawTableCellsTopLeft({0, 0, 600, 800}, 792, 8);
+    }
+    const Ink red = Ink::Red, green = Ink::Green;
+    // Image rows count down from the page's top: the top margin line is row 8.
+    for (int v : {0, 100, 150}) EXPECT_TRUE(near(img, 8 + v, 8 + 20, red)) << "column edge " << v;
+    for (int v : {0, 50, 100}) EXPECT_TRUE(near(img, 8 + 50, 8 + v, red)) << "row edge " << v;
+    EXPECT_FALSE(near(img, 8 + 125, 8 + 20, red));   // between edges
+    EXPECT_FALSE(near(img, 8 + 400, 8 + 20, red));   // right of the table
+    EXPECT_TRUE(near(img, 8 + 250, 8 + 100, green));  // the top of the selected cell
+    EXPECT_FALSE(near(img, 8 + 50, 8 + 50, green));
 }
 
 }  // namespace

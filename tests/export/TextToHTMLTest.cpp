@@ -115,6 +115,19 @@ TEST(TextToHTML, UnderlinedRunsTakeTheLinkRecordsInOrder) {
                   " y </FONT>" + blue + "<A HREF=\"b.html\">B</A></FONT>" + black + " z C</FONT>");
 }
 
+TEST(TextToHTML, AnAnchorOnlyLinkNamesItsPlaceInTheTextsColour) {
+    auto links = kit::make<HTMLRecord>();
+    auto list = kit::make<kit::Array>();
+    auto r = kit::make<TextLinkRecord>();
+    r->initForHREFAndCommentStartLengthLinksToDocPageNumberSourceAnchorDestAnchor(std::nullopt, std::nullopt, 0, 1, false,
+                                                                              0, std::string("top\"x"), std::nullopt);
+    list->addObject(r);
+    links->setChapterList(list);
+    auto converter = kit::make<TextToHTML>();
+    converter->initForRTFLinksPRecordForEncoding(rtf("x {\\ul A}"), links.get(), nullptr, nullptr, 2);
+    EXPECT_EQ(converter->spitOutHTMLCode(), font(2, kHelvetica) + "x <A NAME=\"top&quot;x\">A</A></FONT>");
+}
+
 TEST(TextToHTML, ThePageRecordGivesTextAndLinkColours) {
     auto record = kit::make<PageHtmlRecord>();
     record->setTheTextColor(kit::Color::colorWithCalibratedRGB(0, 0, 0).get());

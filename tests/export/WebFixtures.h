@@ -1,5 +1,5 @@
 // Pages of boxes for the web table tests: a page canvas, a page record with margins and
-// tolerance, graphics placed in table coordinates, and defaults set for one test.
+// tolerance, and graphics placed in table coordinates.
 #pragma once
 
 #include <initializer_list>
@@ -10,28 +10,11 @@
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PageHtmlRecord.h"
 #include "model/Graphic.h"
-#include "platform/foundation/UserDefaults.h"
+#include "tests/support/ScopedDefaults.h"
 
 namespace pellum::test {
 
-// Sets user defaults for a test and takes them away afterwards.
-class WebDefaults {
-public:
-    WebDefaults(std::initializer_list<std::pair<std::string, kit::UserDefaults::Value>> values) {
-        auto& d = kit::UserDefaults::standardUserDefaults();
-        for (const auto& [k, v] : values) {
-            keys_.push_back(k);
-            d.setObjectForKey(v, k);
-        }
-    }
-    ~WebDefaults() {
-        auto& d = kit::UserDefaults::standardUserDefaults();
-        for (const auto& k : keys_) d.removeObjectForKey(k);
-    }
-
-private:
-    std::vector<std::string> keys_;
-};
+using WebDefaults = pellum::ScopedDefaults;
 
 // A graphic that writes its own cell: the HTML it was given.
 class CellGraphic : public Graphic {

@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/PainterContext.h"
 #include "platform/graphics/Wraps.h"
+#include "tests/support/ScopedDefaults.h"
 
 namespace pellum::testing {
 
@@ -70,24 +71,7 @@ public:
     }
 };
 
-// Sets user defaults for a test and takes them away afterwards.
-class ScopedDefaults {
-public:
-    ScopedDefaults(std::initializer_list<std::pair<std::string, kit::UserDefaults::Value>> values) {
-        auto& d = kit::UserDefaults::standardUserDefaults();
-        for (const auto& [k, v] : values) {
-            keys_.push_back(k);
-            d.setObjectForKey(v, k);
-        }
-    }
-    ~ScopedDefaults() {
-        auto& d = kit::UserDefaults::standardUserDefaults();
-        for (const auto& k : keys_) d.removeObjectForKey(k);
-    }
-
-private:
-    std::vector<std::string> keys_;
-};
+using pellum::ScopedDefaults;
 
 // A graphic that fills its frame and counts its drawing.
 class SquareGraphic : public Graphic {
