@@ -56,6 +56,11 @@ public:
     void startHTMLProduction();
     void setCurrentHTMLPageNumber(int n) { currentHTMLPage_ = n; }
     int currentHTMLPageNumber() const { return currentHTMLPage_; }
+    // The link targets of the pages while a site is written (none afterwards).
+    void setWebPageHREFs(std::vector<std::string> hrefs) { webPageHREFs_ = std::move(hrefs); }
+    std::string webPageHREF(int n) const override {
+        return n >= 0 && std::size_t(n) < webPageHREFs_.size() ? webPageHREFs_[std::size_t(n)] : std::string();
+    }
     // HTML mode on or off: the document is edited and the page redrawn.
     void changeIsHTML(kit::Object* sender);
     // The table grid shown or hidden over the pages; the document is not edited.
@@ -284,6 +289,7 @@ private:
     bool isHTML_ = false;
     bool showTables_ = false;
     int currentHTMLPage_ = 0;
+    std::vector<std::string> webPageHREFs_;
     kit::Ref<PageHtmlManager> pageHtmlManager_;
     kit::Ref<PageHtmlRecord> masterRecord_;
     std::vector<kit::Ref<PageHtmlRecord>> pageRecords_;

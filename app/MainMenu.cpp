@@ -47,6 +47,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                              {"Save Link", "saveLink:", "", 0},
                                              {"Save To EPS...", "saveToEPS:", "", 0},
                                              {"Save To TIFF...", "saveToTIFF:", "", 0},
+                                             {"Export as HTML...", "saveHTML:", "", 0},
                                              {"Mail Self-Contained Copy...", "prepareForMailing:", "", 0},
                                              {"Save Effects...", "saveFX:", "", 0},
                                              separator,

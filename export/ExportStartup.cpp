@@ -9,6 +9,7 @@
 #include "export/TextToHTML.h"
 #include "export/WebCommands.h"
 #include "export/TracerControl.h"
+#include "export/WebExport.h"
 #include "platform/appkit/Application.h"
 
 namespace pellum {
@@ -38,6 +39,7 @@ public:
             if (auto* document = dynamic_cast<DocumentVellix*>(s)) TracerControl::instance()->traceTIFFIn(document);
         });
         DocumentVellix::addWindowAction("alignToTable:", [](DocumentVellix* doc, kit::Object* s) { alignToTable(doc, s); });
+        DocumentVellix::addWindowAction("saveHTML:", [](DocumentVellix* doc, kit::Object* s) { saveHTML(*doc, s); });
         AppVellix::textToHTMLHook() = [](TextGraphic* g, DocumentVellix* doc, GraphicViewTamberDesign* view) {
             PageHtmlRecord* record = doc ? doc->pageHtmlManager()->recordForView(view) : nullptr;
             return TextToHTML::HTMLForTextGraphicInPRecordForForView(g, std::string(), record, doc, view);
@@ -46,6 +48,7 @@ public:
     ~ExportSession() override {
         for (const char* action : {"autoTrace:", "traceTIFFIn:"}) kit::Application::shared().unregisterAction(action);
         DocumentVellix::removeWindowAction("alignToTable:");
+        DocumentVellix::removeWindowAction("saveHTML:");
         AppVellix::textToHTMLHook() = nullptr;
         if (DataWellProvider::shared() == &wells_) DataWellProvider::setShared(nullptr);
     }

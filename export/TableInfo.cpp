@@ -45,7 +45,8 @@ TableInfo* TableInfo::initForViewInPRecordDocMoveThemNoGraphics(GraphicViewTambe
     leftOut_.clear();
     if (!view) return this;
     viewBounds_ = view->bounds();
-    const GraphicList& graphics = view->graphics();
+    // A copy: rendering a graphic may change the page's list while the cells are made.
+    const GraphicList graphics = view->graphics();
     graphicCount_ = int(graphics.size());
     if (graphics.empty()) return this;
 

@@ -32,6 +32,8 @@ public:
     // The title of page n (from 0), made unique among the pages before it; empty for a
     // page without a title or an index outside the pages.
     virtual std::string titleForPage(int n) const { (void)n; return {}; }
+    // The link target of page n (from 0) in the web export under way; empty outside one.
+    virtual std::string webPageHREF(int n) const { (void)n; return {}; }
     virtual void disableChanges() {}
     virtual void enableChanges() {}
     // The zoom accessory of the document's scroll view; null when it has none that

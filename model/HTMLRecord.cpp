@@ -141,7 +141,9 @@ bool HTMLRecord::hasSourceAnchorOnly() const { return !sourceAnchor().empty() &&
 HTMLRecord::OptString HTMLRecord::HREFForDoc(const DocumentServices* doc) const {
     if (!linksToThisDoc_) return href_;
     std::string name = doc ? doc->docName() : std::string();
-    std::string page = hrefForTitle(titleForCountNameDoc(pageNumber_ - 1, withoutExtension(name), doc));
+    // An export under way knows the file each page took.
+    std::string page = doc ? doc->webPageHREF(pageNumber_ - 1) : std::string();
+    if (page.empty()) page = hrefForTitle(titleForCountNameDoc(pageNumber_ - 1, withoutExtension(name), doc));
     std::string dest = destinationAnchor();
     if (!dest.empty()) return page + "#" + dest;
     return page;
