@@ -221,6 +221,8 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                               {"Pattern Palette...", "orderFrontPatternPalette:", "", 0},
                                               {"Effects...", "loadFX:", "", 0},
                                               {"Autotrace...", "autoTrace:", "", 0},
+                                              {"URL Inspector...", "loadHTMLInspector:", "", 0},
+                                              {"Page Web Settings...", "inspectPageHTML:", "", 0},
                                               separator,
                                               {"PostScript Code...", "orderFrontUserCodeWindow:", "", 0},
                                               {"Animator...", "loadAnimator:", "", 0},
@@ -229,6 +231,7 @@ kit::Ref<kit::Menu> makeMainMenu() {
     main->addSubmenu(makeSubmenu("Info", {
                                              {"Info Panel...", "info:", "", 0},
                                              {"Preferences...", "runDefaultsPanelFor:", "Ctrl+,", 0},
+                                             {"Web Preferences...", "runHtmlPreferences:", "", 0},
                                              {"Help...", "showHelp:", "", 0},
                                              {"Suggestion...", "bugReport:", "", 0},
                                              separator,
