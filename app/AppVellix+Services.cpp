@@ -224,6 +224,29 @@ void ServicesProvider::TextEffect(const QByteArray& data, const QString& type, c
         app->textEffectUserDataError(*servicePasteboard(data, type), mode.left(8).toStdString(), nullptr);
 }
 
+QString ServicesProvider::ConvertRTFToHTML(const QByteArray& data, const QString& type) {
+    const QString base = baseType(type);
+    if (base != "text/rtf" && base != "text/plain") {
+        sendErrorReply(QDBusError::InvalidArgs, "Unsupported type: " + type.left(80));
+        return {};
+    }
+    if (!checked(data, type, true)) return {};
+    AppVellix* app = AppVellix::shared();
+    if (!app) {
+        sendErrorReply(QDBusError::Failed, "The program is not ready.");
+        return {};
+    }
+    kit::Pasteboard* pb = servicePasteboard(data, base);
+    std::string error;
+    app->convertRTFToHTMLUserDataError(*pb, {}, &error);
+    if (!error.empty()) {
+        sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(error));
+        return {};
+    }
+    std::optional<std::string> html = pb->stringForType(kit::StringPboardType);
+    return html ? QString::fromStdString(*html) : QString();
+}
+
 bool ServicesProvider::registerOn(QDBusConnection connection) {
     if (!connection.isConnected()) {
         std::fprintf(stderr, "Services: no session bus\n");

@@ -39,6 +39,7 @@ void AppVellix::registerActions() {
     registerAction("new:", [](kit::Object*) { DocumentVellix::newDocument(); });
     registerTextActions();
     registerPanelActions();
+    registerWebActions();
 }
 
 DocumentVellix* AppVellix::currentVellixDocument() const {

@@ -3,6 +3,9 @@
 // temporary folder.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "app/AppTamberDesign.h"
 
 namespace kit {
@@ -10,6 +13,9 @@ class Pasteboard;
 }
 
 namespace pellum {
+
+class GraphicViewTamberDesign;
+class TextGraphic;
 
 class AppVellix : public AppTamberDesign {
     KIT_CLASS(AppVellix)
@@ -81,9 +87,25 @@ public:
     void orderFrontPagewalk(kit::Object* sender);
     void explodeMenus(kit::Object* sender);
 
+    // ---- Web documents (AppVellix+Web.cpp) -------------------------------------------------
+    // Opens a document that comes with the program ("Tutorials/14_HTML_Sample"), in HTML
+    // mode, in front; an alert when it is missing.
+    DocumentVellix* loadHTMLFile(const std::string& name);
+    void newHTML(kit::Object* sender);
+    void HTMLHelp(kit::Object* sender);
+    void HTMLSample(kit::Object* sender);
+    // The HTML of a text graphic of a page of the document; registered by the web export.
+    using TextToHTMLHook = std::function<std::string(TextGraphic*, DocumentVellix*, GraphicViewTamberDesign*)>;
+    static TextToHTMLHook& textToHTMLHook();
+    // The service: the pasteboard's RTF (or plain text) as HTML, which replaces the
+    // pasteboard's contents as plain text; the front document (a new one when none is
+    // open) lends its page settings. An error when there is no text or no converter.
+    void convertRTFToHTMLUserDataError(kit::Pasteboard& pasteboard, const std::string& userData, std::string* error);
+
 
 private:
     void registerPanelActions();
+    void registerWebActions();
     bool makingGIF_ = false;
     bool wantsAlpha_ = false;
     bool isMakingJPEG_ = false;

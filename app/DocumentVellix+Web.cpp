@@ -2,9 +2,52 @@
 // page numbers while a site is written.
 #include "app/DocumentVellix.h"
 #include "model/DefaultsAccess.h"
+#include "platform/appkit/Window.h"
 #include "platform/foundation/FileAccess.h"
 
 namespace pellum {
+
+namespace {
+
+std::vector<std::pair<std::string, DocumentVellix::WindowAction>>& windowActions() {
+    static std::vector<std::pair<std::string, DocumentVellix::WindowAction>> actions;
+    return actions;
+}
+
+}  // namespace
+
+void DocumentVellix::addWindowAction(const std::string& name, WindowAction action) {
+    removeWindowAction(name);
+    windowActions().emplace_back(name, std::move(action));
+}
+
+void DocumentVellix::removeWindowAction(const std::string& name) {
+    auto& actions = windowActions();
+    for (auto it = actions.begin(); it != actions.end();) it = it->first == name ? actions.erase(it) : it + 1;
+}
+
+void DocumentVellix::registerWebActions() {
+    window_->registerAction("changeIsHTML:", [this](kit::Object* s) { changeIsHTML(s); });
+    window_->registerAction("changeShowTables:", [this](kit::Object* s) { changeShowTables(s); });
+    for (const auto& [name, action] : windowActions()) {
+        WindowAction perform = action;
+        window_->registerAction(name, [this, perform](kit::Object* s) { perform(this, s); });
+    }
+}
+
+void DocumentVellix::changeIsHTML(kit::Object* sender) {
+    (void)sender;
+    isHTML_ = !isHTML_;
+    dirty();
+    if (view_) view_->cleanUpDirt();
+}
+
+void DocumentVellix::changeShowTables(kit::Object* sender) {
+    (void)sender;
+    clearEditor();
+    showTables_ = !showTables_;
+    if (view_) view_->cleanUpDirt();
+}
 
 PageHtmlManager* DocumentVellix::pageHtmlManager() {
     if (!pageHtmlManager_) {

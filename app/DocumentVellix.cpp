@@ -64,6 +64,7 @@ void DocumentVellix::initThings() {
     registerSaveToActions();
     registerImportAction();
     registerPageActions();
+    registerWebActions();
     window_->registerAction("loadLayerInspector:", [this](kit::Object* s) { loadLayerInspector(s); });
     window_->registerAction("saveLink:", [this](kit::Object* s) { saveLink(s); });
     window_->registerAction("changeLayout:", [this](kit::Object* s) { changeLayout(s); });
@@ -94,6 +95,17 @@ bool DocumentVellix::validateMenuItem(kit::MenuItem* item) {
     const std::string& a = item->action();
     if (a == "saveTemplate:" || a == "save:" || a == "printDocument:") return true;
     if (a == "saveHTML:") return isHTML_;
+    if (a == "changeShowTables:") {
+        std::string want = kit::localized("Pellum", showTables_ ? "Hide Table Preview" : "Show Table Preview");
+        if (item->title() != want) item->setTitle(want);
+        return view_ && !view_->isEmpty() && isHTML_;
+    }
+    if (a == "changeIsHTML:") {
+        std::string want = kit::localized("Pellum", isHTML_ ? "Forget HTML" : "Make Doc HTML");
+        if (item->title() != want) item->setTitle(want);
+        return true;
+    }
+    if (a == "alignToTable:") return isHTML_ && view_ && !view_->isEmpty();
     if (a == "showOrHideTools:") {
         std::string want = kit::localized("Pellum", toolsHidden_ ? "Show Tools" : "Hide Tools");
         if (item->title() != want) item->setTitle(want);

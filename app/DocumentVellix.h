@@ -2,6 +2,7 @@
 // it keeps the current tool of its window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,15 @@ public:
     void startHTMLProduction();
     void setCurrentHTMLPageNumber(int n) { currentHTMLPage_ = n; }
     int currentHTMLPageNumber() const { return currentHTMLPage_; }
+    // HTML mode on or off: the document is edited and the page redrawn.
+    void changeIsHTML(kit::Object* sender);
+    // The table grid shown or hidden over the pages; the document is not edited.
+    void changeShowTables(kit::Object* sender);
+    // Commands of the modules above the documents (the web export's): each is registered
+    // on every document window made after it was added.
+    using WindowAction = std::function<void(DocumentVellix* doc, kit::Object* sender)>;
+    static void addWindowAction(const std::string& name, WindowAction action);
+    static void removeWindowAction(const std::string& name);
     // "Title-2" for the second page titled "Title": the page title made unique against the
     // pages before it.
     static std::string stringForHits(const std::string& title, int hits);
@@ -283,6 +293,7 @@ private:
     void registerSaveToActions();
     void registerImportAction();
     void registerPageActions();
+    void registerWebActions();
     bool pasteboardHasGraphics();
     int pasteboardChangeCount_ = -1;
     bool pasteboardHasGraphics_ = false;

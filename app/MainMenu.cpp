@@ -221,17 +221,29 @@ kit::Ref<kit::Menu> makeMainMenu() {
                                               {"Pattern Palette...", "orderFrontPatternPalette:", "", 0},
                                               {"Effects...", "loadFX:", "", 0},
                                               {"Autotrace...", "autoTrace:", "", 0},
-                                              {"URL Inspector...", "loadHTMLInspector:", "", 0},
-                                              {"Page Web Settings...", "inspectPageHTML:", "", 0},
                                               separator,
                                               {"PostScript Code...", "orderFrontUserCodeWindow:", "", 0},
                                               {"Animator...", "loadAnimator:", "", 0},
                                               {"Page Browser...", "orderFrontPagewalk:", "", 0},
                                           }));
+    // The web commands; those whose panels are not built stay disabled.
+    main->addSubmenu(makeSubmenu("HTML", {
+                                             {"Export as HTML...", "saveHTML:", "", 0},
+                                             {"Align To Table Cells", "alignToTable:", "", 0},
+                                             {"Show Table Preview", "changeShowTables:", "", 0},
+                                             {"Forget HTML", "changeIsHTML:", "", 0},
+                                             separator,
+                                             {"Document HTML...", "inspectPageHTML:", "", 0},
+                                             {"URL Inspector...", "loadHTMLInspector:", "", 0},
+                                             {"HTML Preferences...", "runHtmlPreferences:", "", 0},
+                                             separator,
+                                             {"New HTML Template", "newHTML:", "", 0},
+                                             {"HTML Sample", "HTMLSample:", "", 0},
+                                             {"HTML Help", "HTMLHelp:", "", 0},
+                                         }));
     main->addSubmenu(makeSubmenu("Info", {
                                              {"Info Panel...", "info:", "", 0},
                                              {"Preferences...", "runDefaultsPanelFor:", "Ctrl+,", 0},
-                                             {"Web Preferences...", "runHtmlPreferences:", "", 0},
                                              {"Help...", "showHelp:", "", 0},
                                              {"Suggestion...", "bugReport:", "", 0},
                                              separator,

@@ -32,6 +32,8 @@ public slots:
     // Makes a text effect of the plain text in the front document; mode is the effect's
     // number, as the text-effect panel numbers them.
     void TextEffect(const QByteArray& data, const QString& type, const QString& mode);
+    // Answers the HTML of the text (RTF or plain), as the web export writes text.
+    QString ConvertRTFToHTML(const QByteArray& data, const QString& type);
 
 private:
     bool checked(const QByteArray& data, const QString& type, bool text);

@@ -1,14 +1,20 @@
 #include "export/ExportStartup.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 #include "app/DataWellProvider.h"
+#include "app/AppVellix.h"
 #include "app/DocumentVellix.h"
 #include "canvas/GraphicViewVellix.h"
 #include "export/HTMLPreferences.h"
 #include "export/Jpegger.h"
 #include "export/PLDataWell.h"
+#include "export/TableInfo.h"
+#include "export/TextToHTML.h"
 #include "export/TextViewLinks.h"
+#include "export/WebCommands.h"
 #include "export/TracerControl.h"
 #include "model/AppServices.h"
 #include "model/HTMLRecord.h"
@@ -58,6 +64,49 @@ kit::Ref<Graphic> readOtherImage(const std::string& path, float gamma, std::stri
     return image;
 }
 
+// The page's layout table, built without moving graphics or making pictures, drawn over it.
+// The table of the last page drawn is kept until its graphics, margins or tolerance change.
+struct KeptTable {
+    const GraphicViewVellix* view = nullptr;
+    std::vector<float> key;
+    kit::Ref<TableInfo> table;
+};
+
+std::vector<float> tableKey(const GraphicViewVellix& view, const PageHtmlRecord* record) {
+    std::vector<float> key;
+    const GraphicList& list = view.glist();
+    key.reserve(list.size() * 6 + 8);
+    const kit::Rect b = view.bounds();
+    key.insert(key.end(), {b.size.width, b.size.height, float(record->leftMargin()), float(record->topMargin()),
+                           float(record->gridSize())});
+    auto address = [](const void* p) {
+        const auto n = reinterpret_cast<std::uintptr_t>(p);
+        return std::pair<float, float>(float(n >> 32), float(n & 0xffffffffu));
+    };
+    const auto [r0, r1] = address(record);
+    key.insert(key.end(), {r0, r1});
+    for (const auto& g : list) {
+        const kit::Rect r = g->bounds();
+        const auto [a0, a1] = address(g.get());
+        key.insert(key.end(), {a0, a1, r.origin.x, r.origin.y, r.size.width, r.size.height});
+    }
+    return key;
+}
+
+void drawTableGrid(GraphicViewVellix& view, PageHtmlRecord* record, float top, float left) {
+    if (!record) return;
+    static KeptTable kept;
+    std::vector<float> key = tableKey(view, record);
+    if (kept.view != &view || kept.key != key || !kept.table) {
+        kit::Window* w = view.window();
+        auto* doc = w ? dynamic_cast<DocumentVellix*>(w->delegate()) : nullptr;
+        auto table = kit::make<TableInfo>();
+        table->initForViewInPRecordDocMoveThemNoGraphics(&view, std::nullopt, record, doc, false, true);
+        kept = {&view, std::move(key), table};
+    }
+    kept.table->drawTableCellsTopLeft(view.bounds(), int(top), int(left));
+}
+
 DocumentVellix* mainVellixDocument() { return dynamic_cast<DocumentVellix*>(AppServices::shared().mainDocument()); }
 
 // Keeps the registrations; takes them back when released.
@@ -67,6 +116,7 @@ public:
         DataWellProvider::setShared(&wells_);
         if (!AlternateImagePanel::shared()) AlternateImagePanel::setShared(&alternate_);
         GraphicViewVellix::otherImageReaderHook() = readOtherImage;
+        GraphicViewVellix::tableGridHook() = drawTableGrid;
         if (!kit::TextView::dropHandler()) kit::TextView::dropHandler() = textlinks::dropHandler();
         kit::Application& app = kit::Application::shared();
         app.registerAction("runHtmlPreferences:", [](kit::Object*) { HTMLPreferences::new_()->runModalPreferences(); });
@@ -81,6 +131,11 @@ public:
         app.registerAction("traceTIFFIn:", [](kit::Object* s) {
             if (auto* document = dynamic_cast<DocumentVellix*>(s)) TracerControl::instance()->traceTIFFIn(document);
         });
+        DocumentVellix::addWindowAction("alignToTable:", [](DocumentVellix* doc, kit::Object* s) { alignToTable(doc, s); });
+        AppVellix::textToHTMLHook() = [](TextGraphic* g, DocumentVellix* doc, GraphicViewTamberDesign* view) {
+            PageHtmlRecord* record = doc ? doc->pageHtmlManager()->recordForView(view) : nullptr;
+            return TextToHTML::HTMLForTextGraphicInPRecordForForView(g, std::string(), record, doc, view);
+        };
     }
     ~ExportSession() override {
         for (const char* action : {"autoTrace:", "traceTIFFIn:", "runHtmlPreferences:", "inspectPageHTML:",
@@ -88,7 +143,10 @@ public:
             kit::Application::shared().unregisterAction(action);
         if (AlternateImagePanel::shared() == &alternate_) AlternateImagePanel::setShared(nullptr);
         GraphicViewVellix::otherImageReaderHook() = nullptr;
+        GraphicViewVellix::tableGridHook() = nullptr;
         if (kit::TextView::dropHandler() == textlinks::dropHandler()) kit::TextView::dropHandler() = nullptr;
+        DocumentVellix::removeWindowAction("alignToTable:");
+        AppVellix::textToHTMLHook() = nullptr;
         if (DataWellProvider::shared() == &wells_) DataWellProvider::setShared(nullptr);
     }
 

@@ -6,7 +6,8 @@
 
 namespace pellum {
 
-// Registers the document windows' export wells and the tracer's actions. Answers what must
+// Registers the document windows' export wells, the tracer's actions, the web commands
+// of document windows and the converter of the rich-text service. Answers what must
 // stay alive while the application runs; releasing it undoes the registrations.
 kit::Ref<kit::Object> registerExport();
 

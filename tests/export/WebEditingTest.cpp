@@ -478,6 +478,37 @@ TEST_F(WebDoc, PageColourReachesOnlyOwnRecordsThatFollowThePage) {
     EXPECT_EQ(colorStringFor(own->bgColor()), "#FF0000");
 }
 
+TEST_F(WebDoc, TheGridIsDrawnWhenTheDocumentShowsTables) {
+    auto kept = GraphicViewVellix::tableGridHook();
+    struct Drawn {
+        float top, left;
+    };
+    std::vector<Drawn> drawn;
+    GraphicViewVellix::tableGridHook() = [&](GraphicViewVellix&, PageHtmlRecord*, float top, float left) {
+        drawn.push_back({top, left});
+    };
+    addBox({100, 100, 50, 40});
+    PageHtmlRecord* master = doc->pageHtmlManager()->masterRecord();
+    master->setLeftMargin(12);
+    master->setTopMargin(20);
+    struct Case {
+        bool html, tables;
+        bool grid;
+    } cases[] = {{false, false, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        doc->setIsHTML(c.html);
+        doc->setShowTables(c.tables);
+        drawn.clear();
+        canvas->cache(canvas->bounds());
+        ASSERT_EQ(!drawn.empty(), c.grid) << c.html << c.tables;
+        if (c.grid) {
+            EXPECT_FLOAT_EQ(drawn.back().top, std::round(canvas->bounds().size.height - 20));
+            EXPECT_FLOAT_EQ(drawn.back().left, 12);
+        }
+    }
+    GraphicViewVellix::tableGridHook() = kept;
+}
+
 TEST_F(WebDoc, TableRegionHoldsTheMarginSquare) {
     auto r = kit::make<PageHtmlRecord>();
     r->setLeftMargin(20);
