@@ -41,6 +41,8 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ColorWell.h"
 #include "platform/appkit/Dragging.h"
+#include "platform/appkit/Event.h"
+#include "platform/appkit/TextView.h"
 #include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/Window.h"
 
@@ -350,6 +352,45 @@ TEST_F(EditedText, TextLinkPaneShowsEditsAndDeletes) {
     EXPECT_EQ(pane->thisDocOrURLMatrix()->checkedId(), 1);
 }
 
+TEST_F(EditedText, DropsOnTheTextFollowTheDragTable) {
+    kit::TextDropHandler* drops = textlinks::dropHandler();
+    kit::Pasteboard* pb = kit::Pasteboard::named("WebEditingTextDrag");
+    auto info = [&] { return kit::DraggingInfo(pb, {0, 0}, kit::DragOperationCopy | kit::DragOperationLink, 0); };
+    pb->declareTypesOwner({W3URIPboardType, kit::StringPboardType}, nullptr);
+    pb->setStringForType("https://d.example/\r\n", W3URIPboardType);
+    pb->setStringForType("https://d.example/", kit::StringPboardType);
+    fe->setSelectedRange({0, 0});
+    auto a = info();
+    EXPECT_EQ(drops->draggingEntered(*fe, a), kit::DragOperationCopy);
+    fe->setSelectedRange({0, 3});
+    EXPECT_EQ(drops->draggingEntered(*fe, a), kit::DragOperationLink);
+    EXPECT_TRUE(drops->performDragOperation(*fe, a));
+    drops->concludeDragOperation(*fe, a);
+    EXPECT_EQ(linkAt(0), "https://d.example/");
+    // A colour: generic over a selection, refused on a caret; the selection takes it.
+    pb->declareTypesOwner({kit::ColorPboardType}, nullptr);
+    pb->setStringForType("#ff0000", kit::ColorPboardType);
+    auto c = info();
+    fe->setSelectedRange({4, 0});
+    EXPECT_EQ(drops->draggingEntered(*fe, c), kit::DragOperationNone);
+    EXPECT_FALSE(drops->performDragOperation(*fe, c));
+    fe->setSelectedRange({4, 3});
+    EXPECT_EQ(drops->draggingEntered(*fe, c), kit::DragOperationGeneric);
+    drops->concludeDragOperation(*fe, c);
+    EXPECT_EQ(fe->textStorage().attributesAt(5).color, (kit::RGBColor{255, 0, 0}));
+    EXPECT_EQ(fe->textStorage().attributesAt(0).color, (kit::RGBColor{0, 0, 0}));
+}
+
+TEST_F(EditedText, CutTakesTheSelectionAndPasteGivesItBack) {
+    fe->setSelectedRange({4, 4});
+    fe->cut();
+    EXPECT_EQ(fe->string(), "one three");
+    fe->setSelectedRange({0, 0});
+    fe->paste();
+    EXPECT_EQ(fe->string(), "two one three");
+    EXPECT_EQ(fe->selectedRange().location, 4u);
+}
+
 TEST_F(EditedText, CaretMovesReachThePaneForPlainTextGraphicsOnly) {
     struct Probe : InspectorServices {
         InspectorPane* graphicInspector() override { return nullptr; }
@@ -458,6 +499,16 @@ TEST_F(PageDrops, PictureDragsAndFilesGoElsewhere) {
     EXPECT_EQ(g->htmlRecord()->HREF().value_or(""), PageHtmlManager::relativePathForDoc(file, doc.get()));
     EXPECT_NE(g->htmlRecord()->HREF().value_or(""), file);
     TBWriteDefaultStringValue("HTMLDestinationDirectory", "");
+}
+
+TEST_F(PageDrops, AlternateMakesAPictureThePageBackground) {
+    const std::string tiff = PELLUM_SOURCE_DIR "/../shared/corpus/tiff/rgb8-lzw.tif";
+    const size_t n = canvas->glist().size();
+    EXPECT_TRUE(canvas->loadFileExtensionDoLinkAtIcon(tiff, "tif", false, {200, 200}, kit::AlternateKeyMask));
+    EXPECT_TRUE(canvas->templateImage());
+    EXPECT_EQ(canvas->glist().size(), n);
+    EXPECT_TRUE(canvas->loadFileExtensionDoLinkAtIcon(tiff, "tif", false, {200, 200}, 0));
+    EXPECT_EQ(canvas->glist().size(), n + 1);
 }
 
 // ---- Canvas ------------------------------------------------------------------------------------
