@@ -390,6 +390,10 @@ kit::Ref<PrintInfo> AppTamberDesign::defaultPrintInfo() { return kit::make<Print
 
 int AppTamberDesign::undoLevels() { return TBGetDefaultIntValue("UndoLevels"); }
 bool AppTamberDesign::drawBorder() { return !TBGetDefaultBoolValue("DontDrawPageBorder"); }
+kit::Ref<kit::Color> AppTamberDesign::pageBorderColor() const {
+    kit::Ref<kit::Color> c = TBGetDefaultColorValue("PageBorderColor");
+    return c ? c : kit::Color::lightGray();
+}
 bool AppTamberDesign::startWithRulers() { return TBGetDefaultBoolValue("StartWithRulers"); }
 bool AppTamberDesign::printFileName() { return TBGetDefaultBoolValue("PrintFileNameAndDate"); }
 

@@ -136,6 +136,9 @@ public:
     // ---- Defaults read through the application ----------------------------------------------
     static int undoLevels();
     static bool drawBorder();
+    bool drawsPageBorder() const override { return drawBorder(); }
+    // "PageBorderColor", light grey when unset.
+    kit::Ref<kit::Color> pageBorderColor() const override;
     static bool startWithRulers();
     static bool printFileName();
 

@@ -37,11 +37,11 @@ public:
     bool validateMenuItem(kit::MenuItem* item) override;
 
     // Export flags.
-    bool isMakingGIF() const { return makingGIF_; }
+    bool isMakingGIF() const override { return makingGIF_; }
     void setIsMakingGIF(bool f) { makingGIF_ = f; }
-    bool isMakingJPEG() const { return isMakingJPEG_; }
+    bool isMakingJPEG() const override { return isMakingJPEG_; }
     void setIsMakingJPEG(bool f) { isMakingJPEG_ = f; }
-    bool isExportingHTML() const { return isExportingHTML_; }
+    bool isExportingHTML() const override { return isExportingHTML_; }
     void setIsExportingHTML(bool f) { isExportingHTML_ = f; }
     void setWantsAlpha(bool f) { wantsAlpha_ = f; }
     bool wantsAlpha() const override;

@@ -10,6 +10,7 @@
 #include "app/DocumentTamberDesign.h"
 #include "canvas/GraphicViewVellix.h"
 #include "canvas/PageHtmlManager.h"
+#include "canvas/WebDocument.h"
 
 namespace pellum {
 
@@ -17,7 +18,7 @@ class HTMLRecord;
 class PageNumText;
 class PageLinkManager;
 
-class DocumentVellix : public DocumentTamberDesign, public PageHtmlDocument {
+class DocumentVellix : public DocumentTamberDesign, public PageHtmlDocument, public WebDocument {
     KIT_CLASS(DocumentVellix)
 public:
     DocumentVellix();
@@ -41,12 +42,12 @@ public:
     const kit::Class* currentGraphic() const { return currentGraphic_; }
     void setCurrentGraphic(const kit::Class* graphicClass);
     // ---- Web settings (DocumentVellix+Web.cpp) -------------------------------------------------
-    bool isHTML() const { return isHTML_; }
+    bool isHTML() const override { return isHTML_; }
     void setIsHTML(bool flag) { isHTML_ = flag; }
-    bool showTables() const { return showTables_; }
+    bool showTables() const override { return showTables_; }
     void setShowTables(bool flag) { showTables_ = flag; }
     // The document's web manager, made on first use with the document's master record.
-    PageHtmlManager* pageHtmlManager();
+    PageHtmlManager* pageHtmlManager() override;
     // The folder the web export writes to: "HTMLDestinationDirectory" when set and not
     // empty, else the folder holding the document.
     std::string destinationDirectory() const override;

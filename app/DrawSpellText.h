@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/appkit/TextView.h"
+#include "platform/foundation/Archiver.h"
+#include "platform/foundation/Array.h"
 
 namespace pellum {
 
@@ -14,8 +16,25 @@ class DrawSpellText : public kit::TextView {
 public:
     explicit DrawSpellText(const kit::Rect& frame = kit::Rect());
 
+    // The links of a text graphic's copied characters go beside them on the general
+    // pasteboard ("TamberLinkPBoard"); a paste into a text graphic puts them back.
+    void copy(kit::Object* sender = nullptr) override;
+    void paste(kit::Object* sender = nullptr) override;
+    // The general pasteboard's links; null when there are none or they do not fit the
+    // last paste.
+    kit::Ref<kit::Array> getLinksFromPB();
+
+    void copyToPasteboard(kit::Pasteboard* pasteboard);
+    void pasteFromPasteboard(kit::Pasteboard* pasteboard);
+
+    // The archive of link records, and its reader: only an array of text link records
+    // whose ranges lie inside a text of that length is taken; anything else is null.
+    static kit::Bytes archiveLinks(kit::Array* links);
+    static kit::Ref<kit::Array> unarchiveLinks(const kit::Bytes& data, std::size_t textLength);
+
 private:
     GraphicViewVellix* shownPage() const;
+    std::size_t pastedLength_ = 0;
 };
 
 }  // namespace pellum

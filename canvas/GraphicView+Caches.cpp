@@ -98,11 +98,14 @@ void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList&
         int h = static_cast<int>(std::max(std::ceil(image.height() * zoom_), b.size.height));
         image = preparedImage(w, h);
     }
+    const kit::Ref<kit::Color> background = pictureBackground(transparent);
+    if (background) transparent = false;
     if (transparent) image.fill(Qt::transparent);
     kit::PainterContext ctx(&image, 1.0, false, zoom_);
     {
         CurrentContext focus(&ctx);
         ctx.setgray(1);
+        if (background) ctx.setColor(background.get());
         ctx.setalpha(transparent ? 0 : 1);
         ctx.translate(-b.origin.x, -b.origin.y);
         if (!transparent) ctx.rectfill(b.origin.x, b.origin.y, b.size.width + 1, b.size.height + 1);

@@ -161,6 +161,8 @@ public:
     bool isCacheingSelection() const { return isCacheingSelection_; }
     void cacheListIntoWithTransparentBackgroundTight(const GraphicList& list, QImage& image, bool transparent,
                                                      bool tight);
+    // The colour a rendered picture is painted on; null for white (or transparent).
+    virtual kit::Ref<kit::Color> pictureBackground(bool transparent) const { (void)transparent; return nullptr; }
     void cacheListIntoWithTransparentBackground(const GraphicList& list, QImage& image, bool transparent) {
         cacheListIntoWithTransparentBackgroundTight(list, image, transparent, false);
     }
@@ -471,7 +473,7 @@ public:
     static LinksPanelHook& linksPanelHook();
 
     // ---- Drag and drop (GraphicView+Drag.cpp) ---------------------------------------------
-    std::vector<std::string> registeredDraggedTypes() const;
+    virtual std::vector<std::string> registeredDraggedTypes() const;
     virtual int draggingEntered(kit::DraggingInfo& info);
     virtual int draggingUpdated(kit::DraggingInfo& info);
     virtual bool performDragOperation(kit::DraggingInfo& info);

@@ -310,7 +310,7 @@ public:
     void mouseMoved(const kit::Event& event);
     // The inherited click handling: create, select, resize, move, rubber band.
     void trackMouseDown(const kit::Event& event);
-    bool move(const kit::Event& event);
+    virtual bool move(const kit::Event& event);
     void dragSelect(const kit::Event& event);
     using RectSelector = std::function<bool(const kit::Rect*)>;
     bool dragSelectSelector(const kit::Event& event, const RectSelector& selector);

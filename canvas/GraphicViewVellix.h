@@ -15,6 +15,9 @@ struct Matrix;
 namespace pellum {
 
 class Group;
+class PageHtmlRecord;
+class SelectorChange;
+class WebDocument;
 class RemoveGremlinsChange;
 // The characters of a text that an anchor names.
 struct AnchorRange {
@@ -135,7 +138,59 @@ public:
     // The page's non-empty source anchors, from the back-most graphic's.
     std::vector<std::string> anchors() const;
 
+    // ---- Web documents (GraphicViewVellix+HTML.cpp) ------------------------------------------
+    // The window's document as a web document; null when it is none.
+    WebDocument* webDocument() const;
+    // The document is an HTML document and shows its table.
+    bool tableDisplayOn() const;
+    // The page's web record in force; null outside a web document.
+    PageHtmlRecord* pageRecord() const;
+    void drawPageBorder(const kit::Rect& r) override;
+    void showTablesForInRect(PageHtmlRecord* record, const kit::Rect& r);
+    // The rectangle joined with the 2-point square at the table's top-left corner.
+    kit::Rect containingRectPRecord(const kit::Rect& r, const PageHtmlRecord* record) const;
+    float leftMargin() const override;
+    float topMargin() const override;
+    bool move(const kit::Event& event) override;
+    void delete_(const void* sender = nullptr) override;
+    void lastChanceInNudge() override;
+    void beforeResize() override;
+    void afterResize() override;
+    void insertGraphic(Graphic* graphic) override;
+    void setBgColor(const kit::Color* color) override;
+    // While a GIF with transparency is made: purple (the colour the GIF writer makes
+    // transparent); while a JPEG is made: the web background of a page record that does not
+    // follow the page during a web export, else the page colour.
+    kit::Ref<kit::Color> pictureBackground(bool transparent) const override;
+    // JPEG and GIF files come through the export's reader ("JpegGamma").
+    static bool canImportOtherImageType(const std::string& extension);
+    kit::Ref<Graphic> importOtherImageType(const std::string& path, std::string* error = nullptr);
+    kit::Ref<Graphic> graphicForImageFileIsLink(const std::string& path, bool isLink, std::string* error = nullptr) override;
+    // The layout table of a page drawn with its top-left corner; registered by the export.
+    using TableGridDrawer = std::function<void(GraphicViewVellix& view, PageHtmlRecord* record, float top, float left)>;
+    static TableGridDrawer& tableGridHook();
+    // Reads a JPEG or GIF file with the gamma; null, with *error, when it cannot be read.
+    using OtherImageReader = std::function<kit::Ref<Graphic>(const std::string& path, float gamma, std::string* error)>;
+    static OtherImageReader& otherImageReaderHook();
+
+    // Dropped addresses.
+    std::vector<std::string> registeredDraggedTypes() const override;
+    // An address drag that no picture comes with.
+    static bool weShallHandleIt(const std::vector<std::string>& types);
+    int draggingEntered(kit::DraggingInfo& info) override;
+    int draggingUpdated(kit::DraggingInfo& info) override;
+    bool concludeDragOperationAt(kit::DraggingInfo& info) override;
+    // 0 without a point, 2 over graphics (each takes the link as its own "URL change"),
+    // 1 elsewhere (a new text of the title, else the address); an empty address only tests.
+    int acceptsURLTitleAtPoint(const std::string& url, const std::string& title, const kit::Point* p);
+    void afterDrop();
+    // A dropped file: an HTML file becomes a link relative to the export folder, another
+    // file with Alternate the page's background picture, else the plain file drop.
+    bool loadFileExtensionDoLinkAtIcon(const std::string& path, const std::string& extension, bool doLink,
+                                       kit::Point p, std::uint32_t modifiers);
+
 private:
+    void redrawTableRegion(const kit::Rect& before);
     void registerVellixCommands();
     template <class Step>
     void stepSelection(Step step);

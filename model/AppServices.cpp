@@ -27,6 +27,11 @@ kit::Ref<kit::Font> AppServices::defaultFont() {
 }
 
 bool AppServices::lockDrawsMinimum() const { return TBGetDefaultBoolValue("LockDrawsMinimum"); }
+bool AppServices::drawsPageBorder() const { return !TBGetDefaultBoolValue("DontDrawPageBorder"); }
+kit::Ref<kit::Color> AppServices::pageBorderColor() const {
+    kit::Ref<kit::Color> c = TBGetDefaultColorValue("PageBorderColor");
+    return c ? c : kit::Color::lightGray();
+}
 
 std::string AppServices::temporaryDirectory() const {
     std::error_code ec;

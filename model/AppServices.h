@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Object.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 
 namespace pellum {
@@ -73,6 +74,13 @@ public:
     virtual bool wantsAlpha() const { return true; }
     // Whether a GIF or JPEG picture is being made.
     virtual bool isMakingPicture() const { return false; }
+    virtual bool isMakingGIF() const { return false; }
+    virtual bool isMakingJPEG() const { return false; }
+    virtual bool isExportingHTML() const { return false; }
+    // Page borders: whether they are drawn (NOT "DontDrawPageBorder") and their colour
+    // ("PageBorderColor").
+    virtual bool drawsPageBorder() const;
+    virtual kit::Ref<kit::Color> pageBorderColor() const;
     // The per-run temporary folder.
     virtual std::string temporaryDirectory() const;
     virtual void startEditMode(short type) { (void)type; }

@@ -512,6 +512,8 @@ public:
     }
 
     HTMLRecord* htmlRecord() const { return htmlRecord_.get(); }
+    // No graphic answers a link of its own: links live in the web record.
+    std::optional<std::string> href() const { return std::nullopt; }
     void setHtmlRecord(const HTMLRecord* record);
     AnimationRecord* animationRecord() const { return animationRecord_.get(); }
     void setAnimationRecord(const AnimationRecord* record);

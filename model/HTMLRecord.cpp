@@ -62,6 +62,9 @@ HTMLRecord* HTMLRecord::initForSourceAnchor(const OptString& sourceAnchor) {
     return this;
 }
 
+const char* const W3URIPboardType = "text/uri-list";
+const char* const W3URITitlePboardType = "text/x-moz-url";
+
 std::string HTMLRecord::loadAlternateImagePath() {
     AlternateImagePanel* panel = AlternateImagePanel::shared();
     if (!panel) return {};

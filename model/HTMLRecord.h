@@ -15,6 +15,11 @@ namespace pellum {
 class DocumentServices;
 class TextLinkRecord;
 
+// The types a dragged web address and its title come as (text/uri-list and
+// text/x-moz-url); the text views and the canvas take them.
+extern const char* const W3URIPboardType;
+extern const char* const W3URITitlePboardType;
+
 // Chooses an alternate image for a web record; registered by the export panels.
 class AlternateImagePanel {
 public:

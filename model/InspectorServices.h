@@ -8,6 +8,7 @@
 
 namespace kit {
 class Object;
+class TextView;
 }
 
 namespace pellum {
@@ -51,6 +52,13 @@ public:
     virtual void setCurrVXG(Graphic* graphic) { (void)graphic; }
     // Shows the web pane of the selection.
     virtual void loadHtmlInspector() {}
+    // The text link pane shows the link at the selection of the edited text (the link and
+    // number are not used).
+    virtual void showTextLinkNumberInText(const std::string* link, int number, kit::TextView* text) {
+        (void)link;
+        (void)number;
+        (void)text;
+    }
     virtual void loadValuesIntoVXG(Graphic* graphic) { (void)graphic; }
     virtual void setInspectorsOf(Graphic* graphic) { (void)graphic; }
     virtual InspectorPane* findFirstAppropriateInspectorFor(Graphic* graphic) { (void)graphic; return nullptr; }

@@ -1,6 +1,9 @@
 // TextGraphic: web links on character ranges, between the web record and edited text.
 #include "model/TextGraphic.h"
 #include "model/TextLinkRecord.h"
+#include "model/AppServices.h"
+#include "model/InspectorServices.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/TextView.h"
 #include "platform/foundation/Array.h"
 
@@ -44,6 +47,17 @@ kit::Ref<kit::Array> TextGraphic::linkListInRangeInStorage(const kit::TextRange&
         i = end;
     }
     return list->count() ? list : nullptr;
+}
+
+TextGraphic* TextGraphic::initializeFieldEditor(kit::TextView* fe) {
+    if (fe) fe->registerForDraggedTypes({kit::ColorPboardType, W3URIPboardType, W3URITitlePboardType, kit::StringPboardType});
+    return this;
+}
+
+void TextGraphic::selectionChanged(kit::TextView* fe) {
+    if (!fe || fe != fe_ || !fe->window() || isa() != &TextGraphic::classObject()) return;
+    if (InspectorServices* inspector = AppServices::shared().inspector())
+        inspector->showTextLinkNumberInText(nullptr, 0, fe);
 }
 
 void TextGraphic::insertLinksIntoEditingText(kit::TextView* view) {

@@ -129,7 +129,11 @@ public:
     void textDidEndEditing(kit::TextView* sender) override;
     void editorFrameChanged(kit::TextView* editor);
     void updateEditingViewRect(const kit::Rect& r);
-    virtual TextGraphic* initializeFieldEditor(kit::TextView* fe) { (void)fe; return this; }
+    // The field editor takes dropped colours and web addresses.
+    virtual TextGraphic* initializeFieldEditor(kit::TextView* fe);
+    // A plain text graphic being edited has the inspector show the link at the selection.
+    void selectionChanged(kit::TextView* fe);
+    void textViewDidChangeSelection(kit::TextView* sender) override { selectionChanged(sender); }
     TextGraphic* setAttributesOfFieldEditor(kit::TextView* fe) { (void)fe; return this; }
     virtual bool isMonoFont() const { return false; }
     virtual bool isRichText() const { return true; }

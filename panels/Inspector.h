@@ -17,6 +17,7 @@ class QSlider;
 
 namespace kit {
 class ColorWell;
+class TextView;
 }
 
 namespace pellum {
@@ -88,6 +89,12 @@ public:
     virtual void selectModeTag(int tag) { (void)tag; }
     virtual std::string text() const { return {}; }
     virtual void setText(const std::string& s) { (void)s; }
+    // The text link pane: the link at the selection of the edited text.
+    virtual void showTextLinkNumberInText(const std::string* link, int number, kit::TextView* text) {
+        (void)link;
+        (void)number;
+        (void)text;
+    }
 
     // Control helpers. A matrix is a group of buttons whose ids are the cell tags; -1
     // and 10000 are "no single value".

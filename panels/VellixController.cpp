@@ -397,6 +397,13 @@ void VellixController::loadHtmlInspector() {
     orderFront(nullptr);
 }
 
+void VellixController::showTextLinkNumberInText(const std::string* link, int number, kit::TextView* text) {
+    InspectorGV* pane = textLinkInspector();
+    if (!pane) return;
+    if (inspectorInBayOne_ != pane) addInspectorTo(pane, bayOne_.get());
+    pane->showTextLinkNumberInText(link, number, text);
+}
+
 // ---- Relaying edits -------------------------------------------------------------------------------
 
 void VellixController::graphicsPerform(const std::function<void(Graphic&)>& op) {

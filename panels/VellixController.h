@@ -63,6 +63,8 @@ public:
     void hideShowGraphics() { loadInspector(graphicInspector_.get()); }
     void loadInspectorForClass(const kit::Class* cls);
     void loadHtmlInspector() override;
+    // The text link pane comes into the bay and shows the link at the text's selection.
+    void showTextLinkNumberInText(const std::string* link, int number, kit::TextView* text) override;
     InspectorGV* fontKernInspector() { return fontKern(); }
     InspectorGV* arcInspector() { return named(arcInspector_, "Arc", 1); }
     InspectorGV* epsInspector() { return named(epsInspector_, "EPSImage", 1); }

@@ -4,6 +4,7 @@
 
 #include "model/AddressGraphic.h"
 #include "model/Graphic.h"
+#include "model/HTMLRecord.h"
 #include "model/TextGraphic.h"
 #include "platform/graphics/Font.h"
 
@@ -210,6 +211,22 @@ SelectorChange::SelectorChange(GraphicView* view, SelectorFunctions functions, i
     : GraphicsChange(view), type_(type), name_(name), access_(std::make_shared<FunctionAccess>(std::move(functions))) {}
 
 SelectorChange::~SelectorChange() = default;
+
+kit::Ref<SelectorChange> SelectorChange::htmlRecordChange(GraphicView* view, std::string_view name) {
+    SelectorFunctions f;
+    f.get = [](Graphic& g) -> SelectorValue {
+        const HTMLRecord* r = g.htmlRecord();
+        return kit::Ref<kit::Object>(r ? kit::Ref<kit::Object>(r->copy()) : kit::Ref<kit::Object>());
+    };
+    f.set = [](Graphic& g, const SelectorValue& v) {
+        const auto* o = std::get_if<kit::Ref<kit::Object>>(&v);
+        g.setHtmlRecord(o ? kit::cast<HTMLRecord>(o->get()) : nullptr);
+    };
+    auto change = kit::make<SelectorChange>(view, std::move(f), 10, name);
+    change->getSelector_ = "htmlRecord";
+    change->setSelector_ = "setHtmlRecord";
+    return change;
+}
 
 std::string SelectorChange::changeName() const { return operationTitle(name_); }
 

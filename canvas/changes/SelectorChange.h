@@ -78,6 +78,9 @@ public:
     const SelectorAccess* access() const { return access_.get(); }
     // The detail class of a type code; null for a code outside 1 to 11.
     static const kit::Class* detailClassForType(int type);
+    // "htmlRecord" and "setHtmlRecord:" of every graphic, type 10; each graphic keeps a
+    // copy of what is set.
+    static kit::Ref<SelectorChange> htmlRecordChange(GraphicView* view, std::string_view name);
 
 protected:
     int type_ = 0;

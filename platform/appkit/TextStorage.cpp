@@ -169,6 +169,28 @@ std::string TextStorage::namedAt(const std::string& name, size_t i, size_t limit
     return v;
 }
 
+TextStorage TextStorage::substorage(size_t start, size_t length) const {
+    TextStorage out;
+    start = std::min(start, text_.size());
+    const size_t end = std::min(text_.size(), start + std::min(length, text_.size()));
+    for (const TextRun& r : runs_) {
+        const size_t a = std::max(r.start, start), b = std::min(r.start + r.length, end);
+        if (a < b) out.append(std::u16string_view(text_).substr(a, b - a), r.attributes);
+    }
+    return out;
+}
+
+size_t TextStorage::replaceWithStorage(size_t start, size_t length, const TextStorage& s) {
+    start = std::min(start, text_.size());
+    length = std::min(length, text_.size() - start);
+    replace(start, length, s.string());
+    for (const TextRun& r : s.runs_) {
+        const TextAttributes a = r.attributes;
+        modify(start + r.start, r.length, [&](TextAttributes& x) { x = a; });
+    }
+    return s.length();
+}
+
 void TextStorage::setNamed(const std::string& name, const std::string& value, size_t start, size_t length) {
     modify(start, length, [&](TextAttributes& a) {
         if (value.empty()) a.named.erase(name);

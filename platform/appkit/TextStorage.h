@@ -68,6 +68,10 @@ public:
     // Replaces the characters of [start, start+length) with s in the attributes of the
     // first replaced character (or of the one before when inserting).
     void replace(size_t start, size_t length, std::u16string_view s);
+    // The characters of the range with their attributes (the range kept inside the text).
+    TextStorage substorage(size_t start, size_t length) const;
+    // Replaces the characters of the range by the styled text; answers its length.
+    size_t replaceWithStorage(size_t start, size_t length, const TextStorage& s);
 
     // Attributes at index i (the last run's at the end; defaults when empty) and the run's range.
     const TextAttributes& attributesAt(size_t i, size_t* runStart = nullptr, size_t* runLength = nullptr) const;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/appkit/FontManager.h"
+#include "platform/appkit/Pasteboard.h"
 #include "platform/appkit/RTFReader.h"
 #include "platform/appkit/RTFWriter.h"
 #include "platform/appkit/Window.h"
@@ -27,6 +28,9 @@ RGBColor rgbOf(const Color* c) {
 KIT_DEFINE_CLASS(TextView, View, 0)
 
 TextView::TextView(const Rect& frame) : View(frame) {
+    registerAction("copy:", [this](Object* sender) { copy(sender); });
+    registerAction("cut:", [this](Object* sender) { cut(sender); });
+    registerAction("paste:", [this](Object* sender) { paste(sender); });
     registerAction("changeFont:", [this](Object*) {
         if (!richText) selectAll();
         changeFont(FontManager::sharedFontManager());
@@ -81,6 +85,101 @@ void TextView::insertText(std::string_view utf8) {
 }
 
 void TextView::setSelectedRange(TextRange r) {
+    setSelectedRangeQuietly(r);
+    selectionDidChange();
+}
+
+void TextView::selectionDidChange() {
+    if (delegate_) delegate_->textViewDidChangeSelection(this);
+}
+
+bool TextView::writeSelectionTo(Pasteboard* pasteboard) const {
+    if (!pasteboard || selection_.length == 0) return false;
+    const TextStorage piece = storage_.substorage(selection_.location, selection_.length);
+    std::vector<std::string> types;
+    if (richText) types.push_back(RTFPboardType);
+    types.push_back(StringPboardType);
+    pasteboard->declareTypesOwner(types, nullptr);
+    if (richText) pasteboard->setStringForType(RTFWriter::write(piece), RTFPboardType);
+    pasteboard->setStringForType(piece.utf8(), StringPboardType);
+    return true;
+}
+
+bool TextView::readSelectionFrom(Pasteboard* pasteboard) {
+    if (!pasteboard || !editable) return false;
+    const std::vector<std::string> types = pasteboard->types();
+    auto offers = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+    TextStorage piece;
+    bool got = false;
+    if (richText && offers(RTFPboardType)) {
+        if (auto rtf = pasteboard->stringForType(RTFPboardType)) {
+            try {
+                piece = RTFReader::read(*rtf);
+                got = true;
+            } catch (const RTFError&) {
+                got = false;
+            }
+        }
+    }
+    if (!got) {
+        auto text = pasteboard->stringForType(StringPboardType);
+        if (!text) return false;
+        piece.appendUtf8(*text, typing_);
+    }
+    // A paste never grows the text past what its readers take.
+    if (storage_.length() - selection_.length + piece.length() > TextStorage::maxLength) return false;
+    if (!richText) {
+        TextStorage plain;
+        plain.append(piece.string(), typing_);
+        piece = plain;
+    }
+    const size_t at = std::min(selection_.location, storage_.length());
+    const size_t n = storage_.replaceWithStorage(at, selection_.length, piece);
+    setSelectedRangeQuietly({at + n, 0});
+    changed();
+    edited();
+    selectionDidChange();
+    return true;
+}
+
+TextDropHandler*& TextView::dropHandler() {
+    static TextDropHandler* handler = nullptr;
+    return handler;
+}
+
+int TextView::draggingEntered(DraggingInfo& info) {
+    return dropHandler() && !draggedTypes_.empty() ? dropHandler()->draggingEntered(*this, info) : DragOperationNone;
+}
+
+bool TextView::performDragOperation(DraggingInfo& info) {
+    return dropHandler() && !draggedTypes_.empty() && dropHandler()->performDragOperation(*this, info);
+}
+
+void TextView::concludeDragOperation(DraggingInfo& info) {
+    if (dropHandler() && !draggedTypes_.empty()) dropHandler()->concludeDragOperation(*this, info);
+}
+
+void TextView::copy(Object* sender) {
+    (void)sender;
+    writeSelectionTo(Pasteboard::general());
+}
+
+void TextView::cut(Object* sender) {
+    (void)sender;
+    if (!editable || !writeSelectionTo(Pasteboard::general())) return;
+    storage_.replace(selection_.location, selection_.length, u"");
+    selection_.length = 0;
+    changed();
+    edited();
+    selectionDidChange();
+}
+
+void TextView::paste(Object* sender) {
+    (void)sender;
+    readSelectionFrom(Pasteboard::general());
+}
+
+void TextView::setSelectedRangeQuietly(TextRange r) {
     r.location = std::min(r.location, storage_.length());
     r.length = std::min(r.length, storage_.length() - r.location);
     selection_ = r;
@@ -308,6 +407,7 @@ void TextView::keyDown(const Event& e) {
         selection_ = {std::min(moving, selectionAnchor_), moving > selectionAnchor_ ? moving - selectionAnchor_
                                                                                     : selectionAnchor_ - moving};
         if (View* sup = superview()) sup->displayRect(frame());
+        selectionDidChange();
         return;
     } else if (k == Qt::Key_Left) {
         size_t at = selection_.length ? selection_.location : (selection_.location ? selection_.location - 1 : 0);
@@ -325,6 +425,7 @@ void TextView::keyDown(const Event& e) {
         return;
     }
     edited();
+    selectionDidChange();
 }
 
 void TextView::mouseDown(const Event& e) {
@@ -335,7 +436,7 @@ void TextView::mouseDown(const Event& e) {
         return layout().characterIndexAt(storage_, {p.x - b.origin.x, b.origin.y + b.size.height - p.y});
     };
     const size_t anchor = indexAt(e.location);
-    setSelectedRange({anchor, 0});
+    setSelectedRangeQuietly({anchor, 0});
     if (e.clickCount == 2) {
         // A double click selects the word under it.
         const std::u16string& s = storage_.string();
@@ -346,7 +447,7 @@ void TextView::mouseDown(const Event& e) {
         size_t from = std::min(anchor, s.size()), to = from;
         while (from > 0 && inWord(from - 1)) --from;
         while (to < s.size() && inWord(to)) ++to;
-        setSelectedRange({from, to - from});
+        setSelectedRangeQuietly({from, to - from});
     }
     Window* w = window();
     if (w && w->firstResponder() != this) w->makeFirstResponder(this);
@@ -366,10 +467,11 @@ void TextView::mouseDown(const Event& e) {
             continue;
         }
         size_t i = indexAt(next->location);
-        setSelectedRange({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
+        setSelectedRangeQuietly({std::min(anchor, i), anchor > i ? anchor - i : i - anchor});
         redraw();
         if (next->type == EventType::LeftMouseUp) break;
     }
+    selectionDidChange();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/appkit/Dragging.h"
 #include "platform/appkit/TextLayout.h"
 #include "platform/appkit/TextStorage.h"
 #include "platform/appkit/View.h"
@@ -25,6 +26,8 @@ public:
     virtual ~TextDelegate() = default;
     // The view gave up the keyboard (a click elsewhere, another edit, the end of editing).
     virtual void textDidEndEditing(TextView* sender) = 0;
+    // The selection moved or the text under it changed (a click, a key, an edit, a paste).
+    virtual void textViewDidChangeSelection(TextView* sender) { (void)sender; }
 };
 
 // A window delegate that supplies the field editors of its window.
@@ -40,7 +43,17 @@ struct TextRange {
     size_t length = 0;
 };
 
-class TextView : public View {
+// What a text view does with a drag of the types it registered; registered by the module
+// that handles them.
+class TextDropHandler {
+public:
+    virtual ~TextDropHandler() = default;
+    virtual int draggingEntered(TextView& view, DraggingInfo& info) = 0;
+    virtual bool performDragOperation(TextView& view, DraggingInfo& info) = 0;
+    virtual void concludeDragOperation(TextView& view, DraggingInfo& info) = 0;
+};
+
+class TextView : public View, public DraggingDestination {
     KIT_CLASS(TextView)
 public:
     explicit TextView(const Rect& frame = {});
@@ -58,6 +71,7 @@ public:
     void insertText(std::string_view utf8);
 
     TextRange selectedRange() const { return selection_; }
+    // Kept inside the text; the delegate is told.
     void setSelectedRange(TextRange r);
     void selectAll() { setSelectedRange({0, storage_.length()}); }
     TextAttributes& typingAttributes() { return typing_; }
@@ -110,6 +124,15 @@ public:
     void drawRect(const Rect& rect) override;
     void drawInto(PSContext& ctx) const;
 
+    // Drops: the types taken (none: drags pass to the views below) and the handler of all
+    // text views (not owned; null: no drop is taken).
+    void registerForDraggedTypes(std::vector<std::string> types) { draggedTypes_ = std::move(types); }
+    std::vector<std::string> registeredDraggedTypes() const override { return draggedTypes_; }
+    int draggingEntered(DraggingInfo& info) override;
+    bool performDragOperation(DraggingInfo& info) override;
+    void concludeDragOperation(DraggingInfo& info) override;
+    static TextDropHandler*& dropHandler();
+
     // Told after every change of the frame (the frame-change notification).
     std::function<void(TextView*)> onFrameChange;
 
@@ -122,6 +145,14 @@ public:
     void mouseDown(const Event& e) override;
     void deleteBackward();
     void deleteForward();
+    // The general pasteboard: the selection as RTF (rich text only) and plain text; paste
+    // takes RTF when the view is rich, else the text. Also the actions "copy:", "cut:",
+    // "paste:".
+    virtual void copy(Object* sender = nullptr);
+    virtual void cut(Object* sender = nullptr);
+    virtual void paste(Object* sender = nullptr);
+    bool writeSelectionTo(class Pasteboard* pasteboard) const;
+    bool readSelectionFrom(class Pasteboard* pasteboard);
     // Told after its storage was changed from outside: lays out, resizes and redraws.
     void didChangeText();
 
@@ -138,6 +169,8 @@ private:
     // After an edit: the frame grown or shrunk to the text, keeping its top, and the area redrawn.
     void edited();
     Rect selectionOrAll() const;
+    void setSelectedRangeQuietly(TextRange r);
+    void selectionDidChange();
     template <class F> void modifySelection(F f);
 
     TextStorage storage_;
@@ -146,6 +179,7 @@ private:
     // The end of the selection that Shift with an arrow key leaves where it is.
     size_t selectionAnchor_ = 0;
     TextDelegate* delegate_ = nullptr;
+    std::vector<std::string> draggedTypes_;
     bool resigning_ = false;
     Size container_{1e6f, 1e6f};
     mutable std::unique_ptr<TextLayout> layout_;

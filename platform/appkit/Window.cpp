@@ -163,11 +163,12 @@ private:
         window_->receiveEvent(ev);
     }
 
-    // The view under the point that takes drags, or its nearest such superview.
+    // The view under the point that takes drags, or its nearest such superview; a view
+    // that registered no types lets drags pass.
     DraggingDestination* destinationAt(Point loc) {
         View* content = window_->contentView();
         for (View* v = content ? content->hitTest(loc) : nullptr; v; v = v->superview())
-            if (auto* d = dynamic_cast<DraggingDestination*>(v)) return d;
+            if (auto* d = dynamic_cast<DraggingDestination*>(v); d && !d->registeredDraggedTypes().empty()) return d;
         return nullptr;
     }
     // phase 0 entered, 1 updated, 2 dropped.

@@ -127,10 +127,10 @@ TEST_F(WebCommands, HTMLModeMarksTheDocumentEditedAndTheGridDoesNot) {
     enabled("changeIsHTML:", &title);
     EXPECT_EQ(title, "Make Doc HTML");
     EXPECT_FALSE(enabled("changeShowTables:"));
-    // Their panels are another module's: disabled until it registers them.
-    EXPECT_FALSE(enabled("inspectPageHTML:"));
-    EXPECT_FALSE(enabled("runHtmlPreferences:"));
-    EXPECT_FALSE(enabled("loadHTMLInspector:"));
+    // The web settings panels and the URL pane answer them.
+    EXPECT_TRUE(enabled("inspectPageHTML:"));
+    EXPECT_TRUE(enabled("runHtmlPreferences:"));
+    EXPECT_TRUE(enabled("loadHTMLInspector:"));
 }
 
 TEST_F(WebCommands, TheOverlapCheckStopsAtOverlappingBoxesOnly) {
