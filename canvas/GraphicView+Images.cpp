@@ -1,6 +1,7 @@
 // Pictures and groups placed from data: graphics lists read from the pasteboard or a file,
 // and picture data.
 #include "canvas/GraphicView.h"
+#include "model/DefaultsAccess.h"
 #include "model/Group.h"
 #include "model/Image.h"
 #include "platform/graphics/PSWriter.h"
@@ -9,6 +10,13 @@
 #include <cstdio>
 
 namespace pellum {
+
+bool GraphicView::useGiffer(const Graphic* graphic) const {
+    if (TBGetDefaultBoolValue("useGifs")) return true;
+    if (!graphic || !backgroundImageVisible()) return false;
+    auto* image = dynamic_cast<const Image*>(graphic);
+    return !(image && image->isOpaque());
+}
 
 kit::Ref<Graphic> makeGroupOfList(const GraphicList& list, const kit::Rect& box) {
     kit::Ref<Group> group = kit::make<Group>();

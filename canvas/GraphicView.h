@@ -379,6 +379,10 @@ public:
     void unlinkTemplate();
     void hideShowBgImage(kit::Object* sender = nullptr);
     bool backgroundImageVisible() const { return hasImage_ && imageVisible_ && templateImage_; }
+    // Whether the web export makes a GIF of the graphic (null: the page) rather than a
+    // JPEG: the "useGifs" default; with it off, on a page showing a background image, every
+    // graphic but an opaque picture, which hides the background anyway.
+    bool useGiffer(const Graphic* graphic) const;
     bool hasImage() const { return hasImage_; }
     bool imageVisible() const { return imageVisible_; }
     Graphic* templateImage() const { return templateImage_.get(); }
