@@ -32,16 +32,18 @@ Rect MovieScreenCell::drawingRectForFrame(const Rect& frame) const {
     const Rect in = interiorForFrame(frame);
     const Size n = screen_.naturalSize();
     if (!(n.width > 0 && n.height > 0) || screen_.resizeMode() == 2) return in;
-    const float fit = std::min(in.size.width / n.width, in.size.height / n.height);
     float k = 1;
     switch (screen_.resizeMode()) {
     case 0: k = 1; break;
-    case 3: k = fit; break;
-    default:
-        // The largest power of two that fits, down to a sixteenth.
+    case 3: k = std::min(in.size.width / n.width, in.size.height / n.height); break;
+    default: {
+        // The largest power of two that fits the frame, down to a sixteenth: a bezel or a
+        // border covers the picture's edge rather than halving it.
+        const float fit = std::min(frame.size.width / n.width, frame.size.height / n.height);
         k = 16;
         while (k > 1.0f / 16 && k > fit) k /= 2;
         break;
+    }
     }
     return centred({n.width * k, n.height * k}, in);
 }

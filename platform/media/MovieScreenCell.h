@@ -2,7 +2,7 @@
 // the movie's picture inside the frame (0 at its natural size, 1 at the largest
 // power-of-two multiple that fits, 2 filling the frame, 3 as large as fits with its
 // aspect ratio), centred, over black; a bezel (2 points) or a border (1 point) runs
-// round the frame's inside edge.
+// round the frame's inside edge, over the picture's edge where the picture fills it.
 #pragma once
 
 #include <QImage>

@@ -48,6 +48,8 @@ TEST(MovieScreenCell, ResizeModesPlaceThePicture) {
         {3, false, false, {0, 0, 400, 150}, {100, 0, 200, 150}},   // as large as fits
         {2, true, false, {0, 0, 100, 100}, {2, 2, 96, 96}},        // within the bezel
         {2, false, true, {0, 0, 100, 100}, {1, 1, 98, 98}},        // within the border
+        {1, true, false, {0, 0, 320, 240}, {0, 0, 320, 240}},      // the bezel covers its edge
+        {3, false, true, {0, 0, 162, 200}, {1, 40, 160, 120}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " frame " << c.frame.size.width);
