@@ -79,7 +79,10 @@ Pagewalk::Pagewalk() {
                        TBPageChangedNotification);
 }
 
-Pagewalk::~Pagewalk() { kit::NotificationCenter::defaultCenter().removeObserver(this); }
+Pagewalk::~Pagewalk() {
+    kit::NotificationCenter::defaultCenter().removeObserver(this);
+    if (panel_) panel_->setDelegate(nullptr);
+}
 
 Pagewalk* Pagewalk::sharedInstance() {
     // Kept to the end of the process: its widgets never outlive the Qt application.
@@ -141,21 +144,17 @@ void Pagewalk::makePanel() {
     QObject::connect(openImageButton_, &QPushButton::clicked, [this] { loadImagePath(); });
 
     panel_->setFrameAutosaveName("NameBrowser");
-    auto fit = [this] {
-        kit::Size s = panel_->contentSize();
-        controls_->setGeometry(0, 0, int(s.width), int(s.height));
-    };
-    fit();
-    struct Resizer : kit::WindowDelegate {
-        std::function<void()> fit;
-        void windowDidResize(kit::Window*) override { fit(); }
-    };
-    static Resizer resizer;
-    resizer.fit = fit;
-    panel_->setDelegate(&resizer);
+    resizer_.controls = controls_;
+    panel_->setDelegate(&resizer_);
+    resizer_.windowDidResize(panel_.get());
     controls_->show();
     browser_->loadColumnZero();
     updateEnabledGraphic(-1, nullptr);
+}
+
+void Pagewalk::Resizer::windowDidResize(kit::Window* window) {
+    kit::Size size = window->contentSize();
+    if (controls) controls->setGeometry(0, 0, int(size.width), int(size.height));
 }
 
 // ---- Following the application -----------------------------------------------------------------

@@ -121,6 +121,12 @@ private:
     QLabel* URLtext_ = nullptr;
     QLabel* ALTtext_ = nullptr;
 
+    // The controls take the panel's content size.
+    struct Resizer : kit::WindowDelegate {
+        QWidget* controls = nullptr;
+        void windowDidResize(kit::Window* window) override;
+    } resizer_;
+
     DocumentVellix* doc_ = nullptr;  // not owned: see document()
     int needToReloadColumn_ = -1;
     // The browsed document changed, and the columns do not show it yet.
