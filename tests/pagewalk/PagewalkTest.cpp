@@ -299,6 +299,9 @@ TEST_F(PagewalkTest, FollowsTheWindows) {
 }
 
 TEST_F(PagewalkTest, RenamesAreUndoSteps) {
+    auto unnamed = box(nullptr);
+    page(1)->insertGraphic(unnamed.get());
+    page(1)->deselectAll();
     struct Case {
         const char* what;
         std::vector<int> clicks;
@@ -312,6 +315,7 @@ TEST_F(PagewalkTest, RenamesAreUndoSteps) {
         {"a page", {0}, true, "Front", true},
         {"a graphic from the field", {0, 1}, true, "Text", true},
         {"a group member in the cell", {0, 2, 1}, false, "Edge", true},
+        {"a graphic shown by its type and number, in the cell", {1, 0}, false, "Sun", true},
         {"an empty name", {0, 0}, true, "", false},
     };
     for (const Case& c : cases) {
