@@ -80,7 +80,13 @@ TableData* TableData::initForGraphicInForForViewPRecordNoGraphics(Graphic* g, co
     initForGraphicForForViewPRecord(g, doc, view, record);
     names_ = names;
     if (!g) return nullptr;
-    if (auto own = g->htmlCodeInPath(folder)) {
+    std::optional<std::string> own;
+    {
+        // A graphic that copies files names them in this export's names.
+        WebFileNames::Current current(names);
+        own = g->htmlCodeInPath(folder);
+    }
+    if (own) {
         htmlCode_ = *own;
         return this;
     }

@@ -15,4 +15,18 @@ std::string WebFileNames::claim(const std::string& name) {
     }
 }
 
+std::string WebFileNames::claimForFile(const std::string& file, const std::string& name) {
+    auto it = files_.find(file);
+    if (it != files_.end()) return it->second;
+    return files_[file] = claim(name);
+}
+
+namespace {
+WebFileNames* currentNames = nullptr;
+}
+
+WebFileNames* WebFileNames::current() { return currentNames; }
+WebFileNames::Current::Current(WebFileNames* names) : before_(currentNames) { currentNames = names; }
+WebFileNames::Current::~Current() { currentNames = before_; }
+
 }  // namespace pellum

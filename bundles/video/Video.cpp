@@ -19,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/media/MovieScreenCell.h"
 
 namespace pellum {
 
@@ -195,8 +196,13 @@ bool Video::draw() {
     const kit::Rect& b = bounds_;
     if (b.size.width < 1 || b.size.height < 1) return false;
     kit::Image* picture = isLive() && frameImage_ ? frameImage_.get() : image_.get();
-    if (!picture) return true;
     float z = AppServices::shared().zoom();
+    if (videoWell_) {
+        // The screen's resize mode, bezel and border.
+        kit::MovieScreenCell(*videoWell_).drawPictureWithFrame(picture, b, z);
+        return true;
+    }
+    if (!picture) return true;
     if (!(z > 0)) z = 1;
     kit::Size want(std::ceil(z * b.size.width), std::ceil(z * b.size.height));
     if (picture->size() != want) picture->setSize(want);
@@ -363,12 +369,9 @@ void Video::stopOrStart() {
 }
 
 void Video::getNewImageFromWell() {
-    kit::MovieDocument* m = movieDocument();
-    if (m && !m->currentFrame().isNull()) {
-        image_ = imageOfBitmap(kit::Bitmap::bitmapWithImage(m->currentFrame()));
-        if (image_) return;
-    }
-    image_ = fauxImage();
+    QImage frame = videoWell_ ? kit::MovieScreenCell(*videoWell_).imageForCurrentFrame() : QImage();
+    image_ = frame.isNull() ? nullptr : imageOfBitmap(kit::Bitmap::bitmapWithImage(frame));
+    if (!image_) image_ = fauxImage();
 }
 
 // ---- Sizing --------------------------------------------------------------------------------

@@ -59,6 +59,12 @@ public:
     InspectorPane* firstInspector() const override { return inspector(); }
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;
+    // The web page cell: a picture of the still linked to the graphic's web link; without
+    // a link the movie embedded, copied into "images" of the export folder.
+    std::optional<std::string> htmlCodeInPath(const std::string& exportFolder) override;
+    // Copies the movie file to the path (a temporary file, then renamed into place) when it
+    // is a regular file that opens as a movie; the reason it was not copied otherwise.
+    static std::optional<std::string> copyMovieTo(const std::string& movie, const std::string& path);
 
     // Movie operations.
     std::string movieFile() const { return videoWell_ ? videoWell_->movieFile() : std::string(); }

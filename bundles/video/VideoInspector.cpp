@@ -12,6 +12,7 @@
 #include "canvas/changes/SelectorChange.h"
 #include "panels/InspectorController.h"
 #include "panels/PaneWidgets.h"
+#include "platform/media/MovieControlView.h"
 
 namespace pellum {
 
@@ -38,6 +39,15 @@ QWidget* VideoInspector::makeLayout() {
     view->setObjectName("VideoInspector");
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(6, 4, 6, 4);
+    control_ = new kit::MovieControlView;
+    // Playing goes through the graphic, which goes live first.
+    control_->playAction = [this] {
+        if (Video* v = singleVideo()) {
+            v->stopOrStart();
+            control_->setMovie(v->movieDocument());
+        }
+    };
+    column->addWidget(control_);
     QBoxLayout* inner = nullptr;
     makeGroup(column, "Movie", &inner);
     fileNameField_ = new QLineEdit;
@@ -72,6 +82,7 @@ QWidget* VideoInspector::makeLayout() {
 void VideoInspector::takeValuesFromVXG(Graphic* graphic) {
     auto* video = kit::cast<Video>(graphic);
     if (!video || !isViewLoaded()) return;
+    control_->setMovie(video->movieDocument());
     selectCellWithTagInMatrix(video->resizePolicy(), resizePolicyMatrix_);
     fileNameField_->setText(QString::fromStdString(video->movieFile()));
     bezeledSwitch_->setChecked(video->isBezeled());

@@ -10,6 +10,10 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kit {
+class MovieControlView;
+}
+
 namespace pellum {
 
 class Video;
@@ -37,6 +41,7 @@ public:
     QPushButton* smallerButton() const { return buttons_[0]; }
     QPushButton* biggerButton() const { return buttons_[1]; }
     QPushButton* naturalSizeButton() const { return buttons_[2]; }
+    kit::MovieControlView* control() const { return control_; }
 
 protected:
     QWidget* makeLayout() override;
@@ -48,6 +53,7 @@ private:
     QCheckBox* borderSwitch_ = nullptr;
     QPushButton* buttons_[3] = {nullptr, nullptr, nullptr};
     bool warned_ = false;
+    kit::MovieControlView* control_ = nullptr;
 
     // The one selected graphic when it is a movie; else null (two movies are refused too).
     Video* singleVideo() const;

@@ -1,5 +1,7 @@
 #include "platform/appkit/Window.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -510,6 +512,7 @@ void Window::resignKeyWindow() {
 }
 void Window::becomeMainWindow() {
     if (delegate_) delegate_->windowDidBecomeMain(this);
+    NotificationCenter::defaultCenter().postNotificationName(WindowDidBecomeMainNotification, this);
 }
 void Window::resignMainWindow() {
     if (delegate_) delegate_->windowDidResignMain(this);
@@ -517,6 +520,8 @@ void Window::resignMainWindow() {
 
 bool Window::close() {
     if (delegate_ && !delegate_->windowShouldClose(this)) return false;
+    // Observers see the window with its delegate, which may let go of it.
+    NotificationCenter::defaultCenter().postNotificationName(WindowWillCloseNotification, this);
     if (delegate_) delegate_->windowWillClose(this);
     if (auto* live = dynamic_cast<LiveEventSource*>(source_.get())) live->interrupt();
     orderOut(nullptr);

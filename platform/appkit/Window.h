@@ -50,6 +50,11 @@ public:
     virtual void windowDidDeminiaturize(Window* window) { (void)window; }
 };
 
+// Posted with the window as object: it became the main window; it is about to close
+// (its delegate is still set).
+inline constexpr const char* WindowDidBecomeMainNotification = "NSWindowDidBecomeMainNotification";
+inline constexpr const char* WindowWillCloseNotification = "NSWindowWillCloseNotification";
+
 class Window : public Responder {
     KIT_CLASS(Window)
 public:

@@ -11,6 +11,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/OpenPanel.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/MovieControlView.h"
 #include "tests/media/TestMovies.h"
 #include "tests/panels/InspectorFixture.h"
 
@@ -131,6 +132,34 @@ TEST_F(VideoPane, RefusalsRecordNothing) {
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_EQ(done(), 0);
     EXPECT_EQ(a->bounds().size, kit::Size(320, 240));
+}
+
+}  // namespace
+}  // namespace pellum
+
+namespace pellum {
+namespace {
+
+// The pane's control bar plays the one selected movie through the graphic, which goes
+// live for it.
+TEST_F(VideoPane, TheControlBarPlaysTheSelectedMovie) {
+    auto* p = pane();
+    ASSERT_TRUE(p);
+    auto v = video(160);
+    v->goOffLine();
+    put(v);
+    c->loadInspectorsIn(view().selectedGraphics(), &view());
+    p->takeValuesFromVXG(v.get());
+    ASSERT_NE(p->control(), nullptr);
+    EXPECT_EQ(p->control()->movie(), v->movieDocument());
+    p->control()->playButton()->click();
+    ASSERT_TRUE(v->movieDocument());
+    EXPECT_TRUE(v->isLive());
+    EXPECT_TRUE(v->movieDocument()->isPlaying());
+    EXPECT_EQ(p->control()->playButton()->text(), "Stop");
+    p->control()->playButton()->click();
+    EXPECT_FALSE(v->movieDocument()->isPlaying());
+    EXPECT_EQ(done(), 0);  // playing is no edit
 }
 
 }  // namespace
