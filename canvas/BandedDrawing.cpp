@@ -127,6 +127,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         std::unique_ptr<QImage> image;
         std::unique_ptr<kit::PainterContext> ctx;
         kit::Rect cull;
+        std::vector<const Entry*> entries;  // the graphics that cross the band
         std::exception_ptr fault;
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
     };
@@ -144,6 +145,14 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         b.cull = kit::intersectionRect(
             r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
     }
+    // Each graphic handed to the bands it crosses, once for the frame, in page order. The
+    // bands run down the page, so their culling areas' lower edges fall from band to band.
+    for (const Entry& e : list) {
+        auto first = std::partition_point(bands.begin(), bands.end(),
+                                          [&e](const Band& b) { return b.cull.minY() > e.extent.maxY(); });
+        for (auto b = first; b != bands.end() && b->cull.maxY() >= e.extent.minY(); ++b)
+            if (kit::intersectsRect(b->cull, e.extent)) b->entries.push_back(&e);
+    }
 
     // Graphics that must draw on the main thread (path texts) are handed to it in turn; it
     // draws them into the asking band.
@@ -158,14 +167,13 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
             // Once for the band, not again for each graphic's saved state.
             b.ctx->clipNow();
-            for (const Entry& e : list) {
-                if (!kit::intersectsRect(b.cull, e.extent)) continue;
-                if (e.anyThread) {
-                    e.graphic->draw(b.cull);
+            for (const Entry* e : b.entries) {
+                if (e->anyThread) {
+                    e->graphic->draw(b.cull);
                     continue;
                 }
                 std::unique_lock<std::mutex> hold(lock);
-                b.asked = &e;
+                b.asked = e;
                 asking.push_back(&b);
                 toMain.notify_one();
                 toBands.wait(hold, [&b] { return b.asked == nullptr; });

@@ -1,5 +1,7 @@
 #include "canvas/ChangeManager.h"
 
+#include <algorithm>
+
 #include "canvas/changes/Change.h"
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/Localized.h"
@@ -67,17 +69,27 @@ bool ChangeManager::changeComplete(Change* change) {
     }
     if (numberOfUndoneChanges_ > 0) {
         fault(numberOfDoneChanges_ != maxChanges, 10);
+        // The undone changes are dropped: the saved position among them is lost, unless
+        // only changes of the view lie between it and here.
+        if (numberOfDoneChangesAtLastClean_ > numberOfDoneChanges_) {
+            if (documentChangesBetween(numberOfDoneChanges_, numberOfDoneChangesAtLastClean_))
+                someChangesForgotten_ = true;
+            else
+                numberOfDoneChangesAtLastClean_ = numberOfDoneChanges_;
+        }
         while (static_cast<int>(changeList_.size()) > numberOfDoneChanges_) changeList_.pop_back();
         nextChange_ = nullptr;
         numberOfUndoneChanges_ = 0;
-        if (numberOfDoneChangesAtLastClean_ > numberOfDoneChanges_) someChangesForgotten_ = true;
     }
     if (numberOfDoneChanges_ == maxChanges) {
         fault(numberOfUndoneChanges_ == 0, 11);
         fault(nextChange_ == nullptr, 12);
+        // A saved position at the start stays where it was when the first change only
+        // changed the view.
+        if (numberOfDoneChangesAtLastClean_ > 0 || changeList_.front()->changesDocument())
+            someChangesForgotten_ = true;
         changeList_.erase(changeList_.begin());
         --numberOfDoneChanges_;
-        someChangesForgotten_ = true;
     }
     kit::Ref<Change> keep(change);
     changeList_.push_back(keep);
@@ -176,8 +188,16 @@ void ChangeManager::updateMenuCellWith(std::string& cellTitle, const std::string
     if (cellTitle != title) cellTitle = title;
 }
 
+bool ChangeManager::documentChangesBetween(int from, int to) const {
+    if (from > to) std::swap(from, to);
+    to = std::min(to, static_cast<int>(changeList_.size()));
+    for (int i = std::max(from, 0); i < to; ++i)
+        if (changeList_[std::size_t(i)]->changesDocument()) return true;
+    return false;
+}
+
 bool ChangeManager::isDirty() const {
-    return numberOfDoneChanges_ != numberOfDoneChangesAtLastClean_ || someChangesForgotten_;
+    return someChangesForgotten_ || documentChangesBetween(numberOfDoneChanges_, numberOfDoneChangesAtLastClean_);
 }
 
 void ChangeManager::dirty() { someChangesForgotten_ = true; }

@@ -81,6 +81,9 @@ protected:
     int changesDisabled_ = 0;
 
 private:
+    // Whether any change between the two positions of the list changes the document.
+    bool documentChangesBetween(int from, int to) const;
+
     // Raises the disable counter for its scope.
     struct DisableScope {
         explicit DisableScope(ChangeManager& m) : m_(m) { ++m_.changesDisabled_; }

@@ -249,6 +249,14 @@ void copyFromCache(kit::PSContext* ctx, const QImage& cache, const kit::Rect& r,
     kit::Point a = m.transform(r.origin), b = m.transform({r.maxX(), r.maxY()});
     QRectF dst(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
     QRectF src(r.origin.x * zoom, (pageHeight - r.maxY()) * zoom, r.size.width * zoom, r.size.height * zoom);
+    if (std::fabs(dst.width() - src.width()) < 0.01 && std::fabs(dst.height() - src.height()) < 0.01) {
+        // Pixel for pixel: whole pixels at a whole offset, so that any part copied alone
+        // shows what the whole copied at once shows.
+        const QPointF offset(std::round(src.x() - dst.x()), std::round(src.y() - dst.y()));
+        const QRect d = dst.toAlignedRect();
+        dst = QRectF(d);
+        src = QRectF(QPointF(d.topLeft()) + offset, QSizeF(d.size()));
+    }
     p->save();
     p->setTransform(QTransform());
     p->setCompositionMode(QPainter::CompositionMode_Source);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QtCore/qnamespace.h>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "canvas/GraphicViewTamberDesign.h"
@@ -379,7 +380,26 @@ void TiledScrollView::scrollBy(float right, float down) {
     document_->setFrameOrigin({f.origin.x - right, f.origin.y + down});
     clampDocument();
     reflectScrolledClipView();
-    setNeedsDisplay(true);
+    const kit::Point now = document_->frame().origin;
+    if (!moveShownPage({now.x - f.origin.x, now.y - f.origin.y})) setNeedsDisplay(true);
+}
+
+bool TiledScrollView::moveShownPage(kit::Point by) {
+    kit::Window* w = window();
+    // Pixels waiting to be drawn where they stand would be moved stale.
+    if (!w || needsDisplay() || clip_->needsDisplay()) return false;
+    const kit::Rect c = clip_->bounds();
+    if (!(std::fabs(by.x) < c.size.width && std::fabs(by.y) < c.size.height)) return false;
+    const kit::Point o = clip_->convertPointToView({0, 0}, nullptr), p = clip_->convertPointToView(by, nullptr);
+    if (!w->moveShownPixels(clip_->convertRectToView(c, nullptr), {p.x - o.x, p.y - o.y})) return false;
+    // Only the strips that came into view are drawn.
+    if (by.y > 0) clip_->setNeedsDisplayInRect({c.origin.x, c.origin.y, c.size.width, by.y});
+    if (by.y < 0) clip_->setNeedsDisplayInRect({c.origin.x, c.maxY() + by.y, c.size.width, -by.y});
+    if (by.x > 0) clip_->setNeedsDisplayInRect({c.origin.x, c.origin.y, by.x, c.size.height});
+    if (by.x < 0) clip_->setNeedsDisplayInRect({c.maxX() + by.x, c.origin.y, -by.x, c.size.height});
+    for (const auto& v : subviews())
+        if (v.get() != clip_.get()) v->setNeedsDisplay(true);
+    return true;
 }
 
 void TiledScrollView::scrollWheel(const kit::Event& e) {

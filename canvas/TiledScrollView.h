@@ -113,6 +113,9 @@ protected:
     kit::DraggingDestination* documentDestination() const;
 
 private:
+    // Moves what the clip view shows by the document's move (points, y up) and marks only the
+    // strips that came into view; NO when it must all be drawn again.
+    bool moveShownPage(kit::Point by);
     // Keeps the document view inside the scroll limits.
     void clampDocument();
 

@@ -158,19 +158,24 @@ int Arc::quadForAngle(float a) const {
 }
 
 void Arc::getQuads(bool q[4]) const {
-    const int s = quadForAngle(startAngle_), e = quadForAngle(endAngle_);
-    if (s == e) {
-        const bool longWay = (endAngle_ < startAngle_ && !isArcn_) || (startAngle_ < endAngle_ && isArcn_);
-        if (longWay) q[0] = q[1] = q[2] = q[3] = true;
-        else q[s] = true;
-        return;
-    }
-    int from = isArcn_ ? e : s;
-    const int to = isArcn_ ? s : e;
-    for (;; from = (from + 1) % 4) {
-        q[from] = true;
-        if (from == to) break;
-    }
+    // The sweep as drawLine draws it, in the arc's own angles: from the start, the way of
+    // arcn or arc, by at most a turn. Each quadrant the sweep runs through is covered, in
+    // whichever order the flips put the quadrants; the quadrants of both ends too.
+    const double a1 = -double(startAngle_);
+    const double sweep = a1 - kit::PSContext::arcEnd(a1, -double(endAngle_), !isArcn_);
+    const double s = startAngle_, e = s + sweep;
+    auto quadOf = [this](double a) {
+        if (a < -180 || a > 180) {
+            a = std::fmod(a + 180, 360.0);
+            a = (a < 0 ? a + 360 : a) - 180;
+        }
+        return quadForAngle(float(a));
+    };
+    if (!std::isfinite(e)) return;
+    q[quadOf(s)] = q[quadOf(e)] = true;
+    const double lo = std::min(s, e), hi = std::max(s, e);
+    for (double k = std::floor(lo / 90); k * 90 < hi; ++k)
+        if (std::min(hi, k * 90 + 90) > std::max(lo, k * 90)) q[quadOf(k * 90 + 45)] = true;
 }
 
 kit::Rect Arc::quadRect(int n) const {
@@ -195,6 +200,21 @@ bool Arc::arcHit(kit::Point p) const {
 
 bool Arc::hit(kit::Point p) const { return isActive() && !isLocked() && isVisible() && arcHit(p); }
 
+kit::Rect Arc::centerMiter(kit::Rect r) const {
+    // A closed arc's two radii meet at the centre: a mitred join reaches out from there
+    // by up to the miter limit's share of the width, the wider the narrower the wedge.
+    if (!closePath() || !useOutline() || lineJoin() != 0) return r;
+    const double a1 = -double(startAngle_);
+    const double sweep = std::fabs(kit::PSContext::arcEnd(a1, -double(endAngle_), !isArcn_) - a1);
+    const double wedge = std::min(sweep, 360 - sweep) / kDegrees;
+    const float w = useNeon() ? std::max(outWidth_, outEndWidth_) : outWidth_;
+    const double ratio = 1 / std::sin(wedge / 2);
+    const float reach = float(ratio <= miterLimit_ ? ratio * w / 2 : w / 2) + 1;
+    if (!std::isfinite(reach)) return r;
+    const kit::Rect join{bounds_.midX() - reach, bounds_.midY() - reach, 2 * reach, 2 * reach};
+    return kit::integralRect(kit::unionRect(r, join));
+}
+
 kit::Rect Arc::extendedBounds() const {
     const bool plain = !useSkew() && !useShadow() && DrawStatus != 1 && !rotated();
     if (!plain) return MetaGraphic::extendedBounds();
@@ -204,7 +224,7 @@ kit::Rect Arc::extendedBounds() const {
     if (covered >= 3) {
         kit::Rect r = MetaGraphic::extendedBounds();
         if (useOutline() && lineArrow() != 0) r = kit::insetRect(r, -(outWidth_ + 10), -(outWidth_ + 10));
-        return r;
+        return centerMiter(r);
     }
     float m = useOutline() ? std::trunc(1 + std::ceil(outWidth_) + KNOB_WIDTH) : std::trunc(KNOB_WIDTH + 1);
     if (useOutline() && useNeon()) m = std::trunc(m + outEndWidth_);
@@ -212,7 +232,7 @@ kit::Rect Arc::extendedBounds() const {
     const int first = q[0] ? 0 : q[1] ? 1 : q[2] ? 2 : 3;
     kit::Rect r = quadRect(first);
     if (covered == 2) r = kit::unionRect(r, quadRect(q[3] ? 3 : q[2] ? 2 : q[1] ? 1 : 0));
-    return kit::integralRect(kit::insetRect(r, -m, -m));
+    return centerMiter(kit::integralRect(kit::insetRect(r, -m, -m)));
 }
 
 bool Arc::isValid() {

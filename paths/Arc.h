@@ -99,6 +99,8 @@ public:
 
 private:
     kit::Rect quadRect(int n) const;
+    // r taken out to hold the mitred join at the centre of a closed arc.
+    kit::Rect centerMiter(kit::Rect r) const;
     // The angle from c to p, snapped to 15 degrees when asked.
     static float angleFromTo(kit::Point c, kit::Point p, bool snap);
 

@@ -54,6 +54,9 @@ public:
     virtual void finishChange() {}
     // YES when the edit left everything as it was: endChange then records nothing.
     virtual bool changedNothing() const { return false; }
+    // NO for a change of how the page is shown, not of what the document holds: it can be
+    // undone but does not mark the document edited.
+    virtual bool changesDocument() const { return true; }
 
 private:
     struct {

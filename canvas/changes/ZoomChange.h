@@ -12,6 +12,7 @@ public:
     std::string changeName() const override { return operationTitle("Zoom"); }
     void saveAfterChange() override;
     void undoChange() override;
+    bool changesDocument() const override { return false; }
 
 protected:
     float viewValue() const override { return graphicView_->zoom(); }

@@ -1,6 +1,5 @@
 #include "platform/appkit/Window.h"
 
-#include "platform/foundation/NotificationCenter.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -15,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "platform/appkit/Application.h"
@@ -23,6 +23,7 @@
 #include "platform/appkit/LiveEventSource.h"
 #include "platform/appkit/View.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PainterContext.h"
 
 namespace kit {
@@ -626,6 +627,33 @@ void Window::popFocus(View* view) {
 void Window::addFlushRect(const Rect& r) {
     Rect c = intersectionRect(r, Rect(0, 0, contentSize_.width, contentSize_.height));
     flushRect_ = unionRect(flushRect_, c);
+}
+
+bool Window::moveShownPixels(const Rect& r, Point by) {
+    if (!focus_.empty() || backing_.isNull() || backing_.depth() != 32) return false;
+    const Matrix m = deviceMatrix();
+    const Point a = m.transform(r.origin), b = m.transform({r.maxX(), r.maxY()});
+    const double dx = by.x * scale_, dy = -by.y * scale_;
+    const double v[] = {a.x, a.y, b.x, b.y, dx, dy};
+    for (double x : v)
+        if (!std::isfinite(x) || std::fabs(x - std::round(x)) > 1e-3) return false;
+    const int x0 = std::max(0, int(std::lround(std::min(a.x, b.x)))),
+              x1 = std::min(backing_.width(), int(std::lround(std::max(a.x, b.x))));
+    const int y0 = std::max(0, int(std::lround(std::min(a.y, b.y)))),
+              y1 = std::min(backing_.height(), int(std::lround(std::max(a.y, b.y))));
+    const int mx = int(std::lround(dx)), my = int(std::lround(dy));
+    // The part of the rectangle that stays inside it when moved, as the place it comes from.
+    const int sx0 = std::max(x0, x0 - mx), sx1 = std::min(x1, x1 - mx);
+    const int sy0 = std::max(y0, y0 - my), sy1 = std::min(y1, y1 - my);
+    if (sx1 <= sx0 || sy1 <= sy0) return false;
+    const std::size_t bytes = std::size_t(sx1 - sx0) * 4;
+    // Rows copied from the far side first when moving down, so none is read after it is written.
+    for (int i = 0; i < sy1 - sy0; ++i) {
+        const int y = my > 0 ? sy1 - 1 - i : sy0 + i;
+        std::memmove(backing_.scanLine(y + my) + (sx0 + mx) * 4, backing_.constScanLine(y) + sx0 * 4, bytes);
+    }
+    addFlushRect(r);
+    return true;
 }
 
 void Window::flushWindow() {

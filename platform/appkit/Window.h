@@ -148,6 +148,10 @@ public:
     bool isFlushWindowDisabled() const { return flushDisabled_ > 0; }
     // Window coordinates of what the next flush shows.
     void addFlushRect(const Rect& windowRect);
+    // Moves the pixels shown in the rectangle (window coordinates) by the offset (points,
+    // y up), within the rectangle, and flushes it next. NO, moving nothing, while a view
+    // draws or when the offset or the rectangle is not whole device pixels.
+    bool moveShownPixels(const Rect& windowRect, Point by);
     Rect pendingFlushRect() const { return flushRect_; }
     // Marks the part of every view under the rectangle (window coordinates).
     void setViewsNeedDisplayIn(const Rect& windowRect);

@@ -6,6 +6,7 @@
 
 #include "CanvasFixture.h"
 #include "canvas/changes/Change.h"
+#include "canvas/changes/ZoomChange.h"
 #include "canvas/ChangeManager.h"
 #include "platform/foundation/Assertion.h"
 
@@ -331,6 +332,46 @@ TEST(ChangeManagerFaults, CodeElevenWhenUndoneCountIsWrongAtTen) {
     m.prime();
     m.undoneWithoutEntries();
     EXPECT_EQ(faultOf([&] { x->endChange(); }), code(11));
+    ChangeManager::setApplicationTarget(nullptr);
+}
+
+// A zoom is undone like an edit but leaves the document as it was saved.
+TEST(ZoomEditedState, AZoomDoesNotMarkTheDocumentEdited) {
+    test::Page page;
+    ChangeManager& m = page.manager;
+    GraphicView& v = page.view;
+    ChangeManager::setApplicationTarget(&m);
+    auto edit = [] {
+        auto c = kit::make<CountingChange>("Move");
+        c->startChange();
+        c->endChange();
+    };
+    v.setZoom(2);
+    EXPECT_TRUE(m.canUndo());
+    EXPECT_FALSE(m.isDirty());
+    m.undoChange();
+    EXPECT_EQ(v.zoom(), 1);
+    EXPECT_FALSE(m.isDirty());
+
+    // Saved after an edit and a zoom: undoing the zoom keeps it saved, undoing the edit not.
+    edit();
+    v.setZoom(2);
+    m.clean();
+    m.undoChange();
+    EXPECT_FALSE(m.isDirty());
+    edit();  // drops the zoom undone, which stood between the saved state and here
+    EXPECT_TRUE(m.isDirty());
+    m.undoChange();
+    EXPECT_FALSE(m.isDirty());
+    m.undoChange();
+    EXPECT_TRUE(m.isDirty());
+
+    // More zooms than the list holds do not lose the saved state.
+    m.reset();
+    for (int i = 0; i < ChangeManager::maxChanges + 2; ++i) v.setZoom(i % 2 ? 1.0f : 2.0f);
+    EXPECT_FALSE(m.isDirty());
+    edit();
+    EXPECT_TRUE(m.isDirty());
     ChangeManager::setApplicationTarget(nullptr);
 }
 

@@ -268,6 +268,31 @@ TEST_F(ArcTest, OnScreenTheArcLiesInItsBox) {
     }
 }
 
+// Whichever way an arc turns and is flipped, past a half turn or a whole one, its ink lies
+// within its extended bounds: the covered quadrants follow the sweep as drawn, and a
+// closed narrow wedge's mitred centre is taken in.
+TEST_F(ArcTest, EveryArcLiesInItsExtent) {
+    const float angles[] = {-180, -100, 0, 12, 90, 170, 200, -200};
+    const float w = 6;
+    for (float s : angles)
+        for (float e : angles) {
+            if (s == e) continue;
+            for (int arcn = 0; arcn < 2; ++arcn)
+                for (int closed = 0; closed < 2; ++closed)
+                    for (int flip = 0; flip < 4; ++flip) {
+                        auto a = arc(s, e, arcn, 50);
+                        a->changeClosePath(closed);
+                        a->changeOutWidth(&w);
+                        if (flip & 1) a->setG2Flags(a->g2Flags() ^ G2Flags::flipV);
+                        if (flip & 2) a->setG2Flags(a->g2Flags() ^ G2Flags::flipH);
+                        const kit::Rect ext = a->extendedBounds();
+                        const test::Rendering r = test::render(*a, kit::insetRect(ext, -60, -60), true);
+                        ASSERT_FALSE(r.inkOutside(ext)) << s << " to " << e << (arcn ? " arcn" : "")
+                                                        << (closed ? " closed" : "") << " flips " << flip;
+                    }
+        }
+}
+
 TEST_F(ArcTest, ArchiveRoundTripAndDamage) {
     auto a = arc(-30, 120, true, 40);
     a->changeClosePath(true);
