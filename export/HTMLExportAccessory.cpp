@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/DocumentVellix.h"
+#include "export/HTMLPreferences.h"
 #include "model/DefaultsAccess.h"
 #include "platform/foundation/Localized.h"
 
@@ -50,8 +51,7 @@ void HTMLExportAccessory::loadNib() {
     noGraphicsSwitch_ = new QCheckBox(text("Don't render graphics"), accessoryView_);
     floatInTableSwitch_ = new QCheckBox(text("Center page table"), accessoryView_);
     optionsButton_ = new QPushButton(text("Options..."), accessoryView_);
-    // The page web settings panel is not part of the program yet.
-    optionsButton_->setEnabled(false);
+    QObject::connect(optionsButton_.data(), &QPushButton::clicked, [this] { runOptionsPanel(); });
     switches->addWidget(noGraphicsSwitch_);
     switches->addWidget(floatInTableSwitch_);
     switches->addWidget(optionsButton_);
@@ -103,6 +103,10 @@ bool HTMLExportAccessory::inhibitGraphics() const {
 void HTMLExportAccessory::saveDefaults() {
     TBWriteDefaultIntValue("HTMLStyle", htmlExportType());
     TBWriteDefaultIntValue("HTMLEmptyMethod", outputMethod());
+}
+
+void HTMLExportAccessory::runOptionsPanel() {
+    if (doc_) PageHTMLOptions::new_()->runModalForDoc(doc_);
 }
 
 void HTMLExportAccessory::changeFloatInTable(bool on) {

@@ -39,6 +39,8 @@ public:
     void saveDefaults();
     // The centring switch's action: written at once.
     void changeFloatInTable(bool on);
+    // The Options button: the document's page web settings.
+    void runOptionsPanel();
     void changeExportType() {}
     void updateUI() {}
 

@@ -365,19 +365,32 @@ bool TableInfo::outputToStreamReadable(std::string& out, bool readable) const {
 }
 
 void TableInfo::drawTableCellsTopLeft(const kit::Rect& r, int top, int left) const {
-    (void)r;
     kit::PSContext& ctx = kit::currentContext();
     ctx.setrgbcolor(1, 0, 0);
     ctx.setlinewidth(0);
-    float t = float(top), l = float(left);
+    const float t = float(top), l = float(left), w = float(width()), h = float(height());
+    // One path of the edges that cross the area drawn (an empty area: all of them).
+    const bool all = r.size.width <= 0 || r.size.height <= 0;
+    const float x0 = all ? l : std::max(l, r.minX() - 1), x1 = all ? l + w : std::min(l + w, r.maxX() + 1);
+    const float y0 = all ? t - h : std::max(t - h, r.minY() - 1), y1 = all ? t : std::min(t, r.maxY() + 1);
+    ctx.newpath();
+    bool any = false;
     for (const auto& e : columnList_) {
-        float v = float(e->value());
-        kit::TBmovelinestroke(l + v, t, l + v, t - float(height()));
+        const float x = l + float(e->value());
+        if (x < x0 || x > x1 || y0 > y1) continue;
+        ctx.moveto(x, y1);
+        ctx.lineto(x, y0);
+        any = true;
     }
     for (const auto& e : rowList_) {
-        float v = float(e->value());
-        kit::TBmovelinestroke(l, t - v, l + float(width()), t - v);
+        const float y = t - float(e->value());
+        if (y < y0 || y > y1 || x0 > x1) continue;
+        ctx.moveto(x0, y);
+        ctx.lineto(x1, y);
+        any = true;
     }
+    if (any) ctx.stroke();
+    else ctx.newpath();
     drawSelectedIfOneTopLeft(top, left);
 }
 

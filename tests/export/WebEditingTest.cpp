@@ -22,6 +22,7 @@
 #include "canvas/PageHtmlManager.h"
 #include "canvas/WebAddress.h"
 #include "export/ExportStartup.h"
+#include "export/HTMLExportAccessory.h"
 #include "export/HTMLPreferences.h"
 #include "export/TBHTMLInspector.h"
 #include "export/TextUrlInspector.h"
@@ -677,6 +678,20 @@ TEST_F(WebDoc, PreferencesSaveWhatTheControlsShow) {
     }
     TBWriteDefaultStringValue("HTMLHeader", "");
     TBWriteDefaultIntValue("HTMLTableCoalesce", 0);
+}
+
+TEST_F(WebDoc, TheExportPanelsOptionsButtonOpensThePageSettingsOfItsDocument) {
+    doc->setIsHTML(true);
+    doc->addPages(1);
+    HTMLExportAccessory* a = HTMLExportAccessory::newFor(doc.get());
+    ASSERT_TRUE(a->optionsButton() && a->optionsButton()->isEnabled());
+    int shown = -1;
+    endModalBy([&shown](kit::Window*) {
+        shown = PageHTMLOptions::new_()->popupList()->count();
+        kit::Application::shared().stopModal();
+    });
+    a->optionsButton()->click();
+    EXPECT_EQ(shown, doc->numberPages() + 1);
 }
 
 TEST_F(WebDoc, PageOptionsGiveAPageItsOwnRecordOnOK) {
