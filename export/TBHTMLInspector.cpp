@@ -78,6 +78,16 @@ QStringList offeredURLs() {
     return {"https://", "http://", "mailto:", "ftp://", "index.html"};
 }
 
+QComboBox* makeURLField() {
+    auto* field = new QComboBox;
+    field->setEditable(true);
+    field->setInsertPolicy(QComboBox::NoInsert);
+    field->addItems(offeredURLs());
+    field->setCurrentIndex(-1);
+    field->setEditText("");
+    return field;
+}
+
 }  // namespace weblinks
 
 namespace {
@@ -118,12 +128,7 @@ QWidget* TBHTMLInspector::makeLayout() {
     destAnchorPopup_ = new QComboBox;
     grid->addWidget(destAnchorPopup_, 1, 1);
     grid->addWidget(new QLabel(paneText("URL")), 2, 0);
-    urlField_ = new QComboBox;
-    urlField_->setEditable(true);
-    urlField_->setInsertPolicy(QComboBox::NoInsert);
-    urlField_->addItems(weblinks::offeredURLs());
-    urlField_->setCurrentIndex(-1);
-    urlField_->setEditText("");
+    urlField_ = weblinks::makeURLField();
     grid->addWidget(urlField_, 2, 1);
     commentField_ = labelledField(grid, 3, "Comment");
     anchorNameField_ = labelledField(grid, 4, "Anchor Name");

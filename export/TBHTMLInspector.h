@@ -87,6 +87,8 @@ std::optional<std::string> selectedAnchor(const QComboBox* popup);
 void follow(GraphicView* view, bool local, const std::string& url, int page, const std::optional<std::string>& anchor);
 // The addresses the URL boxes offer.
 QStringList offeredURLs();
+// An editable URL box offering them, empty.
+QComboBox* makeURLField();
 }  // namespace weblinks
 
 }  // namespace pellum

@@ -48,12 +48,7 @@ QWidget* TextUrlInspector::makeLayout() {
     destAnchorPopup_ = new QComboBox;
     grid->addWidget(destAnchorPopup_, 1, 1);
     grid->addWidget(new QLabel(paneText("URL")), 2, 0);
-    urlField_ = new QComboBox;
-    urlField_->setEditable(true);
-    urlField_->setInsertPolicy(QComboBox::NoInsert);
-    urlField_->addItems(weblinks::offeredURLs());
-    urlField_->setCurrentIndex(-1);
-    urlField_->setEditText("");
+    urlField_ = weblinks::makeURLField();
     grid->addWidget(urlField_, 2, 1);
     grid->addWidget(new QLabel(paneText("Anchor Name")), 3, 0);
     anchorNameField_ = new QLineEdit;
