@@ -6,6 +6,8 @@
 // the first one; a failure names its seed, which replays the same edits.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +22,7 @@
 #include "model/Rectangle.h"
 #include "panels/Pattern.h"
 #include "platform/foundation/FileAccess.h"
+#include "platform/graphics/PainterContext.h"
 #include "paths/MCircle.h"
 #include "paths/MPoly.h"
 #include "paths/MRectangle.h"
@@ -92,7 +95,7 @@ struct Edits {
     }
 
     void step() {
-        const int what = random.below(16);
+        const int what = random.below(17);
         log += std::to_string(what) + ' ';
         switch (what) {
         case 0:
@@ -111,12 +114,7 @@ struct Edits {
         }
         case 4: {
             kit::Point d{random.between(-100, 400), random.between(-100, 400)};
-            // A plain resize past the extent stops at it (the resize of a turned path or of a
-            // group, which sizes its members, is not bounded yet).
-            if (random.below(5) == 0) d = {2e7f, 2e7f};
-            const Graphic* g = page->selectedGraphic();
-            if (d.x == 2e7f && !(g && g->rotation() == 0 && !dynamic_cast<const MPoly*>(g) && g->subGraphics().empty()))
-                d = {400, 400};
+            if (random.below(5) == 0) d = {2e7f, 2e7f};  // a resize past the extent stops at it
             page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
             break;
         }
@@ -161,6 +159,16 @@ struct Edits {
         case 12: page->delete_(page.get()); break;
         case 13: manager.undoChange(); break;
         case 14: page->makeSpline(page.get()); break;  // Bezier paths of the effect shapes
+        case 15: {  // drawn, as the window does after each edit: groups take up a new size here
+            QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+            kit::PainterContext ctx(&image, 1.0, true, 1);
+            {
+                kit::ScopedContext focus(&ctx);
+                for (auto& g : page->glist()) g->draw(kit::Rect());
+            }
+            ctx.end();
+            break;
+        }
         default: selectSome(); break;
         }
     }
