@@ -259,6 +259,7 @@ void Graphic::sizeToWithinExtent(kit::Size s) {
         return r.minX() >= -kReach && r.maxX() <= kReach && r.minY() >= -kReach && r.maxY() <= kReach &&
                r.size.width <= kReach && r.size.height <= kReach;
     };
+    const SizingSnapshot before = sizingSnapshot();
     const kit::Size from = sizingState();
     sizeTo(s);
     if (inReach()) return;
@@ -274,7 +275,14 @@ void Graphic::sizeToWithinExtent(kit::Size s) {
         (inReach() ? lo : hi) = t;
     }
     toward(lo);
-    if (!inReach()) toward(0);
+    if (lo == 0 || !inReach()) restoreSizing(before);
+}
+
+void Graphic::restoreSizing(const SizingSnapshot& s) {
+    bounds_ = s.bounds;
+    outerBounds_ = s.outerBounds;
+    changeXscaleAndYscale(s.xscale, s.yscale);
+    getReadyToDisplay();  // a group's members take the old size again
 }
 
 void Graphic::changeSizeBy(const kit::Point* delta) {

@@ -135,6 +135,31 @@ TEST_F(Extent, ATurnedPathGrowsOnlyAsFarAsTheExtentLets) {
     EXPECT_NE(g->sizingState(), before);
 }
 
+TEST_F(Extent, AResizeThatCannotGrowAtTheExtentLeavesTheGraphicAsItWas) {
+    // Turned, a rectangle of effects grows about its centre: sized back to the size it had,
+    // it would not stand where it stood.
+    for (const float angle : {0.0f, 30.0f, -82.4f}) {
+        SCOPED_TRACE(angle);
+        page->mutableGlist().clear();
+        kit::Ref<Graphic> g = effectRectangle({100, 100, 178, 157});
+        place(g);
+        float a = angle, w = 11;
+        g->changeRotation(&a);
+        g->changeOutWidth(&w);
+        g->changeUseShadow(true);
+        g->getReadyToDisplay();  // drawn, as the window does after each edit
+        page->moveGraphicsByAndDraw({-3e7f, 0}, false);
+        g->getReadyToDisplay();
+        const kit::Rect draw = static_cast<MRectangle*>(g.get())->drawRect(), bounds = g->bounds();
+        const kit::Point d{-18, 63};
+        page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
+        expectWithin(g.get());
+        EXPECT_GE(static_cast<MRectangle*>(g.get())->drawRect().origin.x, draw.origin.x);
+        EXPECT_GE(g->bounds().origin.x, bounds.origin.x);
+        ASSERT_TRUE(reread(g.get()));
+    }
+}
+
 TEST_F(Extent, AMoveThatHasNothingLeftToDoRecordsNothing) {
     kit::Ref<Graphic> g = plainRectangle({kLargestExtent - 100, 0, 50, 40});
     place(g);
