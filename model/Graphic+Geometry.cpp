@@ -275,14 +275,16 @@ void Graphic::sizeToWithinExtent(kit::Size s) {
         (inReach() ? lo : hi) = t;
     }
     toward(lo);
-    if (lo == 0 || !inReach()) restoreSizing(before);
+    if (lo == 0 || !inReach()) {
+        restoreSizing(before);
+        getReadyToDisplay();  // a group's members take the old size again
+    }
 }
 
 void Graphic::restoreSizing(const SizingSnapshot& s) {
     bounds_ = s.bounds;
     outerBounds_ = s.outerBounds;
     changeXscaleAndYscale(s.xscale, s.yscale);
-    getReadyToDisplay();  // a group's members take the old size again
 }
 
 void Graphic::changeSizeBy(const kit::Point* delta) {
