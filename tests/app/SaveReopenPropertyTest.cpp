@@ -58,6 +58,9 @@ struct Edits {
     ChangeManager manager;
     std::vector<kit::Ref<GraphicViewVellix>> pages;
     kit::Ref<GraphicViewVellix> page;  // the one shown, which the edits act on
+    // Removed pages live on, as in the document's record of a removal: the changes made
+    // on them may still be undone.
+    std::vector<kit::Ref<GraphicViewVellix>> removed;
     Random random;
     std::string log;  // what was done, for a failure's message
 
@@ -83,6 +86,7 @@ struct Edits {
         case 1:  // the page before it is shown next, as the document does
             if (pages.size() > 1) {
                 const std::size_t at = shown();
+                removed.push_back(page);
                 pages.erase(pages.begin() + std::ptrdiff_t(at));
                 page = pages[at > 0 ? at - 1 : 0];
             }
