@@ -251,16 +251,52 @@ void Graphic::sizeTo(kit::Size s) {
     recalcOuterBounds();
 }
 
+void Graphic::sizeToWithinExtent(kit::Size s) {
+    s = sizeWithinExtent(s);
+    auto inReach = [this] {
+        getReadyToDisplay();  // the bounds a drawing would leave
+        const kit::Rect r = spanOf({extentRect(), extendedBounds()});
+        return r.minX() >= -kReach && r.maxX() <= kReach && r.minY() >= -kReach && r.maxY() <= kReach &&
+               r.size.width <= kReach && r.size.height <= kReach;
+    };
+    const SizingSnapshot before = sizingSnapshot();
+    const kit::Size from = sizingState();
+    sizeTo(s);
+    if (inReach()) return;
+    // Past the extent: the largest part of the way from the old state to the new one.
+    const kit::Size to = sizingState();
+    auto toward = [&](float t) {
+        setSizingState({from.width + (to.width - from.width) * t, from.height + (to.height - from.height) * t});
+    };
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 24; ++i) {
+        const float t = (lo + hi) / 2;
+        toward(t);
+        (inReach() ? lo : hi) = t;
+    }
+    toward(lo);
+    if (lo == 0 || !inReach()) {
+        restoreSizing(before);
+        getReadyToDisplay();  // a group's members take the old size again
+    }
+}
+
+void Graphic::restoreSizing(const SizingSnapshot& s) {
+    bounds_ = s.bounds;
+    outerBounds_ = s.outerBounds;
+    changeXscaleAndYscale(s.xscale, s.yscale);
+}
+
 void Graphic::changeSizeBy(const kit::Point* delta) {
-    if (delta) sizeTo(sizeWithinExtent({bounds_.size.width + delta->x, bounds_.size.height + delta->y}));
+    if (delta) sizeToWithinExtent({bounds_.size.width + delta->x, bounds_.size.height + delta->y});
 }
 
 void Graphic::setWidthTo(float value) {
-    if (value >= 1) sizeTo(sizeWithinExtent({value, bounds_.size.height}));
+    if (value >= 1) sizeToWithinExtent({value, bounds_.size.height});
 }
 
 void Graphic::setHeightTo(float value) {
-    if (value >= 1) sizeTo(sizeWithinExtent({bounds_.size.width, value}));
+    if (value >= 1) sizeToWithinExtent({bounds_.size.width, value});
 }
 
 void Graphic::scaleTo(const float* factor) {

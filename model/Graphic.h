@@ -235,7 +235,21 @@ public:
     bool moveIntoBounds(const kit::Rect& r);
 
     virtual void sizeTo(kit::Size s);
-    void sizeToSize(const kit::Size* s) { if (s) sizeTo(sizeWithinExtent(*s)); }
+    void sizeToSize(const kit::Size* s) { if (s) sizeToWithinExtent(*s); }
+    // Sizes to s, or to the nearest size on the way there that keeps the whole extent (a
+    // turned graphic's, a path's) within the largest extent.
+    void sizeToWithinExtent(kit::Size s);
+    // What sizing changes, as a pair that goes back and forth between two states.
+    virtual kit::Size sizingState() const { return bounds_.size; }
+    virtual void setSizingState(kit::Size s) { sizeTo(s); }
+    // All that sizing may change, to put back exactly: sizing back to an old size need not
+    // give the old place (a scaled graphic grows about its centre and rounds its bounds).
+    struct SizingSnapshot {
+        kit::Rect bounds, outerBounds, drawRect;
+        float xscale = 1, yscale = 1;
+    };
+    virtual SizingSnapshot sizingSnapshot() const { return {bounds_, outerBounds_, {}, xscale_, yscale_}; }
+    virtual void restoreSizing(const SizingSnapshot& s);
     void changeSizeBy(const kit::Point* delta);
     void setWidthTo(float value);
     void setHeightTo(float value);

@@ -103,6 +103,8 @@ public:
     void doTransforms(float t = 0) override;
     void inverseTransforms(float t = 0) override;
     void sizeTo(kit::Size s) override;
+    kit::Size sizingState() const override { return {xscale_, yscale_}; }
+    void setSizingState(kit::Size s) override { changeXscaleAndYscale(s.width, s.height); }
 
     // ---- Effect settings --------------------------------------------------------------------
     void changeDeltaY(const float* v) override;

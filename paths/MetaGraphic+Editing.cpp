@@ -301,6 +301,18 @@ void MetaGraphic::sizeTo(kit::Size s) {
     setMustResizeCache(true);
 }
 
+Graphic::SizingSnapshot MetaGraphic::sizingSnapshot() const {
+    SizingSnapshot s = Graphic::sizingSnapshot();
+    s.drawRect = drawRect_;
+    return s;
+}
+
+void MetaGraphic::restoreSizing(const SizingSnapshot& s) {
+    drawRect_ = s.drawRect;
+    Graphic::restoreSizing(s);
+    setMustResizeCache(true);
+}
+
 void MetaGraphic::moveBy(const kit::Point* delta) {
     if (!delta) return;
     const kit::Point before = bounds_.origin;

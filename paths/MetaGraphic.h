@@ -417,6 +417,8 @@ public:
     void afterResize() override;
     virtual void nonScaledTweak();
     void sizeTo(kit::Size s) override;
+    SizingSnapshot sizingSnapshot() const override;
+    void restoreSizing(const SizingSnapshot& s) override;
     float naturalAspectRatio() const override { return 1; }
     void moveBy(const kit::Point* delta) override;
     kit::Rect extentRect() const override;

@@ -20,6 +20,7 @@ void UngroupGraphicsChange::saveBeforeChange() {
     changeDetails_.clear();
     members_.clear();
     released_.clear();
+    releasedCacheable_.clear();
     if (!graphicView_) {
         disable();
         return;
@@ -34,6 +35,7 @@ void UngroupGraphicsChange::saveBeforeChange() {
         for (auto& m : g->subGraphics()) members.push_back(m);
         members_.push_back(std::move(members));
         released_.emplace_back();
+        releasedCacheable_.emplace_back();
     }
     if (groups_.empty()) {
         disable();
@@ -64,6 +66,8 @@ GraphicList UngroupGraphicsChange::ungroupAt(std::size_t index) {
                          list.begin() + static_cast<std::ptrdiff_t>(index + count));
     if (recorded < groups_.size()) {
         released_[recorded] = released;
+        releasedCacheable_[recorded].clear();
+        for (auto& g : released) releasedCacheable_[recorded].push_back(g->isCacheable());
         if (ops.setSubGraphics) ops.setSubGraphicsOf(group.get(), members_[recorded]);
     }
     return released;
@@ -85,6 +89,8 @@ void UngroupGraphicsChange::redoChange() {
             if (at == list.end()) continue;
             GraphicView::removeFromList(graphicView_->mutableSlist(), {groups_[i]});
             at = list.erase(at);
+            for (std::size_t k = 0; k < released_[i].size(); ++k)
+                released_[i][k]->setCacheable(k < releasedCacheable_[i].size() ? releasedCacheable_[i][k] : true);
             list.insert(at, released_[i].begin(), released_[i].end());
         }
         graphicView_->getSelection();

@@ -39,6 +39,8 @@ private:
     GraphicList groups_;
     std::vector<GraphicList> members_;
     std::vector<GraphicList> released_;
+    // Whether each released graphic was cached on the page, for redo to give it back.
+    std::vector<std::vector<bool>> releasedCacheable_;
 };
 
 }  // namespace pellum

@@ -44,6 +44,7 @@ struct CodeWindows : testing_support::MenuBarWindow {
         YapDocument::resetCounters();
         control = YapControl::sharedInstance();
         folder = std::string(getenv("TEST_TMPDIR"));
+        gridWas = TBGetDefaultBoolValue("GridShownInUserPS");
         kit::setAlertHook([this](const kit::AlertRequest& r) {
             alerts.push_back(r);
             return answer;
@@ -55,8 +56,10 @@ struct CodeWindows : testing_support::MenuBarWindow {
         kit::setFilePanelHook({});
         kit::PrintOperation::printPanelHookForTesting() = nullptr;
         kit::PageLayout::modalHookForTesting() = nullptr;
+        TBWriteDefaultBoolValue("GridShownInUserPS", gridWas);  // the tests switch it
         MenuBarWindow::TearDown();
     }
+    bool gridWas = true;
     YapOutput* output() const { return control->outputView(); }
     // The colour of the output at a point of the view (origin lower left).
     QColor at(int x, int y) const { return output()->cacheWindow().pixelColor(x, int(output()->frameSize().height) - 1 - y); }

@@ -1,11 +1,15 @@
 // Whatever the program writes, it reads back: random edits through the canvas's own
-// commands and changes, then save, reopen and save again give the same bytes, with no
-// value the reader had to bring back into range.
+// commands and changes, on pages added, removed and moved and in layers, then save,
+// reopen and save again give the same bytes, with no value the reader had to bring back
+// into range.
 //
 // PELLUM_PROPERTY_SEEDS sets how many seeds run (1000 by default), PELLUM_PROPERTY_SEED
 // the first one; a failure names its seed, which replays the same edits.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,9 +21,11 @@
 #include "canvas/changes/PasteEffectsChange.h"
 #include "canvas/changes/SelectorChange.h"
 #include "model/Circle.h"
+#include "model/Layer.h"
 #include "model/Rectangle.h"
 #include "panels/Pattern.h"
 #include "platform/foundation/FileAccess.h"
+#include "platform/graphics/PainterContext.h"
 #include "paths/MCircle.h"
 #include "paths/MPoly.h"
 #include "paths/MRectangle.h"
@@ -50,11 +56,61 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
 
 struct Edits {
     ChangeManager manager;
-    kit::Ref<GraphicViewVellix> page = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+    std::vector<kit::Ref<GraphicViewVellix>> pages;
+    kit::Ref<GraphicViewVellix> page;  // the one shown, which the edits act on
+    // Removed pages live on, as in the document's record of a removal: the changes made
+    // on them may still be undone.
+    std::vector<kit::Ref<GraphicViewVellix>> removed;
     Random random;
     std::string log;  // what was done, for a failure's message
 
-    explicit Edits(std::uint64_t seed) : random(seed) { page->setChangeManager(&manager); }
+    explicit Edits(std::uint64_t seed) : random(seed) { page = addPage(0); }
+
+    kit::Ref<GraphicViewVellix> addPage(std::size_t at) {
+        kit::Ref<GraphicViewVellix> p = kit::make<GraphicViewVellix>(kit::Rect(0, 0, 612, 792));
+        p->setChangeManager(&manager);
+        pages.insert(pages.begin() + std::ptrdiff_t(at), p);
+        return p;
+    }
+    std::size_t shown() const { return std::size_t(std::find(pages.begin(), pages.end(), page) - pages.begin()); }
+    // A layer of the shown page by chance, the default one among them.
+    int someLayer() {
+        kit::Array* layers = page->layerList();
+        if (!layers || layers->count() == 0) return 0;
+        auto* l = dynamic_cast<Layer*>(layers->objectAt(std::size_t(random.below(int(layers->count())))));
+        return l ? l->number() : 0;
+    }
+    void pageCommand() {
+        switch (random.below(4)) {
+        case 0: page = addPage(std::size_t(random.below(int(pages.size()) + 1))); break;
+        case 1:  // the page before it is shown next, as the document does
+            if (pages.size() > 1) {
+                const std::size_t at = shown();
+                removed.push_back(page);
+                pages.erase(pages.begin() + std::ptrdiff_t(at));
+                page = pages[at > 0 ? at - 1 : 0];
+            }
+            break;
+        case 2: page = pages[std::size_t(random.below(int(pages.size())))]; break;
+        default: {  // moved to another place in the document
+            kit::Ref<GraphicViewVellix> p = page;
+            pages.erase(pages.begin() + std::ptrdiff_t(shown()));
+            pages.insert(pages.begin() + random.below(int(pages.size()) + 1), p);
+            break;
+        }
+        }
+    }
+    void layerCommand() {
+        switch (random.below(7)) {
+        case 0: page->addLayerWith("Layer", page->selectedGraphics()); break;
+        case 1: page->addGraphicsToLayer(page->selectedGraphics(), someLayer()); break;
+        case 2: page->deleteLayerAndGraphics(someLayer(), random.below(2)); break;
+        case 3: page->lockLayer(someLayer()); break;
+        case 4: page->unlockLayer(someLayer()); break;
+        case 5: page->hideLayer(someLayer()); break;
+        default: page->showLayer(someLayer()); break;
+        }
+    }
 
     kit::Ref<Graphic> made(int kind) {
         kit::Ref<Graphic> g;
@@ -92,7 +148,7 @@ struct Edits {
     }
 
     void step() {
-        const int what = random.below(16);
+        const int what = random.below(19);
         log += std::to_string(what) + ' ';
         switch (what) {
         case 0:
@@ -111,12 +167,7 @@ struct Edits {
         }
         case 4: {
             kit::Point d{random.between(-100, 400), random.between(-100, 400)};
-            // A plain resize past the extent stops at it (the resize of a turned path or of a
-            // group, which sizes its members, is not bounded yet).
-            if (random.below(5) == 0) d = {2e7f, 2e7f};
-            const Graphic* g = page->selectedGraphic();
-            if (d.x == 2e7f && !(g && g->rotation() == 0 && !dynamic_cast<const MPoly*>(g) && g->subGraphics().empty()))
-                d = {400, 400};
+            if (random.below(5) == 0) d = {2e7f, 2e7f};  // a resize past the extent stops at it
             page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
             break;
         }
@@ -161,6 +212,18 @@ struct Edits {
         case 12: page->delete_(page.get()); break;
         case 13: manager.undoChange(); break;
         case 14: page->makeSpline(page.get()); break;  // Bezier paths of the effect shapes
+        case 15: {  // drawn, as the window does after each edit: groups take up a new size here
+            QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+            kit::PainterContext ctx(&image, 1.0, true, 1);
+            {
+                kit::ScopedContext focus(&ctx);
+                for (auto& g : page->glist()) g->draw(kit::Rect());
+            }
+            ctx.end();
+            break;
+        }
+        case 17: pageCommand(); break;
+        case 18: layerCommand(); break;
         default: selectSome(); break;
         }
     }
@@ -177,7 +240,7 @@ TEST(SaveReopen, RandomEditsSaveReopenAndSaveToTheSameBytes) {
         for (int i = 0; i < steps; ++i) edits.step();
         DocumentContents doc;
         doc.printInfo = kit::make<PrintInfoArchive>();
-        doc.pages.push_back(kit::Ref<GraphicView>(edits.page.get()));
+        for (auto& p : edits.pages) doc.pages.push_back(kit::Ref<GraphicView>(p.get()));
         const std::string replay = "seed " + std::to_string(seed) + " (PELLUM_PROPERTY_SEED=" + std::to_string(seed) +
                                    " PELLUM_PROPERTY_SEEDS=1), steps " + edits.log;
         kit::Bytes saved;
@@ -190,8 +253,9 @@ TEST(SaveReopen, RandomEditsSaveReopenAndSaveToTheSameBytes) {
             kit::Unarchiver coder(saved);
             DocumentContents back = decodeDocument(coder);
             ASSERT_EQ(coder.mendedCount(), 0) << replay;
-            ASSERT_EQ(back.pages.size(), 1u) << replay;
-            ASSERT_EQ(back.pages[0]->glist().size(), edits.page->glist().size()) << replay;
+            ASSERT_EQ(back.pages.size(), edits.pages.size()) << replay;
+            for (std::size_t i = 0; i < back.pages.size(); ++i)
+                ASSERT_EQ(back.pages[i]->glist().size(), edits.pages[i]->glist().size()) << replay << ", page " << i + 1;
             const kit::Bytes again = archiveDocument(back);
             if (again != saved) {
                 std::size_t at = 0;

@@ -7,6 +7,7 @@
 
 #include "CanvasFixture.h"
 #include "CommandTestGraphics.h"
+#include "app/DefaultsTB.h"
 #include "canvas/changes/MultipleChange.h"
 #include "canvas/changes/PasteEffectsChange.h"
 #include "paths/MetaGraphic.h"
@@ -481,6 +482,7 @@ std::string effectsOf(const Graphic& g) {
 }
 
 TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
+    DefaultsTB::sharedInstance();  // the outline width new graphics take, as in the program
     auto source = Graphic::newGraphic<MetaGraphic>();
     auto target = Graphic::newGraphic<MetaGraphic>();
     auto plain = box(0, 0);
@@ -501,6 +503,7 @@ TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
         x->select();
     }
     view().getSelection();
+    target->getReadyToDisplay();  // drawn, as the window leaves it: Undo draws it again
     // The graphic's own archive (which sets the flags of what it stores first): whatever
     // the record leaves out shows here.
     auto archived = [](const Graphic* x) { return kit::Archiver::archivedDataWithRootObject(x); };

@@ -106,6 +106,60 @@ TEST_F(Extent, MovesAndSizesStopAtTheLargestExtentAndTheGraphicReadsBack) {
         }
 }
 
+TEST_F(Extent, ATurnedPathGrowsOnlyAsFarAsTheExtentLets) {
+    // A path keeps its turned box as its bounds, which grow by more than the size asked.
+    for (const kit::Point d : {kit::Point{2e7f, 2e7f}, kit::Point{2e7f, 0}, kit::Point{0, 2e7f}}) {
+        SCOPED_TRACE(std::to_string(d.x) + ", " + std::to_string(d.y));
+        page->mutableGlist().clear();
+        place(effectRectangle({-5000000, -3000000, 600, 40}));
+        page->makeSpline(page.get());
+        kit::Ref<Graphic> g(page->selectedGraphic());
+        ASSERT_TRUE(g && g->className() == "MBezier");
+        float angle = -82.4f;
+        g->changeRotation(&angle);
+        page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
+        expectWithin(g.get());
+        EXPECT_GT(std::max(g->bounds().size.width, g->bounds().size.height), 1e5f) << "it still grew";
+        ASSERT_TRUE(reread(g.get()));
+    }
+    // Within the extent it takes the size asked.
+    page->mutableGlist().clear();
+    place(effectRectangle({100, 100, 60, 40}));
+    page->makeSpline(page.get());
+    Graphic* g = page->selectedGraphic();
+    float angle = 30;
+    g->changeRotation(&angle);
+    const kit::Size before = g->sizingState();
+    const kit::Point d{50, 10};
+    page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
+    EXPECT_NE(g->sizingState(), before);
+}
+
+TEST_F(Extent, AResizeThatCannotGrowAtTheExtentLeavesTheGraphicAsItWas) {
+    // Turned, a rectangle of effects grows about its centre: sized back to the size it had,
+    // it would not stand where it stood.
+    for (const float angle : {0.0f, 30.0f, -82.4f}) {
+        SCOPED_TRACE(angle);
+        page->mutableGlist().clear();
+        kit::Ref<Graphic> g = effectRectangle({100, 100, 178, 157});
+        place(g);
+        float a = angle, w = 11;
+        g->changeRotation(&a);
+        g->changeOutWidth(&w);
+        g->changeUseShadow(true);
+        g->getReadyToDisplay();  // drawn, as the window does after each edit
+        page->moveGraphicsByAndDraw({-3e7f, 0}, false);
+        g->getReadyToDisplay();
+        const kit::Rect draw = static_cast<MRectangle*>(g.get())->drawRect(), bounds = g->bounds();
+        const kit::Point d{-18, 63};
+        page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
+        expectWithin(g.get());
+        EXPECT_GE(static_cast<MRectangle*>(g.get())->drawRect().origin.x, draw.origin.x);
+        EXPECT_GE(g->bounds().origin.x, bounds.origin.x);
+        ASSERT_TRUE(reread(g.get()));
+    }
+}
+
 TEST_F(Extent, AMoveThatHasNothingLeftToDoRecordsNothing) {
     kit::Ref<Graphic> g = plainRectangle({kLargestExtent - 100, 0, 50, 40});
     place(g);

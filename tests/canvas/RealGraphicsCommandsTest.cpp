@@ -1,6 +1,7 @@
 // The group and path commands with the program's own graphic classes, each one Undo step.
 #include <gtest/gtest.h>
 
+#include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "model/BoxGroup.h"
@@ -96,6 +97,30 @@ TEST_F(RealGraphicsCommands, UngroupPutsTheMembersBackInPlace) {
     manager.undoChange();
     ASSERT_EQ(page->glist().size(), 1u);
     EXPECT_EQ(page->glist().front()->className(), "Group");
+}
+
+TEST_F(RealGraphicsCommands, RedoOfUngroupCachesTheMembersAgain) {
+    // Effect shapes are cached on the page and not inside a group.
+    DefaultsTB::sharedInstance();
+    page->mutableGlist().clear();
+    kit::Ref<Graphic> shapes[2];
+    for (int i = 0; i < 2; ++i) {
+        auto m = Graphic::newGraphic<MRectangle>();
+        m->setDrawRect({100.0f + 80 * i, 100, 50, 40});
+        m->getReadyToDisplay();
+        m->deselect();
+        page->mutableGlist().push_front(m);
+        shapes[i] = m;
+    }
+    select({shapes[0].get(), shapes[1].get()});
+    page->group(page.get());
+    page->ungroup(page.get());
+    ASSERT_EQ(page->glist().size(), 2u);
+    for (auto& g : page->glist()) ASSERT_TRUE(g->isCacheable()) << "after ungroup";
+    manager.undoChange();
+    manager.redoChange();
+    ASSERT_EQ(page->glist().size(), 2u);
+    for (auto& g : page->glist()) EXPECT_TRUE(g->isCacheable()) << "after redo";
 }
 
 TEST_F(RealGraphicsCommands, MakeSplineTurnsAnEffectRectangleIntoABezierPath) {
