@@ -4,6 +4,7 @@
 #include <QtCore/qnamespace.h>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "canvas/CanvasInspector.h"
@@ -19,6 +20,7 @@
 #include "canvas/changes/GroupGraphicsChange.h"
 #include "canvas/changes/OneToManyChange.h"
 #include "model/TBRect.h"
+#include "platform/foundation/Archiver.h"
 #include "platform/appkit/Beep.h"
 #include "platform/appkit/MenuItem.h"
 #include "platform/appkit/TextView.h"
@@ -550,6 +552,20 @@ void GraphicViewTamberDesign::processAddList(GraphicList& list) {
     }
 }
 
+namespace {
+// Whether the graphic comes back from its archive as written, with nothing brought back
+// into range.
+bool readsBack(const Graphic* g) {
+    try {
+        kit::Unarchiver coder(kit::Archiver::archivedDataWithRootObject(g));
+        kit::Ref<Graphic> back = coder.decodeObjectOfClass<Graphic>();
+        return back && coder.mendedCount() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
 void GraphicViewTamberDesign::makeSpline(const void* sender) {
     (void)sender;
     if (!canMakeSpline()) return;
@@ -569,6 +585,11 @@ void GraphicViewTamberDesign::makeSpline(const void* sender) {
             }
             kit::Ref<Graphic> b = spline ? spline(g) : nullptr;
             if (!b) continue;
+            if (!readsBack(b.get())) {
+                // A path past what a document holds (an outline scaled far out) is not made.
+                kit::beep();
+                continue;
+            }
             removeGraphic(g);
             deselectAll(this);
             b->select();

@@ -10,6 +10,7 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "model/Rectangle.h"
 #include "paths/MBezier.h"
+#include "paths/MCircle.h"
 #include "paths/MRectangle.h"
 
 namespace pellum {
@@ -158,6 +159,28 @@ TEST_F(Extent, AResizeThatCannotGrowAtTheExtentLeavesTheGraphicAsItWas) {
         EXPECT_GE(g->bounds().origin.x, bounds.origin.x);
         ASSERT_TRUE(reread(g.get()));
     }
+}
+
+TEST_F(Extent, MakeSplineMakesNoPathPastWhatADocumentHolds) {
+    // A circle turned after being scaled far up in one direction: its own values read
+    // back, but its path would lie far past the extent.
+    auto circle = Graphic::newGraphic<MCircle>();
+    circle->setDrawRect({0, 0, 1000, 10000});
+    circle->getReadyToDisplay();
+    circle->changeXscaleAndYscale(2336, 27866);
+    float angle = 104.7f;
+    circle->changeRotation(&angle);
+    circle->getReadyToDisplay();
+    place(circle);
+    ASSERT_TRUE(reread(circle.get()));
+    page->makeSpline(page.get());
+    ASSERT_EQ(page->glist().size(), 1u);
+    EXPECT_TRUE(reread(page->glist().front().get()));
+    // Within the extent the circle becomes a path.
+    page->mutableGlist().clear();
+    place(effectRectangle({100, 100, 60, 40}));
+    page->makeSpline(page.get());
+    EXPECT_EQ(page->glist().front()->className(), "MBezier");
 }
 
 TEST_F(Extent, AMoveThatHasNothingLeftToDoRecordsNothing) {
