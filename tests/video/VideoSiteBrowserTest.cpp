@@ -51,7 +51,7 @@ struct VideoSite : testing_support::DocumentWindowFixture {
         kit::setOpenerHook(nullptr);
         DocumentWindowFixture::TearDown();
     }
-    // A box on the first page, the movie alone on the second.
+    // A box on the first page, which shows, and the movie alone on the second.
     void fill() {
         doc->addPages(1);
         auto box = kit::make<Rectangle>();
@@ -66,6 +66,7 @@ struct VideoSite : testing_support::DocumentWindowFixture {
         page->insertGraphic(video.get());
         ASSERT_TRUE(video->setMovieFileTo(movie));
         video->deselect();
+        doc->goToPage(1);  // the movie's page off screen
     }
 };
 
