@@ -16,6 +16,7 @@
 #include "canvas/PageHtmlManager.h"
 #include "platform/appkit/Alert.h"
 #include "model/DefaultsAccess.h"
+#include "panels/ToolManager.h"
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/Localized.h"
@@ -293,6 +294,9 @@ FileResult readDocumentFile(const std::string& path, DocumentContents& out, bool
     r.paths = packagePathsForOpening(path);
     kit::Bytes bytes;
     if (!openStreamForFileIsOld(r.paths.archive, false, bytes, r.error)) return r;
+    // The tool plug-ins bring graphic classes a document may hold; a document opened
+    // before any window has a tool strip needs them too.
+    ToolManager::sharedInstance();
     try {
         out = decodeDocument(bytes);
         if (commit) commitDocument(out);

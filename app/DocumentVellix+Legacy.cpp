@@ -5,6 +5,7 @@
 #include "app/DocumentVellix.h"
 
 #include "panels/FXManager.h"
+#include "panels/ToolManager.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/SavePanel.h"
 #include "platform/foundation/Localized.h"
@@ -35,6 +36,7 @@ kit::Ref<DocumentVellix> DocumentVellix::newFromV1FileNewName(const std::string&
     std::string why;
     if (!openStreamForFileIsOld(path, false, data, why)) return refuse(why);
     DocumentContents contents;
+    ToolManager::sharedInstance();  // graphic classes of the tool plug-ins
     try {
         contents = decodeDocument(data);
     } catch (const std::exception& e) {

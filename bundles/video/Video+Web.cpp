@@ -58,6 +58,20 @@ private:
     std::string title_;
 };
 
+// The document whose page the canvas is: a page off screen has no window.
+DocumentVellix* documentOfPage(GraphicViewTamberDesign* canvas) {
+    if (!canvas) return nullptr;
+    if (kit::Window* window = canvas->window())
+        if (auto* doc = dynamic_cast<DocumentVellix*>(window->delegate())) return doc;
+    for (DocumentTamberDesign* d : DocumentTamberDesign::allDocuments()) {
+        auto* doc = dynamic_cast<DocumentVellix*>(d);
+        if (!doc || doc->isClosed()) continue;
+        for (const auto& page : doc->pageList())
+            if (page.get() == canvas) return doc;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string> Video::copyMovieTo(const std::string& movie, const std::string& path) {
@@ -112,8 +126,7 @@ std::optional<std::string> Video::copyMovieTo(const std::string& movie, const st
 
 std::optional<std::string> Video::htmlCodeInPath(const std::string& exportFolder) {
     auto* canvas = dynamic_cast<GraphicViewTamberDesign*>(gv_);
-    kit::Window* window = canvas ? canvas->window() : nullptr;
-    auto* doc = window ? dynamic_cast<DocumentVellix*>(window->delegate()) : nullptr;
+    DocumentVellix* doc = documentOfPage(canvas);
     PageHtmlRecord* record = doc && canvas ? doc->pageHtmlManager()->recordForView(canvas) : nullptr;
     WebFileNames* names = WebFileNames::current();
 

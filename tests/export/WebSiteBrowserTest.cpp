@@ -3,18 +3,8 @@
 // (HREF, SRC, BACKGROUND) must lead to a file the server has.
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
 #include <QImage>
-#include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
-#include <deque>
-#include <filesystem>
-#include <mutex>
-#include <set>
 
 #include "canvas/PageHtmlManager.h"
 #include "export/WebExport.h"
@@ -32,97 +22,15 @@
 #include "paths/MRectangle.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Opener.h"
-#include "platform/foundation/FileAccess.h"
-#include "platform/foundation/Task.h"
 #include "tests/app/DocumentWindowFixture.h"
+#include "tests/support/SiteBrowser.h"
 
 namespace pellum {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Serves the files of one folder on 127.0.0.1 from a thread of its own; logs each request
-// with its status.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string root) : root_(std::move(root)) {
-        context_ = new QObject;
-        context_->moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            context_,
-            [this] {
-                server_ = new QTcpServer(context_);
-                server_->listen(QHostAddress::LocalHost, 0);
-                port_ = server_->serverPort();
-                QObject::connect(server_, &QTcpServer::newConnection, context_, [this] {
-                    while (QTcpSocket* s = server_->nextPendingConnection()) {
-                        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
-                        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                    }
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~LoopbackServer() {
-        QMetaObject::invokeMethod(
-            context_, [this] { delete context_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-    std::vector<std::pair<std::string, int>> log() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return log_;
-    }
-
-private:
-    void serve(QTcpSocket* s) {
-        QByteArray request = s->property("request").toByteArray() + s->readAll();
-        s->setProperty("request", request);
-        if (!request.contains("\r\n\r\n")) return;
-        QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
-        std::string path =
-            line.size() > 1 ? QUrl::fromPercentEncoding(line[1].split('?')[0]).toStdString() : "";
-        int status = 404;
-        QByteArray body;
-        std::error_code ec;
-        if (path.find("..") == std::string::npos && fs::is_regular_file(root_ + path, ec)) {
-            kit::Bytes b = kit::readFile(root_ + path);
-            body = QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-            status = 200;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            log_.push_back({path, status});
-        }
-        QByteArray head = "HTTP/1.1 " + QByteArray(status == 200 ? "200 OK" : "404 Not Found") +
-                          "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                          "\r\nConnection: close\r\n";
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0)
-            head += "Content-Type: text/html\r\n";
-        s->write(head + "\r\n" + body);
-        s->disconnectFromHost();
-    }
-
-    std::string root_;
-    QThread thread_;
-    QObject* context_ = nullptr;
-    QTcpServer* server_ = nullptr;
-    quint16 port_ = 0;
-    std::mutex mutex_;
-    std::vector<std::pair<std::string, int>> log_;
-};
-
-std::string browser() {
-    for (const char* name : {"chromium-headless-shell", "chromium"})
-        if (std::string p = kit::Task::findProgram(name); !p.empty()) return p;
-    return {};
-}
-
 struct BrowserSite : testing_support::DocumentWindowFixture {
     void SetUp() override {
-        program = browser();
+        program = test::browserProgram();
         if (program.empty())
             GTEST_SKIP()
                 << "no chromium-headless-shell or chromium installed: the site is not loaded";
@@ -215,50 +123,12 @@ struct BrowserSite : testing_support::DocumentWindowFixture {
         }
         doc->pageList()[0]->initTemplateFromFile(picturePath);
     }
-    // The DOM of the page as the browser built it from the server.
-    std::string dump(const std::string& url) {
-        kit::Task task(program, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                 "--user-data-dir=" + dir.path().toStdString() + "/profile",
-                                 "--dump-dom", url});
-        EXPECT_TRUE(task.run(60000)) << task.error();
-        return task.standardOutput();
-    }
-    // Loads the entry page and every page it leads to; each internal HREF, SRC and
-    // BACKGROUND must be a file of the site, and no request may fail.
+    // Every page the entry leads to loads whole and the pictures are fetched.
     int crawl(const std::string& folder, const std::string& entry) {
-        LoopbackServer server(folder);
-        const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
-        std::deque<std::string> queue{entry};
-        std::set<std::string> seen{entry};
-        QRegularExpression attr("(?:href|src|background)=\"([^\"]*)\"",
-                                QRegularExpression::CaseInsensitiveOption);
-        int loaded = 0;
-        while (!queue.empty()) {
-            std::string page = queue.front();
-            queue.pop_front();
-            std::string dom = dump(base + page);
-            EXPECT_NE(dom.find("</html>"), std::string::npos) << page;
-            ++loaded;
-            auto it = attr.globalMatch(QString::fromStdString(dom));
-            while (it.hasNext()) {
-                QString target = it.next().captured(1).replace("&amp;", "&");
-                QUrl url = QUrl(QString::fromStdString(base + page)).resolved(QUrl(target));
-                if (url.host() != "127.0.0.1" || url.port() != server.port())
-                    continue;  // the credit's site
-                std::string path = url.path(QUrl::FullyDecoded).toStdString().substr(1);
-                EXPECT_TRUE(fs::is_regular_file(folder + "/" + path))
-                    << page << " names " << target.toStdString();
-                if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0 &&
-                    seen.insert(path).second)
-                    queue.push_back(path);
-            }
-        }
-        for (const auto& [path, status] : server.log())
-            if (path != "/favicon.ico") EXPECT_EQ(status, 200) << path;
-        bool pictures = false;
-        for (const auto& [path, status] : server.log()) pictures |= path.rfind("/images/", 0) == 0;
-        EXPECT_TRUE(pictures);
-        return loaded;
+        test::SiteCrawl site =
+            test::crawlSite(program, dir.path().toStdString() + "/profile", folder, entry);
+        EXPECT_TRUE(site.requested("/images/"));
+        return int(site.doms.size());
     }
 
     std::string program, picturePath;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DocumentPackage.h"
 #include "model/Graphic.h"
 #include "panels/ToolBar.h"
 #include "panels/ToolManager.h"
@@ -153,6 +154,53 @@ TEST(ToolPlugIns, SkippedBundlesLeaveNoClassesAndEachLogsOnce) {
         },
         ::testing::ExitedWithCode(0), "skipping tool NoExportTool.bundle: no registration function");
     fs::remove_all(tools);
+}
+
+// A document holding a plug-in's graphic opens before any tool strip has loaded the
+// plug-ins, as when the program starts with it. Written and read in processes of their
+// own, so the class comes only from the Tools folder.
+TEST(ToolPlugIns, ADocumentWithAPlugInGraphicOpensBeforeAnyToolStrip) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!getenv("PELLUM_TOOL_DOCUMENT"))
+        setenv("PELLUM_TOOL_DOCUMENT", (fs::temp_directory_path() / ("pellum-tool-doc-" + std::to_string(::getpid()))).c_str(), 1);
+    const fs::path where = getenv("PELLUM_TOOL_DOCUMENT");
+    const fs::path tools = where / "Tools", document = where / "Tool.pellum";
+    EXPECT_EXIT(
+        {
+            fs::remove_all(where);
+            install(tools, "TestTool", "TestTool.bundle");
+            ToolManager::setToolsFolderForTesting(tools.string());
+            const auto& classes = ToolManager::sharedInstance().classList();
+            if (classes.size() != 1) std::exit(2);
+            kit::Ref<kit::Object> made = classes[0]->create();
+            auto* g = kit::cast<Graphic>(made);
+            g->init();
+            g->setBounds({10, 10, 40, 40});
+            DocumentContents doc;
+            doc.printInfo = kit::make<PrintInfoArchive>();
+            auto page = kit::make<GraphicView>(kit::Rect(0, 0, 612, 792));
+            page->mutableGlist().push_back(kit::Ref<Graphic>(g));
+            doc.pages.push_back(page);
+            std::exit(saveDocumentPackage(document.string(), doc, false).ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            if (kit::Class::named("TestTool")) std::exit(2);
+            ToolManager::setToolsFolderForTesting(tools.string());
+            DocumentContents back;
+            FileResult r = readDocumentFile(document.string(), back);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s\n", r.error.c_str());
+                std::exit(1);
+            }
+            std::exit(back.pages.size() == 1 && back.pages[0]->glist().size() == 1 &&
+                              back.pages[0]->glist()[0]->className() == "TestTool"
+                          ? 0
+                          : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::remove_all(where);
 }
 
 }  // namespace

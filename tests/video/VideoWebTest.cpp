@@ -186,5 +186,30 @@ TEST_F(VideoWeb, OnlyAMovieIsCopied) {
     EXPECT_FALSE(fs::exists(folder + "/images/gone.avi"));
 }
 
+// The still of a movie on a page off screen is named after its document and page, as
+// when the page shows.
+TEST_F(VideoWeb, AMovieOnAPageOffScreenNamesItsStillByItsPage) {
+    doc->addPages(1);
+    doc->goToPage(2);
+    GraphicViewVellix* second = doc->pageList()[1].get();
+    ASSERT_EQ(doc->canvas(), second);
+    auto v = kit::make<Video>();
+    v->init();
+    v->setBounds({40, 40, 10, 10});
+    second->insertGraphic(v.get());
+    ASSERT_TRUE(v->setMovieFileTo(movieAt(scratch() + "web/paged.avi", 160, 120)));
+    const auto still = [&] {
+        names = kit::make<WebFileNames>();
+        const std::string html = cell(v.get());
+        const auto at = html.find("<IMG SRC=\"images/");
+        return at == std::string::npos ? html : html.substr(at, html.find('"', at + 10) - at);
+    };
+    const std::string shown = still();
+    EXPECT_NE(shown.find("_02_"), std::string::npos) << shown;
+    doc->goToPage(1);
+    ASSERT_NE(doc->canvas(), second);
+    EXPECT_EQ(still(), shown);
+}
+
 }  // namespace
 }  // namespace pellum
