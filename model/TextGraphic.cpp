@@ -173,6 +173,8 @@ TextGraphic* TextGraphic::initFromDataIn(const std::string* data, GraphicCanvas*
     float pageWidth = view ? view->bounds().size.width : 576;
     init();
     if (data) {
+        // The frame too: the view's width is what its text wraps at once it sizes to fit.
+        drawText2()->setFrame({0, 0, pageWidth - 36, 400});
         drawText2()->setContainerSize({pageWidth - 36, 1e6f});
         doInitFromData(data);
         adjustFrameAsNeededInText(view, drawText2());

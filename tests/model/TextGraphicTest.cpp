@@ -82,6 +82,23 @@ TEST(TextGraphic, LoadsRTFOrPlainTextAndSizesToIt) {
     EXPECT_EQ(none->bounds(), kit::Rect());
 }
 
+TEST(TextGraphic, TextLoadedAfterANarrowTextWrapsOnlyAtThePage) {
+    // A short text leaves the shared text view narrow; a longer text after it still
+    // comes out on one line.
+    auto narrow = kit::make<TextGraphic>();
+    narrow->init();
+    narrow->setTextFontAlignmentView("a few", nullptr, -23, nullptr);
+    auto alone = kit::make<TextGraphic>();
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 a longer line of words on one line}";
+    alone->initFromDataIn(&rtf, nullptr);
+    const kit::Size one = alone->bounds().size;
+    narrow->setTextFontAlignmentView("a few", nullptr, -23, nullptr);
+    auto after = kit::make<TextGraphic>();
+    after->initFromDataIn(&rtf, nullptr);
+    EXPECT_EQ(after->bounds().size, one);
+    EXPECT_LT(one.height, 20);
+}
+
 // Pasteboard text: its RTF first, else its plain string read as UTF-8; nothing else.
 TEST(TextGraphic, FromThePasteboardRTFThenPlainText) {
     kit::Pasteboard* pb = kit::Pasteboard::named("text graphic test");
@@ -150,8 +167,9 @@ TEST(TextGraphic, SizingTable) {
     auto l = kit::make<TextGraphic>();
     l->initFromDataIn(&words, &wide);
     EXPECT_LE(l->bounds().size.width, 576);
+    EXPECT_GT(l->bounds().size.width, 500);  // at the page, not at the text before it
     EXPECT_GT(l->bounds().size.height, 30);
-    EXPECT_FLOAT_EQ(l->bounds().origin.x + l->bounds().size.width / 2, 306);
+    EXPECT_NEAR(l->bounds().origin.x + l->bounds().size.width / 2, 306, 0.5);  // the origin in whole points
 }
 
 TEST(TextGraphic, ChangesOfTheWholeTextKeepTheRest) {
