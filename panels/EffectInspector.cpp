@@ -162,9 +162,9 @@ bool countFitsSelection(const GraphicList& list, int which, float n) {
     for (const kit::Ref<Graphic>& g : list) {
         auto* m = kit::cast<MetaGraphic>(g.get());
         if (!m) continue;
-        int c[3] = {m->number(), m->numFillSteps(), m->outlineNeonNumber()};
+        int c[4] = {m->number(), m->numFillSteps(), m->outlineNeonNumber(), m->drawnRoseCopies()};
         c[which] = count;
-        if (MetaGraphic::effectWork(c[0], c[1], c[2]) > MetaGraphic::kMaxEffectWork) return false;
+        if (MetaGraphic::effectWork(c[0], c[1], c[2], c[3]) > MetaGraphic::kMaxEffectWork) return false;
     }
     return true;
 }

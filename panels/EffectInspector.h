@@ -62,9 +62,9 @@ protected:
 kit::ColorWell* makeWell(QBoxLayout* into, const char* title, const char* label = nullptr);
 // A pair of an effect graphic for a record: only effect graphics answer.
 SelectorFunctions metaPoint(kit::Point (*get)(const MetaGraphic&), void (*set)(MetaGraphic&, kit::Point));
-// Whether copies, fill steps and neon strokes stay within what a document reads back on
-// every effect graphic of the list, with one of the three replaced (which: 0 copies,
-// 1 fill steps, 2 neon strokes).
+// Whether copies, fill steps, neon strokes and rose copies stay within what a document
+// reads back on every effect graphic of the list, with one of the four replaced (which:
+// 0 copies, 1 fill steps, 2 neon strokes, 3 rose copies).
 bool countFitsSelection(const GraphicList& list, int which, float n);
 
 }  // namespace pellum

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "panels/EffectInspector.h"
 #include "panels/FieldFormat.h"
 #include "panels/InspectorController.h"
 #include "panels/PaneWidgets.h"
@@ -338,7 +339,8 @@ void RoseInspector::loadValuesIntoVXG(Graphic* g) {
 
 void RoseInspector::changeNumber() {
     const float v = fieldFloat(numberField_);
-    if (!std::isfinite(v) || v < 1 || v > 100000) {
+    if (!std::isfinite(v) || v < 1 || v > 100000 ||
+        !countFitsSelection(graphicView() ? graphicView()->selectedGraphics() : GraphicList{}, 3, v)) {
         showFloat(numberField_, float(number_));
         return;
     }

@@ -172,10 +172,11 @@ void MetaGraphic::readCrucial(kit::Unarchiver& coder, int v) {
     checkCount(outlineNeonNumber_, "neon strokes");
     checkCount(numFillSteps_, "fill steps");
     checkCount(numRoseCopies_, "rose copies");
-    if (effectWork(numCopies_, numFillSteps_, outlineNeonNumber_) > kMaxEffectWork)
+    if (effectWork(numCopies_, numFillSteps_, outlineNeonNumber_, drawnRoseCopies()) > kMaxEffectWork)
         coder.fail("effect counts too large together (" + std::to_string(numCopies_) + " copies x " +
                    std::to_string(numFillSteps_) + " fill steps x " + std::to_string(outlineNeonNumber_) +
-                   " neon strokes, at most " + std::to_string(kMaxEffectWork) + ")");
+                   " neon strokes x " + std::to_string(drawnRoseCopies()) + " rose copies, at most " +
+                   std::to_string(kMaxEffectWork) + ")");
     for (float* f : {&drawRect_.origin.x, &drawRect_.origin.y, &drawRect_.size.width, &drawRect_.size.height,
                      &xscale_, &yscale_, &deltaX_, &deltaY_, &shadX_, &shadY_, &xShear_, &yShear_, &translate_.x,
                      &translate_.y, &flat_, &miterLimit_})

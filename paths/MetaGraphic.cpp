@@ -451,20 +451,21 @@ void MetaGraphic::changeOverSample(bool flag) {
 namespace {
 std::int64_t atLeastOne(int n) { return std::max<std::int64_t>(1, n < 0 ? -std::int64_t(n) : std::int64_t(n)); }
 
-// The count itself when the work stays within the bound with the two other counts.
-int boundedCount(int n, int other1, int other2) {
-    const std::int64_t most = std::max<std::int64_t>(1, MetaGraphic::kMaxEffectWork / (atLeastOne(other1) * atLeastOne(other2)));
+// The count itself when the work stays within the bound with the other counts.
+int boundedCount(int n, int other1, int other2, int other3) {
+    const std::int64_t others = atLeastOne(other1) * atLeastOne(other2) * atLeastOne(other3);
+    const std::int64_t most = std::max<std::int64_t>(1, MetaGraphic::kMaxEffectWork / others);
     if (atLeastOne(n) <= most) return n;
     return n < 0 ? int(-most) : int(most);
 }
 }  // namespace
 
-std::int64_t MetaGraphic::effectWork(int copies, int fillSteps, int neonStrokes) {
-    return atLeastOne(copies) * atLeastOne(fillSteps) * atLeastOne(neonStrokes);
+std::int64_t MetaGraphic::effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies) {
+    return atLeastOne(copies) * atLeastOne(fillSteps) * atLeastOne(neonStrokes) * atLeastOne(roseCopies);
 }
 
 void MetaGraphic::changeNumber(int n) {
-    numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_);
+    numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_, drawnRoseCopies());
     markFor(Setter::changeNumber);
 }
 
@@ -524,7 +525,7 @@ void MetaGraphic::changeOutEndWidth(const float* w) {
 }
 
 void MetaGraphic::changeOutlineNeonNumber(int n) {
-    outlineNeonNumber_ = boundedCount(n, numCopies_, numFillSteps_);
+    outlineNeonNumber_ = boundedCount(n, numCopies_, numFillSteps_, drawnRoseCopies());
     markFor(Setter::changeOutlineNeonNumber);
 }
 
@@ -562,7 +563,7 @@ void MetaGraphic::changeFillDirection(int d) {
 }
 
 void MetaGraphic::changeNumFillSteps(int n) {
-    numFillSteps_ = boundedCount(n, numCopies_, outlineNeonNumber_);
+    numFillSteps_ = boundedCount(n, numCopies_, outlineNeonNumber_, drawnRoseCopies());
     markFor(Setter::changeNumFillSteps);
 }
 
@@ -669,7 +670,7 @@ void MetaGraphic::changeRoseStepMethod(int m) {
 }
 
 void MetaGraphic::changeNumberRoseCopies(int n) {
-    numRoseCopies_ = n;
+    numRoseCopies_ = boundedCount(n, numCopies_, numFillSteps_, outlineNeonNumber_);
     markFor(Setter::changeNumberRoseCopies);
 }
 

@@ -272,10 +272,13 @@ public:
     void flipH() override;
     void flipV() override;
     void changeOverSample(bool flag) override;
-    // Copies x fill steps x neon strokes (each at least 1) is the drawing work of one
-    // graphic; reading refuses more and the count setters keep within it.
+    // Copies x fill steps x neon strokes (x rose copies in the rose effect; each at least 1)
+    // is the drawing work of one graphic; reading refuses more and the count setters keep
+    // within it.
     static constexpr std::int64_t kMaxEffectWork = 1000000;
-    static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes);
+    static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies = 1);
+    // The rose copies the drawing repeats: those of the rose effect, else one.
+    int drawnRoseCopies() const { return effect_ == 1 ? numRoseCopies_ : 1; }
     void changeNumber(int n) override;
     void changeDeltaX(const float* v) override;
     void changeDeltaY(const float* v) override;

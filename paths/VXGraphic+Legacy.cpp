@@ -164,7 +164,6 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     coder.decode("cffffi", &copiesOn, &firstGrey, &lastGrey, &dx, &dy, &copies);
     finite({firstGrey, lastGrey, dx, dy});
     count(copies, "copies");
-    if (effectWork(copies, steps, 1) > kMaxEffectWork) coder.fail("text art: too many copies and fill steps");
     setVxBit(VXFlags::useMultiple, copiesOn);
     multipleStartColor_ = grey(firstGrey);
     multipleEndColor_ = grey(lastGrey);
@@ -205,6 +204,8 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     coder.decode("ifff", &roses, &roseFirst, &roseLast, &angle);
     finite({roseFirst, roseLast, angle});
     count(roses, "rose copies");
+    if (effectWork(copies, steps, 1, kind == 1 ? roses : 1) > kMaxEffectWork)
+        coder.fail("text art: too many copies, fill steps and rose copies");
     numRoseCopies_ = roses;
     roseStartColor_ = grey(roseFirst);
     roseEndColor_ = grey(roseLast);

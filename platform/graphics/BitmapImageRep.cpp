@@ -217,16 +217,16 @@ bool decodeJPEGInto(const Bytes& data, JPEGOut* out) {
     out->components = info.output_components;
     // The first row decodes cleanly before the whole picture is allocated; a picture with
     // corrupt data is refused.
+    // The rows live in `out`, which the jump leaves intact.
     const std::size_t rowBytes = std::size_t(out->width) * out->components;
-    std::vector<std::uint8_t> first(rowBytes);
-    JSAMPROW firstRow = first.data();
+    out->pixels.resize(rowBytes);
+    JSAMPROW firstRow = out->pixels.data();
     if (jpeg_read_scanlines(&info, &firstRow, 1) != 1 || err.mgr.num_warnings > 0) {
         out->error = err.message[0] ? err.message : "the data ends before the first row";
         jpeg_destroy_decompress(&info);
         return false;
     }
     out->pixels.resize(rowBytes * out->height);
-    std::memcpy(out->pixels.data(), first.data(), rowBytes);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels.data() + std::size_t(info.output_scanline) * rowBytes;
         if (jpeg_read_scanlines(&info, &row, 1) != 1 || err.mgr.num_warnings > 0) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -276,6 +277,23 @@ TEST(ImageReaders, AGIFCutShortIsRefusedBeforeThePictureIsAllocated) {
         EXPECT_FALSE(BitmapImageRep::imageRepWithData(*gif, &error));
         EXPECT_NE(error.find("cut short"), std::string::npos) << error;
     }
+}
+
+// A JPEG whose decoding fails after its first row: the error jumps out of the decoder,
+// and the memory of the rows read so far is freed all the same.
+TEST(ImageReaders, AJPEGThatFailsPartWayLeaksNothing) {
+    const Bytes data = fileBytes(std::string(PELLUM_SOURCE_DIR) + "/tests/data/pictures/jpeg-fails-after-first-row.jpg");
+    ASSERT_FALSE(data.empty());
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    std::string error;
+    EXPECT_FALSE(BitmapImageRep::decodeJPEG(data, &error));
+    EXPECT_NE(error.find("cannot be decoded"), std::string::npos) << error;
+    const std::size_t before = inUse();
+    for (int i = 0; i < 2000; ++i) BitmapImageRep::decodeJPEG(data, &error);
+    EXPECT_LT(inUse(), before + 16 * 1024);
 }
 
 }  // namespace

@@ -29,10 +29,12 @@ using OldMCircle = OldEffects<MCircle>;
 // Stores counts as a damaged or crafted file would, past the setters' bounds; it
 // archives as an MCircle.
 struct RawCountCircle : MCircle {
-    void setCounts(int copies, int fillSteps, int neon) {
+    void setCounts(int copies, int fillSteps, int neon, int roses = 1, int effect = 0) {
         numCopies_ = copies;
         numFillSteps_ = fillSteps;
         outlineNeonNumber_ = neon;
+        numRoseCopies_ = roses;
+        effect_ = effect;
     }
 };
 
@@ -175,21 +177,26 @@ TEST_F(MetaGraphicArchive, DamagedCountsAndSizesAreRefused) {
 // refused when read, kept within it by the setters.
 TEST_F(MetaGraphicArchive, EffectWorkIsBoundedAsAProduct) {
     struct Case {
-        int copies, fillSteps, neon;
+        int copies, fillSteps, neon, roses, effect;
         bool read;
     } cases[] = {
-        {100000, 100000, 100000, false},
-        {1000, 1000, 2, false},
-        {-1000, 1000, 2, false},
-        {1000, 1000, 1, true},
-        {100, 100, 100, true},
-        {0, -5, 0, true},
+        {100000, 100000, 100000, 1, 0, false},
+        {1000, 1000, 2, 1, 0, false},
+        {-1000, 1000, 2, 1, 0, false},
+        {1000, 1000, 1, 1, 0, true},
+        {100, 100, 100, 1, 0, true},
+        {0, -5, 0, 1, 0, true},
+        // The rose effect draws every copy once per rose copy; other effects draw them once.
+        {10, 10, 10, 10000, 1, false},
+        {10, 10, 10, 1000, 1, true},
+        {10, 10, 10, 10000, 0, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.copies) + " x " + std::to_string(c.fillSteps) + " x " + std::to_string(c.neon));
+        SCOPED_TRACE(std::to_string(c.copies) + " x " + std::to_string(c.fillSteps) + " x " + std::to_string(c.neon) +
+                     " x " + std::to_string(c.roses));
         auto d = kit::make<RawCountCircle>();
         d->init();
-        d->setCounts(c.copies, c.fillSteps, c.neon);
+        d->setCounts(c.copies, c.fillSteps, c.neon, c.roses, c.effect);
         kit::Bytes bytes = kit::Archiver::archivedDataWithRootObject(d.get());
         if (c.read) {
             kit::Ref<kit::Object> o = kit::Unarchiver::unarchiveObjectWithData(bytes);
@@ -217,6 +224,9 @@ TEST_F(MetaGraphicArchive, EffectWorkIsBoundedAsAProduct) {
     EXPECT_EQ(g->outlineNeonNumber(), 100);
     g->changeNumFillSteps(40);
     EXPECT_EQ(g->numFillSteps(), 40);
+    // Rose copies multiply the work as the other counts do: 10 x 40 x 100 leaves 25.
+    g->changeNumberRoseCopies(100000);
+    EXPECT_EQ(g->numberRoseCopies(), 25);
 }
 
 TEST_F(MetaGraphicArchive, RoundBoxKeepsItsRadiusAndDeepCopyKeepsAPatternName) {

@@ -156,6 +156,12 @@ TEST_F(TextArtTest, DamagedRecordsAndFilesAreRefused) {
              r.copies = 99999;
              r.steps = 99999;
          }},
+        {"copies x fill steps x rose copies", [](Record& r) {
+             r.kind = 1;
+             r.copies = 100;
+             r.steps = 100;
+             r.roses = 1000;
+         }},
         {"kerning count beyond the data", [](Record& r) {
              r.kern = true;
              r.kerning = {1, 2};
