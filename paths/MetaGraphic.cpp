@@ -669,6 +669,10 @@ void MetaGraphic::changeRoseStepMethod(int m) {
     markFor(Setter::changeRoseStepMethod);
 }
 
+void MetaGraphic::boundDrawnRoseCopies() {
+    if (effect_ == 1) numRoseCopies_ = boundedCount(numRoseCopies_, numCopies_, numFillSteps_, outlineNeonNumber_);
+}
+
 void MetaGraphic::changeNumberRoseCopies(int n) {
     numRoseCopies_ = boundedCount(n, numCopies_, numFillSteps_, outlineNeonNumber_);
     markFor(Setter::changeNumberRoseCopies);

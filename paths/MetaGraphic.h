@@ -279,6 +279,8 @@ public:
     static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies = 1);
     // The rose copies the drawing repeats: those of the rose effect, else one.
     int drawnRoseCopies() const { return effect_ == 1 ? numRoseCopies_ : 1; }
+    // After the effect changes: the rose copies cut back to what the work bound allows.
+    void boundDrawnRoseCopies();
     void changeNumber(int n) override;
     void changeDeltaX(const float* v) override;
     void changeDeltaY(const float* v) override;

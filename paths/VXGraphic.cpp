@@ -168,6 +168,7 @@ void VXGraphic::reestablishVars() {
 
 void VXGraphic::setEffect(int e) {
     effect_ = e;
+    boundDrawnRoseCopies();
     setMustResizeCache(true);
 }
 
@@ -301,6 +302,7 @@ void VXGraphic::takeEffectsFrom(const Graphic* other) {
     setVxBit(VXFlags::useDefaultRadius, def);
     if (auto* v = kit::cast<VXGraphic>(const_cast<Graphic*>(other))) {
         effect_ = v->effect_;
+        boundDrawnRoseCopies();
         const bool kern = v->useKern() && v->kernArray_;
         setVxBit(VXFlags::useKern, false);
         kernArray_.reset();

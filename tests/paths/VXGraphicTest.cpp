@@ -35,6 +35,28 @@ kit::Ref<VXGraphic> roundTrip(const VXGraphic* g) {
     return kit::Ref<VXGraphic>(kit::cast<VXGraphic>(kit::Unarchiver::unarchiveObjectWithData(b)));
 }
 
+TEST_F(VXGraphicTest, TurningTheRoseOnKeepsTheDrawingWorkAsTheReaderTakesIt) {
+    // Rose copies set while another effect is on count only once the rose is drawn.
+    auto g = text("Rose");
+    g->setEffect(0);
+    g->changeNumberRoseCopies(100000);
+    g->changeNumber(1000);
+    auto source = text("Rose");
+    source->setEffect(1);
+    for (const char* how : {"set", "pasted"}) {
+        SCOPED_TRACE(how);
+        kit::Ref<Graphic> copy = g->deepCopy();
+        auto* t = kit::cast<VXGraphic>(copy.get());
+        ASSERT_TRUE(t);
+        if (std::string(how) == "set") t->setEffect(1);
+        else t->takeEffectsFrom(source.get());
+        EXPECT_LE(MetaGraphic::effectWork(t->number(), t->numFillSteps(), t->outlineNeonNumber(),
+                                          t->drawnRoseCopies()),
+                  MetaGraphic::kMaxEffectWork);
+        EXPECT_TRUE(roundTrip(t));
+    }
+}
+
 TEST_F(VXGraphicTest, TextIsCleanedAndWalkedBySequences) {
     struct Case {
         const char* in;
