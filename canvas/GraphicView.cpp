@@ -362,6 +362,11 @@ void GraphicView::updateInspector() {
     if (v && v->window() && v->window() == kit::Application::shared().mainWindow()) updateFontManager();
 }
 
+void GraphicView::showSelectionCleared() {
+    updateInspector();
+    CanvasInspector::shared().loadViewInspectorForView(this);
+}
+
 void GraphicView::drawRect(const kit::Rect& r) {
     (void)r;
     if (!cacheing_) qDebug("GraphicViewTamberDesign does drawSelf:");

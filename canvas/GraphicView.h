@@ -134,6 +134,9 @@ public:
                                                 void (GraphicsChange::*performs)());
 
     virtual void updateInspector();
+    // After the selection was cleared from outside the mouse: the window names no
+    // selection and the inspector shows the page's pane.
+    void showSelectionCleared();
 
     // The font manager shows the font of the selected texts (several different: multiple).
     void updateFontManager();

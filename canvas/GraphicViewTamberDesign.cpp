@@ -97,7 +97,11 @@ void GraphicViewTamberDesign::initDocumentCanvas() {
     });
     // From the menu: the sender is the item, so the window shows the knobs at once.
     host_->registerAction("selectAll:", [this](kit::Object* s) { selectAll(s); });
-    host_->registerAction("deselectAll:", [this](kit::Object* s) { deselectAll(s); });
+    host_->registerAction("deselectAll:", [this](kit::Object* s) {
+        const bool any = !slist_.empty();
+        deselectAll(s);
+        if (any) showSelectionCleared();
+    });
     registerCommands();
     host_->registerAction("cut:", [this](kit::Object* s) { cut(s); });
     host_->registerAction("copy:", [this](kit::Object* s) { copy(s); });

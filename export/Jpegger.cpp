@@ -339,12 +339,12 @@ kit::Ref<kit::Image> Jpegger::convertJPEGFileToNSImageGammaFactor(const std::str
     const std::size_t slash = path.rfind('/');
     std::string extension;
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = path.substr(dot + 1);
-    kit::Ref<kit::Bitmap> bitmap = extension == "gif" || extension == "GIF" ? convertGIFToTIFF(path, gamma)
-                                                                              : convertJPEGToTIFF(path, gamma);
+    const bool gif = extension == "gif" || extension == "GIF";
+    kit::Ref<kit::Bitmap> bitmap = gif ? convertGIFToTIFF(path, gamma) : convertJPEGToTIFF(path, gamma);
     if (!bitmap) return nullptr;
     kit::Size size{float(bitmap->pixelsWide()), float(bitmap->pixelsHigh())};
     kit::Ref<kit::Image> image = kit::make<kit::Image>(size);
-    image->addRepresentation(kit::make<kit::BitmapImageRep>(bitmap));
+    image->addRepresentation(kit::make<kit::BitmapImageRep>(bitmap, gif ? "GIF" : "JPEG"));
     return image;
 }
 

@@ -387,7 +387,10 @@ kit::Ref<TableInfo> buildHTMLRecordList(DocumentVellix& doc, GraphicViewVellix* 
 bool outputView(DocumentVellix& doc, GraphicViewVellix* page, std::string& out, WebSite& site,
                 PageHtmlRecord* record, bool readable, bool noGraphics) {
     if (!page || page->isEmpty()) return true;
-    page->deselectAll();
+    if (!page->selectedGraphics().empty()) {
+        page->deselectAll();
+        if (page == doc.canvas()) page->showSelectionCleared();
+    }
     kit::Ref<TableInfo> table = buildHTMLRecordList(doc, page, &site, record, noGraphics);
     for (Graphic* g : table->graphicsLeftOut()) site.leaveOut(graphicName(g));
     lines(out, readable, 2);
@@ -488,8 +491,10 @@ void openHTML(const std::string& path) {
         if (answer != kit::AlertAlternateReturn) return;
     }
     std::string error;
-    if (!kit::openAddressOrFile(path, &error))
-        std::fprintf(stderr, "web export: %s\n", error.c_str());
+    if (kit::openAddressOrFile(path, &error)) return;
+    std::fprintf(stderr, "web export: %s\n", error.c_str());
+    kit::runAlert(L("Export as HTML"),
+                  fill(L("The web pages were written, but %@ could not be opened."), {path}));
 }
 
 bool htmlOnAPage(DocumentVellix& doc, PageHtmlManager* manager, const std::string& folder,

@@ -10,6 +10,7 @@
 #include "model/DrawStatus.h"
 #include "model/InspectorServices.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/String.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
@@ -144,6 +145,7 @@ bool Image::initWithFile(const std::string& path, std::string* error) {
     if (!checkImage(picture.get(), error)) return false;
     image_ = picture;
     setUp();
+    takeFileKindFromPicture();
     finishedWithInit();
     return true;
 }
@@ -154,6 +156,7 @@ bool Image::initWithData(const kit::Bytes& data, std::string* error) {
     if (!picture->initWithData(data, error) || !checkImage(picture.get(), error)) return false;
     image_ = picture;
     setUp();
+    takeFileKindFromPicture();
     finishedWithInit();
     return true;
 }
@@ -164,6 +167,7 @@ bool Image::initWithPasteboardData(const std::string& type, const kit::Bytes& da
     if (!picture->initWithPasteboardData(type, data, error) || !checkImage(picture.get(), error)) return false;
     image_ = picture;
     setUp();
+    takeFileKindFromPicture();
     finishedWithInit();
     return true;
 }
@@ -171,6 +175,7 @@ bool Image::initWithPasteboardData(const std::string& type, const kit::Bytes& da
 bool Image::initWithImage(const kit::Image* picture) {
     init();
     if (!doInitFromImage(picture)) return false;
+    takeFileKindFromPicture();
     finishedWithInit();
     return true;
 }
@@ -195,6 +200,7 @@ kit::Rect Image::resetImage(kit::Ref<RotImage> picture) {
     setBounds({x, y, nw, nh});
     const kit::Rect e1 = extendedBounds();
     setUp();
+    takeFileKindFromPicture();
     return kit::unionRect(e0, e1);
 }
 
@@ -212,9 +218,43 @@ kit::Rect Image::reinitWithPasteboardData(const std::string& type, const kit::By
 
 // ---- Description ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kFileKindKey = "ImageFileKind";
+
+// A kind as readers name it: a short word of capitals and digits.
+bool isFileKind(const std::string& kind) {
+    if (kind.empty() || kind.size() > 8) return false;
+    for (char c : kind)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string Image::fileKind() const {
+    if (!graphicDict_) return {};
+    auto* kind = kit::cast<kit::String>(graphicDict_->objectForKey(kFileKindKey));
+    return kind && isFileKind(kind->string()) ? kind->string() : std::string();
+}
+
+void Image::takeFileKindFromPicture() {
+    auto* bitmap = kit::cast<kit::BitmapImageRep>(bestRep());
+    const std::string kind = bitmap ? bitmap->fileKind() : std::string();
+    if (isFileKind(kind)) {
+        if (!graphicDict_) graphicDict_ = kit::Dictionary::dictionary();
+        graphicDict_->setObjectForKey(kit::String::stringWithString(kind), kFileKindKey);
+    } else if (graphicDict_) {
+        graphicDict_->removeObjectForKey(kFileKindKey);
+        if (graphicDict_->count() == 0) graphicDict_ = nullptr;
+    }
+}
+
 std::string Image::title() const {
     kit::ImageRep* rep = bestRep();
-    const char* kind = kit::cast<kit::EPSImageRep>(rep) ? "EPS Image" : kit::cast<kit::BitmapImageRep>(rep) ? "TIFF Image" : "Image";
+    std::string kind = kit::cast<kit::EPSImageRep>(rep) ? "EPS Image" : kit::cast<kit::BitmapImageRep>(rep) ? "TIFF Image" : "Image";
+    if (kit::cast<kit::BitmapImageRep>(rep))
+        if (std::string file = fileKind(); !file.empty()) kind = file + " Image";
     std::string t = kit::localized("tamberLib", kind);
     if (link_) return kit::localized("tamberLib", "Linked") + " " + t;
     return t;

@@ -58,7 +58,12 @@ public:
     kit::Rect reinitFromFile(const std::string& path, std::string* error = nullptr);
     kit::Rect reinitWithPasteboardData(const std::string& type, const kit::Bytes& data, std::string* error = nullptr);
 
+    // "JPEG Image", "PNG Image", ... by the file a bitmap was read from; "TIFF Image" for
+    // bitmaps of unknown origin, "EPS Image" for PostScript.
     std::string title() const override;
+    // The kind of file the bitmap came from ("JPEG"), kept in the extra settings so that it
+    // survives saving; empty when unknown.
+    std::string fileKind() const;
     InspectorPane* defaultInspector() const override;
     InspectorPane* firstInspector() const override;
     bool isOpaque() const override;
@@ -165,6 +170,8 @@ protected:
     std::string lastRepresentationClassName() const override;
     std::optional<BitmapDescription> screenBitmap() const override;
     bool showsAsItsOwnData() const;
+    // Records the kind of file the picture was just read from (or forgets it).
+    void takeFileKindFromPicture();
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
     // Pixels per point that a rendering for the context needs when that is not the zoom
     // (printers and PDF files); 0 where the zoomed rendering, pixel for pixel, serves.

@@ -18,7 +18,8 @@ namespace kit {
 
 KIT_DEFINE_ARCHIVABLE_CLASS(BitmapImageRep, ImageRep, 1)
 
-BitmapImageRep::BitmapImageRep(Ref<Bitmap> bitmap) : bitmap_(std::move(bitmap)) {
+BitmapImageRep::BitmapImageRep(Ref<Bitmap> bitmap, std::string fileKind)
+    : bitmap_(std::move(bitmap)), fileKind_(std::move(fileKind)) {
     if (bitmap_) size_ = Size{float(bitmap_->pixelsWide()), float(bitmap_->pixelsHigh())};
 }
 
@@ -440,12 +441,16 @@ Ref<Bitmap> BitmapImageRep::decodeGIF(const Bytes& data, std::string* error) {
 
 Ref<BitmapImageRep> BitmapImageRep::imageRepWithData(const Bytes& data, std::string* error) {
     Ref<Bitmap> bitmap;
+    std::string kind;
     if (isTIFF(data)) {
         bitmap = decodeTIFF(data, error);
+        kind = "TIFF";
     } else if (isJPEG(data)) {
         bitmap = decodeJPEG(data, error);
+        kind = "JPEG";
     } else if (isGIF(data)) {
         bitmap = decodeGIF(data, error);
+        kind = "GIF";
     } else {
         QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
         QBuffer buffer(&bytes);
@@ -457,6 +462,8 @@ Ref<BitmapImageRep> BitmapImageRep::imageRepWithData(const Bytes& data, std::str
             refuseSize(std::uint64_t(s.width()), std::uint64_t(s.height()), error);
             return nullptr;
         }
+        // Named before reading: the reader forgets the format once the picture is read.
+        kind = reader.format().toUpper().toStdString();
         QImage img = reader.read();
         if (img.isNull()) {
             if (error) *error = "not a picture that can be read (" + reader.errorString().toStdString() + ")";
@@ -465,7 +472,7 @@ Ref<BitmapImageRep> BitmapImageRep::imageRepWithData(const Bytes& data, std::str
         bitmap = make<Bitmap>(std::move(img));
     }
     if (!bitmap) return nullptr;
-    return make<BitmapImageRep>(std::move(bitmap));
+    return make<BitmapImageRep>(std::move(bitmap), std::move(kind));
 }
 
 Ref<BitmapImageRep> BitmapImageRep::imageRepWithContentsOfFile(const std::string& path, std::string* error) {

@@ -13,7 +13,7 @@ class BitmapImageRep : public ImageRep {
     KIT_CLASS(BitmapImageRep)
 public:
     BitmapImageRep() = default;
-    explicit BitmapImageRep(Ref<Bitmap> bitmap);
+    explicit BitmapImageRep(Ref<Bitmap> bitmap, std::string fileKind = {});
 
     // Decodes the first picture of the bytes; null with *error set when they are not a
     // picture that can be read or its size is impossible.
@@ -28,6 +28,9 @@ public:
     static bool isGIF(const Bytes& data);
 
     Bitmap* bitmap() const { return bitmap_.get(); }
+    // The kind of file the picture was decoded from ("TIFF", "JPEG", "GIF", "PNG", ...);
+    // empty when it was not read from one (drawn, or read back from an archive).
+    const std::string& fileKind() const { return fileKind_; }
     int pixelsWide() const override { return bitmap_ ? bitmap_->pixelsWide() : 0; }
     int pixelsHigh() const override { return bitmap_ ? bitmap_->pixelsHigh() : 0; }
     bool hasAlpha() const override { return bitmap_ && bitmap_->hasAlpha(); }
@@ -39,6 +42,7 @@ public:
 
 private:
     Ref<Bitmap> bitmap_;
+    std::string fileKind_;
     mutable int opaque_ = -1;
 };
 

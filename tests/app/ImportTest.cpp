@@ -11,6 +11,7 @@
 #include "app/DefaultsTB.h"
 #include "app/DocumentVellix.h"
 #include "app/MainMenu.h"
+#include "export/ExportStartup.h"
 #include "model/Group.h"
 #include "model/Image.h"
 #include "model/Rectangle.h"
@@ -64,23 +65,29 @@ struct Import : testing::Test {
     }
 };
 
+// Pictures are named by the kind of their file, through the plain readers and through the
+// web export's JPEG and GIF readers alike.
 TEST_F(Import, EachKindOfFileBecomesItsGraphicAtTheCentreAsOneUndoStep) {
     struct Case {
         const char* file;
         const char* className;
+        const char* title;
         const char* copiedAs = nullptr;  // imported under this name
     } cases[] = {
-        {"tiff/rgb8-lzw.tif", "Image"},         {"tiff/bilevel-g4.tif", "Image"},
-        {"jpeg/baseline.jpg", "Image"},         {"jpeg/cmyk.jpg", "Image"},
-        {"gif/plain.gif", "Image"},             {"gif/transparent.gif", "Image"},
-        {"eps/inkscape-shapes.eps", "Image"},   // no block of ours: a picture
-        {"rtf/letter.rtf", "TextGraphic"},      {"rtf/styled-pandoc.rtf", "TextGraphic"},
+        {"tiff/rgb8-lzw.tif", "Image", "TIFF Image"},         {"tiff/bilevel-g4.tif", "Image", "TIFF Image"},
+        {"jpeg/baseline.jpg", "Image", "JPEG Image"},         {"jpeg/cmyk.jpg", "Image", "JPEG Image"},
+        {"gif/plain.gif", "Image", "GIF Image"},              {"gif/transparent.gif", "Image", "GIF Image"},
+        {"eps/inkscape-shapes.eps", "Image", "EPS Image"},    // no block of ours: a picture
+        {"rtf/letter.rtf", "TextGraphic", nullptr},            {"rtf/styled-pandoc.rtf", "TextGraphic", nullptr},
         // Extensions in capitals.
-        {"jpeg/baseline.jpg", "Image", "PHOTO.JPG"}, {"eps/inkscape-shapes.eps", "Image", "UPPER.EPS"},
+        {"jpeg/baseline.jpg", "Image", "JPEG Image", "PHOTO.JPG"},
+        {"eps/inkscape-shapes.eps", "Image", "EPS Image", "UPPER.EPS"},
     };
     QTemporaryDir copies;
+    for (const bool withExport : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.copiedAs ? c.copiedAs : c.file);
+        SCOPED_TRACE(std::string(c.copiedAs ? c.copiedAs : c.file) + (withExport ? " (export readers)" : ""));
+        kit::Ref<kit::Object> session = withExport ? registerExport() : nullptr;
         std::string path = corpus + c.file;
         if (c.copiedAs) {
             const std::string copy = copies.filePath(c.copiedAs).toStdString();
@@ -91,6 +98,7 @@ TEST_F(Import, EachKindOfFileBecomesItsGraphicAtTheCentreAsOneUndoStep) {
         ASSERT_EQ(graphics().size(), 1u);
         Graphic* g = graphics().front().get();
         EXPECT_EQ(g->className(), c.className);
+        if (c.title) EXPECT_EQ(g->title(), c.title);
         EXPECT_GT(g->bounds().size.width, 0);
         // Centred there, unless moving it onto the page took it away a little.
         EXPECT_TRUE(kit::pointInRect(centre(), g->bounds()));

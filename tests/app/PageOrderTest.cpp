@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "DocumentWindowFixture.h"
+#include "app/PageNumText.h"
 #include "app/PageOrder.h"
 #include "model/Rectangle.h"
 #include "panels/Nifty2DMatrix.h"
@@ -58,6 +59,26 @@ struct PageOrderPanel : testing_support::DocumentWindowFixture {
     }
     std::vector<kit::Ref<GraphicViewVellix>> original;
 };
+
+// The panel's pictures of pages not shown carry each page's own number, before and after
+// a reorder.
+TEST_F(PageOrderPanel, ThumbnailsShowEachPagesOwnNumber) {
+    pages(3);
+    doc->insertPageNum();
+    auto numbersInThumbnails = [&] {
+        std::vector<std::string> out;
+        for (auto& page : doc->pageList()) {
+            EXPECT_FALSE(PageOrder::getImageFromView(page.get()).isNull());
+            out.push_back(DocumentVellix::pageMarkerFor(page.get())->string());
+        }
+        return out;
+    };
+    const std::vector<std::string> inOrder = {"1", "2", "3"};
+    EXPECT_EQ(numbersInThumbnails(), inOrder);
+    runWith(0, 2, true, true);
+    ASSERT_EQ(order(), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(numbersInThumbnails(), inOrder);
+}
 
 TEST_F(PageOrderPanel, SevenPagesFillThreeRowsWithTwoFillers) {
     pages(7);

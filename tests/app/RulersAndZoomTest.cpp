@@ -433,9 +433,14 @@ TEST_F(PageStrip, TheNameFieldFollowsTheSelection) {
     canvas->deselectAll(nullptr);
     canvas->updateInspector();
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
-    // Select All and Delete update what shows the selection by themselves.
+    // Select All, Deselect All from the menu and Delete update what shows the selection
+    // by themselves.
     canvas->selectAll(nullptr);
     EXPECT_EQ(strip()->graphicNameField()->text().toStdString(), r->graphicName());
+    doc->window()->makeKeyAndOrderFront();
+    ASSERT_TRUE(kit::Application::shared().sendAction("deselectAll:", nullptr, nullptr));
+    EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
+    canvas->selectAll(nullptr);
     canvas->delete_(nullptr);
     EXPECT_EQ(strip()->graphicNameField()->text(), "Nothing Selected");
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,6 +16,9 @@
 #include <set>
 
 #include "app/DocumentVellix.h"
+#include "app/ZoomMultiPageAccessory.h"
+#include "canvas/TiledScrollView.h"
+#include "canvas/CanvasInspector.h"
 #include "canvas/PageHtmlManager.h"
 #include "export/ExportStartup.h"
 #include "export/HTMLExportAccessory.h"
@@ -489,6 +493,55 @@ TEST_F(WebExport, TheCommandAsksThenExportsTheChosenType) {
     kit::setFilePanelHook(nullptr);
     EXPECT_EQ(titles, std::vector<std::string>{"Graphics Overlap!"});
     EXPECT_EQ(panels.size(), 1u);
+}
+
+// The export clears the pages' selection for their pictures: the window's name field says
+// so afterwards. A site no program opens is named in an alert.
+TEST_F(WebExport, AfterTheCommandTheWindowShowsNoSelectionAndAnUnopenedSiteIsNamed) {
+    pages(2);
+    TBWriteDefaultIntValue("HTMLStyle", 2);
+    TBWriteDefaultBoolValue("HTMLSaveBeforeOutput", false);
+    auto* strip = dynamic_cast<ZoomMultiPageAccessory*>(doc->scrollView()->zoomAccessory());
+    ASSERT_TRUE(strip);
+    auto* page = dynamic_cast<GraphicViewVellix*>(doc->canvas());
+    ASSERT_TRUE(page);
+    Graphic* g = page->graphics().front().get();
+    page->selectGraphic(g);
+    page->updateInspector();
+    ASSERT_EQ(strip->graphicNameField()->text().toStdString(), g->graphicName());
+    kit::setFilePanelHook([&](const kit::FilePanelRequest&) { return std::vector<std::string>{folder}; });
+    kit::setOpenerHook([this](const std::vector<std::string>& args) {
+        opened.push_back(args.back());
+        return false;
+    });
+    struct : CanvasInspector {
+        void loadInspectorsIn(const std::deque<kit::Ref<Graphic>>& selection, GraphicView*) override {
+            selected = selection.size();
+        }
+        void loadViewInspectorForView(GraphicView* view) override { pagePane = view; }
+        std::size_t selected = 0;
+        GraphicView* pagePane = nullptr;
+    } inspector;
+    CanvasInspector::setShared(&inspector);
+    QString shownAtTheAlert;
+    kit::setAlertHook([&](const kit::AlertRequest& r) {
+        alerts.push_back(r.message);
+        shownAtTheAlert = strip->graphicNameField()->text();
+        return int(kit::AlertDefaultReturn);
+    });
+    inspector.selected = 1;
+    doc->window()->tryToPerform("saveHTML:", nullptr);
+    CanvasInspector::setShared(nullptr);
+    kit::setFilePanelHook(nullptr);
+    kit::UserDefaults::standardUserDefaults().removeObjectForKey("HTMLSaveBeforeOutput");
+    EXPECT_EQ(inspector.selected, 0u);
+    EXPECT_EQ(inspector.pagePane, page);
+    EXPECT_FALSE(g->isSelected());
+    EXPECT_EQ(strip->graphicNameField()->text(), "Nothing Selected");
+    ASSERT_EQ(opened, std::vector<std::string>{folder + "/TOC.html"});
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(folder + "/TOC.html could not be opened"), std::string::npos) << alerts[0];
+    EXPECT_EQ(shownAtTheAlert, "Nothing Selected");
 }
 
 TEST_F(WebExport, TheAccessoryOffersTheTypesThePagesAllow) {

@@ -12,6 +12,7 @@
 #include "model/Image.h"
 #include "model/PSGraphic.h"
 #include "model/Rectangle.h"
+#include "platform/foundation/String.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/EPSImageRep.h"
 #include "platform/graphics/PSWriter.h"
@@ -66,10 +67,13 @@ TEST_F(ImageTest, PicturesFromFilesAndData) {
         kit::Size size;
         const char* title;
     };
+    const std::string png = ::testing::TempDir() + "picture.png";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(png), "PNG"));
     const Case cases[] = {
         {corpus("tiff/rgb8-lzw.tif"), {160, 120}, "TIFF Image"},
-        {corpus("jpeg/progressive.jpg"), {160, 120}, "TIFF Image"},
-        {corpus("gif/transparent.gif"), {160, 120}, "TIFF Image"},
+        {corpus("jpeg/progressive.jpg"), {160, 120}, "JPEG Image"},
+        {corpus("gif/transparent.gif"), {160, 120}, "GIF Image"},
+        {png, {40, 30}, "PNG Image"},
         {corpus("eps/gs-eps2write.eps"), {0, 0}, "EPS Image"},
     };
     for (const Case& c : cases) {
@@ -372,6 +376,41 @@ TEST_F(ImageTest, ArchivesOfEveryVersion) {
         EXPECT_FLOAT_EQ(back->rotation(), 15);
         ASSERT_TRUE(back->dataForEPS());
         EXPECT_EQ(*back->dataForEPS(), *image->dataForEPS());
+    }
+}
+
+// The kind of file a picture came from outlives saving, copying and reading back, also
+// through archives that do not carry it; a replaced picture brings its own kind.
+TEST_F(ImageTest, APictureKeepsTheKindOfItsFile) {
+    kit::Ref<Image> jpeg = kit::make<Image>();
+    std::string error;
+    ASSERT_TRUE(jpeg->initWithFile(corpus("jpeg/progressive.jpg"), &error)) << error;
+    EXPECT_EQ(jpeg->graphicName(), "JPEG Image_" + std::to_string(jpeg->identifier()));
+    auto readBack = [](const Graphic* g) {
+        kit::Ref<kit::Object> object = kit::Unarchiver::unarchiveObjectWithData(kit::Archiver::archivedDataWithRootObject(g));
+        return kit::Ref<Image>(kit::cast<Image>(object.get()));
+    };
+    kit::Ref<Image> saved = readBack(jpeg.get());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->title(), "JPEG Image");
+    EXPECT_EQ(kit::cast<Image>(saved->deepCopy().get())->title(), "JPEG Image");
+    // Saved before kinds were kept: named as before.
+    kit::Ref<Image> older = kit::cast<Image>(jpeg->deepCopy().get());
+    older->graphicDict()->removeObjectForKey("ImageFileKind");
+    older = readBack(older.get());
+    ASSERT_TRUE(older && older->image());
+    EXPECT_EQ(older->title(), "TIFF Image");
+    // A link update from a GIF names the picture anew; from PostScript the kind goes.
+    EXPECT_FALSE(saved->reinitFromFile(corpus("gif/transparent.gif"), &error).isEmpty()) << error;
+    EXPECT_EQ(saved->title(), "GIF Image");
+    EXPECT_FALSE(saved->reinitFromFile(corpus("eps/gs-eps2write.eps"), &error).isEmpty()) << error;
+    EXPECT_EQ(saved->title(), "EPS Image");
+    EXPECT_EQ(saved->fileKind(), "");
+    // A kind a document cannot honestly hold is not shown.
+    for (const char* bad : {"", "jpeg", "JPEG/../x", "VERYLONGKIND", "JP G"}) {
+        SCOPED_TRACE(bad);
+        jpeg->graphicDict()->setObjectForKey(kit::String::stringWithString(bad), "ImageFileKind");
+        EXPECT_EQ(readBack(jpeg.get())->title(), "TIFF Image");
     }
 }
 
