@@ -77,9 +77,13 @@ private:
 };
 
 struct Entry {
+    Entry(Graphic* g, const kit::Rect& e, bool any, bool late)
+        : graphic(g), extent(e), anyThread(any), readyLate(late) {}
     Graphic* graphic;
     kit::Rect extent;
     bool anyThread;  // else drawn by the main thread into the band, the band waiting
+    bool readyLate;  // readied by the first band that draws it
+    std::once_flag readied;
 };
 
 }  // namespace
@@ -98,14 +102,14 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
     if (n < 2) return false;
 
-    // The graphics' own caches readied on this thread.
-    std::vector<Entry> list;
-    list.reserve(graphics.size());
+    // The graphics' own caches readied on this thread, or by the bands.
+    std::deque<Entry> list;
     std::size_t mainOnly = 0;
     for (Graphic* g : graphics) {
         const kit::Rect e = g->extendedBounds();
         if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
-        list.push_back({g, e, g->prepareToDrawOnThreads()});
+        const bool late = g->readiesOnBandThread();
+        list.emplace_back(g, e, late || g->prepareToDrawOnThreads(), late);
         mainOnly += !list.back().anyThread;
     }
     // Each graphic handed to the main thread stops its band a while: with many, one go is
@@ -127,7 +131,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         std::unique_ptr<QImage> image;
         std::unique_ptr<kit::PainterContext> ctx;
         kit::Rect cull;
-        std::vector<const Entry*> entries;  // the graphics that cross the band
+        std::vector<Entry*> entries;  // the graphics that cross the band
         std::exception_ptr fault;
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
     };
@@ -147,7 +151,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     }
     // Each graphic handed to the bands it crosses, once for the frame, in page order. The
     // bands run down the page, so their culling areas' lower edges fall from band to band.
-    for (const Entry& e : list) {
+    for (Entry& e : list) {
         auto first = std::partition_point(bands.begin(), bands.end(),
                                           [&e](const Band& b) { return b.cull.minY() > e.extent.maxY(); });
         for (auto b = first; b != bands.end() && b->cull.maxY() >= e.extent.minY(); ++b)
@@ -167,8 +171,9 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
             // Once for the band, not again for each graphic's saved state.
             b.ctx->clipNow();
-            for (const Entry* e : b.entries) {
+            for (Entry* e : b.entries) {
                 if (e->anyThread) {
+                    if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
                     e->graphic->draw(b.cull);
                     continue;
                 }

@@ -394,6 +394,11 @@ public:
     // then run on any thread beside other graphics' draws (it touches nothing shared, no
     // font). Graphics that answer NO are drawn by the main thread.
     virtual bool prepareToDrawOnThreads() { return false; }
+    // Whether the graphic's own caches may be readied on a band thread instead, by
+    // readyOnBandThread, once for the redraw by whichever band reaches the graphic first
+    // (the other bands wait for it); it then draws on any thread as above.
+    virtual bool readiesOnBandThread() const { return false; }
+    virtual void readyOnBandThread() {}
     void* freeCache(void* ignored) { (void)ignored; freeCache(); return nullptr; }
     virtual bool isCacheable() const { return true; }
     virtual void setCacheable(bool flag) { (void)flag; }

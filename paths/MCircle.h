@@ -16,6 +16,9 @@ public:
     void drawPathAndStroke() override;
     void drawResizing() override;
     bool prepareToDrawOnThreads() override { return readyOwnCache(); }
+    // Its image made on a band thread, unless a pattern fill draws the pattern's graphics
+    // (shared by every graphic filled with it) into it.
+    bool readiesOnBandThread() const override { return !usePattern(); }
     std::string title() const override;
 };
 

@@ -12,6 +12,9 @@ public:
     static void initialize();
     const kit::Class& plainGraphic() const override;
     bool prepareToDrawOnThreads() override { return readyOwnCache(); }
+    // Its image made on a band thread, unless a pattern fill draws the pattern's graphics
+    // (shared by every graphic filled with it) into it.
+    bool readiesOnBandThread() const override { return !usePattern(); }
     void drawPath() override;
     void drawPathAndFill() override;
     void drawPathAndStroke() override;

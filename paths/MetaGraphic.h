@@ -392,6 +392,7 @@ public:
     // Renders the offscreen image now when a screen draw would make it (so that later
     // draws only composite it); answers YES.
     bool readyOwnCache();
+    void readyOnBandThread() override { readyOwnCache(); }
     // Whether a screen draw now only composites the offscreen image: it is made, current
     // and of the size the zoom asks.
     bool ownCacheIsReady() const;
