@@ -30,13 +30,6 @@ bool isKindNamed(const Graphic* g, const char* name) {
     return g && c && g->isKindOfClass(*c);
 }
 
-// Makes the context current for its scope.
-struct CurrentContext {
-    explicit CurrentContext(kit::PSContext* ctx) : old_(kit::PSContext::current()) { kit::PSContext::setCurrent(ctx); }
-    ~CurrentContext() { kit::PSContext::setCurrent(old_); }
-    kit::PSContext* old_;
-};
-
 }  // namespace
 
 // ---- Images -----------------------------------------------------------------------------------
@@ -103,7 +96,7 @@ void GraphicView::cacheListIntoWithTransparentBackgroundTight(const GraphicList&
     if (transparent) image.fill(Qt::transparent);
     kit::PainterContext ctx(&image, 1.0, false, zoom_);
     {
-        CurrentContext focus(&ctx);
+        kit::ScopedContext focus(&ctx);
         ctx.setgray(1);
         if (background) ctx.setColor(background.get());
         ctx.setalpha(transparent ? 0 : 1);
@@ -127,7 +120,7 @@ void GraphicView::cacheGraphic(Graphic* graphic) {
     if (!cacheImage_.isNull()) {
         kit::PainterContext ctx(&cacheImage_, 1.0, true, zoom_);  // the page cache is screen output
         {
-            CurrentContext focus(&ctx);
+            kit::ScopedContext focus(&ctx);
             graphic->draw(kit::Rect());
         }
         ctx.end();

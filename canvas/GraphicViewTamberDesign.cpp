@@ -22,12 +22,6 @@ KIT_DEFINE_CLASS(CanvasHostView, kit::View, 0)
 
 namespace {
 
-struct CurrentContext {
-    explicit CurrentContext(kit::PSContext* ctx) : old_(kit::PSContext::current()) { kit::PSContext::setCurrent(ctx); }
-    ~CurrentContext() { kit::PSContext::setCurrent(old_); }
-    kit::PSContext* old_;
-};
-
 int unitsDefault() { return TBGetDefaultIntValue("RulerUnits"); }
 
 }  // namespace
@@ -198,7 +192,7 @@ bool GraphicViewTamberDesign::printsBackground() { return TBGetDefaultBoolValue(
 
 void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect& r, bool onScreen) {
     if (!ctx) return;
-    CurrentContext focus(ctx);
+    kit::ScopedContext focus(ctx);
     if (onScreen) drawScreenBackground(ctx, r);
     ctx->gsave();
     if (!onScreen && printsBackground()) drawBackgroundGraphicsAndFill(r, true);
@@ -207,7 +201,7 @@ void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect&
 }
 
 void GraphicViewTamberDesign::drawScreenBackground(kit::PSContext* ctx, const kit::Rect& r) {
-    CurrentContext focus(ctx);
+    kit::ScopedContext focus(ctx);
     {
         ctx->gsave();
         ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);

@@ -20,12 +20,6 @@ namespace pellum {
 
 namespace {
 
-struct FocusOn {
-    explicit FocusOn(kit::PSContext* ctx) : old_(kit::PSContext::current()) { kit::PSContext::setCurrent(ctx); }
-    ~FocusOn() { kit::PSContext::setCurrent(old_); }
-    kit::PSContext* old_;
-};
-
 std::string numbered(const std::string& base, const char* format, int number) {
     char tail[48];
     std::snprintf(tail, sizeof tail, format, number);
@@ -189,7 +183,7 @@ kit::Bytes Animator::dataForTIFF() {
 void Animator::cacheListInto(QImage& image) {
     kit::PainterContext ctx(&image, 1.0, false, 1.0);
     {
-        FocusOn focus(&ctx);
+        kit::ScopedContext focus(&ctx);
         if (useAlpha_) {
             ctx.setColor(kit::Color::clear().get());
             ctx.setalpha(0);
