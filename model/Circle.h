@@ -12,7 +12,7 @@ public:
     std::uint32_t cornerMask() const override { return 0xFFFFFFFFu; }
     float naturalAspectRatio() const override { return 1; }
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }
+    bool drawsOnAnyThread() const override { return true; }
     // Within the bounds (the outer bounds when turned) of an active, unlocked, visible oval.
     bool outerhit(const kit::Point* p) const;
     // Inside the oval.

@@ -393,7 +393,10 @@ public:
     // several threads: readies the graphic's own caches and answers whether draw(r) may
     // then run on any thread beside other graphics' draws (it touches nothing shared, no
     // font). Graphics that answer NO are drawn by the main thread.
-    virtual bool prepareToDrawOnThreads() { return false; }
+    virtual bool prepareToDrawOnThreads() { return drawsOnAnyThread(); }
+    // Whether draw(r) may run on any thread beside other graphics' draws as the graphic
+    // stands, with nothing readied first.
+    virtual bool drawsOnAnyThread() const { return false; }
     // Whether the graphic's own caches may be readied on a band thread instead, by
     // readyOnBandThread, once for the redraw by whichever band reaches the graphic first
     // (the other bands wait for it); it then draws on any thread as above.

@@ -11,6 +11,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/List.h"
 #include "platform/foundation/Localized.h"
+#include "platform/graphics/ImageRep.h"
 #include "platform/graphics/PSContext.h"
 #include "platform/graphics/Wraps.h"
 
@@ -306,6 +307,44 @@ kit::Rect Group::paintedRect() const {
     return painted;
 }
 
+bool Group::rescaleDue() const {
+    return (bounds_.size.width != lastRect_.size.width || bounds_.size.height != lastRect_.size.height) &&
+           lastRect_.size.width > 0 && lastRect_.size.height > 0;
+}
+
+void Group::rescaleToBounds() {
+    if (!rescaleDue()) return;
+    xscale_ = xscale_ * bounds_.size.width / lastRect_.size.width;
+    yscale_ = yscale_ * bounds_.size.height / lastRect_.size.height;
+    const kit::Point pair = {xscale_, yscale_};
+    for (const kit::Ref<Graphic>& m : components_) m->groupScaled(&pair);
+    recalcOuterBounds();
+}
+
+bool Group::makeCache(float z) {
+    freeGroupCache();
+    if (dontCache_) return false;
+    // The cache covers what the members paint, aligned to device pixels.
+    kit::Rect p = paintedRect();
+    const float x0 = std::floor(p.minX() * z) / z, y0 = std::floor(p.minY() * z) / z;
+    cacheRect_ = {x0, y0, p.maxX() - x0, p.maxY() - y0};
+    cache_ = kit::make<kit::Image>(
+        kit::Size{std::ceil(z * cacheRect_.size.width + 1), std::ceil(z * cacheRect_.size.height + 1)});
+    if (overSample()) prepareCache(cache_.get());
+    if (!cache_->lockFocus()) {
+        freeGroupCache();
+        return false;
+    }
+    kit::PSContext& c = kit::currentContext();
+    if (z != 1) c.scale(z, z);
+    c.translate(-cacheRect_.origin.x, -cacheRect_.origin.y);
+    doCTM(false);
+    drawCore();
+    invertTransforms(false);
+    cache_->unlockFocus();
+    return true;
+}
+
 bool Group::draw() {
     const float z = AppServices::shared().zoom();
     const float w = bounds_.size.width, h = bounds_.size.height;
@@ -327,45 +366,72 @@ bool Group::draw() {
         return true;
     }
     if (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum)) return drawLocked();
-    // Lazy rescale: the size changed since the last drawing.
-    if ((w != lastRect_.size.width || h != lastRect_.size.height) && lastRect_.size.width > 0 &&
-        lastRect_.size.height > 0) {
-        xscale_ = xscale_ * w / lastRect_.size.width;
-        yscale_ = yscale_ * h / lastRect_.size.height;
-        const kit::Point pair = {xscale_, yscale_};
-        for (const kit::Ref<Graphic>& m : components_) m->groupScaled(&pair);
-        recalcOuterBounds();
-    }
+    rescaleToBounds();
     const bool screen = ctx->isDrawingToScreen() && !isSavingTiff();
-    if (!(screen && cache_)) {
-        bool building = false;
-        if (screen && isCacheable()) {
-            freeGroupCache();
-            if (!dontCache_) {
-                // The cache covers what the members paint, aligned to device pixels.
-                kit::Rect p = paintedRect();
-                const float x0 = std::floor(p.minX() * z) / z, y0 = std::floor(p.minY() * z) / z;
-                cacheRect_ = {x0, y0, p.maxX() - x0, p.maxY() - y0};
-                cache_ = kit::make<kit::Image>(
-                    kit::Size{std::ceil(z * cacheRect_.size.width + 1), std::ceil(z * cacheRect_.size.height + 1)});
-                if (overSample()) prepareCache(cache_.get());
-                if (cache_->lockFocus()) {
-                    building = true;
-                    kit::PSContext& c = kit::currentContext();
-                    if (z != 1) c.scale(z, z);
-                    c.translate(-cacheRect_.origin.x, -cacheRect_.origin.y);
-                } else {
-                    freeGroupCache();
-                }
-            }
-        }
+    if (!(screen && cache_) && !(screen && isCacheable() && makeCache(z))) {
         doCTM(false);
         drawCore();
         invertTransforms(false);
-        if (building) cache_->unlockFocus();
     }
     if (screen && cache_) cache_->compositeToPoint(cacheRect_.origin);
-    lastRect_ = bounds_;
+    // Written only when it changes: bands that composite the group read it.
+    if (!(lastRect_ == bounds_)) lastRect_ = bounds_;
+    return true;
+}
+
+// ---- Drawing in bands ------------------------------------------------------------------------------
+
+namespace {
+
+// Subclasses draw in their own ways; only plain groups draw in bands.
+bool isPlainGroup(const Graphic* g) { return g && g->isa() == &Group::classObject(); }
+
+}  // namespace
+
+bool Group::membersDrawOffMainThread() const {
+    for (const kit::Ref<Graphic>& m : components_) {
+        if (isPlainGroup(m.get())) {
+            if (!static_cast<const Group*>(m.get())->membersDrawOffMainThread()) return false;
+        } else if (!m->drawsOnAnyThread() && !m->readiesOnBandThread()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Group::cacheDue() const {
+    const float z = AppServices::shared().zoom();
+    if (cache_ || !isCacheable() || isSavingTiff() || DrawStatus == 1) return false;
+    if (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum)) return false;
+    return z * bounds_.size.width >= 1 && z * bounds_.size.height >= 1;
+}
+
+bool Group::readiesOnBandThread() const {
+    if (!isPlainGroup(this) || !(cacheDue() || rescaleDue()) || !membersDrawOffMainThread()) return false;
+    if (DrawStatus == 1 || (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum))) return false;
+    // A cache that cannot be made leaves the bands to draw the members themselves.
+    const float z = AppServices::shared().zoom();
+    const kit::Rect p = paintedRect();
+    const double w = std::ceil(z * p.size.width + 2), h = std::ceil(z * p.size.height + 2);
+    return isCacheable() && !isSavingTiff() && w >= 1 && h >= 1 && w <= kit::kMaxImageSide &&
+           h <= kit::kMaxImageSide && kit::isAcceptableImageSize(std::uint64_t(w), std::uint64_t(h));
+}
+
+void Group::readyOnBandThread() {
+    rescaleToBounds();
+    if (!cache_) makeCache(AppServices::shared().zoom());
+    if (!(lastRect_ == bounds_)) lastRect_ = bounds_;
+}
+
+bool Group::drawsOnAnyThread() const {
+    if (!isPlainGroup(this) || rescaleDue()) return false;
+    if (DrawStatus == 1) return true;
+    const bool minimal = isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum);
+    if (!minimal && !isSavingTiff() && cache_) return true;
+    if (!minimal && cacheDue()) return false;
+    // Drawn from the members by every band that meets the group.
+    for (const kit::Ref<Graphic>& m : components_)
+        if (!m->drawsOnAnyThread()) return false;
     return true;
 }
 

@@ -53,6 +53,11 @@ public:
     void drawPath() override;
     void drawPathAndStroke() override { drawPath(); }
     bool isCacheable() const override { return !dontCache_ && !hasTextGraphic_; }
+    // In bands: a group that makes its cache makes it on the first band that meets it;
+    // one with its cache composites it from any band.
+    bool drawsOnAnyThread() const override;
+    bool readiesOnBandThread() const override;
+    void readyOnBandThread() override;
     void setCacheable(bool flag) override;
     void freeCache() override;
     // Passed on to every member.
@@ -129,6 +134,15 @@ public:
 
 protected:
     void freeGroupCache() { cache_ = nullptr; }
+    // The lazy rescale draw makes when the size changed since the last drawing.
+    bool rescaleDue() const;
+    void rescaleToBounds();
+    // Whether a screen draw now makes the cache.
+    bool cacheDue() const;
+    // Makes the cache and draws the members into it; NO when none can be made.
+    bool makeCache(float zoom);
+    // Whether the members may be drawn into the cache on a band thread.
+    bool membersDrawOffMainThread() const;
     // The zoom and the cache settings in force for new and ungrouped graphics.
     static bool cachingAllowed();
 

@@ -23,7 +23,7 @@ namespace pellum {
 
 KIT_DEFINE_ARCHIVABLE_CLASS(Image, Graphic, 420)
 
-bool Image::useOverSample = false;
+std::atomic<bool> Image::useOverSample{false};
 
 namespace {
 
@@ -527,7 +527,8 @@ bool Image::draw() {
 void Image::doCTM() {
     const float z = renderScale_ > 0 ? renderScale_ : AppServices::shared().zoom();
     useOverSample = overSample();
-    kit::EPSImageRep::setAntialias(useOverSample && canDoEPSAntialias());
+    // Only PostScript renderings read it; bitmaps render on band threads beside them.
+    if (!kit::cast<kit::BitmapImageRep>(bestRep())) kit::EPSImageRep::setAntialias(useOverSample && canDoEPSAntialias());
     kit::PSContext& ctx = kit::currentContext();
     float m[6];
     if (upright()) {
@@ -548,12 +549,42 @@ void Image::doCTM() {
     ctx.concat(matrixOf(m3));
 }
 
-void Image::updateSize() {
-    if (!image_) return;
+kit::Size Image::shownSize() const {
     const float z = AppServices::shared().zoom();
     const kit::Rect& r = upright() ? bounds_ : outerBounds_;
-    const kit::Size target = {std::ceil(z * r.size.width), std::ceil(z * r.size.height)};
+    return {std::ceil(z * r.size.width), std::ceil(z * r.size.height)};
+}
+
+void Image::updateSize() {
+    if (!image_) return;
+    const kit::Size target = shownSize();
     if (image_->size().width != target.width || image_->size().height != target.height) image_->setSize(target);
+}
+
+// ---- Drawing in bands ----------------------------------------------------------------------------------------------
+
+bool Image::drawsOffMainThread() const {
+    // Subclasses draw in their own ways.
+    if (isa() != &Image::classObject() || !image_ || link_ || amLinkButton_ || (iFlags_ & IFlags::dontCache))
+        return false;
+    auto* bitmap = kit::cast<kit::BitmapImageRep>(bestRep());
+    if (!bitmap || bitmap->pixelsWide() < 1 || bitmap->pixelsHigh() < 1) return false;
+    const kit::Size s = shownSize();
+    return s.width >= 1 && s.height >= 1 && s.width <= kit::kMaxImageSide && s.height <= kit::kMaxImageSide;
+}
+
+bool Image::drawsOnAnyThread() const {
+    if (DrawStatus == 1) return isa() == &Image::classObject();
+    if (!drawsOffMainThread() || !image_->hasRendering()) return false;
+    const kit::Size s = shownSize();
+    return image_->size().width == s.width && image_->size().height == s.height;
+}
+
+bool Image::readiesOnBandThread() const { return DrawStatus != 1 && drawsOffMainThread() && !drawsOnAnyThread(); }
+
+void Image::readyOnBandThread() {
+    updateSize();
+    image_->rendering();
 }
 
 void Image::resetZoom() {

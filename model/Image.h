@@ -5,6 +5,8 @@
 // transformations applied inside it.
 #pragma once
 
+#include <atomic>
+
 #include "model/Graphic.h"
 #include "model/ImageAttributes.h"
 #include "model/CanvasServices.h"
@@ -31,7 +33,7 @@ public:
 
     // Set when an image is read from a file and to an image's oversampling when it sets up
     // the drawing of its picture; EPS renderings are anti-aliased while it is on.
-    static bool useOverSample;
+    static std::atomic<bool> useOverSample;
 
     Graphic* init() override;
     Image* initEmpty();
@@ -122,6 +124,11 @@ public:
     void changeOverSample(bool flag) override;
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !(iFlags_ & IFlags::dontCache); }
+    // In bands: a bitmap picture is rendered at its shown size by the first band that
+    // meets it, then composited by any band.
+    bool drawsOnAnyThread() const override;
+    bool readiesOnBandThread() const override;
+    void readyOnBandThread() override;
 
     // Export.
     bool canEmitEPS() const override;
@@ -173,6 +180,11 @@ protected:
     // Records the kind of file the picture was just read from (or forgets it).
     void takeFileKindFromPicture();
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
+    // The size of the rendering shown at the zoom.
+    kit::Size shownSize() const;
+    // A bitmap picture drawn on screen as it stands: no link, no rendering dropped after
+    // each draw.
+    bool drawsOffMainThread() const;
     // Pixels per point that a rendering for the context needs when that is not the zoom
     // (printers and PDF files); 0 where the zoomed rendering, pixel for pixel, serves.
     static float deviceRenderScale(const kit::PSContext& ctx, float zoom);

@@ -18,7 +18,7 @@ public:
     void constrainCornerToAspectRatio(int code, float ratio) override;
     std::uint32_t cornerMask() const override;
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }
+    bool drawsOnAnyThread() const override { return true; }
     bool hit(kit::Point p) const override;
     // The direction in degrees in which a head at that knob points.
     virtual float arrowAngle(int knob) const;

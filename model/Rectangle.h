@@ -11,7 +11,7 @@ public:
     using Graphic::draw;
     float naturalAspectRatio() const override { return 1; }
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }
+    bool drawsOnAnyThread() const override { return true; }
 };
 
 // The gray level in which a filled and framed shape strokes its outline: the white

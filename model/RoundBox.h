@@ -15,7 +15,7 @@ public:
     float radius() const override { return radius_; }
     float naturalAspectRatio() const override { return 1; }
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }
+    bool drawsOnAnyThread() const override { return true; }
     // The corner radius drawn: the percentage of the shorter side, at most half of it.
     float cornerRadius() const;
     void encodeWithCoder(kit::Archiver& coder) const override;

@@ -79,7 +79,7 @@ public:
     // ---- Drawing ------------------------------------------------------------------------------
     using MetaGraphic::draw;
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }  // draws straight, no own image
+    bool drawsOnAnyThread() const override { return true; }  // draws straight, no own image
     void getReadyToDisplay() override { getCopyRect(); }
     void recalcOuterBounds() override { outerBounds_ = bounds_; }
     void drawResizing() override { drawWhileCreating(); }

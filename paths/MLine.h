@@ -29,7 +29,7 @@ public:
     // ---- Drawing ------------------------------------------------------------------------
     using MetaGraphic::draw;
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }  // draws straight, no own image
+    bool drawsOnAnyThread() const override { return true; }  // draws straight, no own image
     void doTransforms(float n = 0) override;
     void inverseTransforms(float n = 0) override;
     virtual float arrowAngle(int knob) const;

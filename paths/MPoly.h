@@ -144,7 +144,7 @@ public:
     // ---- Drawing ---------------------------------------------------------------------------------
     bool draw(const kit::Rect& r) override;
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return true; }  // draws straight, no own image
+    bool drawsOnAnyThread() const override { return true; }  // draws straight, no own image
     void emitPS() override;
     void getCopyRect() override;
     kit::Rect extendedBounds() const override;

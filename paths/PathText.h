@@ -29,7 +29,7 @@ public:
 
     bool draw() override;
     // Glyphs come from the font engine, which belongs to the main thread.
-    bool prepareToDrawOnThreads() override { return false; }
+    bool drawsOnAnyThread() const override { return false; }
     void getCopyRect() override;
     std::string title() const override;
     bool isValid() override { return true; }

@@ -44,7 +44,7 @@ public:
     void readInByView(GraphicCanvas* view) override { gv_ = view; }
     using Rectangle::draw;
     bool draw() override;
-    bool prepareToDrawOnThreads() override { return false; }
+    bool drawsOnAnyThread() const override { return false; }
     std::uint32_t cornerMask() const override { return 0x8000; }
     bool hit(kit::Point p) const override;
     void setRotation(float degrees) override;

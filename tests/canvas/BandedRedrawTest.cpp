@@ -1,6 +1,7 @@
 // The page cache rendered in bands on worker threads matches the page drawn in one go:
-// plain shapes, paths with every effect and effect shapes with their own images, at zoom
-// 1 and 2, for the whole page and for a part of it; texts among them too.
+// plain shapes, paths with every effect, effect shapes with their own images, and groups
+// of shapes and pictures, at zoom 1 and 2, for the whole page and for a part of it; texts
+// among them too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,11 +13,15 @@
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
 #include "model/Circle.h"
+#include "model/Group.h"
+#include "model/Image.h"
 #include "model/DefaultsAccess.h"
 #include "model/Line.h"
 #include "model/Rectangle.h"
+#include "model/RoundBox.h"
 #include "model/TextGraphic.h"
 #include "panels/Pattern.h"
+#include "paths/Arc.h"
 #include "paths/MRectangle.h"
 #include "paths/MPolyBez.h"
 #include "paths/PathText.h"
@@ -25,6 +30,7 @@
 #include "paths/MCircle.h"
 #include "paths/MPolyLine.h"
 #include "platform/appkit/Window.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PainterContext.h"
@@ -117,15 +123,24 @@ struct BandedRedraw : testing::Test {
                     continue;
                 }
                 case 4: {
-                    auto c = Graphic::newGraphic<MCircle>();
-                    c->setBounds({x, y, w, h});
-                    c->changeUseShadow(true);
-                    c->getReadyToDisplay();
-                    add(c);
+                    // Effect shapes, with images of their own made on the band threads.
+                    kit::Ref<MetaGraphic> m;
+                    if ((i / 6) % 2) m = Graphic::newGraphic<MCircle>();
+                    else m = Graphic::newGraphic<MRectangle>();
+                    m->setBounds({x, y, w, h});
+                    m->setDrawRect(m->bounds());
+                    m->changeUseShadow(true);
+                    if (i % 4 == 0) m->changeUseFill(true);
+                    m->getReadyToDisplay();
+                    add(m);
                     continue;
                 }
                 default: {
-                    if (textEvery == 0 || i % textEvery != 5) continue;
+                    if (textEvery == 0) {
+                        addOtherKind(i / 6, x, y, w, h);
+                        continue;
+                    }
+                    if (i % textEvery != 5) continue;
                     if (!onlyRichTexts && (i / textEvery) % 2) {
                         // Text along a path: a path class that draws glyphs.
                         auto v = Graphic::newGraphic<VXGraphic>();
@@ -160,8 +175,82 @@ struct BandedRedraw : testing::Test {
         manager.enableChanges();
     }
 
-    // The page drawn in one go into an image of the cache's size.
+    // The other kinds drawn in bands: rounded boxes, polylines, arcs, and groups (some
+    // turned) holding shapes and pictures.
+    void addOtherKind(int k, float x, float y, float w, float h) {
+        static const float kWide = 2;
+        switch (k % 4) {
+            case 0: {
+                auto r = Graphic::newGraphic<RoundBox>();
+                r->setBounds({x, y, w, h});
+                r->setFill(2);
+                r->setLineWidth(&kWide);
+                r->setFillColor(kit::Color::colorWithCalibratedRGB(0.2f, 0.6f, 0.3f, 1).get());
+                add(r);
+                return;
+            }
+            case 1: {
+                const float pts[8] = {0, 0, 30, 20, 50, -10, 70, 25};
+                auto p = Graphic::newGraphic<MPolyLine>();
+                p->setTranslation({x, y});
+                p->setLengthPointsOps(3, pts, nullptr);
+                p->updateAllRects();
+                add(p);
+                return;
+            }
+            case 2: {
+                auto a = Graphic::newGraphic<Arc>();
+                a->revertToDefaultMatrix();
+                a->updateRadiusCenter(w / 2, x + w / 2, y + h / 2);
+                a->setStartAngle(20);
+                a->setEndAngle(250);
+                a->setLineWidth(&kWide);
+                add(a);
+                return;
+            }
+            default: {
+                std::vector<kit::Ref<Graphic>> members;
+                kit::Rect box;
+                for (int m = 0; m < 4; ++m) {
+                    kit::Ref<Graphic> g;
+                    if (m == 0) {
+                        auto image = kit::make<Image>();
+                        image->initWithImage(picture().get());
+                        g = image;
+                    } else if (m % 2) {
+                        g = Graphic::newGraphic<Rectangle>();
+                        g->setFill(1);
+                    } else {
+                        g = Graphic::newGraphic<Circle>();
+                    }
+                    g->setBounds({x + 7 * m, y + 5 * m, 10 + w / 3, 8 + h / 3});
+                    g->setFillColor(kit::Color::colorWithCalibratedRGB(0.9f, 0.3f, 0.1f * m, 1).get());
+                    g->deselect();
+                    box = kit::unionRect(box, g->bounds());
+                    members.push_back(g);
+                }
+                auto group = kit::make<Group>();
+                group->initListBounds(members, box);
+                if (k % 8 == 3) group->setRotation(30);
+                add(group);
+            }
+        }
+    }
+
+    // A small picture of distinct pixels, so that a shifted or rescaled copy shows.
+    static kit::Ref<kit::Image> picture() {
+        QImage img(24, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) img.setPixel(x, y, qRgb(x * 10, y * 15, (x * y) % 256));
+        kit::Ref<kit::Image> picture = kit::make<kit::Image>();
+        picture->addRepresentation(kit::make<kit::BitmapImageRep>(kit::make<kit::Bitmap>(img)));
+        return picture;
+    }
+
+    // The page drawn in one go into an image of the cache's size, with nothing kept from
+    // the banded drawing.
     QImage oneGo() {
+        for (const auto& g : canvas->glist()) g->freeCache();
         const QImage& cache = canvas->cacheImage();
         QImage image(cache.size(), cache.format());
         image.fill(Qt::white);
@@ -195,6 +284,9 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
         canvas->cache(canvas->bounds());
+        // Drawn in bands with nothing kept, as on opening or zooming.
+        for (const auto& g : canvas->glist()) g->freeCache();
+        ASSERT_TRUE(canvas->drawPageInBands(canvas->bounds())) << "zoom " << zoom;
         const QImage banded = canvas->cacheImage().copy();
         const QImage whole = oneGo();
         ASSERT_EQ(banded.size(), whole.size());
