@@ -393,7 +393,9 @@ bool Group::membersDrawOffMainThread() const {
         if (isPlainGroup(m.get())) {
             if (!static_cast<const Group*>(m.get())->membersDrawOffMainThread()) return false;
         } else if (!m->drawsOnAnyThread() && !m->readiesOnBandThread()) {
-            return false;
+            // Members drawn alone into the cache, one thread at a time.
+            auto* image = kit::cast<Image>(m.get());
+            if (!image || !image->drawsOffMainThread()) return false;
         }
     }
     return true;

@@ -565,22 +565,25 @@ void Image::updateSize() {
 
 bool Image::drawsOffMainThread() const {
     // Subclasses draw in their own ways.
-    if (isa() != &Image::classObject() || !image_ || link_ || amLinkButton_ || (iFlags_ & IFlags::dontCache))
-        return false;
+    if (isa() != &Image::classObject() || !image_ || link_ || amLinkButton_) return false;
     auto* bitmap = kit::cast<kit::BitmapImageRep>(bestRep());
     if (!bitmap || bitmap->pixelsWide() < 1 || bitmap->pixelsHigh() < 1) return false;
     const kit::Size s = shownSize();
     return s.width >= 1 && s.height >= 1 && s.width <= kit::kMaxImageSide && s.height <= kit::kMaxImageSide;
 }
 
+// Pictures that drop their rendering after each draw are drawn by one band at a time:
+// the main thread's.
 bool Image::drawsOnAnyThread() const {
     if (DrawStatus == 1) return isa() == &Image::classObject();
-    if (!drawsOffMainThread() || !image_->hasRendering()) return false;
+    if ((iFlags_ & IFlags::dontCache) || !drawsOffMainThread() || !image_->hasRendering()) return false;
     const kit::Size s = shownSize();
     return image_->size().width == s.width && image_->size().height == s.height;
 }
 
-bool Image::readiesOnBandThread() const { return DrawStatus != 1 && drawsOffMainThread() && !drawsOnAnyThread(); }
+bool Image::readiesOnBandThread() const {
+    return DrawStatus != 1 && !(iFlags_ & IFlags::dontCache) && drawsOffMainThread() && !drawsOnAnyThread();
+}
 
 void Image::readyOnBandThread() {
     updateSize();

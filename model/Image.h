@@ -129,6 +129,9 @@ public:
     bool drawsOnAnyThread() const override;
     bool readiesOnBandThread() const override;
     void readyOnBandThread() override;
+    // A bitmap picture without a link, which one thread at a time may draw off the main
+    // thread (into a group's cache).
+    bool drawsOffMainThread() const;
 
     // Export.
     bool canEmitEPS() const override;
@@ -182,9 +185,6 @@ protected:
     kit::ImageRep* bestRep() const { return image_ ? image_->bestRepresentation() : nullptr; }
     // The size of the rendering shown at the zoom.
     kit::Size shownSize() const;
-    // A bitmap picture drawn on screen as it stands: no link, no rendering dropped after
-    // each draw.
-    bool drawsOffMainThread() const;
     // Pixels per point that a rendering for the context needs when that is not the zoom
     // (printers and PDF files); 0 where the zoomed rendering, pixel for pixel, serves.
     static float deviceRenderScale(const kit::PSContext& ctx, float zoom);
