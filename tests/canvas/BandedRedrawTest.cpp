@@ -175,8 +175,8 @@ struct BandedRedraw : testing::Test {
         manager.enableChanges();
     }
 
-    // The other kinds drawn in bands: rounded boxes, polylines, arcs, and groups (some
-    // turned) holding shapes and pictures.
+    // The other kinds drawn in bands: rounded boxes, polylines, arcs, pictures, and groups
+    // (some turned) holding shapes and pictures.
     void addOtherKind(int k, float x, float y, float w, float h) {
         static const float kWide = 2;
         switch (k % 4) {
@@ -209,6 +209,14 @@ struct BandedRedraw : testing::Test {
                 return;
             }
             default: {
+                if (k % 8 == 7) {
+                    // A picture of its own, scaled to its bounds.
+                    auto image = kit::make<Image>();
+                    image->initWithImage(picture().get());
+                    image->setBounds({x, y, w, h});
+                    add(image);
+                    return;
+                }
                 std::vector<kit::Ref<Graphic>> members;
                 kit::Rect box;
                 for (int m = 0; m < 4; ++m) {
