@@ -171,6 +171,10 @@ bool VXGraphic::prepareToDrawOnThreads() {
     return ownCacheIsReady();
 }
 
+bool VXGraphic::readiesOnBandThread() const {
+    return !dontCache() && !usePattern() && DrawStatus != 1 && !(isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum));
+}
+
 // ---- emitPS ------------------------------------------------------------------------------------------
 
 void VXGraphic::emitPS() {
