@@ -172,7 +172,9 @@ bool VXGraphic::prepareToDrawOnThreads() {
 }
 
 bool VXGraphic::readiesOnBandThread() const {
-    return !dontCache() && !usePattern() && DrawStatus != 1 && !(isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum));
+    // A current image needs no readying: the bands only composite it.
+    return !dontCache() && !usePattern() && DrawStatus != 1 && !(isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum)) &&
+           !ownCacheIsReady();
 }
 
 // ---- emitPS ------------------------------------------------------------------------------------------

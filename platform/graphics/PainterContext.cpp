@@ -45,7 +45,9 @@ void PainterContext::init() {
     stack_.reserve(16);
     gs_.ctm = default_;
     gs_.path.reserve(64);
-    gs_.font = Font::fontWithName("Helvetica", 12);
+    // Fonts are immutable: every context starts with the same one.
+    static const Ref<Font> helvetica = Font::fontWithName("Helvetica", 12);
+    gs_.font = helvetica;
     if (painter_) {
         // Printers and PDF files get text as text, which their readers can search.
         const QPaintEngine* engine = painter_->paintEngine();
