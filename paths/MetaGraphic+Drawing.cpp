@@ -148,6 +148,7 @@ bool MetaGraphic::draw() {
         if (mustResizeCache() || !cache_) {
             freeCache();
             cache_ = kit::make<kit::Bitmap>(cw, ch, true);
+            cacheSide_ = side;
         } else {
             cache_->image().fill(Qt::transparent);
         }
@@ -181,7 +182,7 @@ kit::Size MetaGraphic::cacheSizeAt(float z) const {
 bool MetaGraphic::ownCacheIsReady() const {
     if (!cache_ || mustResizeCache() || mustRedrawCache()) return false;
     const kit::Size side = cacheSizeAt(currentZoom());
-    return side.width > 0 && cache_->pixelsWide() == int(side.width) && cache_->pixelsHigh() == int(side.height);
+    return side.width > 0 && cacheSide_ == side;
 }
 
 bool MetaGraphic::compositeReadyCache(kit::PSContext* ctx) {

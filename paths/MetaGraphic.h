@@ -562,6 +562,7 @@ protected:
     kit::Rect oldRect_;
     kit::Ref<kit::Bitmap> cache_;
     std::vector<kit::Bitmap::Part> cacheParts_;  // the cache's painted parts, composited alone
+    kit::Size cacheSide_;  // the cache's pixels, read without touching its image
     int cacheRenderCount_ = 0;
 };
 
