@@ -144,31 +144,35 @@ bool MetaGraphic::draw() {
         setMustResizeCache(true);
     }
     if (toScreen && !dontCache()) {
-        setVx2Bit(VX2Flags::wasResized, false);
-        if (mustResizeCache() || !cache_) {
-            freeCache();
-            cache_ = kit::make<kit::Bitmap>(cw, ch, true);
-            cacheSide_ = side;
-        } else {
-            cache_->image().fill(Qt::transparent);
-        }
-        setMustResizeCache(false);
-        setMustRedrawCache(false);
-        {
-            kit::PainterContext image(&cache_->image(), 1.0, true);
-            kit::ScopedContext focus(&image);
-            if (z != 1) kit::PSscale(z, z);
-            setGraphicsState();
-            emitPS();
-            kit::PSgrestore();
-            image.end();
-        }
-        cacheParts_ = cache_->paintedParts();
-        ++cacheRenderCount_;
+        renderOwnCache(z, side);
         return draw();
     }
     emitPS();
     return true;
+}
+
+void MetaGraphic::renderOwnCache(float z, kit::Size side) {
+    setVx2Bit(VX2Flags::wasResized, false);
+    if (mustResizeCache() || !cache_ || cacheSide_ != side) {
+        freeCache();
+        cache_ = kit::make<kit::Bitmap>(int(side.width), int(side.height), true);
+        cacheSide_ = side;
+    } else {
+        cache_->image().fill(Qt::transparent);
+    }
+    setMustResizeCache(false);
+    setMustRedrawCache(false);
+    {
+        kit::PainterContext image(&cache_->image(), 1.0, true);
+        kit::ScopedContext focus(&image);
+        if (z != 1) kit::PSscale(z, z);
+        setGraphicsState();
+        emitPS();
+        kit::PSgrestore();
+        image.end();
+    }
+    cacheParts_ = cache_->paintedParts();
+    ++cacheRenderCount_;
 }
 
 kit::Size MetaGraphic::cacheSizeAt(float z) const {
@@ -198,11 +202,13 @@ bool MetaGraphic::compositeReadyCache(kit::PSContext* ctx) {
 bool MetaGraphic::readyOwnCache() {
     if (dontCache() || !isActive() || !isVisible()) return true;
     if (ownCacheIsReady()) return true;
-    // A screen draw into nowhere: it renders the image when it is missing or stale and
-    // composites it nowhere.
-    kit::PainterContext nowhere(nullptr, kit::Matrix(), true);
-    kit::ScopedContext focus(&nowhere);
-    draw();
+    // What a screen draw does before it composites: the image made when it is missing
+    // or stale, unless the graphic is drawn reduced or too small or large for one.
+    const float z = currentZoom();
+    if (z * bounds_.size.width < 1 || z * bounds_.size.height < 1) return true;
+    if (DrawStatus == 1 || (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum))) return true;
+    const kit::Size side = cacheSizeAt(z);
+    if (side.width > 0) renderOwnCache(z, side);
     return true;
 }
 

@@ -405,6 +405,8 @@ public:
     // On screen, composites the offscreen image when it is current, as draw would; answers
     // whether it did.
     bool compositeReadyCache(kit::PSContext* ctx);
+    // Paints the offscreen image anew at the zoom, of that many pixels.
+    void renderOwnCache(float zoom, kit::Size side);
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }
