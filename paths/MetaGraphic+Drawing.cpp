@@ -90,10 +90,13 @@ bool MetaGraphic::drawsIntoCache() const {
 bool MetaGraphic::draw(const kit::Rect& r) {
     if (!isActive() || !isVisible()) return false;
     if (!r.isEmpty() && !kit::intersectsRect(r, extendedBounds())) return false;
-    setGraphicsState();
-    draw();
-    kit::PSgrestore();
     kit::PSContext* ctx = kit::PSContext::current();
+    // A current image is only composited: the graphics state does not touch it.
+    if (!compositeReadyCache(ctx)) {
+        setGraphicsState();
+        draw();
+        kit::PSgrestore();
+    }
     if (isSelected() && ctx && ctx->isDrawingToScreen()) drawHandles();
     return true;
 }
@@ -129,12 +132,9 @@ bool MetaGraphic::draw() {
         drawResizing();
         return true;
     }
-    // An offscreen image larger than this is not made: the graphic is drawn directly.
-    constexpr double kMaxCacheSide = 16384, kMaxCachePixels = double(1 << 26);
-    const double wd = std::ceil(double(z) * bounds_.size.width + 1), hd = std::ceil(double(z) * bounds_.size.height + 1);
-    const bool fits = wd <= kMaxCacheSide && hd <= kMaxCacheSide && wd * hd <= kMaxCachePixels;
-    const int cw = fits ? int(wd) : 0;
-    const int ch = fits ? int(hd) : 0;
+    const kit::Size side = cacheSizeAt(z);
+    const bool fits = side.width > 0;
+    const int cw = int(side.width), ch = int(side.height);
     const bool toScreen = ctx->isDrawingToScreen() && fits;
     if (cache_ && toScreen && !mustResizeCache() && !mustRedrawCache()) {
         if (cache_->pixelsWide() == cw && cache_->pixelsHigh() == ch) {
@@ -144,47 +144,71 @@ bool MetaGraphic::draw() {
         setMustResizeCache(true);
     }
     if (toScreen && !dontCache()) {
-        setVx2Bit(VX2Flags::wasResized, false);
-        if (mustResizeCache() || !cache_) {
-            freeCache();
-            cache_ = kit::make<kit::Bitmap>(cw, ch, true);
-        } else {
-            cache_->image().fill(Qt::transparent);
-        }
-        setMustResizeCache(false);
-        setMustRedrawCache(false);
-        {
-            kit::PainterContext image(&cache_->image(), 1.0, true);
-            kit::ScopedContext focus(&image);
-            if (z != 1) kit::PSscale(z, z);
-            setGraphicsState();
-            emitPS();
-            kit::PSgrestore();
-            image.end();
-        }
-        cacheParts_ = cache_->paintedParts();
-        ++cacheRenderCount_;
+        renderOwnCache(z, side);
         return draw();
     }
     emitPS();
     return true;
 }
 
+void MetaGraphic::renderOwnCache(float z, kit::Size side) {
+    setVx2Bit(VX2Flags::wasResized, false);
+    if (mustResizeCache() || !cache_ || cacheSide_ != side) {
+        freeCache();
+        cache_ = kit::make<kit::Bitmap>(int(side.width), int(side.height), true);
+        cacheSide_ = side;
+    } else {
+        cache_->image().fill(Qt::transparent);
+    }
+    setMustResizeCache(false);
+    setMustRedrawCache(false);
+    {
+        kit::PainterContext image(&cache_->image(), 1.0, true);
+        kit::ScopedContext focus(&image);
+        if (z != 1) kit::PSscale(z, z);
+        setGraphicsState();
+        emitPS();
+        kit::PSgrestore();
+        image.end();
+    }
+    cacheParts_ = cache_->paintedParts();
+    ++cacheRenderCount_;
+}
+
+kit::Size MetaGraphic::cacheSizeAt(float z) const {
+    // An offscreen image larger than this is not made: the graphic is drawn directly.
+    constexpr double kMaxCacheSide = 16384, kMaxCachePixels = double(1 << 26);
+    const double wd = std::ceil(double(z) * bounds_.size.width + 1), hd = std::ceil(double(z) * bounds_.size.height + 1);
+    if (!(wd <= kMaxCacheSide && hd <= kMaxCacheSide && wd * hd <= kMaxCachePixels)) return {};
+    return {float(wd), float(hd)};
+}
+
 bool MetaGraphic::ownCacheIsReady() const {
+    if (!cache_ || mustResizeCache() || mustRedrawCache()) return false;
+    const kit::Size side = cacheSizeAt(currentZoom());
+    return side.width > 0 && cacheSide_ == side;
+}
+
+bool MetaGraphic::compositeReadyCache(kit::PSContext* ctx) {
+    if (!ctx || !cache_ || !ctx->isDrawingToScreen() || DrawStatus == 1 ||
+        (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum)))
+        return false;
     const float z = currentZoom();
-    return cache_ && !mustResizeCache() && !mustRedrawCache() &&
-           cache_->pixelsWide() == int(std::ceil(z * bounds_.size.width + 1)) &&
-           cache_->pixelsHigh() == int(std::ceil(z * bounds_.size.height + 1));
+    if (z * bounds_.size.width < 1 || z * bounds_.size.height < 1 || !ownCacheIsReady()) return false;
+    ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)}, cacheParts_);
+    return true;
 }
 
 bool MetaGraphic::readyOwnCache() {
     if (dontCache() || !isActive() || !isVisible()) return true;
     if (ownCacheIsReady()) return true;
-    // A screen draw into nowhere: it renders the image when it is missing or stale and
-    // composites it nowhere.
-    kit::PainterContext nowhere(nullptr, kit::Matrix(), true);
-    kit::ScopedContext focus(&nowhere);
-    draw();
+    // What a screen draw does before it composites: the image made when it is missing
+    // or stale, unless the graphic is drawn reduced or too small or large for one.
+    const float z = currentZoom();
+    if (z * bounds_.size.width < 1 || z * bounds_.size.height < 1) return true;
+    if (DrawStatus == 1 || (isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum))) return true;
+    const kit::Size side = cacheSizeAt(z);
+    if (side.width > 0) renderOwnCache(z, side);
     return true;
 }
 

@@ -14,6 +14,10 @@
 #include "model/Graphic.h"
 #include "platform/graphics/Bitmap.h"
 
+namespace kit {
+class PSContext;
+}
+
 namespace pellum {
 
 class PatternItem;
@@ -396,6 +400,13 @@ public:
     // Whether a screen draw now only composites the offscreen image: it is made, current
     // and of the size the zoom asks.
     bool ownCacheIsReady() const;
+    // The offscreen image's pixels at the zoom; 0 x 0 when it would be too large to make.
+    kit::Size cacheSizeAt(float zoom) const;
+    // On screen, composites the offscreen image when it is current, as draw would; answers
+    // whether it did.
+    bool compositeReadyCache(kit::PSContext* ctx);
+    // Paints the offscreen image anew at the zoom, of that many pixels.
+    void renderOwnCache(float zoom, kit::Size side);
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }
@@ -553,6 +564,7 @@ protected:
     kit::Rect oldRect_;
     kit::Ref<kit::Bitmap> cache_;
     std::vector<kit::Bitmap::Part> cacheParts_;  // the cache's painted parts, composited alone
+    kit::Size cacheSide_;  // the cache's pixels, read without touching its image
     int cacheRenderCount_ = 0;
 };
 

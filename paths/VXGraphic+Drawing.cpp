@@ -171,6 +171,12 @@ bool VXGraphic::prepareToDrawOnThreads() {
     return ownCacheIsReady();
 }
 
+bool VXGraphic::readiesOnBandThread() const {
+    // A current image needs no readying: the bands only composite it.
+    return !dontCache() && !usePattern() && DrawStatus != 1 && !(isLocked() && (g2Flags_ & G2Flags::lockDrawsMinimum)) &&
+           !ownCacheIsReady();
+}
+
 // ---- emitPS ------------------------------------------------------------------------------------------
 
 void VXGraphic::emitPS() {
@@ -217,6 +223,9 @@ void VXGraphic::emitPS() {
     float lf = 0, rl = 0, unused;
     getBBoxOffsetsForChar(&lf, &unused, seqs_.front().utf8);
     getBBoxOffsetsForChar(&unused, &rl, seqs_.back().utf8);
+    // Each character's width, asked of the font once for all the copies.
+    std::vector<float> widths(seqs_.size());
+    for (std::size_t s = 0; s < seqs_.size(); ++s) widths[s] = widthOf(seqs_[s].utf8);
     // 7.
     ctx->gsave();
     ctx->setfont(font_);
@@ -247,7 +256,7 @@ void VXGraphic::emitPS() {
         float x = kernForWhere(0);
         for (std::size_t s = 0; s < seqs_.size(); ++s) {
             const Sequence& q = seqs_[s];
-            const float cw = widthOf(q.utf8);
+            const float cw = widths[s];
             float l, r;
             getBBoxOffsetsForChar(&l, &r, q.utf8);
             ctx->gsave();
@@ -341,9 +350,10 @@ void VXGraphic::emitPS() {
         // Each character in its own saved state at its place on the circle.
         auto eachChar = [&](float radius, const std::function<void(const Sequence&, float h)>& draw) {
             float theta = s0;
-            for (const Sequence& q : seqs_) {
+            for (std::size_t s = 0; s < seqs_.size(); ++s) {
+                const Sequence& q = seqs_[s];
                 cbuf_ = q.utf8;
-                const float cw = widthOf(q.utf8), h = cw / 2, a = h * kDeg / radius;
+                const float cw = widths[s], h = cw / 2, a = h * kDeg / radius;
                 const float tc = outside ? theta - a : theta + a;
                 ctx->gsave();
                 ctx->newpath();

@@ -147,6 +147,9 @@ public:
     // ---- Drawing ------------------------------------------------------------------------------
     // With its offscreen image made here, a band only composites it and touches no font.
     bool prepareToDrawOnThreads() override;
+    // Its image made by the first band that meets it (fonts serve each thread), unless it
+    // is drawn from its text each time or a pattern's shared graphics fill it.
+    bool readiesOnBandThread() const override;
     void emitPS() override;
     void drawPath() override;
     void drawPathAndStroke() override;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,7 +28,7 @@ struct FontFace {
     std::thread::id owner = std::this_thread::get_id();
     double upem = 1000;
     mutable std::unordered_map<unsigned, QPainterPath> glyphs;
-    mutable std::vector<std::pair<double, QRawFont>> sized;
+    mutable std::vector<std::tuple<double, int, QRawFont>> sized;  // by pixel size and turn
     mutable std::unordered_map<unsigned, double> advances;  // in font units, by glyph
 };
 
@@ -433,23 +434,25 @@ Rect Font::boundingRectForCharacter(std::string_view utf8Char) const {
     return {float(r.x() * size_), float(r.y() * size_), float(r.width() * size_), float(r.height() * size_)};
 }
 
-QRawFont Font::rawFontAtPixelSize(double px) const {
+QRawFont Font::rawFontAtPixelSize(double px, int turnSlot) const {
     if (!face_ || !face_->raw.isValid()) return QRawFont();
+    const int slot = std::clamp(turnSlot, 0, kTurnSlots - 1);
+    constexpr std::size_t kKept = 96;
     if (std::this_thread::get_id() != face_->owner) {
-        thread_local std::vector<std::tuple<const FontFace*, double, QRawFont>> mine;
-        for (auto& [face, size, raw] : mine)
-            if (face == face_.get() && size == px) return raw;
-        if (mine.size() >= 32) mine.erase(mine.begin());
-        mine.emplace_back(face_.get(), px, QRawFont(QString::fromStdString(face_->file), px, QFont::PreferNoHinting));
-        return std::get<2>(mine.back());
+        thread_local std::vector<std::tuple<const FontFace*, double, int, QRawFont>> mine;
+        for (auto& [face, size, turn, raw] : mine)
+            if (face == face_.get() && size == px && turn == slot) return raw;
+        if (mine.size() >= kKept) mine.erase(mine.begin());
+        mine.emplace_back(face_.get(), px, slot, QRawFont(QString::fromStdString(face_->file), px, QFont::PreferNoHinting));
+        return std::get<3>(mine.back());
     }
     std::lock_guard<std::mutex> lock(gFontLock);
-    for (auto& [size, raw] : face_->sized)
-        if (size == px) return raw;
-    if (face_->sized.size() >= 32) face_->sized.erase(face_->sized.begin());
+    for (auto& [size, turn, raw] : face_->sized)
+        if (size == px && turn == slot) return raw;
+    if (face_->sized.size() >= kKept) face_->sized.erase(face_->sized.begin());
     QRawFont r(QString::fromStdString(face_->file), px, QFont::PreferNoHinting);
-    face_->sized.emplace_back(px, r);
-    return face_->sized.back().second;
+    face_->sized.emplace_back(px, slot, r);
+    return std::get<2>(face_->sized.back());
 }
 
 QRawFont Font::embeddableRawFontAtPixelSize(double px) const {

@@ -62,8 +62,11 @@ public:
     // Glyph bounding rectangle of one character in points, at the origin.
     Rect boundingRectForCharacter(std::string_view utf8Char) const;
 
-    // The raw font of the face at the given pixel size, for painting glyph runs.
-    QRawFont rawFontAtPixelSize(double pixelSize) const;
+    // The raw font of the face at the given pixel size, for painting glyph runs. Runs
+    // turned to many angles take raw fonts of their own by turn (0 to kTurnSlots - 1):
+    // each font engine keeps the glyph images of only a few transformations.
+    static constexpr int kTurnSlots = 24;
+    QRawFont rawFontAtPixelSize(double pixelSize, int turnSlot = 0) const;
     // The same face through the font database, which PDF output embeds as a font with the
     // characters' codes (a raw font read from the file's bytes is drawn as outlines there);
     // the plain raw font when the database cannot give that face. Its glyph numbers may be

@@ -45,7 +45,9 @@ void PainterContext::init() {
     stack_.reserve(16);
     gs_.ctm = default_;
     gs_.path.reserve(64);
-    gs_.font = Font::fontWithName("Helvetica", 12);
+    // Fonts are immutable: every context starts with the same one.
+    static const Ref<Font> helvetica = Font::fontWithName("Helvetica", 12);
+    gs_.font = helvetica;
     if (painter_) {
         // Printers and PDF files get text as text, which their readers can search.
         const QPaintEngine* engine = painter_->paintEngine();
@@ -490,7 +492,15 @@ void PainterContext::show(std::string_view utf8) {
                     raw = QRawFont();
                 }
             }
-            if (!raw.isValid()) raw = font.rawFontAtPixelSize(size);
+            if (!raw.isValid()) {
+                // Runs turned alike share a raw font, whose engine keeps their glyph images.
+                int turn = 0;
+                if (emToDev.b != 0 || emToDev.c != 0) {
+                    const double a = std::atan2(emToDev.b, emToDev.a) / (2 * M_PI) + 0.5;
+                    turn = 1 + int(a * (Font::kTurnSlots - 1)) % (Font::kTurnSlots - 1);
+                }
+                raw = font.rawFontAtPixelSize(size, turn);
+            }
             if (raw.isValid()) {
                 // Raw-font pixels (y down) to em units (y up), then on to the device.
                 Matrix pixToDev = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(emToDev);

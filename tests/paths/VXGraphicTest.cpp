@@ -5,6 +5,7 @@
 
 #include "EffectTestSupport.h"
 #include "paths/VXGraphic.h"
+#include "platform/graphics/PainterContext.h"
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/String.h"
 #include "model/CanvasServices.h"
@@ -337,6 +338,68 @@ TEST_F(VXGraphicTest, EachLayoutAndEffectDrawsInsideItsBounds) {
                 EXPECT_FALSE(r.inkOutside(kit::insetRect(b, -slack, -slack))) << layout << " " << name << " " << screen;
             }
         }
+}
+
+// Texts round a circle, their images made on screen from glyphs the face keeps: two of
+// one face and size draw alike on one page and each as drawn alone, and a text given
+// another face or size is not shown its old image: it draws as a new text of it would.
+TEST_F(VXGraphicTest, TextsOfOneFaceDrawAlikeAndFollowChangesOfFontAndSize) {
+    auto circle = [](const char* face, float size, float x) {
+        auto g = Graphic::newGraphic<VXGraphic>();
+        g->deselect();
+        g->setFont(kit::Font::fontWithName(face, size).get());
+        g->setBounds({x, 100, 0, 0});
+        g->setStringValue("Round");
+        g->setEffect(2);
+        g->fixUpRects();
+        g->getReadyToDisplay();
+        return g;
+    };
+    // The pixels of the area over the graphics drawn in turn, on screen.
+    auto page = [](const std::vector<VXGraphic*>& gs, const kit::Rect& area) {
+        QImage image(int(area.size.width), int(area.size.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        kit::PainterContext ctx(&image, 1, true);
+        kit::ScopedContext focus(&ctx);
+        ctx.translate(-area.origin.x, -area.origin.y);
+        for (VXGraphic* g : gs) g->draw(kit::Rect());
+        ctx.end();
+        return image;
+    };
+    auto a = circle("Helvetica", 30, 60), b = circle("Helvetica", 30, 260);
+    ASSERT_FALSE(kit::intersectsRect(a->bounds(), b->bounds()));
+    ASSERT_TRUE(kit::containsRect(kit::Rect(0, 0, 200, 240), a->bounds()));
+    const kit::Rect area(0, 0, 400, 240);
+    const QImage both = page({a.get(), b.get()}, area), alone = page({b.get()}, area);
+    EXPECT_EQ(both.copy(200, 0, 200, 240), alone.copy(200, 0, 200, 240));
+    // The same text 200 points along draws the same pixels.
+    EXPECT_EQ(both.copy(0, 0, 200, 240), alone.copy(200, 0, 200, 240));
+    const QImage before = page({a.get()}, area);
+    EXPECT_GT((test::Rendering{before, area, 1}.inkCount()), 200);
+
+    const std::vector<std::pair<const char*, float>> changes = {{"Helvetica-Oblique", 30}, {"Times-Bold", 30}, {"Helvetica", 36}};
+    for (const auto& [face, size] : changes) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(size));
+        auto g = circle("Helvetica", 30, 60);
+        page({g.get()}, area);  // its image made in the old font
+        if (size != 30) g->getNewFontSize(&size);
+        else g->changeFont(kit::Font::fontWithName(face, size).get());
+        g->fixUpRects();
+        g->getReadyToDisplay();
+        const QImage changed = page({g.get()}, area);
+        EXPECT_NE(changed, before);
+        g->freeCache();
+        EXPECT_EQ(changed, page({g.get()}, area));
+        // A new text of that face and size draws the same, where it lies.
+        auto fresh = circle(face, size, 60);
+        const kit::Rect at = g->bounds(), other = fresh->bounds();
+        ASSERT_EQ(at.size, other.size);
+        const int dx = int(at.origin.x - other.origin.x), dy = int(other.origin.y - at.origin.y);
+        ASSERT_EQ(float(dx), at.origin.x - other.origin.x);
+        const QImage made = page({fresh.get()}, area);
+        const QRect box(20, 20, 160, 200);
+        EXPECT_EQ(changed.copy(box), made.copy(box.translated(-dx, -dy)));
+    }
 }
 
 TEST_F(VXGraphicTest, EmptyTextAndEmptyRoseDrawNothing) {
