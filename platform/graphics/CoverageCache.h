@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,12 @@ public:
 
     std::shared_ptr<const CoverageMask> find(const Key& key);
     void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
+    // The kept mask of the shape; or, when another thread is making it, that mask once it
+    // is made; or nothing, the shape then being this caller's to make: it puts the mask (or
+    // lets go of the shape, when it makes none), so that threads drawing the same shape at
+    // once make it only once.
+    std::shared_ptr<const CoverageMask> findOrClaim(const Key& key, bool* claimed);
+    void letGo(const Key& key);
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
     // is now: masks are kept from their second use on, so that shapes drawn once do not
     // push out those drawn on every redraw. A few shapes may be noted over one another
@@ -68,6 +75,8 @@ private:
         mutable std::shared_mutex lock;
         std::vector<Slot> table;  // a power of two of them, or none
         std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
+        std::vector<const Key*> making;  // shapes claimed by a thread making their masks
+        std::condition_variable_any made;
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
         ~Shard();
@@ -78,6 +87,7 @@ private:
     };
     Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
     void trim(Shard& s, std::size_t limit);
+    static bool unclaim(Shard& s, const Key& key);  // under the shard's lock
 
     Shard shards_[kShards];
     std::atomic<std::size_t> shardLimit_;

@@ -798,8 +798,20 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     key.seal();
     *dx = int(ox);
     *dy = int(oy);
-    if (auto found = CoverageCache::shared().find(key)) return found;
-    if (!CoverageCache::shared().askedBefore(key)) {
+    CoverageCache& cache = CoverageCache::shared();
+    // A shape other bands draw too is made once, whole, by the first band to reach it.
+    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
+    bool claimed = false;
+    if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
+    struct Claim {
+        CoverageCache& cache;
+        const CoverageCache::Key& key;
+        bool held;
+        ~Claim() {
+            if (held) cache.letGo(key);
+        }
+    } claim{cache, key, claimed};
+    if (!shared && !cache.askedBefore(key)) {
         // Drawn once so far: only what the clip lets through, not kept.
         *dx = *dy = 0;
         return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
@@ -819,8 +831,19 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     m.tx -= ox;
     m.ty -= oy;
     auto mask = make(rel, m, box);
-    if (mask) CoverageCache::shared().put(key, mask);
+    if (mask) {
+        cache.put(key, mask);
+        claim.held = false;
+    }
     return mask;
+}
+
+bool PainterContext::reachesOtherBands(const QRect& shape) const {
+    if (pageTop_ == pageBottom_) return false;
+    const QRect seen = gs_.clipBox & target_->rect();
+    const QRect page(gs_.clipBox.left(), pageTop_, gs_.clipBox.width(), pageBottom_ - pageTop_);
+    const QRect wanted = shape & page;
+    return !wanted.isEmpty() && (wanted.top() < seen.top() || wanted.bottom() > seen.bottom());
 }
 
 bool PainterContext::paintByCoverage(int kind) {

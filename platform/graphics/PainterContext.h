@@ -45,6 +45,13 @@ public:
     // The painter takes this level's clips now: levels saved inside it then paint through
     // them as they are, without each giving them to the painter again.
     void clipNow() { flushClips(); }
+    // The image is one band of a page drawn by several contexts at once, whose rows run
+    // from pageTop to pageBottom in the image's own rows: a shape reaching into another
+    // band gets its whole mask kept at once, for the bands it crosses to share.
+    void setBandOfPage(int pageTop, int pageBottom) {
+        pageTop_ = pageTop;
+        pageBottom_ = pageBottom;
+    }
 
     bool isDrawingToScreen() const override { return toScreen_; }
 
@@ -176,6 +183,8 @@ private:
     // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough.
     std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
     bool paintByCoverage(int kind);
+    // Whether other bands of the page draw part of the shape (device pixels).
+    bool reachesOtherBands(const QRect& shape) const;
     void clipByCoverage(bool evenOdd);
 
     QPainter* painter_ = nullptr;
@@ -187,6 +196,7 @@ private:
     bool antialias_ = true;
     bool keepsText_ = false;  // a printer or PDF: glyphs go out as text
     bool hasDeviceClip_ = false;
+    int pageTop_ = 0, pageBottom_ = 0;  // rows of the page the band belongs to; none when equal
     QRectF deviceClip_;
     GState gs_;
     std::vector<GState> stack_;  // saved states; those below depth_ are live
