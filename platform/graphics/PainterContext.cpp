@@ -749,20 +749,24 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 
     // The key: what is drawn and how, the points from the origin pixel.
     CoverageCache::Key& key = key_;
-    key.words.clear();
-    key.words.push_back(kind | (antialias_ ? 16 : 0));
+    std::size_t most = 8;
+    for (const DevicePath::Elem& e : el) most += 1 + 2 * std::size_t(pointsOf(e.op));
+    key.words.resize(most);
+    std::int32_t* words = key.words.data();
+    std::size_t n = 0;
+    words[n++] = kind | (antialias_ ? 16 : 0);
     if (kind == 2) {
         for (double v : {double(style.width), style.miterLimit, gs_.ctm.a, gs_.ctm.b, gs_.ctm.c, gs_.ctm.d})
-            key.words.push_back(floatBits(v));
-        key.words.push_back(style.cap | style.join << 4);
+            words[n++] = floatBits(v);
+        words[n++] = style.cap | style.join << 4;
     }
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool keep = true;
     int segments = 0;
     for (const DevicePath::Elem& e : el) {
-        key.words.push_back(int(e.op));
+        words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
-        for (int i = 0, n = pointsOf(e.op); i < n; ++i) {
+        for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
             const double rx = e.p[i].x() - ox, ry = e.p[i].y() - oy;
             if (!(std::fabs(rx) < kKeyReach) || !(std::fabs(ry) < kKeyReach)) {
                 keep = false;
@@ -773,10 +777,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             y0 = std::min(y0, ry);
             x1 = std::max(x1, rx);
             y1 = std::max(y1, ry);
-            key.words.push_back(keyCoordinate(rx));
-            key.words.push_back(keyCoordinate(ry));
+            words[n++] = keyCoordinate(rx);
+            words[n++] = keyCoordinate(ry);
         }
     }
+    key.words.resize(n);
     // A pen wider than the key's reach makes a box no mask is kept for.
     keep = keep && pad < kKeyReach;
     const QRect box = !keep ? QRect()
@@ -790,11 +795,18 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                                   : fillCoverage(path, kind == 1, limit, mask.get(), antialias_);
         return ok ? mask : nullptr;
     };
-    if (!keep) {
-        // Only what the clip lets through, not kept.
+    // A mask let go as soon as it is drawn is made in the context's own, whose storage
+    // serves again: only what the clip lets through.
+    auto makeHere = [&]() -> std::shared_ptr<const CoverageMask> {
         *dx = *dy = 0;
-        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
-    }
+        CoverageMask* mask = &ownMask_;
+        if (mask->alpha.capacity() > std::size_t(kCachedPixels)) *mask = CoverageMask();
+        const QRect limit = meetRect(gs_.clipBox, target_->rect());
+        const bool ok = kind == 2 ? strokeCoverage(gs_.path, style, gs_.ctm, limit, mask, antialias_)
+                                  : fillCoverage(gs_.path, kind == 1, limit, mask, antialias_);
+        return ok ? std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), mask) : nullptr;
+    };
+    if (!keep) return makeHere();
     key.seal();
     *dx = int(ox);
     *dy = int(oy);
@@ -812,9 +824,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         }
     } claim{cache, key, claimed};
     if (!shared && !cache.askedBefore(key)) {
-        // Drawn once so far: only what the clip lets through, not kept.
-        *dx = *dy = 0;
-        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
+        // Drawn once so far: not kept.
+        return makeHere();
     }
     DevicePath rel;
     rel.reserve(el.size());
@@ -840,9 +851,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 
 bool PainterContext::reachesOtherBands(const QRect& shape) const {
     if (pageTop_ == pageBottom_) return false;
-    const QRect seen = gs_.clipBox & target_->rect();
+    const QRect seen = meetRect(gs_.clipBox, target_->rect());
     const QRect page(gs_.clipBox.left(), pageTop_, gs_.clipBox.width(), pageBottom_ - pageTop_);
-    const QRect wanted = shape & page;
+    const QRect wanted = meetRect(shape, page);
     return !wanted.isEmpty() && (wanted.top() < seen.top() || wanted.bottom() > seen.bottom());
 }
 
@@ -852,7 +863,7 @@ bool PainterContext::paintByCoverage(int kind) {
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
     if (!mask) return false;
     if (!mask->empty())
-        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), gs_.clipBox & target_->rect(),
+        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), meetRect(gs_.clipBox, target_->rect()),
                       gs_.clipMask.get());
     return true;
 }

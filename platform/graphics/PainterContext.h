@@ -180,7 +180,8 @@ private:
     void findTarget();
     bool drawsByCoverage() const;
     // The coverage of the current path filled (kind 0 nonzero, 1 even-odd) or stroked
-    // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough.
+    // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough,
+    // else good until the next call.
     std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
     bool paintByCoverage(int kind);
     // Whether other bands of the page draw part of the shape (device pixels).
@@ -191,6 +192,8 @@ private:
     std::unique_ptr<QPainter> ownPainter_;
     QImage* target_ = nullptr;  // the painter's image, drawn into directly by coverage
     mutable CoverageCache::Key key_;  // the key of the shape last drawn, kept for its storage
+    // The mask of the shape last drawn when no mask of it is kept, alive until the next.
+    mutable CoverageMask ownMask_;
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;
