@@ -98,16 +98,11 @@ std::shared_ptr<const CoverageMask> CoverageCache::findOrClaim(const Key& key, b
     if (auto found = find(key)) return found;
     Shard& s = shardOf(key.hash);
     std::unique_lock<std::shared_mutex> hold(s.lock);
-    for (;;) {
-        if (Entry* e = s.lookup(key.hash, key)) {
-            e->used.store(clock_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-            return e->mask;
-        }
-        const bool taken =
-            std::any_of(s.making.begin(), s.making.end(), [&key](const Key* k) { return *k == key; });
-        if (!taken) break;
-        s.made.wait(hold);
+    if (Entry* e = s.lookup(key.hash, key)) {
+        e->used.store(clock_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return e->mask;
     }
+    if (std::any_of(s.making.begin(), s.making.end(), [&key](const Key* k) { return *k == key; })) return nullptr;
     s.making.push_back(&key);
     *claimed = true;
     return nullptr;
@@ -123,7 +118,7 @@ bool CoverageCache::unclaim(Shard& s, const Key& key) {
 void CoverageCache::letGo(const Key& key) {
     Shard& s = shardOf(key.hash);
     std::unique_lock<std::shared_mutex> hold(s.lock);
-    if (unclaim(s, key)) s.made.notify_all();
+    unclaim(s, key);
 }
 
 void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask) {
@@ -133,7 +128,7 @@ void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask
     if (bytes > limit) return letGo(key);
     Shard& s = shardOf(key.hash);
     std::unique_lock<std::shared_mutex> hold(s.lock);
-    if (unclaim(s, key)) s.made.notify_all();
+    unclaim(s, key);
     if (Entry* e = s.lookup(key.hash, key)) {
         s.bytes -= e->bytes;
         e->mask = std::move(mask);

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,10 +32,10 @@ public:
 
     std::shared_ptr<const CoverageMask> find(const Key& key);
     void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
-    // The kept mask of the shape; or, when another thread is making it, that mask once it
-    // is made; or nothing, the shape then being this caller's to make: it puts the mask (or
-    // lets go of the shape, when it makes none), so that threads drawing the same shape at
-    // once make it only once.
+    // The kept mask of the shape, or nothing. Nothing with *claimed YES makes the shape this
+    // caller's to make: it puts the mask (or lets go of the shape, when it makes none), and
+    // other threads asking meanwhile are answered nothing with *claimed NO, to draw what
+    // they need themselves rather than wait.
     std::shared_ptr<const CoverageMask> findOrClaim(const Key& key, bool* claimed);
     void letGo(const Key& key);
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
@@ -76,7 +75,6 @@ private:
         std::vector<Slot> table;  // a power of two of them, or none
         std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
         std::vector<const Key*> making;  // shapes claimed by a thread making their masks
-        std::condition_variable_any made;
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
         ~Shard();

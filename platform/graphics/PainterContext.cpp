@@ -663,6 +663,7 @@ constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device p
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
 constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
+constexpr long kKeptArea = 256;              // or spread over this many pixels at least
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -787,7 +788,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     const QRect box = !keep ? QRect()
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
-    keep = keep && (segments >= kKeptSegments || (wide && segments > 0)) && long(box.width()) * long(box.height()) <= kCachedPixels;
+    const long area = long(box.width()) * long(box.height());
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) && area <= kCachedPixels;
 
     auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
         auto mask = std::make_shared<CoverageMask>();
@@ -811,7 +813,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     *dx = int(ox);
     *dy = int(oy);
     CoverageCache& cache = CoverageCache::shared();
-    // A shape other bands draw too is made once, whole, by the first band to reach it.
+    // A shape other bands draw too is made once, whole, by the first band to reach it;
+    // a band reaching it while it is being made draws its own part.
     const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
     if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
@@ -823,10 +826,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             if (held) cache.letGo(key);
         }
     } claim{cache, key, claimed};
-    if (!shared && !cache.askedBefore(key)) {
-        // Drawn once so far: not kept.
-        return makeHere();
-    }
+    // Being made by another band, or drawn once so far: not kept.
+    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     DevicePath rel;
     rel.reserve(el.size());
     const QPointF o(ox, oy);
