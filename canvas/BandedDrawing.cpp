@@ -141,6 +141,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         Band& b = bands[std::size_t(i)];
         b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, image.format());
         b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
+        b.ctx->setBandOfPage(top - y0, bottom - y0);
         // The page's matrices moved up by the rows above the band.
         const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
         b.ctx->setDefaultMatrix(page);

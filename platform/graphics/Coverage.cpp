@@ -282,6 +282,23 @@ void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolera
 void clearMask(CoverageMask* out) {
     out->x = out->y = out->width = out->height = 0;
     out->alpha.clear();
+    out->spans.clear();
+}
+
+// Each row's values other than 0, from the first to the last.
+void findSpans(CoverageMask* out) {
+    out->spans.clear();
+    if (out->empty() || out->width >= 65536) return;
+    const std::size_t w = std::size_t(out->width);
+    out->spans.resize(std::size_t(out->height) * 2);
+    for (int j = 0; j < out->height; ++j) {
+        const std::uint8_t* row = out->alpha.data() + std::size_t(j) * w;
+        std::size_t a = 0, b = w;
+        while (a < b && row[a] == 0) ++a;
+        while (b > a && row[b - 1] == 0) --b;
+        out->spans[std::size_t(j) * 2] = std::uint16_t(a);
+        out->spans[std::size_t(j) * 2 + 1] = std::uint16_t(b);
+    }
 }
 
 // The mask of the edges: their pixel bounds cut to limit, filled by the rule.
@@ -330,6 +347,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     }
     // Large buffers are not kept from one call to the next, in each drawing thread.
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
+    findSpans(out);
     return true;
 }
 
@@ -744,6 +762,7 @@ public:
             acc_[i] = 0;
         }
         if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
+        findSpans(out);
         return true;
     }
 
@@ -983,10 +1002,10 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
                    const QRect& clip, const CoverageMask* clipMask) {
     if (mask.empty() || mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height)) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
-    QRect r = QRect(mask.x + dx, mask.y + dy, mask.width, mask.height) & clip & image.rect();
+    QRect r = meetRect(meetRect(QRect(mask.x + dx, mask.y + dy, mask.width, mask.height), clip), image.rect());
     if (clipMask) {
         if (clipMask->empty()) return;
-        r &= clipMask->rect();
+        r = meetRect(r, clipMask->rect());
     }
     if (r.isEmpty()) return;
     // Colour channels above the alpha would carry into the next channel.
@@ -998,15 +1017,23 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     if (ca == 0) return;
     std::uint8_t* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
+    const bool spans = mask.spans.size() == std::size_t(mask.height) * 2;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();
+        int x0 = r.left(), x1 = r.left() + r.width();
+        if (spans) {
+            const std::size_t j = std::size_t(y - dy - mask.y) * 2;
+            x0 = std::max(x0, mask.x + dx + int(mask.spans[j]));
+            x1 = std::min(x1, mask.x + dx + int(mask.spans[j + 1]));
+            if (x0 >= x1) continue;
+        }
+        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + x0;
         const std::uint8_t* m = mask.alpha.data() + std::size_t(y - dy - mask.y) * std::size_t(mask.width) +
-                                std::size_t(r.left() - dx - mask.x);
+                                std::size_t(x0 - dx - mask.x);
         const std::uint8_t* c = clipMask ? clipMask->alpha.data() +
                                                 std::size_t(y - clipMask->y) * std::size_t(clipMask->width) +
-                                                std::size_t(r.left() - clipMask->x)
+                                                std::size_t(x0 - clipMask->x)
                                          : nullptr;
-        blendRow(d, m, c, r.width(), color);
+        blendRow(d, m, c, x1 - x0, color);
     }
 }
 

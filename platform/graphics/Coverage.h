@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,11 @@ struct CoverageMask {
     int x = 0, y = 0;  // device pixel of the first value
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;  // width x height, rows top down
+    // When given (masks narrower than 65536): for each row, where its values other than
+    // 0 begin and end; blending passes over the rest.
+    std::vector<std::uint16_t> spans;
     bool empty() const { return width <= 0 || height <= 0; }
-    std::size_t bytes() const { return alpha.size(); }
+    std::size_t bytes() const { return alpha.size() + spans.size() * sizeof(std::uint16_t); }
     QRect rect() const { return QRect(x, y, width, height); }
 };
 
@@ -33,6 +37,14 @@ struct StrokeStyle {
     int join = 0;
     double miterLimit = 10;
 };
+
+// The pixels two rectangles share, as QRect's & answers them, without a call for each.
+inline QRect meetRect(const QRect& a, const QRect& b) {
+    const int x0 = std::max(a.x(), b.x()), x1 = std::min(a.x() + a.width(), b.x() + b.width());
+    const int y0 = std::max(a.y(), b.y()), y1 = std::min(a.y() + a.height(), b.y() + b.height());
+    if (x1 <= x0 || y1 <= y0) return QRect();
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // Masks never hold more pixels than this.
 constexpr long kMaxCoveragePixels = 1L << 24;

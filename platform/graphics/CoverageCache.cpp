@@ -93,13 +93,42 @@ std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
     return e->mask;
 }
 
-void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask) {
-    if (!mask) return;
-    const std::size_t bytes = mask->bytes() + key.words.size() * sizeof(std::int32_t) + kEntryOverhead;
-    const std::size_t limit = shardLimit_.load();
-    if (bytes > limit) return;
+std::shared_ptr<const CoverageMask> CoverageCache::findOrClaim(const Key& key, bool* claimed) {
+    *claimed = false;
+    if (auto found = find(key)) return found;
     Shard& s = shardOf(key.hash);
     std::unique_lock<std::shared_mutex> hold(s.lock);
+    if (Entry* e = s.lookup(key.hash, key)) {
+        e->used.store(clock_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return e->mask;
+    }
+    if (std::any_of(s.making.begin(), s.making.end(), [&key](const Key* k) { return *k == key; })) return nullptr;
+    s.making.push_back(&key);
+    *claimed = true;
+    return nullptr;
+}
+
+bool CoverageCache::unclaim(Shard& s, const Key& key) {
+    auto it = std::find_if(s.making.begin(), s.making.end(), [&key](const Key* k) { return *k == key; });
+    if (it == s.making.end()) return false;
+    s.making.erase(it);
+    return true;
+}
+
+void CoverageCache::letGo(const Key& key) {
+    Shard& s = shardOf(key.hash);
+    std::unique_lock<std::shared_mutex> hold(s.lock);
+    unclaim(s, key);
+}
+
+void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask) {
+    if (!mask) return letGo(key);
+    const std::size_t bytes = mask->bytes() + key.words.size() * sizeof(std::int32_t) + kEntryOverhead;
+    const std::size_t limit = shardLimit_.load();
+    if (bytes > limit) return letGo(key);
+    Shard& s = shardOf(key.hash);
+    std::unique_lock<std::shared_mutex> hold(s.lock);
+    unclaim(s, key);
     if (Entry* e = s.lookup(key.hash, key)) {
         s.bytes -= e->bytes;
         e->mask = std::move(mask);

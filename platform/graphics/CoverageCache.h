@@ -32,6 +32,12 @@ public:
 
     std::shared_ptr<const CoverageMask> find(const Key& key);
     void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
+    // The kept mask of the shape, or nothing. Nothing with *claimed YES makes the shape this
+    // caller's to make: it puts the mask (or lets go of the shape, when it makes none), and
+    // other threads asking meanwhile are answered nothing with *claimed NO, to draw what
+    // they need themselves rather than wait.
+    std::shared_ptr<const CoverageMask> findOrClaim(const Key& key, bool* claimed);
+    void letGo(const Key& key);
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
     // is now: masks are kept from their second use on, so that shapes drawn once do not
     // push out those drawn on every redraw. A few shapes may be noted over one another
@@ -68,6 +74,7 @@ private:
         mutable std::shared_mutex lock;
         std::vector<Slot> table;  // a power of two of them, or none
         std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
+        std::vector<const Key*> making;  // shapes claimed by a thread making their masks
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
         ~Shard();
@@ -78,6 +85,7 @@ private:
     };
     Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
     void trim(Shard& s, std::size_t limit);
+    static bool unclaim(Shard& s, const Key& key);  // under the shard's lock
 
     Shard shards_[kShards];
     std::atomic<std::size_t> shardLimit_;

@@ -673,6 +673,7 @@ constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device p
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
 constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
+constexpr long kKeptArea = 256;              // or spread over this many pixels at least
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -759,20 +760,24 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 
     // The key: what is drawn and how, the points from the origin pixel.
     CoverageCache::Key& key = key_;
-    key.words.clear();
-    key.words.push_back(kind | (antialias_ ? 16 : 0));
+    std::size_t most = 8;
+    for (const DevicePath::Elem& e : el) most += 1 + 2 * std::size_t(pointsOf(e.op));
+    key.words.resize(most);
+    std::int32_t* words = key.words.data();
+    std::size_t n = 0;
+    words[n++] = kind | (antialias_ ? 16 : 0);
     if (kind == 2) {
         for (double v : {double(style.width), style.miterLimit, gs_.ctm.a, gs_.ctm.b, gs_.ctm.c, gs_.ctm.d})
-            key.words.push_back(floatBits(v));
-        key.words.push_back(style.cap | style.join << 4);
+            words[n++] = floatBits(v);
+        words[n++] = style.cap | style.join << 4;
     }
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool keep = true;
     int segments = 0;
     for (const DevicePath::Elem& e : el) {
-        key.words.push_back(int(e.op));
+        words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
-        for (int i = 0, n = pointsOf(e.op); i < n; ++i) {
+        for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
             const double rx = e.p[i].x() - ox, ry = e.p[i].y() - oy;
             if (!(std::fabs(rx) < kKeyReach) || !(std::fabs(ry) < kKeyReach)) {
                 keep = false;
@@ -783,16 +788,18 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             y0 = std::min(y0, ry);
             x1 = std::max(x1, rx);
             y1 = std::max(y1, ry);
-            key.words.push_back(keyCoordinate(rx));
-            key.words.push_back(keyCoordinate(ry));
+            words[n++] = keyCoordinate(rx);
+            words[n++] = keyCoordinate(ry);
         }
     }
+    key.words.resize(n);
     // A pen wider than the key's reach makes a box no mask is kept for.
     keep = keep && pad < kKeyReach;
     const QRect box = !keep ? QRect()
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
-    keep = keep && (segments >= kKeptSegments || (wide && segments > 0)) && long(box.width()) * long(box.height()) <= kCachedPixels;
+    const long area = long(box.width()) * long(box.height());
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) && area <= kCachedPixels;
 
     auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
         auto mask = std::make_shared<CoverageMask>();
@@ -800,20 +807,37 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                                   : fillCoverage(path, kind == 1, limit, mask.get(), antialias_);
         return ok ? mask : nullptr;
     };
-    if (!keep) {
-        // Only what the clip lets through, not kept.
+    // A mask let go as soon as it is drawn is made in the context's own, whose storage
+    // serves again: only what the clip lets through.
+    auto makeHere = [&]() -> std::shared_ptr<const CoverageMask> {
         *dx = *dy = 0;
-        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
-    }
+        CoverageMask* mask = &ownMask_;
+        if (mask->alpha.capacity() > std::size_t(kCachedPixels)) *mask = CoverageMask();
+        const QRect limit = meetRect(gs_.clipBox, target_->rect());
+        const bool ok = kind == 2 ? strokeCoverage(gs_.path, style, gs_.ctm, limit, mask, antialias_)
+                                  : fillCoverage(gs_.path, kind == 1, limit, mask, antialias_);
+        return ok ? std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), mask) : nullptr;
+    };
+    if (!keep) return makeHere();
     key.seal();
     *dx = int(ox);
     *dy = int(oy);
-    if (auto found = CoverageCache::shared().find(key)) return found;
-    if (!CoverageCache::shared().askedBefore(key)) {
-        // Drawn once so far: only what the clip lets through, not kept.
-        *dx = *dy = 0;
-        return make(gs_.path, gs_.ctm, gs_.clipBox & target_->rect());
-    }
+    CoverageCache& cache = CoverageCache::shared();
+    // A shape other bands draw too is made once, whole, by the first band to reach it;
+    // a band reaching it while it is being made draws its own part.
+    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
+    bool claimed = false;
+    if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
+    struct Claim {
+        CoverageCache& cache;
+        const CoverageCache::Key& key;
+        bool held;
+        ~Claim() {
+            if (held) cache.letGo(key);
+        }
+    } claim{cache, key, claimed};
+    // Being made by another band, or drawn once so far: not kept.
+    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     DevicePath rel;
     rel.reserve(el.size());
     const QPointF o(ox, oy);
@@ -829,8 +853,19 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     m.tx -= ox;
     m.ty -= oy;
     auto mask = make(rel, m, box);
-    if (mask) CoverageCache::shared().put(key, mask);
+    if (mask) {
+        cache.put(key, mask);
+        claim.held = false;
+    }
     return mask;
+}
+
+bool PainterContext::reachesOtherBands(const QRect& shape) const {
+    if (pageTop_ == pageBottom_) return false;
+    const QRect seen = meetRect(gs_.clipBox, target_->rect());
+    const QRect page(gs_.clipBox.left(), pageTop_, gs_.clipBox.width(), pageBottom_ - pageTop_);
+    const QRect wanted = meetRect(shape, page);
+    return !wanted.isEmpty() && (wanted.top() < seen.top() || wanted.bottom() > seen.bottom());
 }
 
 bool PainterContext::paintByCoverage(int kind) {
@@ -839,7 +874,7 @@ bool PainterContext::paintByCoverage(int kind) {
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
     if (!mask) return false;
     if (!mask->empty())
-        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), gs_.clipBox & target_->rect(),
+        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), meetRect(gs_.clipBox, target_->rect()),
                       gs_.clipMask.get());
     return true;
 }

@@ -45,6 +45,13 @@ public:
     // The painter takes this level's clips now: levels saved inside it then paint through
     // them as they are, without each giving them to the painter again.
     void clipNow() { flushClips(); }
+    // The image is one band of a page drawn by several contexts at once, whose rows run
+    // from pageTop to pageBottom in the image's own rows: a shape reaching into another
+    // band gets its whole mask kept at once, for the bands it crosses to share.
+    void setBandOfPage(int pageTop, int pageBottom) {
+        pageTop_ = pageTop;
+        pageBottom_ = pageBottom;
+    }
 
     bool isDrawingToScreen() const override { return toScreen_; }
 
@@ -173,20 +180,26 @@ private:
     void findTarget();
     bool drawsByCoverage() const;
     // The coverage of the current path filled (kind 0 nonzero, 1 even-odd) or stroked
-    // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough.
+    // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough,
+    // else good until the next call.
     std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
     bool paintByCoverage(int kind);
+    // Whether other bands of the page draw part of the shape (device pixels).
+    bool reachesOtherBands(const QRect& shape) const;
     void clipByCoverage(bool evenOdd);
 
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
     QImage* target_ = nullptr;  // the painter's image, drawn into directly by coverage
     mutable CoverageCache::Key key_;  // the key of the shape last drawn, kept for its storage
+    // The mask of the shape last drawn when no mask of it is kept, alive until the next.
+    mutable CoverageMask ownMask_;
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;
     bool keepsText_ = false;  // a printer or PDF: glyphs go out as text
     bool hasDeviceClip_ = false;
+    int pageTop_ = 0, pageBottom_ = 0;  // rows of the page the band belongs to; none when equal
     QRectF deviceClip_;
     GState gs_;
     std::vector<GState> stack_;  // saved states; those below depth_ are live

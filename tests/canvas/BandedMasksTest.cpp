@@ -1,0 +1,132 @@
+// Shapes that cross the edges between bands share one mask among the bands: the page
+// drawn in bands, with nothing kept and again with its masks kept, shows what the page
+// drawn in one go shows, each shape made afresh. One path drawn with each cap, join and fill rule, the copies
+// whole pixels apart, so that a mask kept for one style and drawn for another shows.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "canvas/BandedDrawing.h"
+#include "model/Graphic.h"
+#include "platform/graphics/CoverageCache.h"
+#include "platform/graphics/PainterContext.h"
+#include "platform/graphics/Wraps.h"
+
+namespace pellum {
+namespace {
+
+// A zigzag with sharp turns, open at both ends, stroked in a cap and join; or a star
+// filled by a rule.
+class Zigzag : public Graphic {
+public:
+    enum Paint { Stroke, Fill, EvenOddFill };
+    Zigzag(Paint paint, int cap, int join, float width) : paint_(paint), cap_(cap), join_(join), width_(width) {}
+    using Graphic::draw;
+    kit::Rect extendedBounds() const override {
+        const float m = width_ * 6;
+        return kit::insetRect(bounds(), -m, -m);
+    }
+    bool draw() override {
+        const kit::Point o = bounds().origin;
+        kit::PSsetgray(0.2f);
+        kit::PSsetlinewidth(width_);
+        kit::PSsetlinecap(cap_);
+        kit::PSsetlinejoin(join_);
+        kit::PSnewpath();
+        if (paint_ != Stroke) {
+            // A tall nine-pointed star, its middle wound four times.
+            for (int k = 0; k < 9; ++k) {
+                const double a = k * 8 * M_PI / 9;
+                const float x = o.x + 25 + float(25 * std::sin(a)), y = o.y + 80 + float(80 * std::cos(a));
+                if (k == 0) kit::PSmoveto(x, y);
+                else kit::PSlineto(x, y);
+            }
+            kit::PSclosepath();
+            if (paint_ == Fill) kit::PSfill();
+            else kit::PSeofill();
+            return true;
+        }
+        kit::PSmoveto(o.x, o.y);
+        kit::PSlineto(o.x + 30, o.y + 160);
+        kit::PSlineto(o.x + 8, o.y + 150);
+        kit::PSlineto(o.x + 40, o.y + 20);
+        kit::PScurveto(o.x + 60, o.y + 0, o.x - 10, o.y + 90, o.x + 36, o.y + 120);
+        kit::PSstroke();
+        return true;
+    }
+    bool prepareToDrawOnThreads() override { return true; }
+
+private:
+    Paint paint_;
+    int cap_, join_;
+    float width_;
+};
+
+struct Style {
+    Zigzag::Paint paint;
+    int cap, join;
+    float width;
+};
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
+    const std::vector<Style> styles = {
+        {Zigzag::Stroke, 0, 0, 7},  {Zigzag::Stroke, 1, 0, 7},  {Zigzag::Stroke, 2, 0, 7},
+        {Zigzag::Stroke, 0, 1, 7},  {Zigzag::Stroke, 0, 2, 7},  {Zigzag::Stroke, 1, 1, 2.5f},
+        {Zigzag::Stroke, 2, 2, 0.5f}, {Zigzag::Fill, 0, 0, 1},  {Zigzag::EvenOddFill, 0, 0, 1},
+    };
+    std::vector<kit::Ref<Zigzag>> shapes;
+    std::vector<Graphic*> page;
+    // Each style at whole points apart across the page, and down it over many band edges.
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        for (int row = 0; row < 4; ++row) {
+            const Style& s = styles[i];
+            auto g = kit::make<Zigzag>(s.paint, s.cap, s.join, s.width);
+            g->init();
+            g->setBounds({float(14 + 64 * i), float(20 + 190 * row), 50, 160});
+            g->deselect();
+            page.push_back(g.get());
+            shapes.push_back(g);
+        }
+    const kit::Rect all(0, 0, 612, 792);
+    for (float zoom : {1.0f, 2.0f}) {
+        const QSize size(int(612 * zoom), int(792 * zoom));
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            // Each shape drawn afresh, sharing nothing.
+            kit::PainterContext ctx(&whole, 1.0, true, zoom);
+            kit::ScopedContext focus(&ctx);
+            for (Graphic* g : page) {
+                kit::CoverageCache::shared().clear();
+                g->draw(all);
+            }
+            ctx.end();
+        }
+        kit::CoverageCache::shared().clear();
+        for (const char* when : {"nothing kept", "masks kept"}) {
+            QImage banded(size, QImage::Format_ARGB32_Premultiplied);
+            banded.fill(Qt::white);
+            ASSERT_TRUE(drawGraphicsInBands(banded, zoom, page, all));
+            // Within a level: a kept mask is measured from its own first pixel.
+            EXPECT_LE(largestDifference(banded, whole), 1) << "zoom " << zoom << ", " << when;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellum
