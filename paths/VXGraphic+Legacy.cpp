@@ -212,6 +212,7 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     roseAngle_ = angle;
 
     getRenderDict();
+    mendDrawingCost(outer);
     bounds_.size = {0, 0};
     getDrawRectFromScratch();
     getCopyRect();
