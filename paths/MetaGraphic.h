@@ -280,7 +280,8 @@ public:
     // Each unit of that work draws the whole path: the work times the path's elements is
     // the drawing cost of one graphic. The count setters keep within it, and reading cuts
     // the counts of a graphic past it back (saying so) rather than refusing it.
-    static constexpr std::int64_t kMaxDrawingCost = 20000000;
+    // A rectangle or an oval at the whole effect work.
+    static constexpr std::int64_t kMaxDrawingCost = 6000000;
     static std::int64_t drawingCost(std::int64_t work, std::int64_t pathElements);
     // The elements of the path drawPath makes, at least one.
     std::int64_t pathElementCount() const;
