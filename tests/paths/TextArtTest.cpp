@@ -162,6 +162,11 @@ TEST_F(TextArtTest, DamagedRecordsAndFilesAreRefused) {
              r.steps = 100;
              r.roses = 1000;
          }},
+        {"copies laid out past the largest extent", [](Record& r) {
+             r.copiesOn = true;
+             r.dx = 9e6f;
+             r.copies = 100;
+         }},
         {"kerning count beyond the data", [](Record& r) {
              r.kern = true;
              r.kerning = {1, 2};
