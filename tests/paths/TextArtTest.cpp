@@ -202,6 +202,7 @@ TEST_F(TextArtTest, ArtPastTheDrawingCostIsCutBackNotRefused) {
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(g);
     EXPECT_NE(said.find("cut back"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cut back"), said.rfind("cut back")) << "said once: " << said;
     EXPECT_EQ(g->string(), r.text);
     EXPECT_LE(g->drawingCost(), MetaGraphic::kMaxDrawingCost);
     EXPECT_LT(g->number(), 100);
