@@ -630,5 +630,47 @@ TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
     EXPECT_EQ(effectsOf(*plain), plainAfter);
 }
 
+// The counts are bounded together: Undo of a paste that traded copies for neon strokes
+// on a long text puts back the copies in full, whatever order the record sets them in.
+TEST_F(Commands, PasteEffectsUndoGivesBackCountsTheBoundWouldCutMidway) {
+    auto font = kit::Font::fontWithName("Helvetica", 24);
+    auto text = [&](int copies, int neon) {
+        auto t = Graphic::newGraphic<VXGraphic>();
+        t->setFont(font.get());
+        t->setBounds({40, 40, 0, 0});
+        t->setStringValue(std::string(60, 'W'));
+        t->changeNumFillSteps(1);
+        t->changeNumberRoseCopies(1);
+        t->changeNumber(1);
+        t->changeOutlineNeonNumber(neon);
+        t->changeNumber(copies);
+        return t;
+    };
+    const int most = int(MetaGraphic::kMaxDrawingCost / text(1, 1)->pathElementCount());
+    ASSERT_GT(most, 10);
+    auto target = text(most, 1);
+    auto source = text(1, most);
+    ASSERT_EQ(target->number(), most);
+    ASSERT_EQ(source->outlineNeonNumber(), most);
+    view().mutableGlist().push_back(target);
+    target->select();
+    view().getSelection();
+    const std::string before = effectsOf(*target);
+    {
+        auto change = kit::make<PasteEffectsChange>(&view());
+        ChangeBracket bracket(change.get());
+        view().graphicsPerform([&](Graphic& g) { g.takeEffectsFrom(source.get()); });
+    }
+    EXPECT_EQ(target->outlineNeonNumber(), most);
+    EXPECT_EQ(target->number(), 1);
+    undo();
+    EXPECT_EQ(target->number(), most);
+    EXPECT_EQ(target->outlineNeonNumber(), 1);
+    EXPECT_EQ(effectsOf(*target), before);
+    redo();
+    EXPECT_EQ(target->number(), 1);
+    EXPECT_EQ(target->outlineNeonNumber(), most);
+}
+
 }  // namespace
 }  // namespace pellum
