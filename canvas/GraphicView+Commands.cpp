@@ -326,7 +326,7 @@ void GraphicView::takeRadiusValueFrom(float value) {
 
 void GraphicView::takeRotationValueFrom(float value) {
     if (slist_.empty()) return;
-    graphicsPerformAndDraw([value](Graphic& g) { g.setRotation(value); }, true);
+    graphicsPerformAndDraw([value](Graphic& g) { g.rotateWithinExtent(value); }, true);
     flushWindow();
     dirty();
 }

@@ -251,14 +251,15 @@ void Graphic::sizeTo(kit::Size s) {
     recalcOuterBounds();
 }
 
+bool Graphic::inReach() {
+    getReadyToDisplay();  // the bounds a drawing would leave
+    const kit::Rect r = spanOf({extentRect(), extendedBounds()});
+    return r.minX() >= -kReach && r.maxX() <= kReach && r.minY() >= -kReach && r.maxY() <= kReach &&
+           r.size.width <= kReach && r.size.height <= kReach;
+}
+
 void Graphic::sizeToWithinExtent(kit::Size s) {
     s = sizeWithinExtent(s);
-    auto inReach = [this] {
-        getReadyToDisplay();  // the bounds a drawing would leave
-        const kit::Rect r = spanOf({extentRect(), extendedBounds()});
-        return r.minX() >= -kReach && r.maxX() <= kReach && r.minY() >= -kReach && r.maxY() <= kReach &&
-               r.size.width <= kReach && r.size.height <= kReach;
-    };
     const SizingSnapshot before = sizingSnapshot();
     const kit::Size from = sizingState();
     sizeTo(s);
@@ -386,6 +387,24 @@ void Graphic::setRotation(float degrees) {
     setBit(g2Flags_, G2Flags::rotationSet, degrees != 0);
     freeCache();
     recalcOuterBounds();
+}
+
+bool Graphic::rotateWithinExtent(float degrees) {
+    if (!std::isfinite(degrees)) return false;
+    // Turned about a point inside it, the graphic stays within twice its half diagonal of
+    // the middle of what it spans now; nearer the edge a copy is turned first.
+    const kit::Rect r = spanOf({extentRect(), extendedBounds()});
+    const float reach = 2 * std::hypot(r.size.width / 2, r.size.height / 2);
+    const bool farInside = std::fabs(r.midX()) + reach <= kReach && std::fabs(r.midY()) + reach <= kReach &&
+                           2 * reach <= kReach;
+    if (!farInside) {
+        kit::Ref<Graphic> probe = deepCopy();
+        if (!probe) return false;
+        probe->setRotation(degrees);
+        if (!probe->inReach()) return false;
+    }
+    setRotation(degrees);
+    return true;
 }
 
 void Graphic::changeXscale(const float* p) {

@@ -239,6 +239,9 @@ public:
     // Sizes to s, or to the nearest size on the way there that keeps the whole extent (a
     // turned graphic's, a path's) within the largest extent.
     void sizeToWithinExtent(kit::Size s);
+    // Whether the graphic, laid out as a drawing would leave it, lies within the reach of
+    // the largest extent.
+    bool inReach();
     // What sizing changes, as a pair that goes back and forth between two states.
     virtual kit::Size sizingState() const { return bounds_.size; }
     virtual void setSizingState(kit::Size s) { sizeTo(s); }
@@ -266,7 +269,10 @@ public:
     float* rotationPtr() { return &rotation_; }
     virtual void setRotation(float degrees);
     void setRotationWithPtr(const float* p) { if (p) setRotation(*p); }
-    virtual void changeRotation(const float* p) { setRotationWithPtr(p); }
+    virtual void changeRotation(const float* p) { if (p) rotateWithinExtent(*p); }
+    // Turns to degrees unless the turned graphic (its path, its effects) would reach past
+    // the largest extent; answers whether it turned.
+    bool rotateWithinExtent(float degrees);
     float xscale() const { return xscale_; }
     float yscale() const { return yscale_; }
     float* xscalePtr() { return &xscale_; }

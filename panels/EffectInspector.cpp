@@ -164,7 +164,10 @@ bool countFitsSelection(const GraphicList& list, int which, float n) {
         if (!m) continue;
         int c[4] = {m->number(), m->numFillSteps(), m->outlineNeonNumber(), m->drawnRoseCopies()};
         c[which] = count;
-        if (MetaGraphic::effectWork(c[0], c[1], c[2], c[3]) > MetaGraphic::kMaxEffectWork) return false;
+        const std::int64_t work = MetaGraphic::effectWork(c[0], c[1], c[2], c[3]);
+        if (work > MetaGraphic::kMaxEffectWork ||
+            MetaGraphic::drawingCost(work, m->pathElementCount()) > MetaGraphic::kMaxDrawingCost)
+            return false;
     }
     return true;
 }

@@ -46,6 +46,22 @@ void MetaGraphic::initWithCoder(kit::Unarchiver& coder) {
     getCopyRect();
 }
 
+void MetaGraphic::finishDecoding(kit::Unarchiver& coder) {
+    Graphic::finishDecoding(coder);
+    mendDrawingCost(coder);
+}
+
+void MetaGraphic::mendDrawingCost(kit::Unarchiver& coder) {
+    const std::int64_t was = drawingCost();
+    if (was <= kMaxDrawingCost) return;
+    boundDrawingCost();
+    getCopyRect();
+    coder.noteMended("effects drawing " + std::to_string(was) + " path elements cut back to " +
+                     std::to_string(numCopies_) + " copies, " + std::to_string(numFillSteps_) + " fill steps, " +
+                     std::to_string(outlineNeonNumber_) + " neon strokes and " + std::to_string(drawnRoseCopies()) +
+                     " rose copies (at most " + std::to_string(kMaxDrawingCost) + ")");
+}
+
 // ---- Writing -----------------------------------------------------------------------------------
 
 void MetaGraphic::writeMevxFlags(kit::Archiver& coder) const {

@@ -616,6 +616,7 @@ void MetaGraphic::takeEffectsFrom(const Graphic* other) {
     for (kit::Ref<kit::Color>* c : {&textColor_, &bgColor_, &multipleEndColor_, &multipleStartColor_, &outColor_,
                                     &outEndColor_, &fillStartColor_, &fillEndColor_, &fillUnderLineColor_, &shadColor_})
         if (!*c) *c = kit::Color::black()->copy();
+    boundDrawingCost();
     setMustResizeCache(true);
 }
 

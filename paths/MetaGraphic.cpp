@@ -7,6 +7,7 @@
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"
 #include "platform/foundation/Localized.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum {
 
@@ -451,10 +452,13 @@ void MetaGraphic::changeOverSample(bool flag) {
 namespace {
 std::int64_t atLeastOne(int n) { return std::max<std::int64_t>(1, n < 0 ? -std::int64_t(n) : std::int64_t(n)); }
 
-// The count itself when the work stays within the bound with the other counts.
-int boundedCount(int n, int other1, int other2, int other3) {
+// The count itself when the work and the drawing cost stay within their bounds with the
+// other counts and the path's elements; else the largest count that does (at least 1).
+int boundedCount(int n, int other1, int other2, int other3, std::int64_t elements) {
     const std::int64_t others = atLeastOne(other1) * atLeastOne(other2) * atLeastOne(other3);
-    const std::int64_t most = std::max<std::int64_t>(1, MetaGraphic::kMaxEffectWork / others);
+    const std::int64_t most = std::max<std::int64_t>(
+        1, std::min(MetaGraphic::kMaxEffectWork / others,
+                    MetaGraphic::kMaxDrawingCost / (others * std::max<std::int64_t>(1, elements))));
     if (atLeastOne(n) <= most) return n;
     return n < 0 ? int(-most) : int(most);
 }
@@ -464,8 +468,54 @@ std::int64_t MetaGraphic::effectWork(int copies, int fillSteps, int neonStrokes,
     return atLeastOne(copies) * atLeastOne(fillSteps) * atLeastOne(neonStrokes) * atLeastOne(roseCopies);
 }
 
+std::int64_t MetaGraphic::drawingCost(std::int64_t work, std::int64_t pathElements) {
+    return std::max<std::int64_t>(1, work) * std::max<std::int64_t>(1, pathElements);
+}
+
+std::int64_t MetaGraphic::pathElementCount() const {
+    // Only subclasses have a path.
+    if (isa() == &MetaGraphic::classObject()) return 1;
+    // The path made where nothing is painted.
+    kit::PainterContext nowhere(nullptr, kit::Matrix(), true);
+    kit::ScopedContext focus(&nowhere);
+    nowhere.newpath();
+    const_cast<MetaGraphic*>(this)->drawPath();
+    return std::max<std::int64_t>(1, std::int64_t(nowhere.pathforall().size()));
+}
+
+std::int64_t MetaGraphic::drawingCost() const {
+    return drawingCost(effectWork(numCopies_, numFillSteps_, outlineNeonNumber_, drawnRoseCopies()),
+                       pathElementCount());
+}
+
+bool MetaGraphic::boundDrawingCost() {
+    const std::int64_t elements = pathElementCount();
+    int* counts[4] = {&numCopies_, &numFillSteps_, &outlineNeonNumber_, &numRoseCopies_};
+    const int used = effect_ == 1 ? 4 : 3;
+    bool changed = false;
+    // The largest count first: each pass leaves one at most what the others allow.
+    for (int pass = 0; pass < used; ++pass) {
+        if (effectWork(numCopies_, numFillSteps_, outlineNeonNumber_, drawnRoseCopies()) <= kMaxEffectWork &&
+            drawingCost(effectWork(numCopies_, numFillSteps_, outlineNeonNumber_, drawnRoseCopies()), elements) <=
+                kMaxDrawingCost)
+            break;
+        int k = 0;
+        for (int i = 1; i < used; ++i)
+            if (atLeastOne(*counts[i]) > atLeastOne(*counts[k])) k = i;
+        int o[3], m = 0;
+        for (int i = 0; i < used; ++i)
+            if (i != k) o[m++] = *counts[i];
+        while (m < 3) o[m++] = 1;
+        const int was = *counts[k];
+        *counts[k] = boundedCount(was, o[0], o[1], o[2], elements);
+        changed = changed || *counts[k] != was;
+    }
+    if (changed) setMustRedrawCache(true);
+    return changed;
+}
+
 void MetaGraphic::changeNumber(int n) {
-    numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_, drawnRoseCopies());
+    numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_, drawnRoseCopies(), pathElementCount());
     markFor(Setter::changeNumber);
 }
 
@@ -525,7 +575,7 @@ void MetaGraphic::changeOutEndWidth(const float* w) {
 }
 
 void MetaGraphic::changeOutlineNeonNumber(int n) {
-    outlineNeonNumber_ = boundedCount(n, numCopies_, numFillSteps_, drawnRoseCopies());
+    outlineNeonNumber_ = boundedCount(n, numCopies_, numFillSteps_, drawnRoseCopies(), pathElementCount());
     markFor(Setter::changeOutlineNeonNumber);
 }
 
@@ -563,7 +613,7 @@ void MetaGraphic::changeFillDirection(int d) {
 }
 
 void MetaGraphic::changeNumFillSteps(int n) {
-    numFillSteps_ = boundedCount(n, numCopies_, outlineNeonNumber_, drawnRoseCopies());
+    numFillSteps_ = boundedCount(n, numCopies_, outlineNeonNumber_, drawnRoseCopies(), pathElementCount());
     markFor(Setter::changeNumFillSteps);
 }
 
@@ -670,11 +720,13 @@ void MetaGraphic::changeRoseStepMethod(int m) {
 }
 
 void MetaGraphic::boundDrawnRoseCopies() {
-    if (effect_ == 1) numRoseCopies_ = boundedCount(numRoseCopies_, numCopies_, numFillSteps_, outlineNeonNumber_);
+    if (effect_ == 1)
+        numRoseCopies_ =
+            boundedCount(numRoseCopies_, numCopies_, numFillSteps_, outlineNeonNumber_, pathElementCount());
 }
 
 void MetaGraphic::changeNumberRoseCopies(int n) {
-    numRoseCopies_ = boundedCount(n, numCopies_, numFillSteps_, outlineNeonNumber_);
+    numRoseCopies_ = boundedCount(n, numCopies_, numFillSteps_, outlineNeonNumber_, pathElementCount());
     markFor(Setter::changeNumberRoseCopies);
 }
 

@@ -281,9 +281,21 @@ public:
     // within it.
     static constexpr std::int64_t kMaxEffectWork = 1000000;
     static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies = 1);
+    // Each unit of that work draws the whole path: the work times the path's elements is
+    // the drawing cost of one graphic. The count setters keep within it, and reading cuts
+    // the counts of a graphic past it back (saying so) rather than refusing it.
+    // A rectangle or an oval at the whole effect work.
+    static constexpr std::int64_t kMaxDrawingCost = 6000000;
+    static std::int64_t drawingCost(std::int64_t work, std::int64_t pathElements);
+    // The elements of the path drawPath makes, at least one.
+    std::int64_t pathElementCount() const;
+    std::int64_t drawingCost() const;
+    // Cuts the largest counts back until the drawing cost is within its bound; answers
+    // whether anything changed.
+    bool boundDrawingCost();
     // The rose copies the drawing repeats: those of the rose effect, else one.
     int drawnRoseCopies() const { return effect_ == 1 ? numRoseCopies_ : 1; }
-    // After the effect changes: the rose copies cut back to what the work bound allows.
+    // After the effect changes: the rose copies cut back to what the bounds allow.
     void boundDrawnRoseCopies();
     void changeNumber(int n) override;
     void changeDeltaX(const float* v) override;
@@ -476,6 +488,10 @@ public:
     // ---- Archive -----------------------------------------------------------------------------
     void encodeWithCoder(kit::Archiver& coder) const override;
     void initWithCoder(kit::Unarchiver& coder) override;
+    // The drawing cost checked once the whole graphic, its path included, is read.
+    void finishDecoding(kit::Unarchiver& coder) override;
+    // A graphic read past the drawing cost bound has its counts cut back, told to the coder.
+    void mendDrawingCost(kit::Unarchiver& coder);
     int versionForStream(const kit::Unarchiver& coder) const;
     void writeinfo(kit::Archiver& coder) const;
     void readinfo(kit::Unarchiver& coder);

@@ -212,6 +212,7 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     roseAngle_ = angle;
 
     getRenderDict();
+    mendDrawingCost(outer);
     bounds_.size = {0, 0};
     getDrawRectFromScratch();
     getCopyRect();
@@ -219,6 +220,11 @@ VXGraphic* VXGraphic::readVXGinfo(kit::Unarchiver& outer) {
     drawRect_ = bounds_;
     recalcOuterBounds();
     setMustResizeCache(true);
+    // Values each within range can still lay the art out past what a page holds.
+    const kit::Rect e = spanOf({extentRect(), extendedBounds()});
+    if (!(e.minX() >= -kLargestExtent && e.maxX() <= kLargestExtent && e.minY() >= -kLargestExtent &&
+          e.maxY() <= kLargestExtent))
+        outer.fail("text art: laid out past the largest extent");
     return this;
 }
 

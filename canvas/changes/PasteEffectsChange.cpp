@@ -31,6 +31,7 @@ PasteEffectsDetail::Effects PasteEffectsDetail::read(const Graphic& g) {
     if (auto* m = dynamic_cast<const MetaGraphic*>(&g)) {
         e.vxFlags = m->vxFlags();
         e.vx2Flags = m->vx2Flags();
+        e.effect = m->effect();
     }
     e.miterLimit = g.miterLimit();
     e.flat = g.flat();
@@ -85,6 +86,15 @@ void PasteEffectsDetail::write(Graphic& g, const Effects& e) {
         }
     };
     flags();
+    if (auto* m = dynamic_cast<MetaGraphic*>(&g)) {
+        m->setEffect(e.effect);
+        // The counts are bounded together: raised from one each, every step stays within
+        // what the whole recorded state allows.
+        m->changeNumber(1);
+        m->changeOutlineNeonNumber(1);
+        m->changeNumFillSteps(1);
+        m->changeNumberRoseCopies(1);
+    }
     g.setLineWidth(&e.lineWidth);
     g.changeColor(e.color.get());
     g.changeBorderColor(e.borderColor.get());

@@ -1,7 +1,7 @@
 // PasteEffectsChange: the record of Paste Effects, which copies every effect setting of
 // one graphic onto the selected graphics. PasteEffectsDetail keeps the whole effect state
-// of one graphic before and after (flag words, line, colours, copies, outline, fill,
-// skew, shadow, rose, radius, pattern); a group records one detail per member.
+// of one graphic before and after (flag words, effect, line, colours, copies, outline,
+// fill, skew, shadow, rose, radius, pattern); a group records one detail per member.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@ public:
     // The effect state of one graphic, read through its getters.
     struct Effects {
         std::uint32_t gFlags = 0, g2Flags = 0, g3Flags = 0, vxFlags = 0, vx2Flags = 0;
+        int effect = 0;  // the layout of a text-effects graphic, which its paste takes
         float lineWidth = 0, miterLimit = 0, flat = 0;
         kit::Ref<kit::Color> color, borderColor, textColor, bgColor;
         int number = 0, multipleStepMethod = 0;

@@ -10,20 +10,30 @@ std::string ResizeGraphicsChange::changeName() const { return kit::localized("ta
 
 void ResizeGraphicsChange::saveBeforeChange() {
     GraphicsChange::saveBeforeChange();
-    if (graphic_) oldBounds_ = graphic_->bounds();
+    if (!graphic_) return;
+    oldBounds_ = graphic_->bounds();
+    old_ = graphic_->sizingSnapshot();
+}
+
+void ResizeGraphicsChange::putBack(const kit::Rect& bounds, const Graphic::SizingSnapshot& s) {
+    // Sizing lays out what the graphic holds (a group's members); the snapshot then gives
+    // the exact rectangles and scale.
+    graphic_->sizeTo(bounds.size);
+    graphic_->moveTo(bounds.origin);
+    graphic_->restoreSizing(s);
+    graphic_->getReadyToDisplay();
 }
 
 void ResizeGraphicsChange::undoDetails() {
     if (!graphic_) return;
     newBounds_ = graphic_->bounds();
-    graphic_->sizeTo(oldBounds_.size);
-    graphic_->moveTo(oldBounds_.origin);
+    new_ = graphic_->sizingSnapshot();
+    putBack(oldBounds_, old_);
 }
 
 void ResizeGraphicsChange::redoDetails() {
     if (!graphic_) return;
-    graphic_->sizeTo(newBounds_.size);
-    graphic_->moveTo(newBounds_.origin);
+    putBack(newBounds_, new_);
 }
 
 }  // namespace pellum

@@ -1,5 +1,6 @@
-// ResizeGraphicsChange: the record of a knob drag that resized one graphic. The bounds
-// before are taken at the start, the bounds after at the first Undo.
+// ResizeGraphicsChange: the record of a knob drag that resized one graphic. What sizing
+// changes (bounds, drawing rectangle, scale) is taken at the start and at the first Undo,
+// and put back whole: sizing to an old size need not give the old graphic back.
 #pragma once
 
 #include "canvas/changes/GraphicsChange.h"
@@ -22,9 +23,12 @@ public:
     kit::Rect newBounds() const { return newBounds_; }
 
 private:
+    void putBack(const kit::Rect& bounds, const Graphic::SizingSnapshot& s);
+
     Graphic* graphic_ = nullptr;  // kept alive by the inherited list
     kit::Rect oldBounds_;
     kit::Rect newBounds_;
+    Graphic::SizingSnapshot old_, new_;
 };
 
 }  // namespace pellum

@@ -626,6 +626,7 @@ Ref<Object> Unarchiver::readObject() {
     try {
         coding->initWithCoder(*this);
         r.expect(TagEnd, "the end of the object (the reader read less than was written)");
+        coding->finishDecoding(*this);
     } catch (...) {
         --d->depth;
         d->reading.pop_back();

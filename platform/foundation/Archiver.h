@@ -46,6 +46,8 @@ public:
     virtual ~Coding() = default;
     virtual void encodeWithCoder(Archiver& coder) const = 0;
     virtual void initWithCoder(Unarchiver& coder) = 0;
+    // After initWithCoder of the object's own class: checks that need the whole object.
+    virtual void finishDecoding(Unarchiver& coder) { (void)coder; }
 };
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include "canvas/changes/MultipleChange.h"
 #include "canvas/changes/PasteEffectsChange.h"
 #include "paths/MetaGraphic.h"
+#include "paths/VXGraphic.h"
 #include "canvas/changes/UngroupGraphicsChange.h"
 #include "canvas/changes/MoveGraphicsChange.h"
 #include "model/AppServices.h"
@@ -471,33 +472,127 @@ TEST_F(Commands, MultipleChangeUndoesInReverseAndRedoesInOrder) {
     EXPECT_EQ(page.undoTitle(), "Undo ");
 }
 
-std::string effectsOf(const Graphic& g) {
-    auto e = PasteEffectsDetail::read(g);
-    std::ostringstream out;
-    out << e.gFlags << ' ' << e.g2Flags << ' ' << e.vxFlags << ' ' << e.vx2Flags << ' ' << e.lineWidth << ' '
-        << e.number << ' ' << e.deltaX << ' ' << e.shadX << ' ' << e.radius << ' ' << e.roseAngle << ' '
-        << e.patternName << ' ' << (e.color ? e.color->description() : "-") << ' '
-        << (e.shadColor ? e.shadColor->description() : "-");
-    return out.str();
+// Every value of an effect record, printed one by one.
+std::vector<std::string> valuesOf(const PasteEffectsDetail::Effects& e) {
+    std::vector<std::string> v;
+    auto put = [&v](const auto& x) {
+        std::ostringstream out;
+        out << x;
+        v.push_back(out.str());
+    };
+    auto c = [&v](const kit::Ref<kit::Color>& x) { v.push_back(x ? x->description() : "-"); };
+    for (auto x : {e.gFlags, e.g2Flags, e.g3Flags, e.vxFlags, e.vx2Flags}) put(x);
+    for (auto x : {e.effect, e.number, e.multipleStepMethod, e.outStepMethod, e.outlineNeonNumber,
+                   e.outlineNeonStepMethod, e.fillMethod, e.fillDirection, e.numFillSteps, e.numberRoseCopies,
+                   e.roseStepMethod})
+        put(x);
+    for (auto x : {e.lineWidth, e.miterLimit, e.flat, e.deltaX, e.deltaY, e.multipleReduction, e.outWidth, e.outEndWidth,
+                   e.fillOffset.x, e.fillOffset.y, e.fillLineWidth, e.xShear, e.yShear, e.shadX, e.shadY, e.shadOff,
+                   e.roseAngle, e.radius})
+        put(x);
+    for (const auto* x : {&e.color, &e.borderColor, &e.textColor, &e.bgColor, &e.multipleEndColor,
+                          &e.multipleStartColor, &e.outColor, &e.outEndColor, &e.fillStartColor, &e.fillEndColor,
+                          &e.fillUnderLineColor, &e.shadColor, &e.roseStartColor, &e.roseEndColor})
+        c(*x);
+    put(e.patternName);
+    return v;
 }
 
+std::vector<std::string> effectValues(const Graphic& g) { return valuesOf(PasteEffectsDetail::read(g)); }
+
+std::string effectsOf(const Graphic& g) {
+    std::string s;
+    for (const std::string& x : effectValues(g)) s += x + ' ';
+    return s;
+}
+
+// An effect state whose every value depends on k: two values of k differ everywhere.
+PasteEffectsDetail::Effects effectsNumbered(int k) {
+    PasteEffectsDetail::Effects e;
+    const float f = float(k);
+    auto rgb = [f](float r, float g) { return kit::Color::colorWithCalibratedRGB(r, g, f / 10); };
+    e.gFlags = GFlags::eofill * std::uint32_t(k % 2);
+    e.g2Flags = k % 2 ? G2Flags::flipH : G2Flags::flipV;
+    e.g3Flags = std::uint32_t(k) << G3Flags::transferShift;
+    e.vxFlags = VXFlags::useOutline | VXFlags::useMultiple | (k % 2 ? VXFlags::useNeon : VXFlags::useShadow);
+    e.vx2Flags = k % 2 ? VX2Flags::useBgColor : VX2Flags::clipWithLines;
+    e.effect = k % 2;
+    e.lineWidth = 1 + f;
+    e.miterLimit = 4 + f;
+    e.flat = 0.5f + f;
+    // A text graphic's fill colour is its text colour and its line colour its outline's.
+    e.textColor = rgb(0.3f, 0.4f);
+    e.color = e.textColor;
+    e.bgColor = rgb(0.4f, 0.5f);
+    e.number = 2 + k;
+    e.multipleStepMethod = k;
+    e.deltaX = 3 + f;
+    e.deltaY = -3 - f;
+    e.multipleReduction = 0.1f * f;
+    e.multipleEndColor = rgb(0.5f, 0.6f);
+    e.multipleStartColor = rgb(0.6f, 0.7f);
+    e.outStepMethod = k;
+    e.outlineNeonNumber = 3 + k;
+    e.outlineNeonStepMethod = k;
+    e.outWidth = 2 + f;
+    e.outEndWidth = 5 + f;
+    e.outColor = rgb(0.7f, 0.8f);
+    e.borderColor = e.outColor;
+    e.outEndColor = rgb(0.8f, 0.9f);
+    e.fillMethod = k;
+    e.fillDirection = k % 2;
+    e.numFillSteps = 4 + k;
+    e.fillOffset = {0.1f * f, 0.2f * f};
+    e.fillLineWidth = 0.5f + f;
+    e.fillStartColor = rgb(0.9f, 0.1f);
+    e.fillEndColor = rgb(0.1f, 0.9f);
+    e.fillUnderLineColor = rgb(0.2f, 0.8f);
+    e.xShear = 0.1f * f;
+    e.yShear = -0.1f * f;
+    e.shadX = 0.2f * f;
+    e.shadY = -0.2f * f;
+    e.shadColor = rgb(0.3f, 0.7f);
+    e.shadOff = 1 + f;
+    e.numberRoseCopies = 5 + k;
+    e.roseStepMethod = k;
+    e.roseAngle = 30 + f;
+    e.roseStartColor = rgb(0.4f, 0.6f);
+    e.roseEndColor = rgb(0.5f, 0.5f);
+    e.radius = 10 + f;
+    e.patternName = k % 2 ? "Stripes" : "Waves";
+    return e;
+}
+
+// Source and target differ in every value of the record: Undo gives back each one the
+// paste took, and each one it left (the rose angle, copies, colours and radius), exactly.
 TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
     DefaultsTB::sharedInstance();  // the outline width new graphics take, as in the program
-    auto source = Graphic::newGraphic<MetaGraphic>();
-    auto target = Graphic::newGraphic<MetaGraphic>();
+    auto font = kit::Font::fontWithName("Helvetica", 24);
+    // The value the plain line width shows: an effect graphic keeps its outline width.
+    constexpr std::size_t kLineWidth = 16;
+    auto text = [&](int k) {
+        auto t = Graphic::newGraphic<VXGraphic>();
+        t->setFont(font.get());
+        t->setBounds({40, 40, 0, 0});
+        t->setStringValue("Rose");
+        PasteEffectsDetail::write(*t, effectsNumbered(k));
+        t->deselect();
+        // The record writes and reads back every value it holds, as Undo needs.
+        const auto wrote = valuesOf(effectsNumbered(k)), got = effectValues(*t);
+        for (std::size_t i = 0; i < wrote.size(); ++i)
+            if (i != kLineWidth) EXPECT_EQ(got.at(i), wrote[i]) << "value " << i;
+        return t;
+    };
+    auto source = text(1);
+    auto target = text(2);
     auto plain = box(0, 0);
-    float w = 3.5f, dx = 7, shad = 4;
-    source->setLineWidth(&w);
-    source->changeNumber(5);
-    source->changeDeltaX(&dx);
-    source->changeUseShadow(true);
-    source->changeShadX(&shad);
-    source->changeColor(kit::Color::colorWithCalibratedRGB(1, 0, 0).get());
-    source->setPatternName("Stripes");
-    // Settings the paste does not take come back from Undo as they were.
-    float rose = 33;
-    target->changeRoseAngle(&rose);
-    target->changeNumberRoseCopies(6);
+    {
+        // Every value differs between the two.
+        const auto x = effectValues(*source), y = effectValues(*target);
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (i != kLineWidth) EXPECT_NE(x[i], y[i]) << "value " << i;
+    }
     for (auto& x : {kit::Ref<Graphic>(target), plain}) {
         view().mutableGlist().push_back(x);
         x->select();
@@ -514,19 +609,67 @@ TEST_F(Commands, PasteEffectsUndoAndRedoTheWholeEffectState) {
         ChangeBracket bracket(change.get());
         view().graphicsPerform([&](Graphic& g) { g.takeEffectsFrom(source.get()); });
     }
+    target->getReadyToDisplay();  // and drawn again
     const kit::Bytes pasted = archived(target.get());
     std::string after = effectsOf(*target), plainAfter = effectsOf(*plain);
     EXPECT_NE(after, before);
+    EXPECT_EQ(target->effect(), source->effect());
     EXPECT_EQ(page.undoTitle(), "Undo Paste Effects");
     undo();
-    EXPECT_EQ(target->roseAngle(), 33);
     EXPECT_EQ(effectsOf(*target), before);
     EXPECT_EQ(effectsOf(*plain), plainBefore);
     EXPECT_EQ(archived(target.get()), stored);
     redo();
-    EXPECT_EQ(archived(target.get()), pasted);
+    // Redo may share one colour object where the paste made two: the values saved match.
+    auto reread = [](const kit::Bytes& bytes) {
+        kit::Ref<kit::Object> o = kit::Unarchiver::unarchiveObjectWithData(bytes);
+        return effectsOf(*kit::cast<Graphic>(o.get()));
+    };
+    EXPECT_EQ(reread(archived(target.get())), reread(pasted));
     EXPECT_EQ(effectsOf(*target), after);
     EXPECT_EQ(effectsOf(*plain), plainAfter);
+}
+
+// The counts are bounded together: Undo of a paste that traded copies for neon strokes
+// on a long text puts back the copies in full, whatever order the record sets them in.
+TEST_F(Commands, PasteEffectsUndoGivesBackCountsTheBoundWouldCutMidway) {
+    auto font = kit::Font::fontWithName("Helvetica", 24);
+    auto text = [&](int copies, int neon) {
+        auto t = Graphic::newGraphic<VXGraphic>();
+        t->setFont(font.get());
+        t->setBounds({40, 40, 0, 0});
+        t->setStringValue(std::string(60, 'W'));
+        t->changeNumFillSteps(1);
+        t->changeNumberRoseCopies(1);
+        t->changeNumber(1);
+        t->changeOutlineNeonNumber(neon);
+        t->changeNumber(copies);
+        return t;
+    };
+    const int most = int(MetaGraphic::kMaxDrawingCost / text(1, 1)->pathElementCount());
+    ASSERT_GT(most, 10);
+    auto target = text(most, 1);
+    auto source = text(1, most);
+    ASSERT_EQ(target->number(), most);
+    ASSERT_EQ(source->outlineNeonNumber(), most);
+    view().mutableGlist().push_back(target);
+    target->select();
+    view().getSelection();
+    const std::string before = effectsOf(*target);
+    {
+        auto change = kit::make<PasteEffectsChange>(&view());
+        ChangeBracket bracket(change.get());
+        view().graphicsPerform([&](Graphic& g) { g.takeEffectsFrom(source.get()); });
+    }
+    EXPECT_EQ(target->outlineNeonNumber(), most);
+    EXPECT_EQ(target->number(), 1);
+    undo();
+    EXPECT_EQ(target->number(), most);
+    EXPECT_EQ(target->outlineNeonNumber(), 1);
+    EXPECT_EQ(effectsOf(*target), before);
+    redo();
+    EXPECT_EQ(target->number(), 1);
+    EXPECT_EQ(target->outlineNeonNumber(), most);
 }
 
 }  // namespace

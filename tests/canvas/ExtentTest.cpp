@@ -8,6 +8,7 @@
 
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
+#include "canvas/changes/SelectorChange.h"
 #include "model/Rectangle.h"
 #include "paths/MBezier.h"
 #include "paths/MCircle.h"
@@ -134,6 +135,51 @@ TEST_F(Extent, ATurnedPathGrowsOnlyAsFarAsTheExtentLets) {
     const kit::Point d{50, 10};
     page->graphicsPerformWith(&Graphic::changeSizeBy, static_cast<const kit::Point*>(&d));
     EXPECT_NE(g->sizingState(), before);
+}
+
+// A long thin graphic near the edge of the extent: a turn that would put its corners past
+// it is refused, one that keeps them inside is made; either way the graphic reads back.
+TEST_F(Extent, TurnsStopAtTheLargestExtentAndTheGraphicReadsBack) {
+    using Make = kit::Ref<Graphic> (*)(kit::Rect);
+    struct Case {
+        const char* what;
+        Make make;
+        kit::Rect r;
+        float angle;
+        bool turns;
+    } cases[] = {
+        {"effect rectangle far inside", effectRectangle, {-1250000, 0, 2500000, 10}, 90, true},
+        {"effect rectangle near the top", effectRectangle, {7000000, 9900000, 2500000, 10}, 90, false},
+        {"effect rectangle near the top, a small turn", effectRectangle, {7000000, 9900000, 2500000, 10}, 0.001f,
+         true},
+        {"plain rectangle near the top", plainRectangle, {7000000, 9900000, 2500000, 10}, 60, false},
+        {"bezier far inside", bezier, {0, 0, 10, 2500000}, -45, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->mutableGlist().clear();
+        kit::Ref<Graphic> g = c.make(c.r);
+        place(g);
+        const float was = g->rotation();
+        // As the Scale & Rotation pane turns the selection: one change of the rotation.
+        auto change = kit::make<SelectorChange>(page.get(), "rotationPtr", "changeRotation:", 2, "Rotation");
+        change->startChange();
+        page->graphicsPerform([&](Graphic& x) {
+            float a = c.angle;
+            x.changeRotation(&a);
+        });
+        change->endChange();
+        EXPECT_EQ(g->rotation(), c.turns ? c.angle : was);
+        g->getReadyToDisplay();
+        expectWithin(g.get());
+        kit::Ref<Graphic> back = reread(g.get());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->rotation(), g->rotation());
+        // The canvas's own rotation command is bounded alike.
+        page->takeRotationValueFrom(c.angle);
+        EXPECT_EQ(g->rotation(), c.turns ? c.angle : was);
+        ASSERT_TRUE(reread(g.get()));
+    }
 }
 
 TEST_F(Extent, AResizeThatCannotGrowAtTheExtentLeavesTheGraphicAsItWas) {

@@ -11,7 +11,11 @@
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
 #include "paths/MBezier.h"
+#include "paths/MCircle.h"
 #include "paths/MRectangle.h"
+#include "paths/MRoundBox.h"
+#include "platform/foundation/Archiver.h"
+#include <functional>
 #include "paths/Path.h"
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/Window.h"
@@ -329,6 +333,74 @@ TEST(CanvasTracking, KnobDragResizesAndUndoRestores) {
     EXPECT_EQ(a->bounds(), b);
     page.manager.redoChange();
     EXPECT_EQ(a->bounds(), grown);
+}
+
+// A knob drag on turned graphics with effects and on mirrored ones: Undo gives back
+// the graphic exactly as it was saved, Redo the one the drag left.
+TEST(CanvasTracking, UndoOfAResizeGivesBackTurnedAndMirroredGraphicsExactly) {
+    struct Case {
+        const char* what;
+        std::function<kit::Ref<MetaGraphic>()> make;
+        float rotation;
+        bool flipH, flipV, effects;
+    } cases[] = {
+        {"rectangle", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MRectangle>()); }, 0, false, false, false},
+        {"turned rectangle with effects", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MRectangle>()); }, 30,
+         false, false, true},
+        {"mirrored circle", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MCircle>()); }, 0, true, false,
+         false},
+        {"turned, flipped circle with effects", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MCircle>()); },
+         -45, false, true, true},
+        {"turned, mirrored box", [] { return kit::Ref<MetaGraphic>(Graphic::newGraphic<MRoundBox>()); }, 75, true,
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackedPage page;
+        kit::Ref<MetaGraphic> g = c.make();
+        g->setBounds({200, 200, 120, 60});
+        g->setDrawRect({200, 200, 120, 60});
+        if (c.effects) {
+            const float dx = 4, dy = -3, w = 3;
+            g->changeUseMultiple(true);
+            g->changeNumber(3);
+            g->changeDeltaX(&dx);
+            g->changeDeltaY(&dy);
+            g->changeUseShadow(true);
+            g->changeUseOutline(true);
+            g->changeOutWidth(&w);
+        }
+        if (c.rotation != 0) g->setRotation(c.rotation);
+        if (c.flipH) g->flipH();
+        if (c.flipV) g->flipV();
+        g->getReadyToDisplay();
+        g->select();
+        page.canvas->insertGraphic(g.get());
+        page.canvas->getSelection();
+        auto archived = [&] { return kit::Archiver::archivedDataWithRootObject(g.get()); };
+        const kit::Bytes before = archived();
+        // The first knob along the graphic's extended bounds.
+        const kit::Rect e = g->extendedBounds();
+        kit::Point knob{0, 0};
+        bool found = false;
+        for (float y = e.minY(); y <= e.maxY() && !found; y += 1)
+            for (float x = e.minX(); x <= e.maxX() && !found; x += 1)
+                if (g->knobHit({x, y}) > 0) {
+                    knob = {x, y};
+                    found = true;
+                }
+        ASSERT_TRUE(found);
+        page.click(knob.x, knob.y, {{knob.x + 12, knob.y + 9}, {knob.x + 25, knob.y + 17}});
+        ASSERT_EQ(page.undoTitle(), "Undo Resize");
+        const kit::Bytes after = archived();
+        ASSERT_NE(after, before);
+        page.manager.undoChange();
+        EXPECT_EQ(archived(), before);
+        page.manager.redoChange();
+        EXPECT_EQ(archived(), after);
+        page.manager.undoChange();
+        EXPECT_EQ(archived(), before);
+    }
 }
 
 }  // namespace

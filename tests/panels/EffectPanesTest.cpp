@@ -29,6 +29,7 @@
 #include "panels/SliderDualActing.h"
 #include "paths/MRectangle.h"
 #include "paths/MRoundBox.h"
+#include "paths/VXGraphic.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/ColorWell.h"
 #include "platform/foundation/Localized.h"
@@ -642,6 +643,72 @@ TEST_F(EffectPanes, ValuesADocumentCouldNotReadBackAreRefused) {
     EXPECT_EQ(done(), before + 1);
     EXPECT_EQ(b->number(), 1000);
     EXPECT_FLOAT_EQ(m->numberSlider()->cell().maxValue(), 1000);
+}
+
+// Stores counts as a crafted file would; it archives as a VXGraphic.
+struct RawCountText : VXGraphic {
+    void setCounts(int copies, int fillSteps, int neon) {
+        numCopies_ = copies;
+        numFillSteps_ = fillSteps;
+        outlineNeonNumber_ = neon;
+    }
+};
+
+// A long text within the work bound: the panes take a count exactly when the document,
+// read back with it, keeps it as it is.
+TEST_F(EffectPanes, CountsTheReaderWouldCutBackAreRefused) {
+    auto font = kit::Font::fontWithName("Helvetica", 24);
+    auto t = kit::make<RawCountText>();
+    t->init();
+    t->setFont(font.get());
+    t->setBounds({40, 40, 0, 0});
+    t->setStringValue(std::string(100, 'W'));
+    t->setCounts(2, 3, 4);
+    put(t);
+    auto* o = shown<OutlineInspector>(c->outline());
+    auto* f = shown<FillInspector>(c->fillObj());
+    auto* m = shown<MultipleInspector>(c->multiple());
+    const std::int64_t elements = t->pathElementCount();
+    const int counts[3] = {2, 3, 4};
+    struct Typed {
+        const char* what;
+        QLineEdit* field;
+        int which;  // 0 copies, 1 fill steps, 2 neon strokes
+    } cases[] = {
+        {"copies", m->numberSlider()->textPal(), 0},
+        {"fill steps", f->numStepsSlider()->textPal(), 1},
+        {"neon strokes", o->neonNumberSlider()->textPal(), 2},
+    };
+    auto readKeeps = [&](int which, int n) {
+        auto probe = kit::make<RawCountText>();
+        probe->init();
+        probe->setFont(font.get());
+        probe->setStringValue(t->string());
+        int k[3] = {counts[0], counts[1], counts[2]};
+        k[which] = n;
+        probe->setCounts(k[0], k[1], k[2]);
+        kit::Unarchiver coder(kit::Archiver::archivedDataWithRootObject(probe.get()));
+        testing::internal::CaptureStderr();
+        coder.decodeObject();
+        testing::internal::GetCapturedStderr();
+        return coder.mendedCount() == 0;
+    };
+    for (const Typed& x : cases) {
+        const int others = 2 * 3 * 4 / counts[x.which];
+        const int most = int(MetaGraphic::kMaxDrawingCost / (elements * others));
+        ASSERT_LT(std::int64_t(most) * others, MetaGraphic::kMaxEffectWork);  // within the work bound
+        for (int n : {most, most + 1}) {
+            SCOPED_TRACE(std::string(x.what) + " " + std::to_string(n));
+            const bool kept = readKeeps(x.which, n);
+            EXPECT_EQ(kept, n == most);
+            const int before = done();
+            type(x.field, QString::number(n));
+            const int now[3] = {t->number(), t->numFillSteps(), t->outlineNeonNumber()};
+            EXPECT_EQ(done(), before + (kept ? 1 : 0));
+            EXPECT_EQ(now[x.which], kept ? n : counts[x.which]);
+            if (kept) page.manager.undoChange();
+        }
+    }
 }
 
 // ---- Seeding --------------------------------------------------------------------------------

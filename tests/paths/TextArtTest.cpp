@@ -162,6 +162,11 @@ TEST_F(TextArtTest, DamagedRecordsAndFilesAreRefused) {
              r.steps = 100;
              r.roses = 1000;
          }},
+        {"copies laid out past the largest extent", [](Record& r) {
+             r.copiesOn = true;
+             r.dx = 9e6f;
+             r.copies = 100;
+         }},
         {"kerning count beyond the data", [](Record& r) {
              r.kern = true;
              r.kerning = {1, 2};
@@ -178,6 +183,39 @@ TEST_F(TextArtTest, DamagedRecordsAndFilesAreRefused) {
     }
     Record good;
     EXPECT_NO_THROW(VXGraphic::newVXGfromVXImageData(good.file()));
+}
+
+// Within the work bound, a long text whose every copy, fill step and rose copy draws the
+// whole path costs too much to draw: it is read with its counts cut back and drawn.
+TEST_F(TextArtTest, ArtPastTheDrawingCostIsCutBackNotRefused) {
+    Record r;
+    r.kind = 1;
+    r.text = std::string(60, 'M');
+    r.copiesOn = r.fillOn = r.outlineOn = true;
+    r.copies = 100;
+    r.steps = 100;
+    r.roses = 100;
+    writeSeed("vximage", "vximage-past-the-drawing-cost", r.file());
+    writeSeed("effect_file", "vximage-past-the-drawing-cost", r.file());
+    testing::internal::CaptureStderr();
+    auto g = VXGraphic::newVXGfromVXImageData(r.file());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(g);
+    EXPECT_NE(said.find("cut back"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cut back"), said.rfind("cut back")) << "said once: " << said;
+    EXPECT_EQ(g->string(), r.text);
+    EXPECT_LE(g->drawingCost(), MetaGraphic::kMaxDrawingCost);
+    EXPECT_LT(g->number(), 100);
+    EXPECT_EQ(g->bounds().size, g->copyRect().size);  // laid out with the counts it keeps
+    test::render(*g, g->bounds(), true);
+    // Inside the bound nothing is cut.
+    r.text = "Art";
+    r.copies = r.steps = r.roses = 10;
+    auto small = VXGraphic::newVXGfromVXImageData(r.file());
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->number(), 10);
+    EXPECT_EQ(small->numFillSteps(), 10);
+    EXPECT_EQ(small->numberRoseCopies(), 10);
 }
 
 TEST_F(TextArtTest, ArtTooLargeForAnOffscreenImageIsDrawnDirectly) {

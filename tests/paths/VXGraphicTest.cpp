@@ -58,6 +58,99 @@ TEST_F(VXGraphicTest, TurningTheRoseOnKeepsTheDrawingWorkAsTheReaderTakesIt) {
     }
 }
 
+// Stores counts as a crafted file would, past the setters' bounds; it archives as a
+// VXGraphic.
+struct RawCountText : VXGraphic {
+    void setCounts(int copies, int fillSteps, int neon) {
+        numCopies_ = copies;
+        numFillSteps_ = fillSteps;
+        outlineNeonNumber_ = neon;
+    }
+};
+
+// Each unit of effect work draws the whole path: a long text within the work bound can
+// still cost too much to draw. Reading cuts the counts back to the drawing cost (saying
+// so once) and keeps the rest; the setters stop where the reader would cut.
+TEST_F(VXGraphicTest, EffectsPastTheDrawingCostAreCutBackWhenRead) {
+    const std::string longText(120, 'W');
+    const std::int64_t elements = text(longText)->pathElementCount();
+    ASSERT_GT(elements, 1000);
+    const int most = int(MetaGraphic::kMaxDrawingCost / elements);  // copies alone
+    struct Case {
+        const char* what;
+        std::string text;
+        int copies, fillSteps, neon;
+        bool cut;
+    } cases[] = {
+        {"short text, much work", "Hi", 100, 100, 10, false},
+        {"long text at the cost bound", longText, most, 1, 1, false},
+        {"long text one copy past it", longText, most + 1, 1, 1, true},
+        {"long text at the work bound", longText, 100, 100, 100, true},
+        {"long text, negative copies", longText, -1000, 10, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto g = kit::make<RawCountText>();
+        g->init();
+        auto f = kit::Font::fontWithName("Helvetica", 24);
+        g->setFont(f.get());
+        g->setBounds({100, 100, 0, 0});
+        g->setStringValue(c.text);
+        g->changeUseMultiple(true);
+        g->changeUseOutline(true);
+        g->changeUseNeon(true);
+        g->changeUseFill(true);
+        g->setCounts(c.copies, c.fillSteps, c.neon);
+        const kit::Bytes bytes = kit::Archiver::archivedDataWithRootObject(g.get());
+        kit::Unarchiver coder(bytes);
+        testing::internal::CaptureStderr();
+        kit::Ref<VXGraphic> back(kit::cast<VXGraphic>(coder.decodeObject()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->string(), c.text);
+        EXPECT_EQ(coder.mendedCount(), c.cut ? 1 : 0);
+        EXPECT_EQ(said.find("cut back") != std::string::npos, c.cut) << said;
+        EXPECT_LE(back->drawingCost(), MetaGraphic::kMaxDrawingCost);
+        if (!c.cut) {
+            EXPECT_EQ(back->number(), c.copies);
+            EXPECT_EQ(back->numFillSteps(), c.fillSteps);
+            EXPECT_EQ(back->outlineNeonNumber(), c.neon);
+            continue;
+        }
+        // The largest count gives way first; signs stay.
+        EXPECT_LT(std::abs(back->number()), std::abs(c.copies));
+        EXPECT_EQ(back->number() < 0, c.copies < 0);
+        if (c.copies == most + 1) EXPECT_EQ(back->number(), most);
+        // What was cut back is saved and read again as it stands, and draws.
+        kit::Unarchiver again(kit::Archiver::archivedDataWithRootObject(back.get()));
+        kit::Ref<VXGraphic> twice(kit::cast<VXGraphic>(again.decodeObject()));
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(again.mendedCount(), 0);
+        EXPECT_EQ(twice->number(), back->number());
+        EXPECT_EQ(twice->numFillSteps(), back->numFillSteps());
+        EXPECT_EQ(twice->outlineNeonNumber(), back->outlineNeonNumber());
+        twice->setCacheable(false);
+        test::render(*twice, twice->bounds(), true);
+    }
+    // The setters stop where the reader would cut, and so does pasting effects.
+    auto g = text(longText);
+    g->changeNumFillSteps(1);
+    g->changeOutlineNeonNumber(1);
+    g->changeNumber(1000000);
+    EXPECT_EQ(g->number(), most);
+    g->changeNumber(-1000000);
+    EXPECT_EQ(g->number(), -most);
+    auto source = text("Hi");
+    source->changeNumber(100);
+    source->changeNumFillSteps(100);
+    source->changeOutlineNeonNumber(100);
+    ASSERT_EQ(source->number(), 100);
+    auto target = text(longText);
+    target->takeEffectsFrom(source.get());
+    EXPECT_LE(target->drawingCost(), MetaGraphic::kMaxDrawingCost);
+    EXPECT_GT(target->drawingCost(), MetaGraphic::kMaxDrawingCost / 2);
+}
+
 TEST_F(VXGraphicTest, TextIsCleanedAndWalkedBySequences) {
     struct Case {
         const char* in;
