@@ -95,9 +95,16 @@ public:
     void setflat(float flatness) override { gs_.flat = flatness; }
     void setdash(const float* pattern, int count, float phase) override;
 
+    using PSContext::selectfont;
+    void selectfont(const Ref<Font>& font) override {
+        if (font) gs_.font = font;
+    }
     void setfont(const Ref<Font>& font) override { gs_.font = font; }
     Ref<Font> currentfont() const override { return gs_.font; }
     void show(std::string_view utf8) override;
+    void showShaped(std::string_view utf8, const ShapedText& shaped) override;
+    // On the screen, texts in one colour go out as one run of glyphs.
+    void showPlaced(const PlacedText* texts, std::size_t count) override;
 
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
@@ -150,6 +157,9 @@ private:
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
 
     void init();
+    // Paints the laid-out glyphs at the current point and advances it.
+    void showGlyphs(std::string_view utf8, const std::vector<unsigned>& glyphs, const std::vector<float>& emX,
+                    float emAdvance);
     // Paints the steps in one image; false, having painted nothing, where that is not exact.
     bool paintSteps(const StepFill& fill);
     // Premultiplied pixels painted over a row of the image through the clip's coverage.
@@ -202,6 +212,7 @@ private:
     QList<quint32> glyphIndexes_;
     QList<QPointF> glyphPositions_;
     QGlyphRun glyphRun_;
+    std::vector<Matrix> placedOrigins_;
 };
 
 }  // namespace kit
