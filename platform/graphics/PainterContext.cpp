@@ -83,6 +83,7 @@ void PainterContext::setDeviceClip(const Rect& r) {
 }
 
 void PainterContext::setAntialiasing(bool on) {
+    settleClips();
     antialias_ = on;
     if (painter_) {
         painter_->setRenderHint(QPainter::Antialiasing, on);
@@ -302,12 +303,32 @@ void PainterContext::stroke() {
     newpath();
 }
 
+namespace {
+bool wholePixelRect(const DevicePath& path, QRect* out);
+}  // namespace
+
 void PainterContext::clipPath(Qt::FillRule rule) {
     if (!painter_) return;
     // Coverage drawing clips by itself: the painter takes the clip when it next paints.
     gs_.pendingClips.push_back({gs_.path, rule});
-    clipByCoverage(rule == Qt::OddEvenFill);
+    // Its coverage is made when something draws by coverage through it: texts and the
+    // painter's own drawing never need it.
+    QRect r;
     if (!target_ || !gs_.clipKnown) flushClips();
+    else if (gs_.coverageClips.empty() && wholePixelRect(gs_.path, &r)) gs_.clipBox &= r;
+    else gs_.coverageClips.push_back({gs_.path, rule});
+}
+
+void PainterContext::settleClips() {
+    if (gs_.coverageClips.empty()) return;
+    DevicePath keep = std::move(gs_.path);
+    for (PendingClip& c : gs_.coverageClips) {
+        gs_.path = std::move(c.path);
+        clipByCoverage(c.rule == Qt::OddEvenFill);
+    }
+    gs_.coverageClips.clear();
+    gs_.path = std::move(keep);
+    if (!gs_.clipKnown) flushClips();
 }
 
 void PainterContext::flushClips() {
@@ -315,10 +336,6 @@ void PainterContext::flushClips() {
     for (const PendingClip& c : gs_.pendingClips) applyClip(c.path, c.rule);
     gs_.pendingClips.clear();
 }
-
-namespace {
-bool wholePixelRect(const DevicePath& path, QRect* out);
-}  // namespace
 
 void PainterContext::applyClip(const DevicePath& path, Qt::FillRule rule) {
     ensurePainterSaved();
@@ -345,6 +362,7 @@ void PainterContext::eoclip() { clipPath(Qt::OddEvenFill); }
 void PainterContext::initclip() {
     if (!painter_) return;
     gs_.pendingClips.clear();
+    gs_.coverageClips.clear();
     ensurePainterSaved();
     painter_->setTransform(QTransform());
     if (hasDeviceClip_)
@@ -366,6 +384,7 @@ void PainterContext::boxByDeviceClip() {
 
 void PainterContext::rectfill(float x, float y, float w, float h) {
     if (!canPaint()) return;
+    settleClips();
     const Matrix& c = gs_.ctm;
     if (gs_.clipMask && drawsByCoverage()) {
         // Under a clip path: by coverage, the path left as it was.
@@ -889,6 +908,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 }
 
 bool PainterContext::paintByCoverage(int kind) {
+    settleClips();
     if (!drawsByCoverage()) return false;
     int dx = 0, dy = 0;
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);

@@ -152,6 +152,7 @@ private:
         std::shared_ptr<const CoverageMask> clipMask;
         bool clipKnown = true;
         std::vector<PendingClip> pendingClips;  // clips the painter has not taken yet
+        std::vector<PendingClip> coverageClips;  // clip paths coverage drawing has not taken yet
     };
 
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
@@ -187,6 +188,8 @@ private:
     std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
     bool paintByCoverage(int kind);
     void clipByCoverage(bool evenOdd);
+    // Coverage drawing takes the clip paths it has not yet: before it draws or reads the clip.
+    void settleClips();
 
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
