@@ -52,10 +52,11 @@ Rect inkOf(const TextFragment& fr) {
 
 Rect shifted(const Rect& r, float dx, float dy) { return Rect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height); }
 
+using Lies = TextLayout::Lies;
+
 // Where a rectangle of ink lies against a clip on the device of the matrix (which keeps
 // axes): wholly in the pixels the clip covers fully, wholly off the pixels it touches, or
 // across its edge. A margin of two pixels stands for the glyphs' smoothing.
-enum class Lies { inside, off, across };
 
 Lies liesAgainst(const Matrix& ctm, const Rect& ink, const Rect& clip) {
     auto span = [](double a, double b) { return std::pair<double, double>(std::min(a, b), std::max(a, b)); };
@@ -347,21 +348,24 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
 
 void TextLayout::drawClipped(PSContext& ctx, float x, float top, const Rect& clip) const {
     const Matrix ctm = ctx.currentmatrix();
-    bool clipped = ctm.b != 0 || ctm.c != 0;
-    for (std::size_t li = 0; li < lines_.size() && !clipped; ++li)
-        for (const auto& fr : lines_[li].fragments)
-            if (!fr.ink.isEmpty() &&
-                liesAgainst(ctm, shifted(fr.ink, x + fr.x, top - lines_[li].baseline + fr.shift), clip) == Lies::across) {
-                clipped = true;
-                break;
-            }
+    const bool keepsAxes = ctm.b == 0 && ctm.c == 0;
+    // Where each fragment lies, in drawing order.
+    thread_local std::vector<Lies> lies;
+    lies.clear();
+    bool clipped = !keepsAxes;
+    for (std::size_t li = 0; li < lines_.size() && keepsAxes; ++li)
+        for (const auto& fr : lines_[li].fragments) {
+            lies.push_back(fr.ink.isEmpty() ? Lies::off
+                                            : liesAgainst(ctm, shifted(fr.ink, x + fr.x, top - lines_[li].baseline + fr.shift), clip));
+            clipped = clipped || lies.back() == Lies::across;
+        }
     ctx.gsave();
     if (clipped) ctx.rectclip(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
-    draw(ctx, x, top, ctm.b == 0 && ctm.c == 0 ? &clip : nullptr);
+    draw(ctx, x, top, keepsAxes ? lies.data() : nullptr);
     ctx.grestore();
 }
 
-void TextLayout::draw(PSContext& ctx, float x, float top, const Rect* within) const {
+void TextLayout::draw(PSContext& ctx, float x, float top, const Lies* lies) const {
     const Font* font = nullptr;
     RGBColor color{1, 2, 3};
     bool colorSet = false;
@@ -372,12 +376,10 @@ void TextLayout::draw(PSContext& ctx, float x, float top, const Rect* within) co
         if (!run.empty()) ctx.showPlaced(run.data(), run.size());
         run.clear();
     };
-    const Matrix ctm = within ? ctx.currentmatrix() : Matrix();
     for (const auto& line : lines_) {
         for (const auto& fr : line.fragments) {
             float bx = x + fr.x, by = top - line.baseline + fr.shift;
-            if (within && (fr.ink.isEmpty() || liesAgainst(ctm, shifted(fr.ink, bx, by), *within) == Lies::off))
-                continue;
+            if (lies && *lies++ == Lies::off) continue;
             if (!colorSet || !(fr.color == color)) {
                 flush();
                 ctx.setrgbcolor(fr.color.r / 255.f, fr.color.g / 255.f, fr.color.b / 255.f);

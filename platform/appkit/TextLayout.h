@@ -63,8 +63,13 @@ public:
     // its edge (the painted pixels are the same).
     void drawClipped(PSContext& ctx, float x, float top, const Rect& clip) const;
 
+    // Where a fragment's ink lies against a clip: in the pixels it covers wholly, off the
+    // pixels it touches, or across its edge.
+    enum class Lies : unsigned char { inside, off, across };
+
 private:
-    void draw(PSContext& ctx, float x, float top, const Rect* within) const;
+    // Fragments that lie off the clip are left out.
+    void draw(PSContext& ctx, float x, float top, const Lies* lies) const;
 
     std::vector<TextLine> lines_;
     Size used_;
