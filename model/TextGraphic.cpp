@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
 #include <QThread>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/PSContext.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum {
 
@@ -431,7 +433,27 @@ const kit::TextLayout* TextGraphic::layoutHere() {
     return &laidOut_->layout;
 }
 
+namespace {
+// Qt makes the tables it blends glyphs with on first use: made here, on this thread, before
+// band threads draw texts all at once.
+void readyGlyphBlending() {
+    static const bool ready = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext focus(&ctx);
+        ctx.selectfont("Helvetica", 6);
+        ctx.moveto(1, 2);
+        ctx.show("a");
+        ctx.end();
+        return true;
+    }();
+    (void)ready;
+}
+}  // namespace
+
 bool TextGraphic::prepareToDrawOnThreads() {
+    readyGlyphBlending();
     layoutHere();
     return true;
 }
