@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
 #include <QThread>
 
 #include <algorithm>
@@ -24,10 +25,17 @@
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/Localized.h"
 #include "platform/graphics/PSContext.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum {
 
 KIT_DEFINE_ARCHIVABLE_CLASS(TextGraphic, Graphic, 420)
+
+struct LaidOutText {
+    std::string rtf;
+    float width;
+    kit::TextLayout layout;
+};
 
 namespace {
 
@@ -64,7 +72,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* er
 // Laid-out texts by RTF and width, so that redrawing a page does not parse every text again.
 class LayoutCache {
 public:
-    std::shared_ptr<const kit::TextLayout> get(const std::string& rtf, float width) {
+    std::shared_ptr<const LaidOutText> get(const std::string& rtf, float width) {
         std::string key = rtf;
         key.append(reinterpret_cast<const char*>(&width), sizeof width);
         auto it = map_.find(key);
@@ -77,16 +85,17 @@ public:
         kit::TextView* v = TextGraphic::drawText();
         v->replaceWithRTF(rtf);
         v->setFrame({0, 0, width, 400});
-        auto layout = std::make_shared<const kit::TextLayout>(kit::TextLayout::layout(v->textStorage(), width));
-        map_.emplace(std::move(key), layout);
-        return layout;
+        auto laidOut = std::make_shared<const LaidOutText>(
+            LaidOutText{rtf, width, kit::TextLayout::layout(v->textStorage(), width)});
+        map_.emplace(std::move(key), laidOut);
+        return laidOut;
     }
 
 private:
     static constexpr std::size_t kEntries = 4096;
     static constexpr std::size_t kBytes = 32u << 20;  // of RTF kept as keys
     std::size_t bytes_ = 0;
-    std::unordered_map<std::string, std::shared_ptr<const kit::TextLayout>> map_;
+    std::unordered_map<std::string, std::shared_ptr<const LaidOutText>> map_;
 };
 
 LayoutCache& layoutCache() {
@@ -414,26 +423,59 @@ bool TextGraphic::onMainThread() {
     return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// The layout of the text as it is now, kept from the last one while the RTF and width stay.
+// Main thread only.
+const kit::TextLayout* TextGraphic::layoutHere() {
+    if (fe_ || !richTextData_) return nullptr;
+    const float width = bounds_.size.width;
+    if (!laidOut_ || laidOut_->width != width || laidOut_->rtf != *richTextData_)
+        laidOut_ = layoutCache().get(*richTextData_, width);
+    return &laidOut_->layout;
+}
+
+namespace {
+// Qt makes the tables it blends glyphs with on first use: made here, on this thread, before
+// band threads draw texts all at once.
+void readyGlyphBlending() {
+    static const bool ready = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        kit::PainterContext ctx(&image, 1.0, true);
+        kit::ScopedContext focus(&ctx);
+        ctx.selectfont("Helvetica", 6);
+        ctx.moveto(1, 2);
+        ctx.show("a");
+        ctx.end();
+        return true;
+    }();
+    (void)ready;
+}
+}  // namespace
+
 bool TextGraphic::prepareToDrawOnThreads() {
-    threadLayout_ = fe_ || !richTextData_ ? nullptr : layoutCache().get(*richTextData_, bounds_.size.width);
+    readyGlyphBlending();
+    layoutHere();
     return true;
 }
 
 bool TextGraphic::draw() {
     if (fe_ || !richTextData_) return true;
-    // The layout cache and its text view belong to the main thread.
-    const bool mainThread = onMainThread();
-    std::shared_ptr<const kit::TextLayout> layout =
-        mainThread ? layoutCache().get(*richTextData_, bounds_.size.width) : threadLayout_;
+    // The layout cache and its text view belong to the main thread; the band threads draw
+    // the layout made for them.
+    const kit::TextLayout* layout = onMainThread() ? layoutHere() : laidOut_ ? &laidOut_->layout : nullptr;
     if (!layout) return true;
     if (isFramed() && DrawStatus != 1) drawBorder();
     kit::PSContext& ctx = kit::currentContext();
-    ctx.gsave();
     // The text shows inside its box: what does not fit is hidden, as the box is what is
     // redrawn and hit.
-    ctx.rectclip(bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height);
-    layout->draw(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height);
-    ctx.grestore();
+    if (ctx.isDrawingToScreen()) {
+        layout->drawClipped(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height, bounds_);
+    } else {
+        ctx.gsave();
+        ctx.rectclip(bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height);
+        layout->draw(ctx, bounds_.origin.x, bounds_.origin.y + bounds_.size.height);
+        ctx.grestore();
+    }
     if (DrawStatus == 1) {
         if (isFramed()) {
             drawBorder();

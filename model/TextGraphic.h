@@ -22,6 +22,7 @@ class Pasteboard;
 namespace pellum {
 
 class TextLinkRecord;
+struct LaidOutText;
 
 class TextGraphic : public Graphic, public kit::TextDelegate {
     KIT_CLASS(TextGraphic)
@@ -164,7 +165,12 @@ protected:
     kit::Ref<DataLink> link_;
     bool mightBeLinked_ = false;
     kit::Rect lastEditingFrame_;
-    std::shared_ptr<const kit::TextLayout> threadLayout_;  // laid out for the other threads
+    // The text laid out for its RTF at its width, kept while they stay: for the band
+    // threads, and redraws on this one.
+    std::shared_ptr<const LaidOutText> laidOut_;
+
+private:
+    const kit::TextLayout* layoutHere();
 };
 
 }  // namespace pellum

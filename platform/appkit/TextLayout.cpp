@@ -4,6 +4,9 @@
 #include <cmath>
 #include <map>
 
+#include <QPainterPath>
+#include <QRectF>
+
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PSContext.h"
 
@@ -13,12 +16,60 @@ namespace {
 
 struct Faces {
     std::map<std::pair<std::string, float>, Ref<Font>> fonts;
-    const Font& get(const std::string& name, float size) {
+    const Ref<Font>& font(const std::string& name, float size) {
         auto& f = fonts[{name, size}];
         if (!f) f = Font::fontWithName(name, size);
-        return *f;
+        return f;
     }
+    const Font& get(const std::string& name, float size) { return *font(name, size); }
 };
+
+// What the fragment's glyphs, underline and strike line paint, from its origin.
+Rect inkOf(const TextFragment& fr) {
+    const Font& f = *fr.font;
+    QRectF em;
+    for (std::size_t i = 0; i < fr.shaped.glyphs.size(); ++i) {
+        const QRectF g = f.glyphPath(fr.shaped.glyphs[i]).boundingRect();
+        if (!g.isEmpty()) em |= g.translated(fr.shaped.emX[i], 0);
+    }
+    Rect ink;
+    if (!em.isEmpty()) {
+        const Matrix& m = f.matrix();
+        const Point c[4] = {m.transform(Point{float(em.left()), float(em.top())}),
+                            m.transform(Point{float(em.right()), float(em.top())}),
+                            m.transform(Point{float(em.left()), float(em.bottom())}),
+                            m.transform(Point{float(em.right()), float(em.bottom())})};
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const Point& p : c) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        ink = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    const float thick = std::max(0.5f, fr.fontSize * 0.06f);
+    auto add = [&ink](const Rect& r) { ink = ink.isEmpty() ? r : unionRect(ink, r); };
+    if (fr.underline) add(Rect(0, -fr.fontSize * 0.12f, fr.width, thick));
+    if (fr.strikethrough) add(Rect(0, fr.fontSize * 0.28f, fr.width, thick));
+    return ink;
+}
+
+Rect shifted(const Rect& r, float dx, float dy) { return Rect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height); }
+
+using Lies = TextLayout::Lies;
+
+// Where a rectangle of ink lies against a clip on the device of the matrix (which keeps
+// axes): wholly in the pixels the clip covers fully, wholly off the pixels it touches, or
+// across its edge. A margin of two pixels stands for the glyphs' smoothing.
+
+Lies liesAgainst(const Matrix& ctm, const Rect& ink, const Rect& clip) {
+    auto span = [](double a, double b) { return std::pair<double, double>(std::min(a, b), std::max(a, b)); };
+    const auto [ix0, ix1] = span(ctm.a * ink.minX() + ctm.tx, ctm.a * ink.maxX() + ctm.tx);
+    const auto [iy0, iy1] = span(ctm.d * ink.minY() + ctm.ty, ctm.d * ink.maxY() + ctm.ty);
+    const auto [cx0, cx1] = span(ctm.a * clip.minX() + ctm.tx, ctm.a * clip.maxX() + ctm.tx);
+    const auto [cy0, cy1] = span(ctm.d * clip.minY() + ctm.ty, ctm.d * clip.maxY() + ctm.ty);
+    const double m = 2;
+    const double x0 = std::floor(ix0) - m, x1 = std::ceil(ix1) + m, y0 = std::floor(iy0) - m, y1 = std::ceil(iy1) + m;
+    if (x1 <= std::floor(cx0) || x0 >= std::ceil(cx1) || y1 <= std::floor(cy0) || y0 >= std::ceil(cy1)) return Lies::off;
+    if (x0 >= std::ceil(cx0) && x1 <= std::floor(cx1) && y0 >= std::ceil(cy0) && y1 <= std::floor(cy1)) return Lies::inside;
+    return Lies::across;
+}
 
 bool isSpace(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x3000; }
 bool isBreakAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == 0x2014 || c == 0x2013 || c >= 0x2E80; }
@@ -228,7 +279,11 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
         }
         for (auto& fr : frags) {
             fr.x += offset;
-            if (!fr.utf8.empty()) line.fragments.push_back(std::move(fr));
+            if (fr.utf8.empty()) continue;
+            fr.font = faces.font(fr.fontName, fr.fontSize);
+            fr.shaped = fr.font->shape(fr.utf8);
+            fr.ink = inkOf(fr);
+            line.fragments.push_back(std::move(fr));
         }
         maxWidth = std::max(maxWidth, x);
     }
@@ -291,32 +346,60 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
     return end;
 }
 
-void TextLayout::draw(PSContext& ctx, float x, float top) const {
-    std::string font;
-    float size = 0;
+void TextLayout::drawClipped(PSContext& ctx, float x, float top, const Rect& clip) const {
+    const Matrix ctm = ctx.currentmatrix();
+    const bool keepsAxes = ctm.b == 0 && ctm.c == 0;
+    // Where each fragment lies, in drawing order.
+    thread_local std::vector<Lies> lies;
+    lies.clear();
+    bool clipped = !keepsAxes;
+    for (std::size_t li = 0; li < lines_.size() && keepsAxes; ++li)
+        for (const auto& fr : lines_[li].fragments) {
+            lies.push_back(fr.ink.isEmpty() ? Lies::off
+                                            : liesAgainst(ctm, shifted(fr.ink, x + fr.x, top - lines_[li].baseline + fr.shift), clip));
+            clipped = clipped || lies.back() == Lies::across;
+        }
+    ctx.gsave();
+    if (clipped) ctx.rectclip(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    draw(ctx, x, top, keepsAxes ? lies.data() : nullptr);
+    ctx.grestore();
+}
+
+void TextLayout::draw(PSContext& ctx, float x, float top, const Lies* lies) const {
+    const Font* font = nullptr;
     RGBColor color{1, 2, 3};
     bool colorSet = false;
+    // Fragments in one font and colour go out together.
+    thread_local std::vector<PSContext::PlacedText> run;
+    run.clear();
+    auto flush = [&ctx] {
+        if (!run.empty()) ctx.showPlaced(run.data(), run.size());
+        run.clear();
+    };
     for (const auto& line : lines_) {
         for (const auto& fr : line.fragments) {
+            float bx = x + fr.x, by = top - line.baseline + fr.shift;
+            if (lies && *lies++ == Lies::off) continue;
             if (!colorSet || !(fr.color == color)) {
+                flush();
                 ctx.setrgbcolor(fr.color.r / 255.f, fr.color.g / 255.f, fr.color.b / 255.f);
                 color = fr.color;
                 colorSet = true;
             }
-            if (fr.fontName != font || fr.fontSize != size) {
-                ctx.selectfont(fr.fontName, fr.fontSize);
-                font = fr.fontName;
-                size = fr.fontSize;
+            if (fr.font.get() != font) {
+                flush();
+                ctx.selectfont(fr.font);
+                font = fr.font.get();
             }
-            float bx = x + fr.x, by = top - line.baseline + fr.shift;
-            // Characters the font's encoding lacks go out as their outlines.
-            ctx.moveto(bx, by);
-            ctx.show(fr.utf8);
+            run.push_back({bx, by, fr.utf8, &fr.shaped});
+            if (!fr.underline && !fr.strikethrough) continue;
+            flush();
             if (fr.underline) ctx.rectfill(bx, by - fr.fontSize * 0.12f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
             if (fr.strikethrough)
                 ctx.rectfill(bx, by + fr.fontSize * 0.28f, fr.width, std::max(0.5f, fr.fontSize * 0.06f));
         }
     }
+    flush();
 }
 
 }  // namespace kit

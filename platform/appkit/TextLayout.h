@@ -7,6 +7,7 @@
 
 #include "platform/appkit/TextStorage.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/graphics/Font.h"
 
 namespace kit {
 
@@ -24,6 +25,9 @@ struct TextFragment {
     RGBColor color;
     bool underline = false;
     bool strikethrough = false;
+    Ref<Font> font;        // of fontName at fontSize
+    ShapedText shaped;     // utf8 laid out in the font
+    Rect ink;              // what the glyphs and lines paint, from the fragment's origin on the baseline, y up
 };
 
 struct TextLine {
@@ -53,9 +57,20 @@ public:
     // The rectangle the text takes: widest line by total height, from the top left.
     Size usedSize() const { return used_; }
     // Draws the lines with the top left of the text at (x, top), y growing upwards.
-    void draw(PSContext& ctx, float x, float top) const;
+    void draw(PSContext& ctx, float x, float top) const { draw(ctx, x, top, nullptr); }
+    // The same, clipped to the rectangle (user space) on a device of pixels: what lies
+    // wholly off its pixels is left out, and the clip itself only when something crosses
+    // its edge (the painted pixels are the same).
+    void drawClipped(PSContext& ctx, float x, float top, const Rect& clip) const;
+
+    // Where a fragment's ink lies against a clip: in the pixels it covers wholly, off the
+    // pixels it touches, or across its edge.
+    enum class Lies : unsigned char { inside, off, across };
 
 private:
+    // Fragments that lie off the clip are left out.
+    void draw(PSContext& ctx, float x, float top, const Lies* lies) const;
+
     std::vector<TextLine> lines_;
     Size used_;
 };

@@ -23,6 +23,14 @@ struct OutlineElement {
     Point pts[3];
 };
 
+// A text laid out along the baseline in one font: what Font::layout answers, kept so that
+// the text can be shown again without laying it out.
+struct ShapedText {
+    std::vector<unsigned> glyphs;
+    std::vector<float> emX;  // x origins in em units
+    float emAdvance = 0;
+};
+
 // A font of a given PostScript name and font matrix. Immutable.
 class Font : public Object {
     KIT_CLASS(Font)
@@ -54,6 +62,11 @@ public:
     // from a face fontconfig finds with them (isFallbackGlyph), which only glyphPath draws.
     void layout(std::string_view utf8, std::vector<unsigned>& glyphs, std::vector<float>& emX,
                 float* emAdvance) const;
+    ShapedText shape(std::string_view utf8) const {
+        ShapedText t;
+        layout(utf8, t.glyphs, t.emX, &t.emAdvance);
+        return t;
+    }
 
     // Ascender, descender (negative below the baseline) and cap height in points at this size.
     float ascender() const;

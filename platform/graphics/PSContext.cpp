@@ -223,6 +223,18 @@ void PSContext::definePattern(const std::string& name, const Ref<Bitmap>& tile, 
 
 void PSContext::selectfont(std::string_view name, float size) { setfont(Font::fontWithName(name, size)); }
 
+void PSContext::selectfont(const Ref<Font>& font) {
+    if (font) selectfont(font->name(), font->pointSize());
+}
+
+void PSContext::showPlaced(const PlacedText* texts, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        moveto(texts[i].x, texts[i].y);
+        if (texts[i].shaped) showShaped(texts[i].utf8, *texts[i].shaped);
+        else show(texts[i].utf8);
+    }
+}
+
 void PSContext::makefont(const Matrix& m) {
     Ref<Font> f = currentfont();
     if (f) setfont(f->transformed(m));

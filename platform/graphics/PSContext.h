@@ -159,12 +159,26 @@ public:
 
     // Fonts and text ----------------------------------------------------------------------------
     virtual void selectfont(std::string_view name, float size);
+    // selectfont with the font's name and size, the font made already.
+    virtual void selectfont(const Ref<Font>& font);
     virtual void setfont(const Ref<Font>& font) = 0;
     virtual Ref<Font> currentfont() const = 0;
     // Replaces the current font by itself transformed with m.
     virtual void makefont(const Matrix& m);
     // Shows the text at the current point and advances it.
     virtual void show(std::string_view utf8) = 0;
+    // show, the text laid out beforehand in the current font.
+    virtual void showShaped(std::string_view utf8, const ShapedText& shaped) {
+        (void)shaped;
+        show(utf8);
+    }
+    // Texts in the current font each shown at its point (moveto, then show), in turn.
+    struct PlacedText {
+        float x, y;
+        std::string_view utf8;
+        const ShapedText* shaped;
+    };
+    virtual void showPlaced(const PlacedText* texts, std::size_t count);
     // Advance of the text in the current font, in user space.
     virtual Point stringwidth(std::string_view utf8) const;
     // Appends the outline of the text at the current point; strokePath is PostScript's

@@ -102,6 +102,7 @@ public:
     void setflat(float flatness) override;
     void setdash(const float* pattern, int count, float phase) override;
 
+    using PSContext::selectfont;
     void selectfont(std::string_view name, float size) override;
     void setfont(const Ref<Font>& font) override;
     Ref<Font> currentfont() const override { return gs_.font; }

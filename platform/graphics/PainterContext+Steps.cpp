@@ -576,6 +576,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
 
     // The pixels: within the clip, the device and the figures. Into an image drawn by
     // coverage they go straight through the clip's coverage; else the painter draws them.
+    settleClips();
     const bool direct = drawsByCoverage();
     if (!direct) flushClips();
     painter_->setTransform(QTransform());

@@ -85,6 +85,7 @@ void PainterContext::setDeviceClip(const Rect& r) {
 }
 
 void PainterContext::setAntialiasing(bool on) {
+    settleClips();
     antialias_ = on;
     if (painter_) {
         painter_->setRenderHint(QPainter::Antialiasing, on);
@@ -304,12 +305,32 @@ void PainterContext::stroke() {
     newpath();
 }
 
+namespace {
+bool wholePixelRect(const DevicePath& path, QRect* out);
+}  // namespace
+
 void PainterContext::clipPath(Qt::FillRule rule) {
     if (!painter_) return;
     // Coverage drawing clips by itself: the painter takes the clip when it next paints.
     gs_.pendingClips.push_back({gs_.path, rule});
-    clipByCoverage(rule == Qt::OddEvenFill);
+    // Its coverage is made when something draws by coverage through it: texts and the
+    // painter's own drawing never need it.
+    QRect r;
     if (!target_ || !gs_.clipKnown) flushClips();
+    else if (gs_.coverageClips.empty() && wholePixelRect(gs_.path, &r)) gs_.clipBox &= r;
+    else gs_.coverageClips.push_back({gs_.path, rule});
+}
+
+void PainterContext::settleClips() {
+    if (gs_.coverageClips.empty()) return;
+    DevicePath keep = std::move(gs_.path);
+    for (PendingClip& c : gs_.coverageClips) {
+        gs_.path = std::move(c.path);
+        clipByCoverage(c.rule == Qt::OddEvenFill);
+    }
+    gs_.coverageClips.clear();
+    gs_.path = std::move(keep);
+    if (!gs_.clipKnown) flushClips();
 }
 
 void PainterContext::flushClips() {
@@ -317,10 +338,6 @@ void PainterContext::flushClips() {
     for (const PendingClip& c : gs_.pendingClips) applyClip(c.path, c.rule);
     gs_.pendingClips.clear();
 }
-
-namespace {
-bool wholePixelRect(const DevicePath& path, QRect* out);
-}  // namespace
 
 void PainterContext::applyClip(const DevicePath& path, Qt::FillRule rule) {
     ensurePainterSaved();
@@ -347,6 +364,7 @@ void PainterContext::eoclip() { clipPath(Qt::OddEvenFill); }
 void PainterContext::initclip() {
     if (!painter_) return;
     gs_.pendingClips.clear();
+    gs_.coverageClips.clear();
     ensurePainterSaved();
     painter_->setTransform(QTransform());
     if (hasDeviceClip_)
@@ -368,6 +386,7 @@ void PainterContext::boxByDeviceClip() {
 
 void PainterContext::rectfill(float x, float y, float w, float h) {
     if (!canPaint()) return;
+    settleClips();
     const Matrix& c = gs_.ctm;
     if (gs_.clipMask && drawsByCoverage()) {
         // Under a clip path: by coverage, the path left as it was.
@@ -453,18 +472,27 @@ void PainterContext::setdash(const float* pattern, int count, float phase) {
 
 void PainterContext::show(std::string_view utf8) {
     if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
-    const Font& font = *gs_.font;
     // Text drawn again in the same font keeps its layout.
-    if (&font != layoutFont_.get() || utf8 != layoutText_) {
-        font.layout(utf8, glyphScratch_, emScratch_, &layoutAdvance_);
+    if (gs_.font.get() != layoutFont_.get() || utf8 != layoutText_) {
+        gs_.font->layout(utf8, glyphScratch_, emScratch_, &layoutAdvance_);
         layoutFont_ = gs_.font;
         layoutText_.assign(utf8);
     }
-    float emAdvance = layoutAdvance_;
+    showGlyphs(utf8, glyphScratch_, emScratch_, layoutAdvance_);
+}
+
+void PainterContext::showShaped(std::string_view utf8, const ShapedText& shaped) {
+    if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
+    showGlyphs(utf8, shaped.glyphs, shaped.emX, shaped.emAdvance);
+}
+
+void PainterContext::showGlyphs(std::string_view utf8, const std::vector<unsigned>& glyphs,
+                                const std::vector<float>& emX, float emAdvance) {
+    const Font& font = *gs_.font;
     Matrix inv = gs_.ctm.inverted();
     double ux, uy;
     inv.transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
-    if (canPaint() && !glyphScratch_.empty()) {
+    if (canPaint() && !glyphs.empty()) {
         flushClips();
         // Glyph space (em, y up) to device.
         Matrix emToDev = font.matrix().then(Matrix::translation(ux, uy)).then(gs_.ctm);
@@ -473,9 +501,9 @@ void PainterContext::show(std::string_view utf8) {
             // Aliased output fills the outlines themselves, as a printer does.
             scratch_.clear();
             scratch_.setFillRule(Qt::WindingFill);
-            for (size_t i = 0; i < glyphScratch_.size(); ++i) {
-                QTransform t = QTransform::fromTranslate(emScratch_[i], 0) * toQ(emToDev);
-                scratch_.addPath(t.map(font.glyphPath(glyphScratch_[i])));
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                QTransform t = QTransform::fromTranslate(emX[i], 0) * toQ(emToDev);
+                scratch_.addPath(t.map(font.glyphPath(glyphs[i])));
             }
             painter_->setTransform(QTransform());
             painter_->fillPath(scratch_, currentBrush());
@@ -487,7 +515,7 @@ void PainterContext::show(std::string_view utf8) {
                 // The database's face, its glyphs found by character, one for each of ours.
                 raw = font.embeddableRawFontAtPixelSize(size);
                 glyphIndexes_ = raw.glyphIndexesForString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-                if (std::size_t(glyphIndexes_.size()) != glyphScratch_.size() || glyphIndexes_.contains(0u)) {
+                if (std::size_t(glyphIndexes_.size()) != glyphs.size() || glyphIndexes_.contains(0u)) {
                     glyphIndexes_.clear();
                     raw = QRawFont();
                 }
@@ -509,14 +537,14 @@ void PainterContext::show(std::string_view utf8) {
                 // Glyphs of another face than the raw font's are filled as outlines.
                 scratch_.clear();
                 scratch_.setFillRule(Qt::WindingFill);
-                for (size_t i = 0; i < glyphScratch_.size(); ++i) {
-                    if (Font::isFallbackGlyph(glyphScratch_[i])) {
-                        QTransform t = QTransform::fromTranslate(emScratch_[i], 0) * toQ(emToDev);
-                        scratch_.addPath(t.map(font.glyphPath(glyphScratch_[i])));
+                for (size_t i = 0; i < glyphs.size(); ++i) {
+                    if (Font::isFallbackGlyph(glyphs[i])) {
+                        QTransform t = QTransform::fromTranslate(emX[i], 0) * toQ(emToDev);
+                        scratch_.addPath(t.map(font.glyphPath(glyphs[i])));
                         continue;
                     }
-                    if (own) glyphIndexes_.push_back(glyphScratch_[i]);
-                    glyphPositions_.push_back(QPointF(emScratch_[i] * size, 0));
+                    if (own) glyphIndexes_.push_back(glyphs[i]);
+                    glyphPositions_.push_back(QPointF(emX[i] * size, 0));
                 }
                 if (!scratch_.isEmpty()) {
                     painter_->setTransform(QTransform());
@@ -537,6 +565,62 @@ void PainterContext::show(std::string_view utf8) {
     }
     Point adv = font.matrix().transformDelta({emAdvance, 0});
     moveto(float(ux + adv.x), float(uy + adv.y));
+}
+
+void PainterContext::showPlaced(const PlacedText* texts, std::size_t count) {
+    // Printers, aliased output and glyphs of other faces take the texts one by one.
+    bool oneRun = count > 1 && canPaint() && antialias_ && !keepsText_ && gs_.font;
+    for (std::size_t i = 0; oneRun && i < count; ++i) {
+        if (!texts[i].shaped || texts[i].utf8.empty()) oneRun = false;
+        else
+            for (unsigned g : texts[i].shaped->glyphs)
+                if (Font::isFallbackGlyph(g)) oneRun = false;
+    }
+    if (!oneRun) return PSContext::showPlaced(texts, count);
+    const Font& font = *gs_.font;
+    // Each text's origin in user space, found as show finds it; the path ends as after the
+    // shows one by one.
+    placedOrigins_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        moveto(texts[i].x, texts[i].y);
+        double ux, uy;
+        gs_.ctm.inverted().transform(gs_.path.current().x(), gs_.path.current().y(), &ux, &uy);
+        placedOrigins_.push_back(Matrix::translation(ux, uy));
+        Point adv = font.matrix().transformDelta({texts[i].shaped->emAdvance, 0});
+        moveto(float(ux + adv.x), float(uy + adv.y));
+    }
+    const Matrix emToDev = font.matrix().then(placedOrigins_[0]).then(gs_.ctm);
+    const double px = std::sqrt(std::fabs(emToDev.determinant()));
+    if (px <= 0.01) return;
+    const double size = std::clamp(std::round(px), 1.0, 4096.0);
+    QRawFont raw = font.rawFontAtPixelSize(size);
+    if (!raw.isValid()) return;
+    flushClips();
+    // Raw-font pixels of the first text (y down) to the device; the others are placed in them.
+    const Matrix pixToEm = Matrix(1 / size, 0, 0, -1 / size, 0, 0).then(font.matrix());
+    const Matrix emToPix = pixToEm.inverted();
+    const Matrix pixToDev = pixToEm.then(placedOrigins_[0]).then(gs_.ctm);
+    glyphIndexes_.clear();
+    glyphPositions_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const ShapedText& t = *texts[i].shaped;
+        const double dx = placedOrigins_[i].tx - placedOrigins_[0].tx, dy = placedOrigins_[i].ty - placedOrigins_[0].ty;
+        const double offX = emToPix.a * dx + emToPix.c * dy, offY = emToPix.b * dx + emToPix.d * dy;
+        for (std::size_t k = 0; k < t.glyphs.size(); ++k) {
+            glyphIndexes_.push_back(t.glyphs[k]);
+            glyphPositions_.push_back(QPointF(t.emX[k] * size + offX, offY));
+        }
+    }
+    if (glyphIndexes_.isEmpty()) return;
+    glyphRun_.setRawFont(raw);
+    glyphRun_.setGlyphIndexes(glyphIndexes_);
+    glyphRun_.setPositions(glyphPositions_);
+    painter_->setTransform(toQ(pixToDev));
+    painter_->setPen(QPen(currentBrush(), 0));
+    painter_->drawGlyphRun(QPointF(0, 0), glyphRun_);
+    painter_->setTransform(QTransform());
+    glyphRun_.setGlyphIndexes(QList<quint32>());
+    glyphRun_.setPositions(QList<QPointF>());
 }
 
 // Images -------------------------------------------------------------------------------------------------
@@ -869,6 +953,7 @@ bool PainterContext::reachesOtherBands(const QRect& shape) const {
 }
 
 bool PainterContext::paintByCoverage(int kind) {
+    settleClips();
     if (!drawsByCoverage()) return false;
     int dx = 0, dy = 0;
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);

@@ -102,9 +102,16 @@ public:
     void setflat(float flatness) override { gs_.flat = flatness; }
     void setdash(const float* pattern, int count, float phase) override;
 
+    using PSContext::selectfont;
+    void selectfont(const Ref<Font>& font) override {
+        if (font) gs_.font = font;
+    }
     void setfont(const Ref<Font>& font) override { gs_.font = font; }
     Ref<Font> currentfont() const override { return gs_.font; }
     void show(std::string_view utf8) override;
+    void showShaped(std::string_view utf8, const ShapedText& shaped) override;
+    // On the screen, texts in one colour go out as one run of glyphs.
+    void showPlaced(const PlacedText* texts, std::size_t count) override;
 
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
@@ -152,11 +159,15 @@ private:
         std::shared_ptr<const CoverageMask> clipMask;
         bool clipKnown = true;
         std::vector<PendingClip> pendingClips;  // clips the painter has not taken yet
+        std::vector<PendingClip> coverageClips;  // clip paths coverage drawing has not taken yet
     };
 
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
 
     void init();
+    // Paints the laid-out glyphs at the current point and advances it.
+    void showGlyphs(std::string_view utf8, const std::vector<unsigned>& glyphs, const std::vector<float>& emX,
+                    float emAdvance);
     // Paints the steps in one image; false, having painted nothing, where that is not exact.
     bool paintSteps(const StepFill& fill);
     // Premultiplied pixels painted over a row of the image through the clip's coverage.
@@ -187,6 +198,8 @@ private:
     // Whether other bands of the page draw part of the shape (device pixels).
     bool reachesOtherBands(const QRect& shape) const;
     void clipByCoverage(bool evenOdd);
+    // Coverage drawing takes the clip paths it has not yet: before it draws or reads the clip.
+    void settleClips();
 
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> ownPainter_;
@@ -215,6 +228,7 @@ private:
     QList<quint32> glyphIndexes_;
     QList<QPointF> glyphPositions_;
     QGlyphRun glyphRun_;
+    std::vector<Matrix> placedOrigins_;
 };
 
 }  // namespace kit

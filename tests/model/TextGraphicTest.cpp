@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <functional>
+#include <thread>
 #include <map>
 
 #include "model/CanvasServices.h"
@@ -300,4 +301,110 @@ TEST(TextGraphicArchive, DamagedTailsAreClearErrors) {
     EXPECT_THROW(readOld(420, [](kit::Archiver& a) { a.encode("ic", -4, char(0)); }), kit::ArchiveError);
 }
 
+}  // namespace pellum::testing
+
+namespace pellum::testing {
+namespace {
+
+// The text drawn into a white image at the zoom; on the screen, or as print and export do.
+QImage drawnText(TextGraphic& t, float zoom, bool screen) {
+    QImage image(int(240 * zoom), int(160 * zoom), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    kit::PainterContext ctx(&image, zoom, screen);
+    kit::ScopedContext focus(&ctx);
+    t.draw(kit::Rect());
+    ctx.end();
+    return image;
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+// On the screen a text's box clips only what crosses its edge, and what lies past it is
+// left out: the pixels are those of the box clipping everything, as printing draws.
+TEST(TextGraphic, OnTheScreenTheBoxClipsAsItAlwaysDoes) {
+    const std::string rtf =
+        "{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs40 One \\ul under\\ulnone\\par Two\\par {\\cf0 Three}}";
+    struct Case {
+        const char* what;
+        kit::Rect box;
+    };
+    const Case cases[] = {
+        {"all inside", {20.3f, 20.6f, 200, 130}},
+        {"the last lines below the box", {20.3f, 100.4f, 200, 40.2f}},
+        {"the underline across the right edge", {10.7f, 90.5f, 101.3f, 60}},
+        {"each word wrapped in a narrow box", {30.2f, 40.1f, 36.6f, 110}},
+        {"on whole points", {20, 80, 120, 50}},
+    };
+    for (const Case& c : cases) {
+        for (float zoom : {1.0f, 2.0f}) {
+            SCOPED_TRACE(std::string(c.what) + ", zoom " + std::to_string(zoom));
+            auto t = kit::make<TextGraphic>();
+            t->init();
+            t->doInitFromData(&rtf);
+            t->setBounds(c.box);
+            t->deselect();  // no knobs on the screen
+            const QImage screen = drawnText(*t, zoom, true), print = drawnText(*t, zoom, false);
+            EXPECT_EQ(largestDifference(screen, print), 0);
+            EXPECT_NE(screen, drawnText(*kit::make<TextGraphic>(), zoom, true));  // something is drawn
+        }
+    }
+}
+
+// A text keeps its laid-out run from redraw to redraw, for the band threads too; every
+// change of its text, font, size, colour or width is drawn as a text made so from the start.
+TEST(TextGraphic, AKeptRunNeverOutlivesAChange) {
+    const std::string rtf = "{\\rtf1{\\fonttbl\\f0 Helvetica;}\\f0\\fs28 Kept runs\\par of glyphs}";
+    const kit::Rect box{20.5f, 30.25f, 180, 100};
+    auto made = [&] {
+        auto t = kit::make<TextGraphic>();
+        t->init();
+        t->doInitFromData(&rtf);
+        t->setBounds(box);
+        t->deselect();
+        return t;
+    };
+    // Drawn as a band thread draws: laid out here, drawn on another thread.
+    auto onBandThread = [](TextGraphic& t) {
+        EXPECT_TRUE(t.prepareToDrawOnThreads());
+        QImage image;
+        std::thread([&] { image = drawnText(t, 1, true); }).join();
+        return image;
+    };
+    struct Change {
+        const char* what;
+        std::function<void(TextGraphic&)> apply;
+    };
+    const Change changes[] = {
+        {"text", [](TextGraphic& t) { t.setString("Other words"); }},
+        {"font", [](TextGraphic& t) { t.changeFont(kit::Font::fontWithName("Times-Bold", 14).get()); }},
+        {"size", [](TextGraphic& t) { t.changeFont(kit::Font::fontWithName("Helvetica", 20).get()); }},
+        {"colour", [](TextGraphic& t) { t.setTextColor(kit::Color::red().get()); }},
+        {"width", [&box](TextGraphic& t) { t.setBounds({box.origin.x, box.origin.y, 40, box.size.height}); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto kept = made();
+        const QImage before = onBandThread(*kept);
+        EXPECT_EQ(drawnText(*kept, 1, true), before);
+        c.apply(*kept);
+        auto fresh = made();
+        c.apply(*fresh);
+        const QImage after = drawnText(*fresh, 1, true);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(onBandThread(*kept), after);
+        EXPECT_EQ(drawnText(*kept, 1, true), after);
+    }
+}
+
+}  // namespace
 }  // namespace pellum::testing
