@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "PageZoom.h"
 #include "canvas/BandedDrawing.h"
 #include "model/Circle.h"
 #include "model/Graphic.h"
@@ -34,6 +35,8 @@ public:
         return v;
     }
     explicit LetterPage(std::vector<pellum::Graphic*> list) : list_(std::move(list)) {}
+    LetterPage(const LetterPage&) = delete;
+    LetterPage& operator=(const LetterPage&) = delete;
     // Another size of page, in points.
     void setPageSize(kit::Size size) {
         size_ = size;
@@ -81,6 +84,7 @@ private:
     std::vector<pellum::Graphic*> list_;
     kit::Size size_{612, 792};
     float zoom_ = 1;
+    PageZoom app_{[this] { return zoom_; }};
 };
 
 // Small rectangles, ovals, rounded boxes, lines and effect ovals and rectangles scattered

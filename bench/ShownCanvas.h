@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PageJson.h"
+#include "PageZoom.h"
 #include "PageSummary.h"
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
@@ -16,6 +17,7 @@ struct ShownCanvas {
     kit::Ref<kit::Window> window;
     kit::Ref<pellum::TiledScrollView> scroll;
     kit::Ref<pellum::GraphicViewTamberDesign> canvas;
+    PageZoom app{[this] { return canvas ? canvas->zoom() : 1.0f; }};
 
     ShownCanvas() {
         pellum::DefaultsTB::sharedInstance();

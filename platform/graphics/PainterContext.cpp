@@ -757,7 +757,6 @@ constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device p
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
 constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
-constexpr long kKeptArea = 256;              // or spread over this many pixels at least
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -883,7 +882,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) && area <= kCachedPixels;
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) && area <= kCachedPixels;
 
     auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
         auto mask = std::make_shared<CoverageMask>();
