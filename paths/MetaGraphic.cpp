@@ -514,6 +514,20 @@ bool MetaGraphic::boundDrawingCost() {
     return changed;
 }
 
+void MetaGraphic::keepDrawingCost() {
+    if (boundDrawingCost()) getCopyRect();
+}
+
+void MetaGraphic::restoreEffectCounts(const EffectCounts& c) {
+    if (c == effectCounts()) return;
+    numCopies_ = c.copies;
+    numFillSteps_ = c.fillSteps;
+    outlineNeonNumber_ = c.neonStrokes;
+    numRoseCopies_ = c.roseCopies;
+    setMustRedrawCache(true);
+    getCopyRect();
+}
+
 void MetaGraphic::changeNumber(int n) {
     numCopies_ = boundedCount(n, numFillSteps_, outlineNeonNumber_, drawnRoseCopies(), pathElementCount());
     markFor(Setter::changeNumber);
