@@ -10,8 +10,7 @@ namespace pellum {
 
 namespace {
 
-// Counts above this come from damaged data, not from a user.
-constexpr int kMaxCount = 100000;
+constexpr int kMaxCount = MetaGraphic::kMaxEffectCount;
 
 }  // namespace
 

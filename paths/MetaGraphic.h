@@ -280,6 +280,8 @@ public:
     // is the drawing work of one graphic; reading refuses more and the count setters keep
     // within it.
     static constexpr std::int64_t kMaxEffectWork = 1000000;
+    // Each count on its own: more comes from damaged data, not from a user.
+    static constexpr int kMaxEffectCount = 100000;
     static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies = 1);
     // Each unit of that work draws the whole path: the work times the path's elements is
     // the drawing cost of one graphic. The count setters keep within it, and reading cuts

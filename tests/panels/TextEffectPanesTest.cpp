@@ -276,5 +276,40 @@ TEST_F(TextEffectPanes, EditsThatLengthenTheEffectPathCutTheCountsAndUndoGivesTh
     }
 }
 
+// Joining an effect path at the bound with another gives the joined path the first one's
+// counts cut to the longer path; undo gives back both paths as they were.
+TEST_F(TextEffectPanes, AJoinedEffectPathKeepsTheDrawingCost) {
+    auto poly = [&](int points, float y) {
+        auto p = Graphic::newGraphic<MPolyLine>();
+        std::vector<float> xy;
+        for (int i = 0; i <= points; ++i) xy.insert(xy.end(), {float(i % 50), y + float(i / 50)});
+        p->setBounds({40, 40, 50, 50});
+        p->setLengthPointsOps(points, xy, {});
+        p->changeNumFillSteps(1);
+        p->changeOutlineNeonNumber(1);
+        p->changeNumber(int(MetaGraphic::kMaxDrawingCost / p->pathElementCount()));
+        return static_cast<MPolyLine*>(put(p));
+    };
+    MPolyLine* first = poly(999, 0);
+    MPolyLine* second = poly(10, 30);
+    const int copies = first->number();
+    const std::string before1 = archived(*first), before2 = archived(*second);
+    view().joinPaths(nullptr);
+    ASSERT_EQ(view().selectedGraphics().size(), 1u);
+    auto* joined = dynamic_cast<MetaGraphic*>(view().selectedGraphics().front().get());
+    ASSERT_TRUE(joined);
+    EXPECT_LT(joined->number(), copies);
+    EXPECT_LE(joined->drawingCost(), MetaGraphic::kMaxDrawingCost);
+    const std::string after = archived(*joined);
+    kit::Unarchiver coder(kit::Bytes(after.begin(), after.end()));
+    kit::Ref<Graphic> back(kit::cast<Graphic>(coder.decodeObject()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(coder.mendedCount(), 0);
+    page.manager.undoChange();
+    EXPECT_EQ(view().glist().size(), 2u);
+    EXPECT_TRUE(archived(*first) == before1);
+    EXPECT_TRUE(archived(*second) == before2);
+}
+
 }  // namespace
 }  // namespace pellum
