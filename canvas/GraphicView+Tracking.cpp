@@ -18,6 +18,7 @@
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"
 #include "model/TBRect.h"
+#include "paths/MetaGraphic.h"
 #include "platform/appkit/Window.h"
 #include "platform/graphics/PainterContext.h"
 
@@ -134,6 +135,8 @@ void GraphicViewTamberDesign::trackMouseDown(const kit::Event& event) {
         if (!command) {
             if (kit::Ref<Graphic> kept = graphic->smoothAndReplace()) graphic = kept;
         }
+        // The counts it was given, within the drawing cost of the path it was drawn with.
+        if (auto* effects = dynamic_cast<MetaGraphic*>(graphic.get())) effects->keepDrawingCost();
         kit::Ref<CreateGraphicsChange> change = CreateGraphicsChange::make(this, graphic.get());
         {
             ChangeBracket bracket(change.get());

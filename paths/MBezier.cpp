@@ -261,6 +261,7 @@ void MBezier::addPoint() {
         activePoint_ = 6 * i + 8;
     }
     updateAllRects();
+    keepDrawingCost();
 }
 
 void MBezier::deletePoint() {

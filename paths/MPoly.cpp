@@ -83,6 +83,7 @@ MPoly* MPoly::setLengthPointsOpsAndFree(int length, const float* points, const s
     o[0] = OpMoveto;
     points_ = std::move(p);
     ops_ = std::move(o);
+    keepDrawingCost();
     return this;
 }
 

@@ -179,6 +179,8 @@ MPolyBez* MPolyBez::initFromFirstSecond(const MPoly* g1, const MPoly* g2) {
     copyFrom(g1, b1, L1 + 1, 0);
     copyFrom(g2, b2, L2 + 1, L1 + 1);
     updateAllRects();
+    // The first path's counts over both paths' elements.
+    keepDrawingCost();
     return this;
 }
 

@@ -85,6 +85,7 @@ void MPolyLine::addPoint() {
     ops_[std::size_t(length_)] = OpLineto;
     ops_[0] = OpMoveto;
     updateRects();
+    keepDrawingCost();
 }
 
 void MPolyLine::deletePoint() {

@@ -10,8 +10,7 @@ namespace pellum {
 
 namespace {
 
-// Counts above this come from damaged data, not from a user.
-constexpr int kMaxCount = 100000;
+constexpr int kMaxCount = MetaGraphic::kMaxEffectCount;
 
 }  // namespace
 
@@ -71,8 +70,10 @@ void MetaGraphic::writeMevxFlags(kit::Archiver& coder) const {
                  b[12], b[13], b[14], b[15]);
     unsigned char c[8];
     for (int i = 0; i < 8; ++i) c[i] = (vx2Flags_ >> i) & 1u;
-    // Whether the cache must be made anew belongs to this session: every reader sets it.
+    // Whether the cache must be made anew or drawn again belongs to this session: a graphic
+    // read has no cache yet.
     c[2] = 0;
+    c[3] = 0;
     unsigned char dc = dontCache() ? 1 : 0, up = usePattern() ? 1 : 0, cr = creating() ? 1 : 0;
     unsigned d = unsigned(dash());
     coder.encode("CCCCCCCCCICC", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], dc, d, up, cr);

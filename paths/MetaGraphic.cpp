@@ -457,8 +457,8 @@ std::int64_t atLeastOne(int n) { return std::max<std::int64_t>(1, n < 0 ? -std::
 int boundedCount(int n, int other1, int other2, int other3, std::int64_t elements) {
     const std::int64_t others = atLeastOne(other1) * atLeastOne(other2) * atLeastOne(other3);
     const std::int64_t most = std::max<std::int64_t>(
-        1, std::min(MetaGraphic::kMaxEffectWork / others,
-                    MetaGraphic::kMaxDrawingCost / (others * std::max<std::int64_t>(1, elements))));
+        1, std::min({std::int64_t(MetaGraphic::kMaxEffectCount), MetaGraphic::kMaxEffectWork / others,
+                     MetaGraphic::kMaxDrawingCost / (others * std::max<std::int64_t>(1, elements))}));
     if (atLeastOne(n) <= most) return n;
     return n < 0 ? int(-most) : int(most);
 }
@@ -512,6 +512,20 @@ bool MetaGraphic::boundDrawingCost() {
     }
     if (changed) setMustRedrawCache(true);
     return changed;
+}
+
+void MetaGraphic::keepDrawingCost() {
+    if (boundDrawingCost()) getCopyRect();
+}
+
+void MetaGraphic::restoreEffectCounts(const EffectCounts& c) {
+    if (c == effectCounts()) return;
+    numCopies_ = c.copies;
+    numFillSteps_ = c.fillSteps;
+    outlineNeonNumber_ = c.neonStrokes;
+    numRoseCopies_ = c.roseCopies;
+    setMustRedrawCache(true);
+    getCopyRect();
 }
 
 void MetaGraphic::changeNumber(int n) {

@@ -280,6 +280,8 @@ public:
     // is the drawing work of one graphic; reading refuses more and the count setters keep
     // within it.
     static constexpr std::int64_t kMaxEffectWork = 1000000;
+    // Each count on its own: more comes from damaged data, not from a user.
+    static constexpr int kMaxEffectCount = 100000;
     static std::int64_t effectWork(int copies, int fillSteps, int neonStrokes, int roseCopies = 1);
     // Each unit of that work draws the whole path: the work times the path's elements is
     // the drawing cost of one graphic. The count setters keep within it, and reading cuts
@@ -293,6 +295,17 @@ public:
     // Cuts the largest counts back until the drawing cost is within its bound; answers
     // whether anything changed.
     bool boundDrawingCost();
+    // After an edit that may make the path longer: the counts cut back as part of that edit.
+    void keepDrawingCost();
+    // The four counts as stored: what an edit that makes the path longer may cut back, so
+    // that its undo record can give them back.
+    struct EffectCounts {
+        int copies = 0, fillSteps = 0, neonStrokes = 0, roseCopies = 0;
+        bool operator==(const EffectCounts&) const = default;
+    };
+    EffectCounts effectCounts() const { return {numCopies_, numFillSteps_, outlineNeonNumber_, numRoseCopies_}; }
+    // Counts an earlier state had with its own path, put back as they were.
+    void restoreEffectCounts(const EffectCounts& c);
     // The rose copies the drawing repeats: those of the rose effect, else one.
     int drawnRoseCopies() const { return effect_ == 1 ? numRoseCopies_ : 1; }
     // After the effect changes: the rose copies cut back to what the bounds allow.

@@ -106,6 +106,7 @@ void Star::setNumberSides(int n) {
     if (k_ > (length_ - 1) / 2) k_ = (length_ - 1) / 2;
     k_ = connectionWithin(k_, length_);
     getNumPaths();
+    keepDrawingCost();
 }
 
 std::uint32_t Star::cornerMask() const {

@@ -110,6 +110,7 @@ void VXGraphic::setStringValueAndFree(const std::optional<std::string>& s, bool 
         getNumCharsInString();
         if (useKern() && units_ > oldUnits) growKernArrayToSize(int(units_));
         fixUpRects();
+        keepDrawingCost();
     }
     setMustResizeCache(true);
 }
@@ -179,6 +180,7 @@ void VXGraphic::setFont(const kit::Font* f) {
     font_ = kit::Ref<kit::Font>(const_cast<kit::Font*>(f));
     wantedFontName_.reset();
     reestablishVars();
+    keepDrawingCost();
     setMustResizeCache(true);
 }
 

@@ -61,7 +61,9 @@ std::optional<std::string> editedState(Graphic* g) {
 }  // namespace
 
 StartEditingGraphicsChange::StartEditingGraphicsChange(Graphic* graphic, short type)
-    : graphic_(graphic), typeOfGraphic_(type), startState_(editedState(graphic)) {}
+    : graphic_(graphic), typeOfGraphic_(type), startState_(editedState(graphic)) {
+    if (graphic) startCounts_.record({kit::Ref<Graphic>(graphic)});
+}
 
 bool StartEditingGraphicsChange::editChangedNothing() const {
     return startState_ && editedState(graphic_.get()) == startState_;
@@ -70,6 +72,7 @@ bool StartEditingGraphicsChange::editChangedNothing() const {
 void StartEditingGraphicsChange::undoChange() {
     if (TextGraphic* t = text(graphic_.get())) t->resignFieldEditor();
     resignEditor(graphic_.get());
+    if (editChangedNothing()) startCounts_.restore();
     AppServices::shared().endEditMode();
     Change::undoChange();
 }

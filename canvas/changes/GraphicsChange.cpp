@@ -5,8 +5,33 @@
 
 #include "canvas/CanvasInspector.h"
 #include "canvas/GraphicViewVellix.h"
+#include "paths/MetaGraphic.h"
 
 namespace pellum {
+
+struct EffectCountsRecord::Entry {
+    kit::Ref<MetaGraphic> graphic;
+    MetaGraphic::EffectCounts counts;
+};
+
+EffectCountsRecord::EffectCountsRecord() = default;
+EffectCountsRecord::~EffectCountsRecord() = default;
+
+void EffectCountsRecord::record(const GraphicList& graphics) {
+    counts_.clear();
+    std::vector<kit::Ref<Graphic>> todo(graphics.begin(), graphics.end());
+    while (!todo.empty()) {
+        kit::Ref<Graphic> g = todo.back();
+        todo.pop_back();
+        if (!g) continue;
+        if (auto* m = dynamic_cast<MetaGraphic*>(g.get())) counts_.push_back({kit::Ref<MetaGraphic>(m), m->effectCounts()});
+        for (auto& s : g->subGraphics()) todo.push_back(s);
+    }
+}
+
+void EffectCountsRecord::restore() const {
+    for (const Entry& e : counts_) e.graphic->restoreEffectCounts(e.counts);
+}
 
 KIT_DEFINE_CLASS(GraphicsChange, Change, 0)
 
@@ -40,6 +65,7 @@ void GraphicsChange::saveBeforeChange() {
     changeDetails_.clear();
     graphics_.clear();
     bool expected = cls == nullptr;
+    countsBefore_.record(source);
     for (auto& g : source) {
         graphics_.push_back(g);
         if (cls) {
@@ -58,7 +84,7 @@ void GraphicsChange::showSelectionName() {
 
 void GraphicsChange::undoChange() {
     if (graphicView_) {
-        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::undoDetails);
+        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::undoDetailsAndCounts);
         graphicView_->flushWindow();
         CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
         showSelectionName();
@@ -68,12 +94,24 @@ void GraphicsChange::undoChange() {
 
 void GraphicsChange::redoChange() {
     if (graphicView_) {
-        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::redoDetails);
+        graphicView_->redrawGraphicsAfterChangeAgentPerforms(graphics_, this, &GraphicsChange::redoDetailsAndCounts);
         graphicView_->flushWindow();
         CanvasInspector::shared().loadGraphic(graphicView_->selectedGraphic());
         showSelectionName();
     }
     Change::redoChange();
+}
+
+void GraphicsChange::undoDetailsAndCounts() {
+    // Each Undo takes a fresh after-state, as the details do.
+    countsAfter_.record(graphics_);
+    undoDetails();
+    countsBefore_.restore();
+}
+
+void GraphicsChange::redoDetailsAndCounts() {
+    redoDetails();
+    countsAfter_.restore();
 }
 
 void GraphicsChange::removeFromView(const GraphicList& graphics) {

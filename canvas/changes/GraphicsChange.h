@@ -13,6 +13,23 @@
 
 namespace pellum {
 
+// The effect counts of the effect graphics in a list (groups searched too): an edit that
+// makes a path longer may cut them back, and its undo and redo give them back.
+class EffectCountsRecord {
+public:
+    EffectCountsRecord();
+    EffectCountsRecord(const EffectCountsRecord&) = delete;
+    EffectCountsRecord& operator=(const EffectCountsRecord&) = delete;
+    ~EffectCountsRecord();
+    void record(const GraphicList& graphics);
+    void restore() const;
+    bool empty() const { return counts_.empty(); }
+
+private:
+    struct Entry;
+    std::vector<Entry> counts_;
+};
+
 class GraphicsChange : public Change {
     KIT_CLASS(GraphicsChange)
 public:
@@ -42,11 +59,15 @@ public:
 protected:
     // Takes the graphics out of the canvas's lists, selection included, without redrawing.
     void removeFromView(const GraphicList& graphics);
+    // The details undone or redone, then the effect counts put back as they were.
+    void undoDetailsAndCounts();
+    void redoDetailsAndCounts();
 
     GraphicView* graphicView_ = nullptr;
     std::vector<kit::Ref<ChangeDetail>> changeDetails_;
     std::optional<GraphicList> graphicsToChange_;
     GraphicList graphics_;
+    EffectCountsRecord countsBefore_, countsAfter_;
     void showSelectionName();
 };
 

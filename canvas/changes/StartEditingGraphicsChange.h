@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas/changes/Change.h"
+#include "canvas/changes/GraphicsChange.h"
 #include "model/Graphic.h"
 
 #include <optional>
@@ -27,6 +28,8 @@ private:
     kit::Ref<Graphic> graphic_;
     short typeOfGraphic_ = 0;
     std::optional<std::string> startState_;
+    // Longer text may cut the effect counts; they come back with the text.
+    EffectCountsRecord startCounts_;
 };
 
 }  // namespace pellum

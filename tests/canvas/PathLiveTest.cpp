@@ -12,12 +12,15 @@
 #include "canvas/ChangeManager.h"
 #include "canvas/GraphicViewTamberDesign.h"
 #include "canvas/TiledScrollView.h"
+#include "model/AppServices.h"
+#include "model/InspectorServices.h"
 #include "panels/ToolBar.h"
 #include "paths/MBezier.h"
 #include "paths/Arc.h"
 #include "paths/MLine.h"
 #include "paths/Star.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/Archiver.h"
 
 namespace pellum {
 namespace {
@@ -134,6 +137,53 @@ TEST(PathLive, AFreeHandLineIsKeptAsItsCurve) {
         page.manager.undoChange();
         EXPECT_TRUE(page.canvas->glist().empty()) << command;
     }
+}
+
+// An inspector that seeds every new graphic with the most copies a short path allows.
+struct ManyCopies : InspectorServices {
+    InspectorPane* graphicInspector() override { return nullptr; }
+    InspectorPane* graphicInspector2() override { return nullptr; }
+    bool appliesTo(InspectorPane*, Graphic*) override { return false; }
+    InspectorServices* initializeGraphic(Graphic* g) override {
+        g->changeNumFillSteps(1);
+        g->changeOutlineNeonNumber(1);
+        g->changeNumber(1000000);
+        return this;
+    }
+};
+struct ManyCopiesApp : AppServices {
+    ManyCopies panes;
+    InspectorServices* inspector() override { return &panes; }
+};
+
+// A free-hand line drawn with counts a dot could take keeps its counts within the drawing
+// cost of the line drawn, so that it reopens as it was saved.
+TEST(PathLive, AFreeHandLineDrawnWithManyCopiesKeepsTheDrawingCost) {
+    ManyCopiesApp app;
+    AppServices::setShared(&app);
+    for (bool command : {false, true}) {
+        LivePage page;
+        GraphicViewTamberDesign::currentGraphicHook() = [] { return ToolBar::classForImageName("MScribble"); };
+        const Qt::KeyboardModifiers mods = command ? Qt::ControlModifier : Qt::NoModifier;
+        page.post(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton, mods);
+        for (int i = 1; i <= 120; ++i)
+            page.post(QEvent::MouseMove, {100.0f + 3 * i, 100.0f + 40 * std::sin(i / 2.0f)}, Qt::NoButton,
+                      Qt::LeftButton, mods);
+        page.post(QEvent::MouseButtonRelease, {460, 100}, Qt::LeftButton, Qt::NoButton, mods);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.canvas->glist().size(), 1u) << command;
+        auto* line = dynamic_cast<MetaGraphic*>(page.canvas->glist().front().get());
+        ASSERT_TRUE(line) << command;
+        EXPECT_GT(line->number(), 1) << command;
+        EXPECT_LT(line->number(), MetaGraphic::kMaxEffectCount) << command;  // cut to the line
+        EXPECT_LE(line->drawingCost(), MetaGraphic::kMaxDrawingCost) << command;
+        kit::Unarchiver coder(kit::Archiver::archivedDataWithRootObject(line));
+        kit::Ref<Graphic> back(kit::cast<Graphic>(coder.decodeObject()));
+        ASSERT_TRUE(back) << command;
+        EXPECT_EQ(coder.mendedCount(), 0) << command;
+    }
+    AppServices::setShared(nullptr);
 }
 
 // A window that loses the focus while a path is drawn ends the drawing: the loss comes

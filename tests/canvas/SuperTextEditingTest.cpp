@@ -15,6 +15,7 @@
 #include "platform/appkit/ScriptedEventSource.h"
 #include "platform/appkit/TextView.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/Archiver.h"
 
 namespace pellum {
 namespace {
@@ -90,6 +91,47 @@ TEST_F(SuperTextEditing, ClickTypeEndAndEmptiedTextGoesWithUndo) {
     EXPECT_EQ(g->fieldEditorInUse()->string(), "Super");
     g->textDidEndEditing(g->fieldEditorInUse());
     EXPECT_EQ(g->string(), "Super");
+}
+
+// Typing more into a text at the drawing cost bound cuts its counts as the edit ends: it
+// reopens as saved, and when undo has the text back as it was, the counts come back too.
+TEST_F(SuperTextEditing, TypingPastTheDrawingCostCutsTheCountsUntilUndone) {
+    auto g = Graphic::newGraphic<VXGraphic>();
+    auto f = kit::Font::fontWithName("Helvetica", 24);
+    g->setFont(f.get());
+    g->setBounds({100, 300, 0, 0});
+    const std::string typed(40, 'W');
+    g->setStringValue(typed);
+    g->changeNumFillSteps(1);
+    g->changeOutlineNeonNumber(1);
+    const int copies = int(MetaGraphic::kMaxDrawingCost / g->pathElementCount());
+    g->changeNumber(copies);
+    ASSERT_EQ(g->number(), copies);
+    canvas->mutableGlist().push_front(g);
+    auto archived = [&] {
+        const kit::Bytes b = kit::Archiver::archivedDataWithRootObject(g.get());
+        return std::string(b.begin(), b.end());
+    };
+    const std::string before = archived();
+
+    g->editIn(canvas.get());
+    ASSERT_TRUE(g->fieldEditorInUse());
+    g->fieldEditorInUse()->setString(typed + "WW");
+    g->textDidEndEditing(g->fieldEditorInUse());
+    EXPECT_EQ(g->string(), typed + "WW");
+    EXPECT_LT(g->number(), copies);
+    const std::string after = archived();
+    kit::Unarchiver coder(kit::Bytes(after.begin(), after.end()));
+    kit::Ref<Graphic> back(kit::cast<Graphic>(coder.decodeObject()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(coder.mendedCount(), 0);
+
+    manager.undoChange();  // the end: the editor opens again on what was typed
+    ASSERT_TRUE(g->fieldEditorInUse());
+    g->fieldEditorInUse()->setString(typed);  // the editor's own undo of the typing
+    manager.undoChange();  // the start
+    EXPECT_FALSE(g->fieldEditorInUse());
+    EXPECT_TRUE(archived() == before) << "undo differs";
 }
 
 TEST_F(SuperTextEditing, EditorSitsByPointSizeAndLayout) {

@@ -1,12 +1,18 @@
 // The text-effects panes and new text effects: the Super Text pane's text and text path,
 // the rose and radius panes' edits with undo, and newVXG and createNewTextEffect.
+#include <functional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include "InspectorFixture.h"
+#include "canvas/changes/AddPointChange.h"
+#include "canvas/changes/SelectorChange.h"
 #include "panels/TextEffectPanes.h"
+#include "paths/MPolyLine.h"
 #include "paths/VXGraphic.h"
+#include "platform/foundation/Archiver.h"
 
 namespace pellum {
 namespace {
@@ -177,6 +183,132 @@ TEST_F(TextEffectPanes, KerningFollowsTheTextSelectionAndIsNotRecorded) {
     fk->resetKernArray(c.get());
     EXPECT_FALSE(a->useKern());
     EXPECT_TRUE(fk->kernField()->text().isEmpty());
+}
+
+std::string archived(const Graphic& g) {
+    const kit::Bytes b = kit::Archiver::archivedDataWithRootObject(const_cast<Graphic*>(&g));
+    return std::string(b.begin(), b.end());
+}
+
+// An edit that makes an effect graphic's path longer keeps its drawing cost: the counts
+// are cut back within the same edit, so the graphic reopens as saved, and one Undo gives
+// back the path and the counts as they were.
+TEST_F(TextEffectPanes, EditsThatLengthenTheEffectPathCutTheCountsAndUndoGivesThemBack) {
+    auto* fk = shown<FontKernInspector>(c->fontKern());
+    const std::string longer(60, 'W');
+    auto atTheBound = [&](Graphic* m) {
+        auto* e = static_cast<MetaGraphic*>(m);
+        e->changeNumFillSteps(1);
+        e->changeOutlineNeonNumber(1);
+        e->changeNumber(int(MetaGraphic::kMaxDrawingCost / e->pathElementCount()));
+        return e;
+    };
+    auto textAt = [&](const char* face) {
+        auto t = Graphic::newGraphic<VXGraphic>();
+        auto f = kit::Font::fontWithName(face, 24);
+        t->setFont(f.get());
+        t->setBounds({40, 40, 0, 0});
+        t->setStringValue(std::string(40, 'W'));
+        return atTheBound(put(t));
+    };
+    auto polyAt = [&](int points) {
+        auto p = Graphic::newGraphic<MPolyLine>();
+        std::vector<float> xy;
+        for (int i = 0; i <= points; ++i) xy.insert(xy.end(), {float(i % 50), float(i / 50)});
+        p->setBounds({40, 40, 50, 50});
+        p->setLengthPointsOps(points, xy, {});
+        return atTheBound(put(p));
+    };
+    struct Case {
+        const char* what;
+        std::function<MetaGraphic*()> make;
+        std::function<void(MetaGraphic&)> edit;
+        std::function<bool(const MetaGraphic&)> editKept;
+    } cases[] = {
+        {"text typed into the pane", [&] { return textAt("Helvetica"); },
+         [&](MetaGraphic&) {
+             fk->setText(longer);
+             fk->theTextDidEnd(false);
+         },
+         [&](const MetaGraphic& m) { return static_cast<const VXGraphic&>(m).string() == longer; }},
+        {"another font face", [&] { return textAt("Helvetica"); },
+         [&](MetaGraphic&) {
+             auto f = kit::Font::fontWithName("Times-Roman", 24);
+             auto change = SelectorChange::initGraphicViewGetSetTypeName(&view(), "font", "setFont:", 10, "Font Change");
+             ChangeBracket bracket(change.get());
+             view().graphicsPerform([&](Graphic& g) { g.changeFont(f.get()); });
+         },
+         [&](const MetaGraphic& m) { return static_cast<const VXGraphic&>(m).font()->name() == "Times-Roman"; }},
+        {"a point added to the path", [&] { return polyAt(999); },
+         [&](MetaGraphic& m) {
+             auto change = kit::make<AddPointChange>(&view());
+             ChangeBracket bracket(change.get());
+             m.addPoint();
+         },
+         [&](const MetaGraphic& m) { return static_cast<const MPolyLine&>(m).length() == 1000; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        view().mutableSlist().clear();
+        view().mutableGlist().clear();
+        g.clear();
+        MetaGraphic* m = k.make();
+        const int copies = m->number();
+        ASSERT_GT(copies, 1);
+        const std::string before = archived(*m);
+        const int done = page.manager.numberOfDoneChanges();
+        k.edit(*m);
+        EXPECT_EQ(page.manager.numberOfDoneChanges(), done + 1);
+        EXPECT_TRUE(k.editKept(*m));
+        EXPECT_LT(m->number(), copies);
+        EXPECT_LE(m->drawingCost(), MetaGraphic::kMaxDrawingCost);
+        const std::string after = archived(*m);
+        kit::Unarchiver coder(kit::Bytes(after.begin(), after.end()));
+        kit::Ref<Graphic> back(kit::cast<Graphic>(coder.decodeObject()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(coder.mendedCount(), 0);
+        EXPECT_TRUE(archived(*back) == after) << "saved again differs";
+        page.manager.undoChange();
+        EXPECT_EQ(m->number(), copies);
+        EXPECT_TRUE(archived(*m) == before) << "undo differs";
+        page.manager.redoChange();
+        EXPECT_TRUE(archived(*m) == after) << "redo differs";
+    }
+}
+
+// Joining an effect path at the bound with another gives the joined path the first one's
+// counts cut to the longer path; undo gives back both paths as they were.
+TEST_F(TextEffectPanes, AJoinedEffectPathKeepsTheDrawingCost) {
+    auto poly = [&](int points, float y) {
+        auto p = Graphic::newGraphic<MPolyLine>();
+        std::vector<float> xy;
+        for (int i = 0; i <= points; ++i) xy.insert(xy.end(), {float(i % 50), y + float(i / 50)});
+        p->setBounds({40, 40, 50, 50});
+        p->setLengthPointsOps(points, xy, {});
+        p->changeNumFillSteps(1);
+        p->changeOutlineNeonNumber(1);
+        p->changeNumber(int(MetaGraphic::kMaxDrawingCost / p->pathElementCount()));
+        return static_cast<MPolyLine*>(put(p));
+    };
+    MPolyLine* first = poly(999, 0);
+    MPolyLine* second = poly(10, 30);
+    const int copies = first->number();
+    const std::string before1 = archived(*first), before2 = archived(*second);
+    view().joinPaths(nullptr);
+    ASSERT_EQ(view().selectedGraphics().size(), 1u);
+    auto* joined = dynamic_cast<MetaGraphic*>(view().selectedGraphics().front().get());
+    ASSERT_TRUE(joined);
+    EXPECT_LT(joined->number(), copies);
+    EXPECT_LE(joined->drawingCost(), MetaGraphic::kMaxDrawingCost);
+    const std::string after = archived(*joined);
+    kit::Unarchiver coder(kit::Bytes(after.begin(), after.end()));
+    kit::Ref<Graphic> back(kit::cast<Graphic>(coder.decodeObject()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(coder.mendedCount(), 0);
+    page.manager.undoChange();
+    EXPECT_EQ(view().glist().size(), 2u);
+    EXPECT_TRUE(archived(*first) == before1);
+    EXPECT_TRUE(archived(*second) == before2);
 }
 
 }  // namespace

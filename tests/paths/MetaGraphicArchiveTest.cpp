@@ -96,7 +96,9 @@ TEST_F(MetaGraphicArchive, RoundTripsOverFlagCombinations) {
             ASSERT_TRUE(c) << mask;
             SCOPED_TRACE("mask " + std::to_string(mask) + " effect " + std::to_string(effect));
             EXPECT_EQ(c->vxFlags(), g->vxFlags());
-            EXPECT_EQ(c->vx2Flags() & ~VX2Flags::mustResizeCache, g->vx2Flags() & ~VX2Flags::mustResizeCache);
+            // The cache marks are not stored.
+            const std::uint32_t cacheMarks = VX2Flags::mustResizeCache | VX2Flags::mustRedrawCache;
+            EXPECT_EQ(c->vx2Flags() & ~cacheMarks, g->vx2Flags() & ~cacheMarks);
             EXPECT_TRUE(c->mustResizeCache());
             EXPECT_EQ(c->effect(), effect);
             EXPECT_EQ(c->drawRect(), g->drawRect());

@@ -140,6 +140,14 @@ TEST_F(VXGraphicTest, EffectsPastTheDrawingCostAreCutBackWhenRead) {
     EXPECT_EQ(g->number(), most);
     g->changeNumber(-1000000);
     EXPECT_EQ(g->number(), -most);
+    // A short text stops at the most copies the reader takes.
+    auto dot = text(".");
+    dot->changeNumFillSteps(1);
+    dot->changeOutlineNeonNumber(1);
+    dot->changeNumber(1000000);
+    EXPECT_EQ(dot->number(), MetaGraphic::kMaxEffectCount);
+    kit::Unarchiver read(kit::Archiver::archivedDataWithRootObject(dot.get()));
+    EXPECT_NO_THROW(read.decodeObject());
     auto source = text("Hi");
     source->changeNumber(100);
     source->changeNumFillSteps(100);
