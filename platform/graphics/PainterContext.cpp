@@ -18,6 +18,21 @@ KIT_DEFINE_CLASS(PainterContext, PSContext, 0)
 namespace {
 inline QTransform toQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
+// Draws the glyphs at their positions in the raw font's pixels, mapped to the device, then
+// drops the run's share of the lists so that they are reused in place next time.
+void drawGlyphs(QPainter* painter, QGlyphRun& run, const QRawFont& raw, const QList<quint32>& glyphs,
+                const QList<QPointF>& positions, const QBrush& brush, const Matrix& pixToDev) {
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter->setTransform(toQ(pixToDev));
+    painter->setPen(QPen(brush, 0));
+    painter->drawGlyphRun(QPointF(0, 0), run);
+    painter->setTransform(QTransform());
+    run.setGlyphIndexes(QList<quint32>());
+    run.setPositions(QList<QPointF>());
+}
+
 }  // namespace
 
 PainterContext::PainterContext() { init(); }
@@ -550,16 +565,7 @@ void PainterContext::showGlyphs(std::string_view utf8, const std::vector<unsigne
                     painter_->setTransform(QTransform());
                     painter_->fillPath(scratch_, currentBrush());
                 }
-                glyphRun_.setRawFont(raw);
-                glyphRun_.setGlyphIndexes(glyphIndexes_);
-                glyphRun_.setPositions(glyphPositions_);
-                painter_->setTransform(toQ(pixToDev));
-                painter_->setPen(QPen(currentBrush(), 0));
-                painter_->drawGlyphRun(QPointF(0, 0), glyphRun_);
-                painter_->setTransform(QTransform());
-                // Drop the run's share so the lists are reused in place next time.
-                glyphRun_.setGlyphIndexes(QList<quint32>());
-                glyphRun_.setPositions(QList<QPointF>());
+                drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, currentBrush(), pixToDev);
             }
         }
     }
@@ -612,15 +618,7 @@ void PainterContext::showPlaced(const PlacedText* texts, std::size_t count) {
         }
     }
     if (glyphIndexes_.isEmpty()) return;
-    glyphRun_.setRawFont(raw);
-    glyphRun_.setGlyphIndexes(glyphIndexes_);
-    glyphRun_.setPositions(glyphPositions_);
-    painter_->setTransform(toQ(pixToDev));
-    painter_->setPen(QPen(currentBrush(), 0));
-    painter_->drawGlyphRun(QPointF(0, 0), glyphRun_);
-    painter_->setTransform(QTransform());
-    glyphRun_.setGlyphIndexes(QList<quint32>());
-    glyphRun_.setPositions(QList<QPointF>());
+    drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, currentBrush(), pixToDev);
 }
 
 // Images -------------------------------------------------------------------------------------------------
