@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string>
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
@@ -228,33 +229,25 @@ void Animator::loadNib() {
     frames->addStretch(1);
     top->addLayout(frames);
 
-    // Scale.
-    auto* scale = new QGroupBox(t("Scale (%)"));
-    auto* sl = new QGridLayout(scale);
-    sl->addWidget(new QLabel(t("Start")), 0, 0);
-    sl->addWidget(makeForm(scaleStartForm, "scaleStartForm", {"X:", "Y:"}), 0, 1);
-    sl->addWidget(new QLabel(t("End")), 1, 0);
-    sl->addWidget(makeForm(scaleEndForm, "scaleEndForm", {"X:", "Y:"}), 1, 1);
-    scaleLoopButton = makeSwitch("Loop X", "scaleLoopButton");
-    scaleLoopYButton = makeSwitch("Loop Y", "scaleLoopYButton");
-    sl->addWidget(scaleLoopButton, 0, 2);
-    sl->addWidget(scaleLoopYButton, 1, 2);
-    sl->addWidget(makeMatrix(scaleMethodMatrix, "scaleMethodMatrix", methods), 2, 0, 1, 3);
-    top->addWidget(scale);
-
-    // Translation.
-    auto* trans = new QGroupBox(t("Translation (points)"));
-    auto* tl = new QGridLayout(trans);
-    tl->addWidget(new QLabel(t("Start")), 0, 0);
-    tl->addWidget(makeForm(transStartForm, "transStartForm", {"X:", "Y:"}), 0, 1);
-    tl->addWidget(new QLabel(t("End")), 1, 0);
-    tl->addWidget(makeForm(transEndForm, "transEndForm", {"X:", "Y:"}), 1, 1);
-    transLoopButton = makeSwitch("Loop X", "transLoopButton");
-    transLoopYButton = makeSwitch("Loop Y", "transLoopYButton");
-    tl->addWidget(transLoopButton, 0, 2);
-    tl->addWidget(transLoopYButton, 1, 2);
-    tl->addWidget(makeMatrix(transMethodMatrix, "transMethodMatrix", methods), 2, 0, 1, 3);
-    top->addWidget(trans);
+    // Scale and translation: start and end pairs, a loop switch for each axis and the method.
+    auto pairGroup = [&](const char* title, const std::string& name, AnimatorForm& start, AnimatorForm& end,
+                         QCheckBox*& loopX, QCheckBox*& loopY, AnimatorMatrix& method) {
+        auto* box = new QGroupBox(t(title));
+        auto* l = new QGridLayout(box);
+        l->addWidget(new QLabel(t("Start")), 0, 0);
+        l->addWidget(makeForm(start, (name + "StartForm").c_str(), {"X:", "Y:"}), 0, 1);
+        l->addWidget(new QLabel(t("End")), 1, 0);
+        l->addWidget(makeForm(end, (name + "EndForm").c_str(), {"X:", "Y:"}), 1, 1);
+        loopX = makeSwitch("Loop X", (name + "LoopButton").c_str());
+        loopY = makeSwitch("Loop Y", (name + "LoopYButton").c_str());
+        l->addWidget(loopX, 0, 2);
+        l->addWidget(loopY, 1, 2);
+        l->addWidget(makeMatrix(method, (name + "MethodMatrix").c_str(), methods), 2, 0, 1, 3);
+        top->addWidget(box);
+    };
+    pairGroup("Scale (%)", "scale", scaleStartForm, scaleEndForm, scaleLoopButton, scaleLoopYButton, scaleMethodMatrix);
+    pairGroup("Translation (points)", "trans", transStartForm, transEndForm, transLoopButton, transLoopYButton,
+              transMethodMatrix);
 
     // Rotation.
     auto* rot = new QGroupBox(t("Rotation (degrees)"));
