@@ -1,6 +1,7 @@
 #include "platform/graphics/Coverage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,7 @@ struct Scratch {
     std::vector<QPointF> linePts;
     std::vector<LineRun> lineRuns;
     std::vector<float> acc;
+    std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
     std::vector<QPointF> dirs;
@@ -102,9 +104,20 @@ inline int ceilPositive(float v) {
     return i + (float(i) < v);
 }
 
+// The cells of each row written to, from lo to hi: the rest of a row stays zero.
+struct RowExtents {
+    int* lo;
+    int* hi;
+    [[gnu::always_inline]] void note(int y, int a, int b) const {
+        lo[y] = std::min(lo[y], a);
+        hi[y] = std::max(hi[y], b);
+    }
+};
+
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1, float w) {
+void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0, float x1, float y1,
+                      float w) {
     if (!(y1 > y0)) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
@@ -126,6 +139,7 @@ void accumulateInside(float* acc, int stride, float x0, float y0, float x1, floa
             const float xmf = 0.5f * (x + xNext) - xaFloor;
             row[xai] += d - d * xmf;
             row[xai + 1] += d * xmf;
+            ext.note(y, xai, xai + 1);
         } else {
             const float s = 1 / (xb - xa);
             const float x0f = xa - xaFloor;
@@ -144,6 +158,7 @@ void accumulateInside(float* acc, int stride, float x0, float y0, float x1, floa
                 row[xbi - 1] += d * (1 - a2 - am);
             }
             row[xbi] += d * am;
+            ext.note(y, xai, xbi);
         }
         x = xNext;
     }
@@ -152,8 +167,8 @@ void accumulateInside(float* acc, int stride, float x0, float y0, float x1, floa
 // One edge in mask coordinates: cut to the rows, split where it leaves the columns, and
 // the parts left of the mask laid along its left edge (they still wind the pixels right of
 // them); parts right of it change nothing inside. y0 < y1.
-void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0, double x1, double y1,
-                    float w) {
+void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
+                    double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
@@ -170,7 +185,7 @@ void accumulateEdge(float* acc, int stride, int width, int height, double x0, do
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
-        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
         return;
     }
     // Split at x = 0 and x = W, in order along the edge.
@@ -189,14 +204,14 @@ void accumulateEdge(float* acc, int stride, int width, int height, double x0, do
         if (!(yb > ya)) continue;
         const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
+        accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
     }
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
 // pixels right of the crossing begin. y0 < y1.
-void accumulateCentres(float* acc, int stride, int width, int height, double x0, double y0, double x1, double y1,
-                       float w) {
+void accumulateCentres(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
+                       double x1, double y1, float w) {
     const double first = std::max(0.0, std::ceil(y0 - 0.5)), last = std::min(double(height), std::ceil(y1 - 0.5));
     if (!(last > first)) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
@@ -205,62 +220,107 @@ void accumulateCentres(float* acc, int stride, int width, int height, double x0,
         const double x = x0 + (j + 0.5 - y0) * dxdy;
         const int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width)));
         acc[std::size_t(j) * std::size_t(stride) + std::size_t(cell)] += w;
+        ext.note(j, cell, cell);
     }
 }
 
-// The running sum of a row of cells as coverage, clearing the cells read (width rounded
-// up to four of them).
-void resolveRow(float* row, std::uint8_t* dst, int width, bool evenOdd) {
-    int i = 0;
 #if defined(__SSE2__)
+// Four running sums as four coverage bytes.
+inline int coverageBytes(__m128 x, bool evenOdd) {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), one = _mm_set1_ps(1), two = _mm_set1_ps(2),
-                 half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255), zero = _mm_setzero_ps();
+                 half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255);
+    __m128 c = _mm_and_ps(x, absMask);
+    if (evenOdd) {
+        c = _mm_sub_ps(c, _mm_mul_ps(two, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(c, half)))));
+        c = _mm_min_ps(c, _mm_sub_ps(two, c));
+    }
+    c = _mm_min_ps(c, one);
+    __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, full));
+    v = _mm_packs_epi32(v, v);
+    v = _mm_packus_epi16(v, v);
+    return _mm_cvtsi128_si32(v);
+}
+#else
+inline std::uint8_t coverageByte(float sum, bool evenOdd) {
+    float c = std::fabs(sum);
+    if (evenOdd) {
+        c -= 2 * std::floor(c * 0.5f);
+        c = c > 1 ? 2 - c : c;
+    }
+    return std::uint8_t(std::min(c, 1.f) * 255 + 0.5f);
+}
+#endif
+
+// Where a row's values other than 0 begin and end, those before from and from to on being
+// 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
+void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, std::uint16_t* span) {
+    int a = from, b = to;
+    while (a < b && dst[a] == 0) ++a;
+    if (tail) {
+        b = width;
+    } else {
+        while (b > a && dst[b - 1] == 0) --b;
+        if (a == b) a = b = width;
+    }
+    span[0] = std::uint16_t(a);
+    span[1] = std::uint16_t(b);
+}
+
+// The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
+// hi were written to: the sum is zero before them and stays as it is after them, so only
+// they are summed, four at a time from a multiple of four as a whole row would be. Gives
+// the row's span when span is not null.
+void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
+    int i = lo <= hi ? std::min(lo & ~3, width) : width;
+    const int from = i;
+    std::memset(dst, 0, std::size_t(i));
+    std::uint8_t tail = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
     __m128 carry = zero;
-    for (; i < width; i += 4) {
+    for (; i < width && i <= hi; i += 4) {
         __m128 x = _mm_loadu_ps(row + i);
         _mm_storeu_ps(row + i, zero);
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
         x = _mm_add_ps(x, carry);
         carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
-        __m128 c = _mm_and_ps(x, absMask);
-        if (evenOdd) {
-            c = _mm_sub_ps(c, _mm_mul_ps(two, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(c, half)))));
-            c = _mm_min_ps(c, _mm_sub_ps(two, c));
-        }
-        c = _mm_min_ps(c, one);
-        __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, full));
-        v = _mm_packs_epi32(v, v);
-        v = _mm_packus_epi16(v, v);
-        const int bytes = _mm_cvtsi128_si32(v);
+        const int bytes = coverageBytes(x, evenOdd);
         if (i + 4 <= width)
             std::memcpy(dst + i, &bytes, 4);
         else
             std::memcpy(dst + i, &bytes, std::size_t(width - i));
     }
+    if (i < width) tail = std::uint8_t(coverageBytes(carry, evenOdd));
 #else
     float sum = 0;
-    for (; i < width; ++i) {
+    for (; i < width && i <= hi; ++i) {
         sum += row[i];
         row[i] = 0;
-        float c = std::fabs(sum);
-        if (evenOdd) {
-            c -= 2 * std::floor(c * 0.5f);
-            c = c > 1 ? 2 - c : c;
-        }
-        dst[i] = std::uint8_t(std::min(c, 1.f) * 255 + 0.5f);
+        dst[i] = coverageByte(sum, evenOdd);
     }
+    if (i < width) tail = coverageByte(sum, evenOdd);
 #endif
+    const int to = std::min(i, width);
+    std::memset(dst + to, tail, std::size_t(width - to));
+    if (span) rowSpan(dst, width, from, to, tail != 0, span);
 }
 
 // The same for windings counted at pixel centres: a pixel is in or out.
-void resolveCentres(float* row, std::uint8_t* dst, int width, bool evenOdd) {
+void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
+    int i = lo <= hi ? std::min(lo, width) : width;
+    const int from = i;
+    std::memset(dst, 0, std::size_t(i));
     int winding = 0;
-    for (int i = 0; i < width; ++i) {
+    auto in = [evenOdd](int w) { return (evenOdd ? (w & 1) != 0 : w != 0) ? 255 : 0; };
+    for (; i < width && i <= hi; ++i) {
         winding += int(row[i]);
         row[i] = 0;
-        dst[i] = (evenOdd ? (winding & 1) != 0 : winding != 0) ? 255 : 0;
+        dst[i] = std::uint8_t(in(winding));
     }
+    const std::uint8_t tail = i < width ? std::uint8_t(in(winding)) : 0;
+    std::memset(dst + i, tail, std::size_t(width - i));
+    if (span) rowSpan(dst, width, from, i, tail != 0, span);
 }
 
 // A curve's points as flattenCurve gives them, the inner ones moved out by half the
@@ -285,22 +345,6 @@ void clearMask(CoverageMask* out) {
     out->spans.clear();
 }
 
-// Each row's values other than 0, from the first to the last.
-void findSpans(CoverageMask* out) {
-    out->spans.clear();
-    if (out->empty() || out->width >= 65536) return;
-    const std::size_t w = std::size_t(out->width);
-    out->spans.resize(std::size_t(out->height) * 2);
-    for (int j = 0; j < out->height; ++j) {
-        const std::uint8_t* row = out->alpha.data() + std::size_t(j) * w;
-        std::size_t a = 0, b = w;
-        while (a < b && row[a] == 0) ++a;
-        while (b > a && row[b - 1] == 0) --b;
-        out->spans[std::size_t(j) * 2] = std::uint16_t(a);
-        out->spans[std::size_t(j) * 2 + 1] = std::uint16_t(b);
-    }
-}
-
 // The mask of the edges: their pixel bounds cut to limit, filled by the rule.
 bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
     clearMask(out);
@@ -315,10 +359,14 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     const int ox = int(left), oy = int(top), width = int(right - left), height = int(bottom - top);
     // Rows are read four cells at a time.
     const int stride = (width + 2 + 3) & ~3;
-    std::vector<float>& acc = scratch().acc;
+    Scratch& scr = scratch();
+    std::vector<float>& acc = scr.acc;
     const std::size_t cells = std::size_t(stride) * std::size_t(height);
     if (acc.size() < cells) acc.resize(cells, 0.f);
     float* a = acc.data();
+    scr.rowLo.assign(std::size_t(height), INT_MAX);
+    scr.rowHi.assign(std::size_t(height), -1);
+    const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
     for (const Edge& e : list.edges()) {
         // Each edge runs down the rows, its winding turned when it ran up.
         const bool down = e.y0 < e.y1;
@@ -326,28 +374,32 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
         const float w = down ? e.w : -e.w;
         if (smooth)
-            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
+            accumulateEdge(a, stride, ext, width, height, x0, y0, x1, y1, w);
         else
-            accumulateCentres(a, stride, width, height, x0, y0, x1, y1, w);
+            accumulateCentres(a, stride, ext, width, height, x0, y0, x1, y1, w);
     }
     out->x = ox;
     out->y = oy;
     out->width = width;
     out->height = height;
     out->alpha.resize(std::size_t(width) * std::size_t(height));
+    const bool spans = width < 65536;
+    out->spans.resize(spans ? std::size_t(height) * 2 : 0);
     std::uint8_t* o = out->alpha.data();
     for (int j = 0; j < height; ++j) {
         float* row = a + std::size_t(j) * std::size_t(stride);
         std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
+        std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
         if (smooth)
-            resolveRow(row, dst, width, evenOdd);
+            resolveRow(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         else
-            resolveCentres(row, dst, width, evenOdd);
+            resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         row[width] = row[width + 1] = 0;
     }
     // Large buffers are not kept from one call to the next, in each drawing thread.
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
-    findSpans(out);
+    trim(scr.rowLo);
+    trim(scr.rowHi);
     return true;
 }
 
@@ -736,10 +788,14 @@ public:
         // Shares of a pixel are summed before they are rounded: many short segments in one
         // pixel add up to their ink.
         const std::size_t cells = std::size_t(out->width) * std::size_t(out->height);
-        std::vector<float>& acc = scratch().acc;
+        Scratch& scr = scratch();
+        std::vector<float>& acc = scr.acc;
         if (acc.size() < cells) acc.resize(cells, 0.f);
         acc_ = acc.data();
         mask_ = out;
+        scr.rowLo.assign(std::size_t(out->height), INT_MAX);
+        scr.rowHi.assign(std::size_t(out->height), -1);
+        ext_ = {scr.rowLo.data(), scr.rowHi.data()};
         const QPointF origin(left, top);
         for (const LineRun& r : runs_) {
             const QPointF* p = pts_.data() + r.first;
@@ -755,14 +811,25 @@ public:
                         false);
             }
         }
+        // Only the cells written to are read: the rest stay zero.
         out->alpha.resize(cells);
-        std::uint8_t* o = out->alpha.data();
-        for (std::size_t i = 0; i < cells; ++i) {
-            o[i] = std::uint8_t(std::min(255.f, acc_[i] + 0.5f));
-            acc_[i] = 0;
+        const int width = out->width;
+        const bool spans = width < 65536;
+        out->spans.resize(spans ? std::size_t(out->height) * 2 : 0);
+        for (int j = 0; j < out->height; ++j) {
+            std::uint8_t* o = out->alpha.data() + std::size_t(j) * std::size_t(width);
+            float* sum = acc_ + std::size_t(j) * std::size_t(width);
+            const int lo = std::min(ext_.lo[j], width), hi = std::min(ext_.hi[j] + 1, width);
+            std::memset(o, 0, std::size_t(width));
+            for (int i = lo; i < hi; ++i) {
+                o[i] = std::uint8_t(std::min(255.f, sum[i] + 0.5f));
+                sum[i] = 0;
+            }
+            if (spans) rowSpan(o, width, lo, std::max(lo, hi), false, out->spans.data() + std::size_t(j) * 2);
         }
         if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
-        findSpans(out);
+        trim(scr.rowLo);
+        trim(scr.rowHi);
         return true;
     }
 
@@ -818,6 +885,10 @@ private:
             const int v0 = int(std::clamp(std::floor(lo), 0.f, float(vSize)));
             const int v1 = int(std::clamp(std::ceil(hi), 0.f, float(vSize)));
             if (v0 >= v1) continue;
+            if (steep)
+                ext_.note(u, v0, v1 - 1);
+            else
+                for (int v = v0; v < v1; ++v) ext_.note(v, u, u);
             float* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
             for (int v = v0; v < v1; ++v, px += vStep) *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
         }
@@ -826,6 +897,7 @@ private:
     const int cap_;
     CoverageMask* mask_ = nullptr;
     float* acc_ = nullptr;  // the mask's pixels as sums, zero outside a draw
+    RowExtents ext_{};
     std::vector<QPointF>& pts_;
     std::vector<LineRun>& runs_;
 };

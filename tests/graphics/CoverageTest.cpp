@@ -472,6 +472,81 @@ TEST(CoverageTest, MasksAreTightAndCutToTheLimit) {
     EXPECT_TRUE(m.empty());
 }
 
+// A mask to the byte: its place, size, values and spans.
+std::uint64_t fingerprint(const CoverageMask& m) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto add = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int v : {m.x, m.y, m.width, m.height}) add(std::uint64_t(std::uint32_t(v)));
+    for (std::uint8_t a : m.alpha) add(a);
+    for (std::uint16_t s : m.spans) add(s);
+    return h;
+}
+
+// Each row's spans run from its first value other than 0 to its last.
+void expectTightSpans(const CoverageMask& m, const std::string& name) {
+    ASSERT_EQ(m.spans.size(), std::size_t(m.height) * 2) << name;
+    for (int j = 0; j < m.height; ++j) {
+        const std::uint8_t* row = m.alpha.data() + std::size_t(j) * std::size_t(m.width);
+        int a = 0, b = m.width;
+        while (a < b && row[a] == 0) ++a;
+        while (b > a && row[b - 1] == 0) --b;
+        if (a == b) a = b = m.width;
+        ASSERT_EQ(m.spans[std::size_t(j) * 2], a) << name << " row " << j;
+        ASSERT_EQ(m.spans[std::size_t(j) * 2 + 1], b) << name << " row " << j;
+    }
+}
+
+TEST(CoverageTest, MasksKeepTheirBytes) {
+    // Rows are summed only where edges wrote to them: masks stay what a pass over every
+    // pixel made, to the byte, on the shapes where that is easiest to get wrong.
+    DevicePath bowtie = polyline({{10, 10}, {90, 70}, {90, 10}, {10, 70}}, true);
+    DevicePath twoStars = star(40, 50, 35);
+    twoStars.moveTo({70, 20});
+    twoStars.lineTo({110, 90});
+    twoStars.lineTo({20, 100});
+    twoStars.closePath();
+    const QRect wide(-500, -500, 1000, 1000), band(0, 37, kSide, 23);
+    struct Case {
+        std::string name;
+        DevicePath path;
+        int kind;  // 0 nonzero fill, 1 even-odd fill, 2 stroke
+        double width;
+        int cap;
+        QRect limit;
+        bool smooth;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"sliver upright", polyline({{20.3, 5}, {20.35, 5}, {20.32, 95}}, true), 0, 0, 0, wide, true, 0xf2a64a656cb30e7dull},
+        {"sliver flat", polyline({{5, 40.61}, {115, 40.64}, {5, 40.66}}, true), 0, 0, 0, wide, true, 0xdadbd24e85b62f4eull},
+        {"sliver at a column edge", rect(30.999, 2, 31.01, 50), 0, 0, 0, wide, true, 0xc1f2047243450135ull},
+        {"bowtie even-odd", bowtie, 1, 0, 0, wide, true, 0xd4dd919c35589067ull},
+        {"stars even-odd", twoStars, 1, 0, 0, wide, true, 0x61493835b1e797c2ull},
+        {"stars nonzero", twoStars, 0, 0, 0, wide, true, 0xb33f7ae3be61fa62ull},
+        {"stars even-odd in a band", twoStars, 1, 0, 0, band, true, 0x5e4a80d4cd151aefull},
+        {"stars whole pixels in a band", twoStars, 1, 0, 0, band, false, 0xce64fbc12ff2cf59ull},
+        {"long thin diagonal", polyline({{2, 3}, {2.4, 3}, {118.4, 117}, {118, 117}}, true), 0, 0, 0, wide, true, 0xcaa76ee55b1881dfull},
+        {"circle across a band", circle(60, 50, 30.3), 0, 0, 0, band, true, 0xad450cbc57cee912ull},
+        {"circle past the left", circle(10, 50, 30.3), 0, 0, 0, QRect(15, 0, 80, 120), true, 0x411ce58dff6e88e9ull},
+        {"circle past the right", circle(100, 50, 30.3), 0, 0, 0, QRect(0, 0, 95, 120), true, 0x1f804def1cce7be7ull},
+        {"walk stroked in a band", walk(11, 60, 50, 30), 2, 2.5, 1, band, true, 0xe1b8ddb6a69f986full},
+        {"walk thin lines", walk(11, 60, 50, 30), 2, 0.6, 2, wide, true, 0x5b6f124d9b644e4bull},
+        {"long thin line", polyline({{1.2, 118.7}, {119.3, 2.1}}), 2, 0.8, 0, band, true, 0xb50740df6dda50e3ull},
+    };
+    for (const Case& c : cases) {
+        CoverageMask m;
+        StrokeStyle style;
+        style.width = c.width;
+        style.cap = c.cap;
+        const bool ok = c.kind == 2 ? kit::strokeCoverage(c.path, style, Matrix(), c.limit, &m, c.smooth)
+                                    : kit::fillCoverage(c.path, c.kind == 1, c.limit, &m, c.smooth);
+        ASSERT_TRUE(ok) << c.name;
+        ASSERT_FALSE(m.empty()) << c.name;
+        expectTightSpans(m, c.name);
+        EXPECT_EQ(fingerprint(m), c.bytes) << c.name << std::hex << " 0x" << fingerprint(m);
+    }
+}
+
 TEST(CoverageTest, RefusesWhatItCannotDraw) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const DevicePath bad[] = {polyline({{10, 10}, {nan, 20}, {30, 40}}), polyline({{10, 10}, {inf, 20}, {30, 40}})};
