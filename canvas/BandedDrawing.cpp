@@ -23,7 +23,7 @@ namespace pellum {
 
 namespace {
 
-constexpr int kMinBandRows = 48;          // device rows of the thinnest band
+constexpr int kMinBandRows = 48;          // device rows of a band, on average at least
 constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
 constexpr int kMaxBands = 16;
 constexpr std::size_t kMostHandedOver = 16;  // graphics drawn by the main thread, at least
@@ -86,6 +86,43 @@ struct Entry {
     std::once_flag readied;
 };
 
+// Where bands begin, from top to bottom, and where the last ends: each about an equal
+// share of the work, a graphic's share spread over the device rows it covers, so that
+// bands over sparse parts of the page are taller.
+std::vector<int> bandCuts(const std::deque<Entry>& list, float zoom, int H, int top, int bottom, int n) {
+    const int rows = bottom - top;
+    // Each row costs a little of itself (the background, the pixels passed over).
+    constexpr double kRowWork = 0.02;
+    constexpr int kLeastRows = 8;
+    std::vector<double> work(std::size_t(rows) + 1, 0.0);  // differences from row to row
+    for (const Entry& e : list) {
+        const int y0 = std::clamp(int(std::floor(double(H) - double(e.extent.maxY()) * zoom)), top, bottom);
+        const int y1 = std::clamp(int(std::ceil(double(H) - double(e.extent.minY()) * zoom)), top, bottom);
+        if (y1 <= y0) continue;
+        const double each = 1.0 / (y1 - y0);
+        work[std::size_t(y0 - top)] += each;
+        work[std::size_t(y1 - top)] -= each;
+    }
+    double total = 0, perRow = 0;
+    std::vector<double> upTo(std::size_t(rows) + 1, 0.0);  // the work of the rows above each
+    for (int y = 0; y < rows; ++y) {
+        perRow += work[std::size_t(y)];
+        total += std::max(perRow, 0.0) + kRowWork;
+        upTo[std::size_t(y) + 1] = total;
+    }
+    std::vector<int> cuts(std::size_t(n) + 1);
+    cuts[0] = top;
+    cuts[std::size_t(n)] = bottom;
+    for (int i = 1; i < n; ++i) {
+        const double want = total * i / n;
+        int y = int(std::lower_bound(upTo.begin(), upTo.end(), want) - upTo.begin());
+        // Every band keeps a few rows, whatever the work.
+        y = std::clamp(top + y, cuts[std::size_t(i) - 1] + kLeastRows, bottom - (n - i) * kLeastRows);
+        cuts[std::size_t(i)] = y;
+    }
+    return cuts;
+}
+
 }  // namespace
 
 bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
@@ -136,8 +173,9 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
     };
     std::vector<Band> bands(static_cast<std::size_t>(n));
+    const std::vector<int> cuts = bandCuts(list, zoom, H, top, bottom, n);
     for (int i = 0; i < n; ++i) {
-        const int y0 = top + rows * i / n, y1 = top + rows * (i + 1) / n;
+        const int y0 = cuts[std::size_t(i)], y1 = cuts[std::size_t(i) + 1];
         Band& b = bands[std::size_t(i)];
         b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, image.format());
         b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
