@@ -104,6 +104,16 @@ inline int ceilPositive(float v) {
     return i + (float(i) < v);
 }
 
+// Floor and ceiling of values well within the range of int, without a call.
+inline int floorSmall(float v) {
+    const int i = int(v);
+    return i - (v < float(i));
+}
+inline int ceilSmall(float v) {
+    const int i = int(v);
+    return i + (v > float(i));
+}
+
 // The cells of each row written to, from lo to hi: the rest of a row stays zero.
 struct RowExtents {
     int* lo;
@@ -661,7 +671,8 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         pts.clear();
         corner.clear();
     };
-    QPointF start, last, endTangent;
+    QPointF start, last;
+    QPointF endCurve[4];  // the last curve, whose end tangent a square cap takes
     bool open = false, endsOnCurve = false, lead = false;
     // A subpath of a moveto alone paints nothing, whatever the caps.
     bool drawn = false;
@@ -674,7 +685,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         }
         if (squareCaps && endsOnCurve && pts.size() >= 2) {
             // Before the last point, a quarter of the last chord along the end tangent.
-            QPointF t = endTangent;
+            QPointF t = curveTangent(endCurve[0], endCurve[1], endCurve[2], endCurve[3], true);
             if (toUser) {
                 const Matrix& m = *toUser;
                 t = QPointF(m.a * t.x() + m.c * t.y(), m.b * t.x() + m.d * t.y());
@@ -713,11 +724,11 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF end = e.p[2];
             const QPointF from = last;
             bool first = squareCaps && pts.size() == 1;
-            const QPointF t0 = curveTangent(from, e.p[0], e.p[1], end, false);
             flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
+                    const QPointF t0 = curveTangent(from, e.p[0], e.p[1], end, false);
                     const QPointF c = q - from;
                     const std::size_t had = pts.size();
                     add(from + t0 * (std::sqrt(dot(c, c)) / 4), false);
@@ -725,7 +736,10 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
                 }
                 add(q, q == end);
             });
-            endTangent = curveTangent(from, e.p[0], e.p[1], end, true);
+            endCurve[0] = from;
+            endCurve[1] = e.p[0];
+            endCurve[2] = e.p[1];
+            endCurve[3] = end;
             endsOnCurve = true;
             last = end;
             break;
@@ -821,7 +835,21 @@ public:
             float* sum = acc_ + std::size_t(j) * std::size_t(width);
             const int lo = std::min(ext_.lo[j], width), hi = std::min(ext_.hi[j] + 1, width);
             std::memset(o, 0, std::size_t(width));
-            for (int i = lo; i < hi; ++i) {
+            int i = lo;
+#if defined(__SSE2__)
+            // Sums are never below zero: truncation rounds them.
+            const __m128 full = _mm_set1_ps(255), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+            for (; i + 4 <= hi; i += 4) {
+                const __m128 x = _mm_min_ps(full, _mm_add_ps(_mm_loadu_ps(sum + i), half));
+                _mm_storeu_ps(sum + i, zero);
+                __m128i v = _mm_cvttps_epi32(x);
+                v = _mm_packs_epi32(v, v);
+                v = _mm_packus_epi16(v, v);
+                const int bytes = _mm_cvtsi128_si32(v);
+                std::memcpy(o + i, &bytes, 4);
+            }
+#endif
+            for (; i < hi; ++i) {
                 o[i] = std::uint8_t(std::min(255.f, sum[i] + 0.5f));
                 sum[i] = 0;
             }
@@ -882,15 +910,21 @@ private:
             if (!(along > 0)) continue;
             const float vc = v0f + (0.5f * (s0 + s1) - u0f) * slope;
             const float lo = vc - half, hi = vc + half;
-            const int v0 = int(std::clamp(std::floor(lo), 0.f, float(vSize)));
-            const int v1 = int(std::clamp(std::ceil(hi), 0.f, float(vSize)));
+            // v lies within a mask's reach of the mask: the segment was cut to it along u
+            // and its slope is at most one.
+            const int v0 = std::clamp(floorSmall(lo), 0, vSize);
+            const int v1 = std::clamp(ceilSmall(hi), 0, vSize);
             if (v0 >= v1) continue;
-            if (steep)
-                ext_.note(u, v0, v1 - 1);
-            else
-                for (int v = v0; v < v1; ++v) ext_.note(v, u, u);
             float* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
-            for (int v = v0; v < v1; ++v, px += vStep) *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
+            if (steep) {
+                ext_.note(u, v0, v1 - 1);
+                for (int v = v0; v < v1; ++v, ++px) *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
+            } else {
+                for (int v = v0; v < v1; ++v, px += vStep) {
+                    ext_.note(v, u, u);
+                    *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
+                }
+            }
         }
     }
 
