@@ -96,9 +96,11 @@ std::vector<int> bandCuts(const std::deque<Entry>& list, float zoom, int H, int 
     constexpr int kLeastRows = 8;
     std::vector<double> work(std::size_t(rows) + 1, 0.0);  // differences from row to row
     for (const Entry& e : list) {
-        const int y0 = std::clamp(int(std::floor(double(H) - double(e.extent.maxY()) * zoom)), top, bottom);
-        const int y1 = std::clamp(int(std::ceil(double(H) - double(e.extent.minY()) * zoom)), top, bottom);
-        if (y1 <= y0) continue;
+        // Cut to the rows before they are whole numbers: extents may reach far off the page.
+        const double f0 = std::clamp(std::floor(double(H) - double(e.extent.maxY()) * zoom), double(top), double(bottom));
+        const double f1 = std::clamp(std::ceil(double(H) - double(e.extent.minY()) * zoom), double(top), double(bottom));
+        if (!(f1 > f0)) continue;
+        const int y0 = int(f0), y1 = int(f1);
         const double each = 1.0 / (y1 - y0);
         work[std::size_t(y0 - top)] += each;
         work[std::size_t(y1 - top)] -= each;
