@@ -197,8 +197,8 @@ public:
         (void)pixelSize;
         composite(bitmap, at);
     }
-    // The same, only the given parts of the bitmap (pixel rectangles, y down) being painted,
-    // its lower-left corner right and up of the point by that many device pixels.
+    // The same, of a bitmap whose paint lies within the given parts (pixel rectangles, y
+    // down), its lower-left corner right and up of the point by that many device pixels.
     virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right, int up) {
         (void)parts;
         const Point d = currentmatrix().inverted().transformDelta({float(right), float(up)});

@@ -728,11 +728,14 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
         std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
         const QRect clip = meetRect(gs_.clipBox, target_->rect());
         const int x0 = int(left), y0 = int(top);
+        uchar* dst = target_->bits();
+        const uchar* src = im.constBits();
+        const qsizetype dstLine = target_->bytesPerLine(), srcLine = im.bytesPerLine();
         for (const Bitmap::Part& part : parts) {
             const QRect r = meetRect(QRect(x0 + part.x, y0 + part.y, part.w, part.h), clip);
             for (int y = r.top(); y <= r.bottom(); ++y)
-                overAsPainter(reinterpret_cast<std::uint32_t*>(target_->scanLine(y)) + r.left(),
-                              reinterpret_cast<const std::uint32_t*>(im.constScanLine(y - y0)) + (r.left() - x0),
+                overAsPainter(reinterpret_cast<std::uint32_t*>(dst + y * dstLine) + r.left(),
+                              reinterpret_cast<const std::uint32_t*>(src + (y - y0) * srcLine) + (r.left() - x0),
                               r.width());
         }
         return;
@@ -740,9 +743,8 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
     flushClips();
     painter_->setTransform(QTransform());
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QPointF corner(left, top);
-    for (const Bitmap::Part& part : parts)
-        painter_->drawImage(corner + QPointF(part.x, part.y), im, QRectF(part.x, part.y, part.w, part.h));
+    // Pixels with nothing painted leave the image as it was: the bitmap goes in one piece.
+    painter_->drawImage(QPointF(left, top), im);
 }
 
 // Patterns -------------------------------------------------------------------------------------------------
