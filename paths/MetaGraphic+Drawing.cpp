@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/AppServices.h"
@@ -223,9 +224,18 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
         int a = 0;
+        // Eight pixels at a time while they are all clear.
+        for (std::uint64_t q[4]; a + 8 <= w; a += 8) {
+            std::memcpy(q, row + a, sizeof q);
+            if (q[0] | q[1] | q[2] | q[3]) break;
+        }
         while (a < w && !row[a]) ++a;
         if (a == w) continue;
         int b = w;
+        for (std::uint64_t q[4]; b - 8 >= a; b -= 8) {
+            std::memcpy(q, row + b - 8, sizeof q);
+            if (q[0] | q[1] | q[2] | q[3]) break;
+        }
         while (!row[b - 1]) --b;
         spans[std::size_t(y)] = {a, b};
         left = std::min(left, a);
