@@ -203,7 +203,7 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         ++cacheRenderCount_;
         return;
     }
-    {
+    try {
         QImage frame(reinterpret_cast<uchar*>(px), w, h, qsizetype(w) * 4, QImage::Format_ARGB32_Premultiplied);
         kit::PainterContext image(&frame, 1.0, true);
         kit::ScopedContext focus(&image);
@@ -212,6 +212,11 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         emitPS();
         kit::PSgrestore();
         image.end();
+    } catch (...) {
+        // Nothing half painted is kept, and the pixels are left clear for the next image.
+        std::memset(px, 0, n * sizeof(std::uint32_t));
+        img = QImage();
+        throw;
     }
     // Only what holds paint is kept: each row's first to last painted pixel, rows alike
     // taken together, within the box of them all.
