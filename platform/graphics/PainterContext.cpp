@@ -10,6 +10,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "platform/graphics/CoverageCache.h"
@@ -731,8 +732,26 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
         uchar* dst = target_->bits();
         const uchar* src = im.constBits();
         const qsizetype dstLine = target_->bytesPerLine(), srcLine = im.bytesPerLine();
-        for (const Bitmap::Part& part : parts) {
+        // The image's rows lie far apart: the first row of the part two ahead is asked for
+        // before it is reached.
+        auto ahead = [&](std::size_t k) {
+#if defined(__SSE2__)
+            if (k >= parts.size()) return;
+            const int ny = y0 + parts[k].y, nx = x0 + parts[k].x;
+            if (ny < clip.top() || ny > clip.bottom()) return;
+            const int a = std::max(nx, clip.left()), b = std::min(nx + parts[k].w, clip.right() + 1);
+            for (int x = a; x < b; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(dst + ny * dstLine + qsizetype(x) * 4), _MM_HINT_T0);
+#else
+            (void)k;
+#endif
+        };
+        ahead(0);
+        ahead(1);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const Bitmap::Part& part = parts[k];
             const QRect r = meetRect(QRect(x0 + part.x, y0 + part.y, part.w, part.h), clip);
+            ahead(k + 2);
             for (int y = r.top(); y <= r.bottom(); ++y)
                 overAsPainter(reinterpret_cast<std::uint32_t*>(dst + y * dstLine) + r.left(),
                               reinterpret_cast<const std::uint32_t*>(src + (y - y0) * srcLine) + (r.left() - x0),
