@@ -254,14 +254,22 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         const int iw = right - left, ih = bottom - top;
         if (img.width() != iw || img.height() != ih || img.format() != QImage::Format_ARGB32_Premultiplied)
             img = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+        // An image that cannot be had keeps nothing.
+        const bool keep = !img.isNull();
         for (int y = top; y < bottom; ++y) {
             std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
-            auto* out = reinterpret_cast<std::uint32_t*>(img.scanLine(y - top));
             const Span s = spans[std::size_t(y)];
-            std::fill(out, out + iw, 0u);
+            auto* out = keep ? reinterpret_cast<std::uint32_t*>(img.scanLine(y - top)) : nullptr;
+            if (out) {
+                std::fill(out, out + (s.a < s.b ? s.a - left : iw), 0u);
+                if (s.a < s.b) {
+                    std::copy(row + s.a, row + s.b, out + (s.a - left));
+                    std::fill(out + (s.b - left), out + iw, 0u);
+                }
+            }
             if (s.a >= s.b) continue;
-            std::copy(row + s.a, row + s.b, out + (s.a - left));
             std::fill(row + s.a, row + s.b, 0u);
+            if (!out) continue;
             kit::Bitmap::Part* last = cacheParts_.empty() ? nullptr : &cacheParts_.back();
             if (last && last->y + last->h == y - top && last->x == s.a - left && last->w == s.b - s.a) ++last->h;
             else cacheParts_.push_back({s.a - left, y - top, s.b - s.a, 1});
