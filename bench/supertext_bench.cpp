@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
     t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) drawAll(texts, image);
     const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
-    long renders = 0, pixels = 0;
+    long renders = 0, pixels = 0, kept = 0;
     for (auto& g : texts) {
         renders += g->cacheRenderCount();
-        if (const kit::Bitmap* c = g->cache()) pixels += long(c->pixelsWide()) * c->pixelsHigh();
+        pixels += long(g->cacheSide().width) * long(g->cacheSide().height);
+        if (const kit::Bitmap* c = g->cache()) kept += long(c->pixelsWide()) * c->pixelsHigh();
     }
-    std::printf("offscreen images painted %ld times, %ld pixels in them\n", renders, pixels);
+    std::printf("offscreen images painted %ld times, %ld pixels in them, %ld kept\n", renders, pixels, kept);
     std::printf("%d text-effects graphics, one thread: first draw %.0f ms, redraw %.1f ms\n", kTexts, first * 1e3,
                 each * 1e3);
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -205,8 +206,18 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     std::condition_variable toMain, toBands;
     std::deque<Band*> asking;
     int running = n;
+    // The graphics readied by the bands are shared out first, each taking the next not yet
+    // taken: no band waits long for another to ready what both cross.
+    std::vector<Entry*> late;
+    for (Entry& e : list)
+        if (e.readyLate) late.push_back(&e);
+    std::atomic<std::size_t> nextLate{0};
     auto drawBand = [&](Band& b) {
         try {
+            for (std::size_t k; (k = nextLate.fetch_add(1, std::memory_order_relaxed)) < late.size();) {
+                Entry* e = late[k];
+                std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
+            }
             kit::ScopedContext focus(b.ctx.get());
             b.ctx->gsave();
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);

@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
@@ -134,11 +137,10 @@ bool MetaGraphic::draw() {
     }
     const kit::Size side = cacheSizeAt(z);
     const bool fits = side.width > 0;
-    const int cw = int(side.width), ch = int(side.height);
     const bool toScreen = ctx->isDrawingToScreen() && fits;
     if (cache_ && toScreen && !mustResizeCache() && !mustRedrawCache()) {
-        if (cache_->pixelsWide() == cw && cache_->pixelsHigh() == ch) {
-            ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)}, cacheParts_);
+        if (cacheSide_ == side) {
+            compositeCache(ctx);
             return true;
         }
         setMustResizeCache(true);
@@ -151,28 +153,136 @@ bool MetaGraphic::draw() {
     return true;
 }
 
+namespace {
+
+// Zeroed pixels a thread paints offscreen images into; what was painted is cleared after.
+class ZeroedPixels {
+public:
+    ZeroedPixels() = default;
+    ZeroedPixels(const ZeroedPixels&) = delete;
+    ZeroedPixels& operator=(const ZeroedPixels&) = delete;
+    ~ZeroedPixels() { std::free(data_); }
+    // At least n pixels, all zero; null when they cannot be had.
+    std::uint32_t* atLeast(std::size_t n) {
+        if (n > size_) {
+            std::free(data_);
+            data_ = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
+            size_ = data_ ? n : 0;
+        }
+        return data_;
+    }
+
+private:
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Larger images are painted into pixels of their own, let go of after.
+constexpr std::size_t kKeptScratchPixels = std::size_t(1) << 20;
+
+}  // namespace
+
 void MetaGraphic::renderOwnCache(float z, kit::Size side) {
     setVx2Bit(VX2Flags::wasResized, false);
-    if (mustResizeCache() || !cache_ || cacheSide_ != side) {
-        freeCache();
-        cache_ = kit::make<kit::Bitmap>(int(side.width), int(side.height), true);
-        cacheSide_ = side;
-    } else {
-        cache_->image().fill(Qt::transparent);
-    }
     setMustResizeCache(false);
     setMustRedrawCache(false);
-    {
-        kit::PainterContext image(&cache_->image(), 1.0, true);
+    const int w = int(side.width), h = int(side.height);
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    thread_local ZeroedPixels kept;
+    ZeroedPixels own;
+    std::uint32_t* px = n <= kKeptScratchPixels ? kept.atLeast(n) : own.atLeast(n);
+    if (!cache_) cache_ = kit::make<kit::Bitmap>();
+    cacheSide_ = side;
+    cacheParts_.clear();
+    cacheLeft_ = 0;
+    cacheUp_ = 0;
+    QImage& img = cache_->image();
+    // No room for the pixels: an image with nothing painted, as when one cannot be made.
+    if (!px) {
+        img = QImage();
+        ++cacheRenderCount_;
+        return;
+    }
+    try {
+        QImage frame(reinterpret_cast<uchar*>(px), w, h, qsizetype(w) * 4, QImage::Format_ARGB32_Premultiplied);
+        kit::PainterContext image(&frame, 1.0, true);
         kit::ScopedContext focus(&image);
         if (z != 1) kit::PSscale(z, z);
         setGraphicsState();
         emitPS();
         kit::PSgrestore();
         image.end();
+    } catch (...) {
+        // Nothing half painted is kept, and the pixels are left clear for the next image.
+        std::memset(px, 0, n * sizeof(std::uint32_t));
+        img = QImage();
+        throw;
     }
-    cacheParts_ = cache_->paintedParts();
+    // Only what holds paint is kept: each row's first to last painted pixel, rows alike
+    // taken together, within the box of them all.
+    struct Span {
+        int a, b;
+    };
+    thread_local std::vector<Span> spans;
+    spans.assign(std::size_t(h), Span{0, 0});
+    int left = w, right = 0, top = h, bottom = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
+        int a = 0;
+        // Eight pixels at a time while they are all clear.
+        for (std::uint64_t q[4]; a + 8 <= w; a += 8) {
+            std::memcpy(q, row + a, sizeof q);
+            if (q[0] | q[1] | q[2] | q[3]) break;
+        }
+        while (a < w && !row[a]) ++a;
+        if (a == w) continue;
+        int b = w;
+        for (std::uint64_t q[4]; b - 8 >= a; b -= 8) {
+            std::memcpy(q, row + b - 8, sizeof q);
+            if (q[0] | q[1] | q[2] | q[3]) break;
+        }
+        while (!row[b - 1]) --b;
+        spans[std::size_t(y)] = {a, b};
+        left = std::min(left, a);
+        right = std::max(right, b);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (top >= bottom) {
+        img = QImage();
+    } else {
+        const int iw = right - left, ih = bottom - top;
+        if (img.width() != iw || img.height() != ih || img.format() != QImage::Format_ARGB32_Premultiplied)
+            img = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+        // An image that cannot be had keeps nothing.
+        const bool keep = !img.isNull();
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
+            const Span s = spans[std::size_t(y)];
+            auto* out = keep ? reinterpret_cast<std::uint32_t*>(img.scanLine(y - top)) : nullptr;
+            if (out) {
+                std::fill(out, out + (s.a < s.b ? s.a - left : iw), 0u);
+                if (s.a < s.b) {
+                    std::copy(row + s.a, row + s.b, out + (s.a - left));
+                    std::fill(out + (s.b - left), out + iw, 0u);
+                }
+            }
+            if (s.a >= s.b) continue;
+            std::fill(row + s.a, row + s.b, 0u);
+            if (!out) continue;
+            kit::Bitmap::Part* last = cacheParts_.empty() ? nullptr : &cacheParts_.back();
+            if (last && last->y + last->h == y - top && last->x == s.a - left && last->w == s.b - s.a) ++last->h;
+            else cacheParts_.push_back({s.a - left, y - top, s.b - s.a, 1});
+        }
+        cacheLeft_ = left;
+        cacheUp_ = h - bottom;
+    }
     ++cacheRenderCount_;
+}
+
+void MetaGraphic::compositeCache(kit::PSContext* ctx) {
+    ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)}, cacheParts_, cacheLeft_,
+                   cacheUp_);
 }
 
 kit::Size MetaGraphic::cacheSizeAt(float z) const {
@@ -195,7 +305,7 @@ bool MetaGraphic::compositeReadyCache(kit::PSContext* ctx) {
         return false;
     const float z = currentZoom();
     if (z * bounds_.size.width < 1 || z * bounds_.size.height < 1 || !ownCacheIsReady()) return false;
-    ctx->composite(*cache_, {std::floor(bounds_.origin.x), std::floor(bounds_.origin.y)}, cacheParts_);
+    compositeCache(ctx);
     return true;
 }
 

@@ -249,6 +249,8 @@ public:
     const kit::Rect& copyRect() const { return copyRect_; }
     const kit::Rect& oldRect() const { return oldRect_; }
     const kit::Bitmap* cache() const { return cache_.get(); }
+    // The offscreen image's pixels; what is kept of it, cache(), is cut to its paint.
+    kit::Size cacheSide() const { return cacheSide_; }
     // How often the offscreen image was painted (made or redrawn); for tests and figures.
     int cacheRenderCount() const { return cacheRenderCount_; }
 
@@ -432,6 +434,8 @@ public:
     bool compositeReadyCache(kit::PSContext* ctx);
     // Paints the offscreen image anew at the zoom, of that many pixels.
     void renderOwnCache(float zoom, kit::Size side);
+    // Composites the offscreen image in its place.
+    void compositeCache(kit::PSContext* ctx);
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }
@@ -592,8 +596,11 @@ protected:
     kit::Rect copyRect_;
     kit::Rect oldRect_;
     kit::Ref<kit::Bitmap> cache_;
-    std::vector<kit::Bitmap::Part> cacheParts_;  // the cache's painted parts, composited alone
-    kit::Size cacheSide_;  // the cache's pixels, read without touching its image
+    // The painted pixels of the offscreen image, cut to the box of them: its painted parts,
+    // composited alone, and where the box lies in the image (from its left, above its foot).
+    std::vector<kit::Bitmap::Part> cacheParts_;
+    int cacheLeft_ = 0, cacheUp_ = 0;
+    kit::Size cacheSide_;  // the offscreen image's pixels
     int cacheRenderCount_ = 0;
 };
 

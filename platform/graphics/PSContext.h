@@ -197,10 +197,12 @@ public:
         (void)pixelSize;
         composite(bitmap, at);
     }
-    // The same, only the given parts of the bitmap (pixel rectangles, y down) being painted.
-    virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
+    // The same, of a bitmap whose paint lies within the given parts (pixel rectangles, y
+    // down), its lower-left corner right and up of the point by that many device pixels.
+    virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right, int up) {
         (void)parts;
-        composite(bitmap, at);
+        const Point d = currentmatrix().inverted().transformDelta({float(right), float(up)});
+        composite(bitmap, {at.x + d.x, at.y + d.y});
     }
 
     // Paints the steps inside the current clip, whose last part is the current path;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "platform/graphics/CoverageCache.h"
 
@@ -663,15 +667,103 @@ void PainterContext::compositeScaled(const Bitmap& bitmap, Point at, double pixe
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) {
+namespace {
+
+// Each byte of x times a / 255, rounded as the painter's source-over rounds it.
+inline std::uint32_t painterByteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// Premultiplied pixels over a row, to the pixel as the painter composites them.
+void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
+    const __m128i rb = _mm_set1_epi32(0x00ff00ff), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_and_si128(src, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i ia = _mm_srli_epi32(src, 24);
+        ia = _mm_sub_epi16(full, _mm_or_si128(ia, _mm_slli_epi32(ia, 16)));
+        __m128i lo = _mm_mullo_epi16(_mm_and_si128(dst, rb), ia);
+        __m128i hi = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), ia);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_andnot_si128(rb, _mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_or_si128(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t c = s[i], a = c >> 24;
+        if (a == 255) {
+            d[i] = c;
+        } else if (a) {
+            // Bytewise, as the painter adds: no carry from one channel into the next.
+            const std::uint32_t m = painterByteMul(d[i], 255 - a);
+            d[i] = (((m & 0x00ff00ffu) + (c & 0x00ff00ffu)) & 0x00ff00ffu) |
+                   (((m & 0xff00ff00u) + (c & 0xff00ff00u)) & 0xff00ff00u);
+        }
+    }
+}
+
+}  // namespace
+
+void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right,
+                               int up) {
     if (!canPaint() || bitmap.isNull()) return;
+    const QImage& im = bitmap.image();
+    const QPointF p = dev(at.x, at.y);
+    const double left = std::round(p.x()) + right, top = std::round(p.y()) - up - bitmap.pixelsHigh();
+    settleClips();
+    // Into an image by a clip of whole pixels: blended here, row by row.
+    if (drawsByCoverage() && !gs_.clipMask && im.format() == QImage::Format_ARGB32_Premultiplied &&
+        std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
+        const QRect clip = meetRect(gs_.clipBox, target_->rect());
+        const int x0 = int(left), y0 = int(top);
+        uchar* dst = target_->bits();
+        const uchar* src = im.constBits();
+        const qsizetype dstLine = target_->bytesPerLine(), srcLine = im.bytesPerLine();
+        // The image's rows lie far apart: the first row of the part two ahead is asked for
+        // before it is reached.
+        auto ahead = [&](std::size_t k) {
+#if defined(__SSE2__)
+            if (k >= parts.size()) return;
+            const int ny = y0 + parts[k].y, nx = x0 + parts[k].x;
+            if (ny < clip.top() || ny > clip.bottom()) return;
+            const int a = std::max(nx, clip.left()), b = std::min(nx + parts[k].w, clip.right() + 1);
+            for (int x = a; x < b; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(dst + ny * dstLine + qsizetype(x) * 4), _MM_HINT_T0);
+#else
+            (void)k;
+#endif
+        };
+        ahead(0);
+        ahead(1);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const Bitmap::Part& part = parts[k];
+            const QRect r = meetRect(QRect(x0 + part.x, y0 + part.y, part.w, part.h), clip);
+            ahead(k + 2);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                overAsPainter(reinterpret_cast<std::uint32_t*>(dst + y * dstLine) + r.left(),
+                              reinterpret_cast<const std::uint32_t*>(src + (y - y0) * srcLine) + (r.left() - x0),
+                              r.width());
+        }
+        return;
+    }
     flushClips();
-    QPointF p = dev(at.x, at.y);
     painter_->setTransform(QTransform());
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QPointF corner(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh());
-    for (const Bitmap::Part& part : parts)
-        painter_->drawImage(corner + QPointF(part.x, part.y), bitmap.image(), QRectF(part.x, part.y, part.w, part.h));
+    // Pixels with nothing painted leave the image as it was: the bitmap goes in one piece.
+    painter_->drawImage(QPointF(left, top), im);
 }
 
 // Patterns -------------------------------------------------------------------------------------------------

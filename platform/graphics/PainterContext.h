@@ -116,7 +116,7 @@ public:
     void drawImage(const Bitmap& bitmap, const Rect& dst) override;
     void composite(const Bitmap& bitmap, Point at) override;
     void compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) override;
-    void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts) override;
+    void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right, int up) override;
 
     // On the screen, the steps in one image through the clip (PainterContext+Steps.cpp).
     void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) override;

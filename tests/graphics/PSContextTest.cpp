@@ -379,17 +379,38 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
             ASSERT_TRUE(in) << x << "," << y;
         }
 
-    auto draw = [&](bool byParts) {
+    // Over a background of every kind of pixel, through no clip, a clip of whole pixels
+    // and another: the parts, and a cut of them placed where it lay, paint what the
+    // painter paints for the whole bitmap.
+    const QRect cut(3, 0, 147, 118);  // all the paint
+    Bitmap piece(ring.image().copy(cut));
+    std::vector<Bitmap::Part> pieceParts = piece.paintedParts();
+    enum Way { whole, byParts, byCut };
+    auto draw = [&](Way way, int clip) {
         QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
-        img.fill(QColor(20, 120, 40));
+        unsigned seed = 5;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int a = int((seed >> 8) & 0xff);
+                img.setPixel(x, y, qPremultiply(qRgba(int(seed >> 16) & 0xff, int(seed >> 24), (x * 7) & 0xff, a)));
+            }
         PainterContext ctx(&img);
         ScopedContext scope(&ctx);
-        if (byParts) ctx.composite(ring, {30.4f, 41.6f}, parts);
-        else ctx.composite(ring, {30.4f, 41.6f});
+        if (clip == 1) ctx.rectclip(40, 50, 90, 70);
+        if (clip == 2) ctx.rectclip(40.3f, 50.5f, 90, 70.2f);
+        if (way == whole) ctx.composite(ring, {30.4f, 41.6f});
+        if (way == byParts) ctx.composite(ring, {30.4f, 41.6f}, parts, 0, 0);
+        if (way == byCut)
+            ctx.composite(piece, {30.4f, 41.6f}, pieceParts, cut.x(), ring.pixelsHigh() - cut.y() - cut.height());
         ctx.end();
         return img;
     };
-    EXPECT_EQ(draw(true), draw(false));
+    for (int clip : {0, 1, 2}) {
+        const QImage want = draw(whole, clip);
+        EXPECT_EQ(draw(byParts, clip), want) << "clip " << clip;
+        EXPECT_EQ(draw(byCut, clip), want) << "clip " << clip;
+    }
 }
 
 // Hebrew letters are in no standard face: they come from a face fontconfig finds.

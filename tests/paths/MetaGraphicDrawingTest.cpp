@@ -184,7 +184,8 @@ TEST_F(MetaGraphicDrawing, CacheIsRebuiltOnlyWhenMarked) {
     ASSERT_TRUE(g->cache());
     EXPECT_EQ(g->cacheRenderCount(), 1);
     const kit::Bitmap* first = g->cache();
-    EXPECT_EQ(first->pixelsWide(), int(std::ceil(g->bounds().size.width + 1)));
+    EXPECT_EQ(g->cacheSide().width, std::ceil(g->bounds().size.width + 1));
+    EXPECT_LE(first->pixelsWide(), int(g->cacheSide().width));
     render(*g, area, true);
     EXPECT_EQ(g->cacheRenderCount(), 1);  // composited again
 
@@ -198,7 +199,7 @@ TEST_F(MetaGraphicDrawing, CacheIsRebuiltOnlyWhenMarked) {
     g->getReadyToDisplay();
     render(*g, area, true);
     EXPECT_EQ(g->cacheRenderCount(), 3);
-    EXPECT_EQ(g->cache()->pixelsWide(), int(std::ceil(g->bounds().size.width + 1)));
+    EXPECT_EQ(g->cacheSide().width, std::ceil(g->bounds().size.width + 1));
 
     // A setter whose effect is off clears the mark: the image is reused.
     g->changeDeltaX(&w);
@@ -215,12 +216,12 @@ TEST_F(MetaGraphicDrawing, ZoomChangeRebuildsAtTheNewSize) {
     g->getReadyToDisplay();
     const kit::Rect area = kit::insetRect(g->extendedBounds(), -10, -10);
     render(*g, area, true);
-    const int w1 = g->cache()->pixelsWide();
+    const int w1 = int(g->cacheSide().width);
     app.zoom_ = 2;
     Rendering r = render(*g, area, true, 2);
     EXPECT_EQ(g->cacheRenderCount(), 2);
-    EXPECT_EQ(g->cache()->pixelsWide(), int(std::ceil(2 * g->bounds().size.width + 1)));
-    EXPECT_GT(g->cache()->pixelsWide(), 2 * w1 - 3);
+    EXPECT_EQ(g->cacheSide().width, std::ceil(2 * g->bounds().size.width + 1));
+    EXPECT_GT(g->cacheSide().width, 2 * w1 - 3);
     EXPECT_FALSE(r.inkOutside(g->extendedBounds()));
 }
 

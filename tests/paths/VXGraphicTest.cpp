@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "EffectTestSupport.h"
 #include "paths/VXGraphic.h"
@@ -500,6 +501,25 @@ TEST_F(VXGraphicTest, TextsOfOneFaceDrawAlikeAndFollowChangesOfFontAndSize) {
         const QImage made = page({fresh.get()}, area);
         const QRect box(20, 20, 160, 200);
         EXPECT_EQ(changed.copy(box), made.copy(box.translated(-dx, -dy)));
+    }
+    // Changes that leave the image its size paint it anew: it shows what a text made so
+    // would, not what was kept of the old one.
+    const std::vector<std::pair<const char*, std::function<void(VXGraphic&)>>> sameSize = {
+        {"colour", [](VXGraphic& g) { g.changeColor(kit::Color::red().get()); }},
+        {"text", [](VXGraphic& g) { g.setStringValue("Rou"); }},
+        {"effect", [](VXGraphic& g) { g.setEffect(3); }},
+    };
+    for (const auto& [what, change] : sameSize) {
+        SCOPED_TRACE(what);
+        auto g = circle("Helvetica", 30, 60);
+        page({g.get()}, area);
+        change(*g);
+        g->fixUpRects();
+        g->getReadyToDisplay();
+        const QImage changed = page({g.get()}, area);
+        EXPECT_NE(changed, before);
+        g->freeCache();
+        EXPECT_EQ(changed, page({g.get()}, area));
     }
 }
 
