@@ -745,14 +745,15 @@ public:
             const QPointF* p = pts_.data() + r.first;
             if (r.count == 1) {
                 // A dot of the pen's area.
-                if (cap_ == 1) segment(p[0] - origin, p[0] - origin, 0.5 * capLength(), 0.5 * capLength(), true);
+                if (cap_ == 1)
+                    segment(p[0] - origin, p[0] - origin, QPointF(1, 0), 0.5 * capLength(), 0.5 * capLength());
                 continue;
             }
             const int segs = r.closed ? r.count : r.count - 1;
             for (int i = 0; i < segs; ++i) {
                 const bool start = !r.closed && i == 0, end = !r.closed && i == segs - 1;
-                segment(p[i] - origin, p[(i + 1) % r.count] - origin, start ? capLength() : 0, end ? capLength() : 0,
-                        false);
+                const QPointF a = p[i], b = p[(i + 1) % r.count];
+                segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
         out->alpha.resize(cells);
@@ -770,9 +771,10 @@ private:
     // A round cap has the area of a half disc.
     double capLength() const { return cap_ == 1 ? M_PI / 8 : cap_ == 2 ? 0.5 : 0; }
 
-    // From a to b, lengthened by ea before and eb after; a dot runs along x.
-    void segment(QPointF a, QPointF b, double ea, double eb, bool dot) {
-        QPointF d = dot ? QPointF(1, 0) : b - a;
+    // From a to b, lengthened by ea before and eb after. Its direction d is taken from the
+    // points as given, not as moved to the mask: whether it runs steep does not change with
+    // where the mask begins (a segment at 45 degrees would otherwise go either way).
+    void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
         if (ea > 0 || eb > 0) {
             const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
             d = !(len > 0) ? QPointF(1, 0) : d / len;

@@ -464,6 +464,27 @@ TEST(CoverageTest, MasksAreTightAndCutToTheLimit) {
                     }
             }
 
+    // One-pixel outlines of circles about the origin cut at a row, as a band cuts them:
+    // alike where both reach (a segment at 45 degrees runs one way whatever row the mask
+    // begins at).
+    const StrokeStyle pen;
+    const QRect around(-100, -100, 300, 300);
+    for (int i = 0; i < 300; ++i) {
+        const double cx = (i * 389 % 10240) / 1024.0 - 5, cy = (i * 619 % 10240) / 1024.0 - 5;
+        const double r = 2 + (i * 53 % 3000) / 256.0;
+        CoverageMask whole, part;
+        const QRect below(-100, int(std::floor(cy - r)) + 1 + i % int(r), 300, 300);
+        ASSERT_TRUE(kit::strokeCoverage(circle(cx, cy, r), pen, Matrix(), around, &whole));
+        ASSERT_TRUE(kit::strokeCoverage(circle(cx, cy, r), pen, Matrix(), below, &part));
+        ASSERT_EQ(part.rect(), whole.rect() & below);
+        for (int y = part.y; y < part.y + part.height; ++y)
+            for (int x = part.x; x < part.x + part.width; ++x) {
+                const int a = whole.alpha[std::size_t((y - whole.y) * whole.width + x - whole.x)];
+                const int b = part.alpha[std::size_t((y - part.y) * part.width + x - part.x)];
+                ASSERT_LE(std::abs(a - b), 1) << "circle " << i << " at " << x << "," << y;
+            }
+    }
+
     // Nothing inside the limit: an empty mask, and a path with no area.
     ASSERT_TRUE(kit::fillCoverage(rect(10, 10, 20, 20), false, QRect(50, 50, 10, 10), &m));
     EXPECT_TRUE(m.empty());
