@@ -949,6 +949,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     auto mask = std::make_shared<CoverageMask>();
     if (!make(mask.get(), box)) return nullptr;
+    packCoverage(mask.get());
     cache.put(key, mask);
     claim.held = false;
     return mask;
@@ -997,9 +998,18 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         out->width = box.width();
         out->height = box.height();
         out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
+        std::vector<std::uint8_t> spread;  // a row of a packed mask, with its zeros
         for (int y = 0; y < box.height(); ++y) {
-            const std::uint8_t* src =
-                m->alpha.data() + std::size_t(box.y() + y - dy - m->y) * std::size_t(m->width) + (box.x() - dx - m->x);
+            const int j = box.y() + y - dy - m->y, i = box.x() - dx - m->x;
+            const std::uint8_t* src;
+            if (m->packed()) {
+                spread.assign(std::size_t(box.width()), 0);
+                const int a = std::max(i, int(m->spans[std::size_t(j) * 2])), b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
+                if (b > a) std::copy_n(m->rowFrom(j, a), b - a, spread.data() + (a - i));
+                src = spread.data();
+            } else {
+                src = m->rowFrom(j, i);
+            }
             std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
             if (!old) {
                 std::copy_n(src, box.width(), dst);

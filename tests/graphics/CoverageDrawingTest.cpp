@@ -126,6 +126,19 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     once(0.5f);
     once(0.5f);
     EXPECT_GT(CoverageCache::shared().bytes(), kept);
+    // A clip path's kept mask (kept to its rows' spans) clips as the fresh one did.
+    auto clipped = [] {
+        return drawn([](PainterContext& c) {
+            wiggle(c, 10.3f, 50);
+            c.closepath();
+            c.clip();
+            c.newpath();
+            c.rectfill(0, 0, 120, 100);
+        }, false);
+    };
+    const QImage clipFirst = clipped();
+    EXPECT_EQ(clipped(), clipFirst);
+    EXPECT_EQ(clipped(), clipFirst);
 }
 
 // Short one-pixel outlines (an open ellipse, a rounded box, an arc) keep their masks: a kept
