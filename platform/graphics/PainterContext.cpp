@@ -881,39 +881,40 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) && area <= kCachedPixels;
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) &&
+           area <= kCachedPixels;
 
     // A shape that may be kept is drawn, kept or not, from its key's own numbers, measured
     // from its origin pixel: every shape of one key draws the same mask.
-    const DevicePath* path = &gs_.path;
-    Matrix m = gs_.ctm;
-    if (keep) {
-        keyPath_.clear();
-        keyPath_.reserve(el.size());
-        const std::int32_t* w = key.words.data() + (kind == 2 ? 8 : 1);
-        auto point = [&w]() {
-            const QPointF p(w[0] / kKeyUnit, w[1] / kKeyUnit);
-            w += 2;
-            return p;
-        };
-        for (std::size_t i = 0; i < el.size(); ++i) {
-            switch (PathElement::Op(*w++)) {
-            case PathElement::MoveTo: keyPath_.moveTo(point()); break;
-            case PathElement::LineTo: keyPath_.lineTo(point()); break;
-            case PathElement::CurveTo: {
-                const QPointF p1 = point(), p2 = point();
-                keyPath_.curveTo(p1, p2, point());
-                break;
-            }
-            case PathElement::ClosePath: keyPath_.closePath(); break;
-            }
-        }
-        path = &keyPath_;
-        m = Matrix(double(float(m.a)), double(float(m.b)), double(float(m.c)), double(float(m.d)), 0, 0);
-        style.width = double(float(style.width));
-        style.miterLimit = double(float(style.miterLimit));
-    }
     auto make = [&](CoverageMask* mask, const QRect& limit) {
+        const DevicePath* path = &gs_.path;
+        Matrix m = gs_.ctm;
+        if (keep) {
+            keyPath_.clear();
+            keyPath_.reserve(el.size());
+            const std::int32_t* w = key.words.data() + (kind == 2 ? 8 : 1);
+            auto point = [&w]() {
+                const QPointF p(w[0] / kKeyUnit, w[1] / kKeyUnit);
+                w += 2;
+                return p;
+            };
+            for (std::size_t i = 0; i < el.size(); ++i) {
+                switch (PathElement::Op(*w++)) {
+                case PathElement::MoveTo: keyPath_.moveTo(point()); break;
+                case PathElement::LineTo: keyPath_.lineTo(point()); break;
+                case PathElement::CurveTo: {
+                    const QPointF p1 = point(), p2 = point();
+                    keyPath_.curveTo(p1, p2, point());
+                    break;
+                }
+                case PathElement::ClosePath: keyPath_.closePath(); break;
+                }
+            }
+            path = &keyPath_;
+            m = Matrix(double(float(m.a)), double(float(m.b)), double(float(m.c)), double(float(m.d)), 0, 0);
+            style.width = double(float(style.width));
+            style.miterLimit = double(float(style.miterLimit));
+        }
         return kind == 2 ? strokeCoverage(*path, style, m, limit, mask, antialias_)
                          : fillCoverage(*path, kind == 1, limit, mask, antialias_);
     };
@@ -1004,7 +1005,8 @@ void PainterContext::clipByCoverage(bool evenOdd) {
             const std::uint8_t* src;
             if (m->packed()) {
                 spread.assign(std::size_t(box.width()), 0);
-                const int a = std::max(i, int(m->spans[std::size_t(j) * 2])), b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
+                const int a = std::max(i, int(m->spans[std::size_t(j) * 2]));
+                const int b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
                 if (b > a) std::copy_n(m->rowFrom(j, a), b - a, spread.data() + (a - i));
                 src = spread.data();
             } else {
