@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace kit {
 
@@ -353,6 +356,7 @@ void clearMask(CoverageMask* out) {
     out->x = out->y = out->width = out->height = 0;
     out->alpha.clear();
     out->spans.clear();
+    out->rows.clear();
 }
 
 // The mask of the edges: their pixel bounds cut to limit, filled by the rule.
@@ -815,14 +819,15 @@ public:
             const QPointF* p = pts_.data() + r.first;
             if (r.count == 1) {
                 // A dot of the pen's area.
-                if (cap_ == 1) segment(p[0] - origin, p[0] - origin, 0.5 * capLength(), 0.5 * capLength(), true);
+                if (cap_ == 1)
+                    segment(p[0] - origin, p[0] - origin, QPointF(1, 0), 0.5 * capLength(), 0.5 * capLength());
                 continue;
             }
             const int segs = r.closed ? r.count : r.count - 1;
             for (int i = 0; i < segs; ++i) {
                 const bool start = !r.closed && i == 0, end = !r.closed && i == segs - 1;
-                segment(p[i] - origin, p[(i + 1) % r.count] - origin, start ? capLength() : 0, end ? capLength() : 0,
-                        false);
+                const QPointF a = p[i], b = p[(i + 1) % r.count];
+                segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
         // Only the cells written to are read: the rest stay zero.
@@ -865,9 +870,10 @@ private:
     // A round cap has the area of a half disc.
     double capLength() const { return cap_ == 1 ? M_PI / 8 : cap_ == 2 ? 0.5 : 0; }
 
-    // From a to b, lengthened by ea before and eb after; a dot runs along x.
-    void segment(QPointF a, QPointF b, double ea, double eb, bool dot) {
-        QPointF d = dot ? QPointF(1, 0) : b - a;
+    // From a to b, lengthened by ea before and eb after. Its direction d is taken from the
+    // points as given, not as moved to the mask: whether it runs steep does not change with
+    // where the mask begins (a segment at 45 degrees would otherwise go either way).
+    void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
         if (ea > 0 || eb > 0) {
             const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
             d = !(len > 0) ? QPointF(1, 0) : d / len;
@@ -1061,10 +1067,77 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KIT_BLEND_AVX2 1
+// x / 255 rounded, in each 16-bit lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i div255x16(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels (16-bit channels) of the colour at coverages a (each pixel's over its
+// channels), over px.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i over4(__m256i px, __m256i color, __m256i a) {
+    const __m256i s = div255x16(_mm256_mullo_epi16(color, a));
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(px, _mm256_sub_epi16(_mm256_set1_epi16(255), sa))));
+}
+
+// Eight pixels at a time, with the arithmetic of over2 in each lane: the same pixels. Answers
+// how many it drew (a multiple of eight).
+[[gnu::target("avx2")]] int blendRowAvx2(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, int n,
+                                         std::uint32_t color) {
+    const bool opaque = (color >> 24) == 255;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i color16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(color)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t cov;
+        std::memcpy(&cov, m + i, 8);
+        if (cov == 0) {
+            while (i + 40 <= n && _mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i + 8)), zero)) == -1)
+                i += 32;
+            continue;
+        }
+        __m128i a = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(cov)));
+        if (c) {
+            std::uint64_t clip;
+            std::memcpy(&clip, c + i, 8);
+            const __m128i k = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(clip)));
+            const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, k), _mm_set1_epi16(128));
+            a = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        } else if (opaque && cov == ~std::uint64_t(0)) {
+            const __m256i all = _mm256_set1_epi32(int(color));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), all);
+            continue;
+        }
+        const __m128i pairs0 = _mm_unpacklo_epi16(a, a), pairs1 = _mm_unpackhi_epi16(a, a);
+        const __m256i a0 = _mm256_set_m128i(_mm_unpackhi_epi32(pairs0, pairs0), _mm_unpacklo_epi32(pairs0, pairs0));
+        const __m256i a1 = _mm256_set_m128i(_mm_unpackhi_epi32(pairs1, pairs1), _mm_unpacklo_epi32(pairs1, pairs1));
+        const __m256i px0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+        const __m256i px1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4)));
+        // Packing works within halves: pixels come out 0 1 4 5 2 3 6 7, put back in order.
+        const __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(over4(px0, color16, a0), over4(px1, color16, a1)),
+                                                     _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // The colour over a row through coverage m, scaled by c when given.
 void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, int n, std::uint32_t color) {
     const bool opaque = (color >> 24) == 255;
     int i = 0;
+#if defined(KIT_BLEND_AVX2)
+    if (n >= 8 && hasAvx2()) i = blendRowAvx2(d, m, c, n, color);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
@@ -1104,9 +1177,30 @@ void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, in
 
 }  // namespace
 
+void packCoverage(CoverageMask* mask) {
+    if (mask->packed() || mask->empty() || mask->spans.size() != std::size_t(mask->height) * 2) return;
+    const std::size_t w = std::size_t(mask->width);
+    mask->rows.resize(std::size_t(mask->height));
+    std::size_t n = 0;
+    std::uint8_t* a = mask->alpha.data();
+    for (std::size_t j = 0; j < std::size_t(mask->height); ++j) {
+        const std::size_t from = mask->spans[j * 2], to = mask->spans[j * 2 + 1];
+        mask->rows[j] = std::uint32_t(n);
+        // Forward and never past what is read next: the copy may overlap its source.
+        if (to > from) std::memmove(a + n, a + j * w + from, to - from);
+        n += to > from ? to - from : 0;
+    }
+    mask->alpha.resize(n);
+    mask->alpha.shrink_to_fit();
+}
+
 void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
                    const QRect& clip, const CoverageMask* clipMask) {
-    if (mask.empty() || mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height)) return;
+    if (mask.empty()) return;
+    if (mask.packed() ? mask.rows.size() != std::size_t(mask.height) ||
+                            mask.spans.size() != std::size_t(mask.height) * 2
+                      : mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height))
+        return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
     QRect r = meetRect(meetRect(QRect(mask.x + dx, mask.y + dy, mask.width, mask.height), clip), image.rect());
     if (clipMask) {
@@ -1133,8 +1227,7 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
             if (x0 >= x1) continue;
         }
         auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + x0;
-        const std::uint8_t* m = mask.alpha.data() + std::size_t(y - dy - mask.y) * std::size_t(mask.width) +
-                                std::size_t(x0 - dx - mask.x);
+        const std::uint8_t* m = mask.rowFrom(y - dy - mask.y, x0 - dx - mask.x);
         const std::uint8_t* c = clipMask ? clipMask->alpha.data() +
                                                 std::size_t(y - clipMask->y) * std::size_t(clipMask->width) +
                                                 std::size_t(x0 - clipMask->x)

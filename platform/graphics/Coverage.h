@@ -24,10 +24,25 @@ struct CoverageMask {
     // When given (masks narrower than 65536): for each row, where its values other than
     // 0 begin and end; blending passes over the rest.
     std::vector<std::uint16_t> spans;
+    // When given (packed masks, see packCoverage): where each row's span begins in alpha,
+    // which then holds the spans only, one after another.
+    std::vector<std::uint32_t> rows;
     bool empty() const { return width <= 0 || height <= 0; }
-    std::size_t bytes() const { return alpha.size() + spans.size() * sizeof(std::uint16_t); }
+    bool packed() const { return !rows.empty(); }
+    std::size_t bytes() const {
+        return alpha.size() + spans.size() * sizeof(std::uint16_t) + rows.size() * sizeof(std::uint32_t);
+    }
     QRect rect() const { return QRect(x, y, width, height); }
+    // Row j's values from column i on (mask columns; when packed, i within the row's span).
+    const std::uint8_t* rowFrom(int j, int i) const {
+        return packed() ? alpha.data() + rows[std::size_t(j)] + (i - spans[std::size_t(j) * 2])
+                        : alpha.data() + std::size_t(j) * std::size_t(width) + std::size_t(i);
+    }
 };
+
+// Keeps of each row of a mask with spans only its span, so that a mask kept for drawing
+// again holds (and a redraw reads) only what it covers. A mask without spans stays as it is.
+void packCoverage(CoverageMask* mask);
 
 // How a path is stroked, in the user space of the stroke's matrix (PostScript codes: cap 0
 // butt, 1 round, 2 square; join 0 miter, 1 round, 2 bevel). Dashed strokes are not drawn here.

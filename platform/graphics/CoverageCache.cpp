@@ -1,6 +1,7 @@
 #include "platform/graphics/CoverageCache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace kit {
@@ -63,14 +64,26 @@ void CoverageCache::Shard::drop() {
 }
 
 void CoverageCache::Key::seal() {
-    // FNV-1a over the words, mixed at the end.
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::int32_t w : words) {
-        h ^= std::uint32_t(w);
-        h *= 1099511628211ull;
+    // Two words at a time in two lanes, so that the multiplications overlap; mixed at the end.
+    const std::size_t n = words.size();
+    const std::int32_t* w = words.data();
+    auto pair = [w](std::size_t i) {
+        std::uint64_t v;
+        std::memcpy(&v, w + i, sizeof v);
+        return v;
+    };
+    std::uint64_t a = 0x9e3779b97f4a7c15ull ^ n, b = 0xc2b2ae3d27d4eb4full;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a = (a ^ pair(i)) * 0xff51afd7ed558ccdull;
+        b = (b ^ pair(i + 2)) * 0xc4ceb9fe1a85ec53ull;
+        a ^= a >> 29;
+        b ^= b >> 31;
     }
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
+    for (; i < n; ++i) a = (a ^ std::uint32_t(w[i])) * 0x9fb21c651e98df25ull;
+    std::uint64_t h = a ^ (b * 0xbf58476d1ce4e5b9ull);
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebull;
     h ^= h >> 32;
     hash = h;
 }

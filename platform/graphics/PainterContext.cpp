@@ -847,6 +847,7 @@ constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device p
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
 constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
+constexpr long kKeptArea = 256;              // or spread over this many pixels at least
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -972,24 +973,52 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) && area <= kCachedPixels;
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) &&
+           area <= kCachedPixels;
 
-    auto make = [&](const DevicePath& path, const Matrix& m, const QRect& limit) -> std::shared_ptr<CoverageMask> {
-        auto mask = std::make_shared<CoverageMask>();
-        const bool ok = kind == 2 ? strokeCoverage(path, style, m, limit, mask.get(), antialias_)
-                                  : fillCoverage(path, kind == 1, limit, mask.get(), antialias_);
-        return ok ? mask : nullptr;
+    // A shape that may be kept is drawn, kept or not, from its key's own numbers, measured
+    // from its origin pixel: every shape of one key draws the same mask.
+    auto make = [&](CoverageMask* mask, const QRect& limit) {
+        const DevicePath* path = &gs_.path;
+        Matrix m = gs_.ctm;
+        if (keep) {
+            keyPath_.clear();
+            keyPath_.reserve(el.size());
+            const std::int32_t* w = key.words.data() + (kind == 2 ? 8 : 1);
+            auto point = [&w]() {
+                const QPointF p(w[0] / kKeyUnit, w[1] / kKeyUnit);
+                w += 2;
+                return p;
+            };
+            for (std::size_t i = 0; i < el.size(); ++i) {
+                switch (PathElement::Op(*w++)) {
+                case PathElement::MoveTo: keyPath_.moveTo(point()); break;
+                case PathElement::LineTo: keyPath_.lineTo(point()); break;
+                case PathElement::CurveTo: {
+                    const QPointF p1 = point(), p2 = point();
+                    keyPath_.curveTo(p1, p2, point());
+                    break;
+                }
+                case PathElement::ClosePath: keyPath_.closePath(); break;
+                }
+            }
+            path = &keyPath_;
+            m = Matrix(double(float(m.a)), double(float(m.b)), double(float(m.c)), double(float(m.d)), 0, 0);
+            style.width = double(float(style.width));
+            style.miterLimit = double(float(style.miterLimit));
+        }
+        return kind == 2 ? strokeCoverage(*path, style, m, limit, mask, antialias_)
+                         : fillCoverage(*path, kind == 1, limit, mask, antialias_);
     };
     // A mask let go as soon as it is drawn is made in the context's own, whose storage
     // serves again: only what the clip lets through.
     auto makeHere = [&]() -> std::shared_ptr<const CoverageMask> {
-        *dx = *dy = 0;
+        *dx = keep ? int(ox) : 0;
+        *dy = keep ? int(oy) : 0;
         CoverageMask* mask = &ownMask_;
         if (mask->alpha.capacity() > std::size_t(kCachedPixels)) *mask = CoverageMask();
-        const QRect limit = meetRect(gs_.clipBox, target_->rect());
-        const bool ok = kind == 2 ? strokeCoverage(gs_.path, style, gs_.ctm, limit, mask, antialias_)
-                                  : fillCoverage(gs_.path, kind == 1, limit, mask, antialias_);
-        return ok ? std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), mask) : nullptr;
+        const QRect limit = meetRect(gs_.clipBox, target_->rect()).translated(-*dx, -*dy);
+        return make(mask, limit) ? std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), mask) : nullptr;
     };
     if (!keep) return makeHere();
     key.seal();
@@ -1011,25 +1040,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far: not kept.
     if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
-    DevicePath rel;
-    rel.reserve(el.size());
-    const QPointF o(ox, oy);
-    for (const DevicePath::Elem& e : el) {
-        switch (e.op) {
-        case PathElement::MoveTo: rel.moveTo(e.p[0] - o); break;
-        case PathElement::LineTo: rel.lineTo(e.p[0] - o); break;
-        case PathElement::CurveTo: rel.curveTo(e.p[0] - o, e.p[1] - o, e.p[2] - o); break;
-        case PathElement::ClosePath: rel.closePath(); break;
-        }
-    }
-    Matrix m = gs_.ctm;
-    m.tx -= ox;
-    m.ty -= oy;
-    auto mask = make(rel, m, box);
-    if (mask) {
-        cache.put(key, mask);
-        claim.held = false;
-    }
+    auto mask = std::make_shared<CoverageMask>();
+    if (!make(mask.get(), box)) return nullptr;
+    packCoverage(mask.get());
+    cache.put(key, mask);
+    claim.held = false;
     return mask;
 }
 
@@ -1076,9 +1091,19 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         out->width = box.width();
         out->height = box.height();
         out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
+        std::vector<std::uint8_t> spread;  // a row of a packed mask, with its zeros
         for (int y = 0; y < box.height(); ++y) {
-            const std::uint8_t* src =
-                m->alpha.data() + std::size_t(box.y() + y - dy - m->y) * std::size_t(m->width) + (box.x() - dx - m->x);
+            const int j = box.y() + y - dy - m->y, i = box.x() - dx - m->x;
+            const std::uint8_t* src;
+            if (m->packed()) {
+                spread.assign(std::size_t(box.width()), 0);
+                const int a = std::max(i, int(m->spans[std::size_t(j) * 2]));
+                const int b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
+                if (b > a) std::copy_n(m->rowFrom(j, a), b - a, spread.data() + (a - i));
+                src = spread.data();
+            } else {
+                src = m->rowFrom(j, i);
+            }
             std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
             if (!old) {
                 std::copy_n(src, box.width(), dst);

@@ -207,6 +207,7 @@ private:
     mutable CoverageCache::Key key_;  // the key of the shape last drawn, kept for its storage
     // The mask of the shape last drawn when no mask of it is kept, alive until the next.
     mutable CoverageMask ownMask_;
+    mutable DevicePath keyPath_;  // the shape as its key tells it, for its storage
     Matrix default_;
     bool toScreen_ = false;
     bool antialias_ = true;

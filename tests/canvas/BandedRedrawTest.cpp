@@ -178,13 +178,11 @@ struct BandedRedraw : testing::Test {
     // The other kinds drawn in bands: rounded boxes, polylines, arcs, pictures, and groups
     // (some turned) holding shapes and pictures.
     void addOtherKind(int k, float x, float y, float w, float h) {
-        static const float kWide = 2;
         switch (k % 4) {
             case 0: {
                 auto r = Graphic::newGraphic<RoundBox>();
                 r->setBounds({x, y, w, h});
                 r->setFill(2);
-                r->setLineWidth(&kWide);
                 r->setFillColor(kit::Color::colorWithCalibratedRGB(0.2f, 0.6f, 0.3f, 1).get());
                 add(r);
                 return;
@@ -204,7 +202,6 @@ struct BandedRedraw : testing::Test {
                 a->updateRadiusCenter(w / 2, x + w / 2, y + h / 2);
                 a->setStartAngle(20);
                 a->setEndAngle(250);
-                a->setLineWidth(&kWide);
                 add(a);
                 return;
             }

@@ -126,6 +126,72 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     once(0.5f);
     once(0.5f);
     EXPECT_GT(CoverageCache::shared().bytes(), kept);
+    // A clip path's kept mask (kept to its rows' spans) clips as the fresh one did.
+    auto clipped = [] {
+        return drawn([](PainterContext& c) {
+            wiggle(c, 10.3f, 50);
+            c.closepath();
+            c.clip();
+            c.newpath();
+            c.rectfill(0, 0, 120, 100);
+        }, false);
+    };
+    const QImage clipFirst = clipped();
+    EXPECT_EQ(clipped(), clipFirst);
+    EXPECT_EQ(clipped(), clipFirst);
+}
+
+// Short one-pixel outlines (an open ellipse, a rounded box, an arc) keep their masks: a kept
+// mask draws exactly the pixels a fresh one draws, at any part of a pixel, at zoom 1 and 2,
+// for a copy moved by whole pixels, and for the part a clip lets through.
+TEST(CoverageDrawing, KeptMasksOfShortOutlinesEqualFreshOnes) {
+    struct Shape {
+        const char* name;
+        std::function<void(PainterContext&, float, float)> draw;  // strokes at (x, y)
+    };
+    // An ellipse's outline of four curves, ending where it began and left open.
+    auto ellipse = [](PainterContext& c, float cx, float cy, float rx, float ry) {
+        const float k = 0.5523f;
+        c.moveto(cx + rx, cy);
+        c.curveto(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+        c.curveto(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+        c.curveto(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+        c.curveto(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+    };
+    const Shape shapes[] = {
+        {"circle", [&](PainterContext& c, float x, float y) { ellipse(c, x + 20, y + 20, 13, 13); c.stroke(); }},
+        {"ellipse", [&](PainterContext& c, float x, float y) { ellipse(c, x + 30, y + 20, 25.5f, 11); c.stroke(); }},
+        {"round box", [](PainterContext& c, float x, float y) { c.frrb(x, y, 30, 20, 6); }},
+        {"arc", [](PainterContext& c, float x, float y) { c.arc(x + 20, y + 20, 17, 20, 250); c.stroke(); }},
+    };
+    for (float zoom : {1.f, 2.f})
+        for (const Shape& s : shapes)
+            for (float part : {0.f, 0.25f, 0.5f, 0.3f, 0.77f}) {
+                auto once = [&](float dx, int cut = 0) {
+                    return drawn([&](PainterContext& c) {
+                        // Cut as a band's rows cut it: from the top down to a whole pixel.
+                        if (cut) c.rectclip(0, 0, 120, float(cut));
+                        c.scale(zoom, zoom);
+                        c.setlinewidth(1 / zoom);
+                        s.draw(c, (8 + dx + part) / zoom, (10 + part) / zoom);
+                    }, false);
+                };
+                const std::string what = std::string(s.name) + " zoom " + std::to_string(zoom) + " part " +
+                                         std::to_string(part);
+                CoverageCache::shared().clear();
+                const QImage fresh = once(0);
+                EXPECT_EQ(once(0), fresh) << what << ", mask made to keep";
+                EXPECT_GT(CoverageCache::shared().bytes(), 0u) << what;
+                EXPECT_EQ(once(0), fresh) << what << ", kept mask";
+                const QImage moved = once(7);
+                CoverageCache::shared().clear();
+                EXPECT_EQ(moved, once(7)) << what << ", moved copy";
+                for (int cut : {40, 33, 27}) {
+                    const QImage rows = once(0, cut);
+                    EXPECT_EQ(rows.copy(0, 100 - cut, 120, cut), fresh.copy(0, 100 - cut, 120, cut))
+                        << what << ", cut at " << cut;
+                }
+            }
 }
 
 // Strokes of one path in other caps and joins are other shapes: a kept mask of one is

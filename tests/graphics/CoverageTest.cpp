@@ -464,6 +464,27 @@ TEST(CoverageTest, MasksAreTightAndCutToTheLimit) {
                     }
             }
 
+    // One-pixel outlines of circles about the origin cut at a row, as a band cuts them:
+    // alike where both reach (a segment at 45 degrees runs one way whatever row the mask
+    // begins at).
+    const StrokeStyle pen;
+    const QRect around(-100, -100, 300, 300);
+    for (int i = 0; i < 300; ++i) {
+        const double cx = (i * 389 % 10240) / 1024.0 - 5, cy = (i * 619 % 10240) / 1024.0 - 5;
+        const double r = 2 + (i * 53 % 3000) / 256.0;
+        CoverageMask whole, part;
+        const QRect below(-100, int(std::floor(cy - r)) + 1 + i % int(r), 300, 300);
+        ASSERT_TRUE(kit::strokeCoverage(circle(cx, cy, r), pen, Matrix(), around, &whole));
+        ASSERT_TRUE(kit::strokeCoverage(circle(cx, cy, r), pen, Matrix(), below, &part));
+        ASSERT_EQ(part.rect(), whole.rect() & below);
+        for (int y = part.y; y < part.y + part.height; ++y)
+            for (int x = part.x; x < part.x + part.width; ++x) {
+                const int a = whole.alpha[std::size_t((y - whole.y) * whole.width + x - whole.x)];
+                const int b = part.alpha[std::size_t((y - part.y) * part.width + x - part.x)];
+                ASSERT_LE(std::abs(a - b), 1) << "circle " << i << " at " << x << "," << y;
+            }
+    }
+
     // Nothing inside the limit: an empty mask, and a path with no area.
     ASSERT_TRUE(kit::fillCoverage(rect(10, 10, 20, 20), false, QRect(50, 50, 10, 10), &m));
     EXPECT_TRUE(m.empty());
@@ -667,6 +688,53 @@ TEST(CoverageTest, BlendingIsSourceOver) {
                     if (format == QImage::Format_RGB32) ASSERT_EQ(qAlpha(got), 255);
                     else ASSERT_NEAR(qAlpha(got), want[3], 1) << x << "," << y;
                 }
+        }
+}
+
+// Rows are blended many pixels at a time where the processor can: a row drawn whole, packed
+// to its spans or not, and through a clip mask or not, gives exactly the pixels each pixel
+// drawn alone gives.
+TEST(CoverageTest, BlendingGivesThePixelsOfEachPixelAlone) {
+    const int w = 83, h = 4;
+    std::vector<std::uint8_t> values(std::size_t(w) * h), clip(std::size_t(w + 10) * (h + 2));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::uint8_t(i % 11 == 0 ? 0 : (i / 8) % 3 == 0 ? 255 : i * 53);
+    for (std::size_t i = 40; i < 80; ++i) values[i] = 0;  // a run of nothing
+    for (std::size_t i = 0; i < clip.size(); ++i) clip[i] = std::uint8_t(i % 13 == 0 ? 255 : i * 29);
+    CoverageMask packed = maskOf(1, 0, w, h, values);
+    packed.spans.resize(std::size_t(h) * 2);
+    for (int j = 0; j < h; ++j) {
+        packed.spans[std::size_t(j) * 2] = std::uint16_t(j * 5);
+        packed.spans[std::size_t(j) * 2 + 1] = std::uint16_t(w - j * 3);
+        for (int i = 0; i < w; ++i)
+            if (i < j * 5 || i >= w - j * 3) values[std::size_t(j * w + i)] = 0;
+    }
+    packed.alpha = values;
+    const CoverageMask whole = maskOf(1, 0, w, h, values);
+    kit::packCoverage(&packed);
+    ASSERT_TRUE(packed.packed());
+    ASSERT_LT(packed.alpha.size(), values.size());
+    const CoverageMask clipMask = maskOf(0, 0, w + 10, h + 2, clip);
+    const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(20, 230, 90, 140)), qRgba(255, 255, 255, 255)};
+    for (QRgb color : colors)
+        for (bool clipped : {false, true}) {
+            QImage base(w + 10, h + 2, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < base.height(); ++y)
+                for (int x = 0; x < base.width(); ++x)
+                    base.setPixel(x, y, qPremultiply(qRgba(x * 3, y * 40, 255 - x * 2, (x * 37 + y * 11) % 256)));
+            const CoverageMask* k = clipped ? &clipMask : nullptr;
+            QImage alone = base.copy();
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    const CoverageMask one = maskOf(1 + i, j, 1, 1, {values[std::size_t(j * w + i)]});
+                    kit::blendCoverage(alone, one, 2, 1, color, alone.rect(), k);
+                }
+            for (const CoverageMask* m : {&whole, static_cast<const CoverageMask*>(&packed)}) {
+                QImage im = base.copy();
+                kit::blendCoverage(im, *m, 2, 1, color, im.rect(), k);
+                EXPECT_EQ(im, alone) << std::hex << color << (clipped ? " clipped" : "")
+                                     << (m->packed() ? " packed" : "");
+            }
         }
 }
 
