@@ -104,7 +104,6 @@ bool MetaGraphic::draw(const kit::Rect& r) {
 void MetaGraphic::setGraphicsState() {
     outputNote();
     kit::PSSetNewParameters(lineCap(), lineJoin(), outWidth_, flat_, miterLimit_);
-    if (overSample()) setAntiAliasOn();
     if (dash() != 0) setDashPattern();
 }
 

@@ -120,6 +120,8 @@ public:
 
     // On the screen, the steps in one image through the clip (PainterContext+Steps.cpp).
     void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) override;
+    // Lets go of the stepped fills kept for drawing again.
+    static void forgetKeptSteps();
 
     using PSContext::definePattern;
     void definePattern(const std::string& name, const PatternCell& cell) override;
