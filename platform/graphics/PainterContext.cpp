@@ -77,6 +77,7 @@ void PainterContext::init() {
 }
 
 void PainterContext::useFont(const Ref<Font>& font) {
+    if (font.get() == gs_.font) return;  // held since it was set
     if (font && std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
     gs_.font = font.get();
 }
