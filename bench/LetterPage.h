@@ -74,6 +74,7 @@ public:
     // as the first redraw at a new zoom.
     double firstFrameMs() {
         kit::CoverageCache::shared().clear();
+        kit::PainterContext::forgetKeptSteps();
         const auto t0 = std::chrono::steady_clock::now();
         drawInBands();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

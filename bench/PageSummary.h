@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/graphics/CoverageCache.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace bench {
 
@@ -46,6 +47,7 @@ inline ZoomFigures measureZoom(const std::function<void()>& frame, const std::fu
     std::vector<double> first;
     for (int i = 0; i < firsts; ++i) {
         kit::CoverageCache::shared().clear();
+        kit::PainterContext::forgetKeptSteps();
         if (forget) forget();
         first.push_back(millisecondsOf(frame));
     }

@@ -33,7 +33,6 @@ void Graphic::setGraphicsState() {
     if (isFilled()) setFillColor();
     else setLineColor();
     kit::PSSetNewParameters(lineCap(), lineJoin(), linewidth_, 1, 10);
-    if (overSample()) setAntiAliasOn();
 }
 
 bool Graphic::draw() {

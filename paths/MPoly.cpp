@@ -721,7 +721,12 @@ bool MPoly::draw() {
 
 void MPoly::emitPS() {
     if (!kit::PSContext::current() || points_.empty()) return;
-    const bool protectedAA = overSample() && TBGetDefaultBoolValue("ProtectedAntialias");
+    // Asked only of graphics stroked more than once: a look-up by name.
+    auto protectedAA = [this, asked = false, answer = false]() mutable {
+        if (!asked) answer = overSample() && TBGetDefaultBoolValue("ProtectedAntialias");
+        asked = true;
+        return answer;
+    };
     const kit::Ref<kit::Color> plain = color_ ? color_ : kit::Color::black();
     auto colors = [&](int n, const kit::Color* s, const kit::Color* e, int method) {
         std::vector<kit::Ref<kit::Color>> a(std::size_t(std::max(n, 1)));
@@ -802,12 +807,12 @@ void MPoly::emitPS() {
                 }
             } else {
                 for (int j = m - 1; j >= 0; --j) {
-                    if (protectedAA && m > 1 && j == m - 2) setAntiAliasOff();
+                    if (m > 1 && j == m - 2 && protectedAA()) setAntiAliasOff();
                     kit::TBsetlinewidth(widths[std::size_t(j)]);
                     setColor(neon[std::size_t(j)].get());
                     drawPathAndStroke();
                 }
-                if (protectedAA && m > 1) setAntiAliasOn();
+                if (m > 1 && protectedAA()) setAntiAliasOn();
             }
         }
         if (i != 0) kit::TBtranslate(-dx, -dy);
@@ -880,23 +885,28 @@ void MPoly::drawPathAndFill() {
     else kit::PSfill();
 }
 
+// Each point asks for the current context once.
 void MPoly::pathMoveto(float x, float y) {
-    if (toScreen()) kit::PSContext::current()->moveto(x, y);
+    kit::PSContext* ctx = kit::PSContext::current();
+    if (ctx && ctx->isDrawingToScreen()) ctx->moveto(x, y);
     else kit::TBmoveto(x, y);
 }
 
 void MPoly::pathLineto(float x, float y) {
-    if (toScreen()) kit::PSContext::current()->lineto(x, y);
+    kit::PSContext* ctx = kit::PSContext::current();
+    if (ctx && ctx->isDrawingToScreen()) ctx->lineto(x, y);
     else kit::TBlineto(x, y);
 }
 
 void MPoly::pathCurveto(float x1, float y1, float x2, float y2, float x3, float y3) {
-    if (toScreen()) kit::PSContext::current()->curveto(x1, y1, x2, y2, x3, y3);
+    kit::PSContext* ctx = kit::PSContext::current();
+    if (ctx && ctx->isDrawingToScreen()) ctx->curveto(x1, y1, x2, y2, x3, y3);
     else kit::TBcurveto(x1, y1, x2, y2, x3, y3);
 }
 
 void MPoly::pathClosepath() {
-    if (toScreen()) kit::PSContext::current()->closepath();
+    kit::PSContext* ctx = kit::PSContext::current();
+    if (ctx && ctx->isDrawingToScreen()) ctx->closepath();
     else kit::TBclosepath();
 }
 

@@ -62,7 +62,7 @@ void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Colo
     thread_local std::array<Entry, 8> kept;
     thread_local std::size_t next = 0;
     for (const Entry& k : kept)
-        if (k.n == n && k.method == method && k.s && k.s->isEqual(s) && k.e->isEqual(e)) {
+        if (k.n == n && k.method == method && k.s && k.s->equals(s) && k.e->equals(e)) {
             std::copy(k.colors.begin(), k.colors.end(), a);
             return;
         }
@@ -107,7 +107,6 @@ bool MetaGraphic::draw(const kit::Rect& r) {
 void MetaGraphic::setGraphicsState() {
     outputNote();
     kit::PSSetNewParameters(lineCap(), lineJoin(), outWidth_, flat_, miterLimit_);
-    if (overSample()) setAntiAliasOn();
     if (dash() != 0) setDashPattern();
 }
 
@@ -330,7 +329,12 @@ void MetaGraphic::drawStroke(float w, const kit::Color* c) {
 
 void MetaGraphic::emitPS() {
     if (!kit::PSContext::current()) return;
-    const bool protectedAA = overSample() && TBGetDefaultBoolValue("ProtectedAntialias");
+    // Asked only of graphics stroked more than once: a look-up by name.
+    auto protectedAA = [this, asked = false, answer = false]() mutable {
+        if (!asked) answer = overSample() && TBGetDefaultBoolValue("ProtectedAntialias");
+        asked = true;
+        return answer;
+    };
     ColorScratch scratch;
     std::vector<kit::Ref<kit::Color>> heapCopies, heapFill, heapNeon;
     const kit::Ref<kit::Color> plain = color_ ? color_ : kit::Color::black();
@@ -411,10 +415,10 @@ void MetaGraphic::emitPS() {
             }
             if (useOutline() && (!outlineTopCopy() || i == 0)) {
                 for (int j = K - 1; j >= 0; --j) {
-                    if (protectedAA && K > 1 && j == K - 2) setAntiAliasOff();
+                    if (K > 1 && j == K - 2 && protectedAA()) setAntiAliasOff();
                     drawStroke(widths[j], neon[j].get());
                 }
-                if (protectedAA && K > 1) setAntiAliasOn();
+                if (K > 1 && protectedAA()) setAntiAliasOn();
             } else if (!stepFilled) {
                 setColor(copyColors[i].get());
                 drawPathAndFill();

@@ -288,6 +288,12 @@ TextLayout TextLayout::layout(const TextStorage& text, float width, const TextAt
         maxWidth = std::max(maxWidth, x);
     }
     out.used_ = {std::ceil(maxWidth), std::ceil(y)};
+    for (const TextLine& line : out.lines_)
+        for (const TextFragment& fr : line.fragments)
+            if (!fr.ink.isEmpty()) {
+                const Rect r = shifted(fr.ink, fr.x, fr.shift - line.baseline);
+                out.ink_ = out.ink_.isEmpty() ? r : unionRect(out.ink_, r);
+            }
     return out;
 }
 
@@ -353,7 +359,18 @@ void TextLayout::drawClipped(PSContext& ctx, float x, float top, const Rect& cli
     thread_local std::vector<Lies> lies;
     lies.clear();
     bool clipped = !keepsAxes;
-    for (std::size_t li = 0; li < lines_.size() && keepsAxes; ++li)
+    // All the ink wholly inside, widened past the rounding of each fragment's place: every
+    // fragment is inside.
+    bool allInside = false;
+    if (keepsAxes && !ink_.isEmpty()) {
+        const float e = 1e-3f + 1e-5f * (std::fabs(x) + std::fabs(top) + std::fabs(ink_.minX()) + std::fabs(ink_.maxX()) +
+                                         std::fabs(ink_.minY()) + std::fabs(ink_.maxY()));
+        const Rect all(ink_.origin.x + x - e, ink_.origin.y + top - e, ink_.size.width + 2 * e, ink_.size.height + 2 * e);
+        allInside = liesAgainst(ctm, all, clip) == Lies::inside;
+    }
+    for (std::size_t li = 0; li < lines_.size() && allInside; ++li)
+        for (const auto& fr : lines_[li].fragments) lies.push_back(fr.ink.isEmpty() ? Lies::off : Lies::inside);
+    for (std::size_t li = 0; li < lines_.size() && keepsAxes && !allInside; ++li)
         for (const auto& fr : lines_[li].fragments) {
             lies.push_back(fr.ink.isEmpty() ? Lies::off
                                             : liesAgainst(ctm, shifted(fr.ink, x + fr.x, top - lines_[li].baseline + fr.shift), clip));

@@ -73,6 +73,7 @@ private:
 
     std::vector<TextLine> lines_;
     Size used_;
+    Rect ink_;  // the ink of every fragment, from the text's top left, y up
 };
 
 }  // namespace kit

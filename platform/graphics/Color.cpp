@@ -105,7 +105,11 @@ Ref<Color> Color::copy() const { return made(space_, c_[0], c_[1], c_[2], c_[3],
 
 bool Color::isEqual(const Object* other) const {
     if (other == this) return true;
-    const Color* o = cast<Color>(const_cast<Object*>(other));
+    return equals(cast<Color>(const_cast<Object*>(other)));
+}
+
+bool Color::equals(const Color* o) const {
+    if (o == this) return true;
     if (!o || o->space_ != space_ || o->alpha_ != alpha_) return false;
     for (int i = 0; i < componentCount(); ++i)
         if (o->c_[i] != c_[i]) return false;

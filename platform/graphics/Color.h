@@ -45,6 +45,8 @@ public:
     Ref<Color> copy() const;  // an equal colour, a new object
 
     bool isEqual(const Object* other) const override;
+    // isEqual for another colour: no look-up of its class.
+    bool equals(const Color* other) const;
     std::string description() const override;
 
     void encodeWithCoder(Archiver& coder) const override;

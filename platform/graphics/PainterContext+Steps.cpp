@@ -5,7 +5,11 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Color.h"
@@ -451,7 +455,147 @@ void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo
     if (open) segment(cur, start);
 }
 
+// The pixels of a stepped fill in one area, each row only where the clipping path reaches:
+// row r holds pixels from x0 + from[r], length[r] of them.
+struct StepImage {
+    int x0 = 0, y0 = 0, rows = 0;
+    std::vector<int> from, length;
+    std::vector<std::size_t> start;  // where each row's pixels begin
+    std::vector<quint32> pixels;
+
+    std::size_t bytes() const {
+        return pixels.size() * sizeof(quint32) + from.size() * (2 * sizeof(int) + sizeof(std::size_t)) + 256;
+    }
+};
+
+// Step images kept for the redraws that follow, by what makes their pixels: the fill, its
+// colours, the matrix, the clipping path and the area. Bounded in bytes, the least recently
+// used going first; safe from several threads at once.
+class KeptSteps {
+public:
+    static KeptSteps& shared() {
+        static KeptSteps* kept = new KeptSteps;  // lives to the end: band threads use it
+        return *kept;
+    }
+
+    std::shared_ptr<const StepImage> find(const CoverageCache::Key& key) {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto range = index_.equal_range(key.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->key == key) {
+                lru_.splice(lru_.begin(), lru_, it->second);
+                return it->second->image;
+            }
+        return nullptr;
+    }
+
+    void put(const CoverageCache::Key& key, std::shared_ptr<const StepImage> image) {
+        const std::size_t bytes = image->bytes() + key.words.size() * sizeof(std::int32_t);
+        if (bytes > kMostBytes / 8) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        auto range = index_.equal_range(key.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->key == key) {
+                drop(it);
+                break;
+            }
+        lru_.push_front({key, std::move(image), bytes});
+        index_.emplace(key.hash, lru_.begin());
+        bytes_ += bytes;
+        while (bytes_ > kMostBytes && !lru_.empty()) {
+            auto last = std::prev(lru_.end());
+            range = index_.equal_range(last->key.hash);
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second == last) {
+                    drop(it);
+                    break;
+                }
+        }
+    }
+
+    void clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        index_.clear();
+        lru_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kMostBytes = std::size_t(48) << 20;
+    struct Entry {
+        CoverageCache::Key key;
+        std::shared_ptr<const StepImage> image;
+        std::size_t bytes;
+    };
+    using Index = std::unordered_multimap<std::uint64_t, std::list<Entry>::iterator>;
+
+    void drop(Index::iterator it) {
+        bytes_ -= it->second->bytes;
+        lru_.erase(it->second);
+        index_.erase(it);
+    }
+
+    std::mutex lock_;
+    std::list<Entry> lru_;  // the most recently used first
+    Index index_;
+    std::size_t bytes_ = 0;
+};
+
+// Key words of a value, bit for bit.
+void putBits(std::vector<std::int32_t>& words, float v) {
+    std::int32_t i;
+    std::memcpy(&i, &v, sizeof i);
+    words.push_back(i);
+}
+
+void putBits(std::vector<std::int32_t>& words, double v) {
+    std::int32_t i[2];
+    std::memcpy(i, &v, sizeof i);
+    words.push_back(i[0]);
+    words.push_back(i[1]);
+}
+
+void putBits(std::vector<std::int32_t>& words, const Px& c) {
+    putBits(words, c.r);
+    putBits(words, c.g);
+    putBits(words, c.b);
+    putBits(words, c.a);
+}
+
+// The pixels of the steps over x0 .. x1, y0 .. y1, each row where the path reaches (all of
+// it with no path).
+void makeStepImage(const Steps& steps, const DevicePath& path, int x0, int y0, int x1, int y1, StepImage* out) {
+    const int rows = y1 - y0, iw = x1 - x0;
+    out->x0 = x0;
+    out->y0 = y0;
+    out->rows = rows;
+    out->from.assign(std::size_t(rows), 0);
+    out->length.assign(std::size_t(rows), iw);
+    out->start.resize(std::size_t(rows));
+    thread_local std::vector<float> rowLo, rowHi;
+    const bool hasPath = !path.empty();
+    if (hasPath) rowExtents(path, y0, rows, rowLo, rowHi);
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < std::size_t(rows); ++r) {
+        int a = 0, b = iw;
+        if (hasPath) {
+            a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
+            b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
+        }
+        out->from[r] = a;
+        out->length[r] = b - a;
+        out->start[r] = total;
+        total += std::size_t(b - a);
+    }
+    out->pixels.resize(total);
+    for (std::size_t r = 0; r < std::size_t(rows); ++r)
+        if (out->length[r] > 0)
+            steps.row(float(y0 + int(r)) + 0.5f, x0 + out->from[r], out->length[r], out->pixels.data() + out->start[r]);
+}
+
 }  // namespace
+
+void PainterContext::forgetKeptSteps() { KeptSteps::shared().clear(); }
 
 void PainterContext::fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
     if (!toScreen_ || !paintSteps(fill)) stepByStep();
@@ -588,36 +732,61 @@ bool PainterContext::paintSteps(const StepFill& f) {
         const int x0 = int(std::floor(area.left())), y0 = int(std::floor(area.top()));
         const int x1 = int(std::ceil(area.right())), y1 = int(std::ceil(area.bottom()));
         const int iw = x1 - x0;
+        // The pixels are made once for all that makes them, and kept for the redraws after.
+        thread_local CoverageCache::Key key;
+        std::vector<std::int32_t>& k = key.words;
+        k.clear();
+        k.push_back(f.direction | (f.lines ? 4 : 0) | (antialias_ ? 8 : 0) | (c.under ? 16 : 0) | (gs_.cap << 8));
+        k.push_back(n);
+        for (float v : {x, y, w, h, f.offset.x, f.offset.y, f.lineWidth}) putBits(k, v);
+        for (double v : {dscale, m.a, m.b, m.c, m.d, m.tx, m.ty}) putBits(k, v);
+        for (int i = 0; i < n; ++i) putBits(k, colors[std::size_t(i)]);
+        if (c.under) putBits(k, c.underColor);
+        for (int v : {x0, y0, x1, y1}) k.push_back(v);
+        for (const DevicePath::Elem& e : gs_.path.elements()) {
+            k.push_back(int(e.op));
+            const int points = e.op == PathElement::CurveTo ? 3 : e.op == PathElement::ClosePath ? 0 : 1;
+            for (int i = 0; i < points; ++i) {
+                putBits(k, e.p[i].x());
+                putBits(k, e.p[i].y());
+            }
+        }
+        key.seal();
+        KeptSteps& kept = KeptSteps::shared();
+        std::shared_ptr<const StepImage> image = kept.find(key);
+        if (!image) {
+            auto made = std::make_shared<StepImage>();
+            makeStepImage(*steps, gs_.path, x0, y0, x1, y1, made.get());
+            image = made;
+            kept.put(key, std::move(made));
+        }
+        const StepImage& im = *image;
         // A few rows at a time: the painter hands a blend of many clip spans to other
         // threads, which costs more than the blend itself for images this small.
         constexpr int kRows = 4;
         thread_local std::vector<quint32> buf;
-        buf.resize(std::size_t(iw) * kRows);
-        // Only the pixels the current path (the clip just set) reaches.
-        thread_local std::vector<float> rowLo, rowHi;
-        const bool hasPath = !gs_.path.empty();
-        if (hasPath) rowExtents(gs_.path, y0, y1 - y0, rowLo, rowHi);
         for (int r0 = y0; r0 < y1; r0 += kRows) {
             const int rows = std::min(kRows, y1 - r0);
-            bool any = false;
-            for (int j = 0; j < rows; ++j) {
-                quint32* line = buf.data() + std::size_t(j) * std::size_t(iw);
-                int a = 0, b = iw;
-                if (hasPath) {
+            if (direct) {
+                for (int j = 0; j < rows; ++j) {
                     const std::size_t r = std::size_t(r0 + j - y0);
-                    a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
-                    b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
+                    if (im.length[r] > 0)
+                        overThroughClip(r0 + j, x0 + im.from[r], im.pixels.data() + im.start[r], im.length[r]);
                 }
-                std::fill(line, line + a, 0u);
-                std::fill(line + b, line + iw, 0u);
-                if (b > a) steps->row(float(r0 + j) + 0.5f, x0 + a, b - a, line + a);
-                for (int i = a; i < b && !any; ++i) any = line[i] != 0;
+                continue;
+            }
+            bool any = false;
+            for (int j = 0; j < rows && !any; ++j) {
+                const std::size_t r = std::size_t(r0 + j - y0);
+                const quint32* p = im.pixels.data() + im.start[r];
+                any = std::any_of(p, p + im.length[r], [](quint32 v) { return v != 0; });
             }
             if (!any) continue;
-            if (direct) {
-                for (int j = 0; j < rows; ++j)
-                    overThroughClip(r0 + j, x0, buf.data() + std::size_t(j) * std::size_t(iw), iw);
-                continue;
+            buf.assign(std::size_t(iw) * kRows, 0u);
+            for (int j = 0; j < rows; ++j) {
+                const std::size_t r = std::size_t(r0 + j - y0);
+                std::copy_n(im.pixels.data() + im.start[r], im.length[r],
+                            buf.data() + std::size_t(j) * std::size_t(iw) + std::size_t(im.from[r]));
             }
             const QImage img(reinterpret_cast<const uchar*>(buf.data()), iw, rows, iw * 4,
                              QImage::Format_ARGB32_Premultiplied);

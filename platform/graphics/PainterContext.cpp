@@ -66,7 +66,7 @@ void PainterContext::init() {
     gs_.path.reserve(64);
     // Fonts are immutable: every context starts with the same one.
     static const Ref<Font> helvetica = Font::fontWithName("Helvetica", 12);
-    gs_.font = helvetica;
+    useFont(helvetica);
     if (painter_) {
         // Printers and PDF files get text as text, which their readers can search.
         const QPaintEngine* engine = painter_->paintEngine();
@@ -78,6 +78,12 @@ void PainterContext::init() {
         // Pictures go into a PDF as they are: without the hint it keeps them as JPEG.
         if (keepsText_) painter_->setRenderHint(QPainter::LosslessImageRendering, true);
     }
+}
+
+void PainterContext::useFont(const Ref<Font>& font) {
+    if (font.get() == gs_.font) return;  // held since it was set
+    if (font && std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
+    gs_.font = font.get();
 }
 
 void PainterContext::end() {
@@ -125,7 +131,8 @@ void PainterContext::gsave() {
 void PainterContext::grestore() {
     if (depth_ == 0) return;
     if (gs_.painterSaved && painter_) painter_->restore();
-    gs_ = stack_[--depth_];
+    // The saved state comes back; the slot keeps this one's storage for the next save.
+    std::swap(gs_, stack_[--depth_]);
 }
 
 void PainterContext::grestoreall() {
@@ -492,7 +499,7 @@ void PainterContext::setdash(const float* pattern, int count, float phase) {
 void PainterContext::show(std::string_view utf8) {
     if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
     // Text drawn again in the same font keeps its layout.
-    if (gs_.font.get() != layoutFont_.get() || utf8 != layoutText_) {
+    if (gs_.font != layoutFont_.get() || utf8 != layoutText_) {
         gs_.font->layout(utf8, glyphScratch_, emScratch_, &layoutAdvance_);
         layoutFont_ = gs_.font;
         layoutText_.assign(utf8);

@@ -104,10 +104,10 @@ public:
 
     using PSContext::selectfont;
     void selectfont(const Ref<Font>& font) override {
-        if (font) gs_.font = font;
+        if (font) useFont(font);
     }
-    void setfont(const Ref<Font>& font) override { gs_.font = font; }
-    Ref<Font> currentfont() const override { return gs_.font; }
+    void setfont(const Ref<Font>& font) override { useFont(font); }
+    Ref<Font> currentfont() const override { return Ref<Font>(gs_.font); }
     void show(std::string_view utf8) override;
     void showShaped(std::string_view utf8, const ShapedText& shaped) override;
     // On the screen, texts in one colour go out as one run of glyphs.
@@ -120,6 +120,8 @@ public:
 
     // On the screen, the steps in one image through the clip (PainterContext+Steps.cpp).
     void fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) override;
+    // Lets go of the stepped fills kept for drawing again.
+    static void forgetKeptSteps();
 
     using PSContext::definePattern;
     void definePattern(const std::string& name, const PatternCell& cell) override;
@@ -150,7 +152,7 @@ private:
         float miter = 10, flat = 1;
         std::vector<qreal> dash;
         float dashPhase = 0;
-        Ref<Font> font;
+        Font* font = nullptr;  // held by the context
         bool nullDevice = false;
         bool painterSaved = false;  // the painter's state (its clip) was saved for this level
         // The clip as coverage drawing sees it: device pixels it may reach, and the
@@ -165,6 +167,9 @@ private:
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile
 
     void init();
+    // The font of the state, held for as long as the context lives: saving and restoring
+    // states copies no counted reference, which every band's context would share.
+    void useFont(const Ref<Font>& font);
     // Paints the laid-out glyphs at the current point and advances it.
     void showGlyphs(std::string_view utf8, const std::vector<unsigned>& glyphs, const std::vector<float>& emX,
                     float emAdvance);
@@ -217,6 +222,7 @@ private:
     QRectF deviceClip_;
     GState gs_;
     std::vector<GState> stack_;  // saved states; those below depth_ are live
+    std::vector<Ref<Font>> fonts_;  // every font a state has used
     size_t depth_ = 0;
     std::map<std::string, size_t> vmSaves_;
     std::map<std::string, std::shared_ptr<const Pattern>> patterns_;

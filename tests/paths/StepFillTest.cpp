@@ -197,6 +197,80 @@ TEST_F(StepFill, TranslucentStepsArePaintedOneByOne) {
     EXPECT_EQ(d.largest, 0);
 }
 
+// A stepped fill drawn again on the screen shows the same pixels; after a change of what
+// it shows, those of the changed fill, never the ones kept from before.
+TEST_F(StepFill, KeptFillsFollowEveryChange) {
+    struct Change {
+        const char* name;
+        bool (*applies)(const FillCase&);
+        void (*apply)(MPoly&);
+        float zoom = 1;
+        bool smooth = true;
+    };
+    auto always = [](const FillCase&) { return true; };
+    const Change changes[] = {
+        {"direction", always, [](MPoly& g) { g.changeFillDirection((g.fillDirection() + 1) % 4); }},
+        {"first colour", always,
+         [](MPoly& g) { g.changeFillStartColor(kit::Color::colorWithCalibratedRGB(0.2f, 0.8f, 0.1f, 1).get()); }},
+        {"last colour", always,
+         [](MPoly& g) { g.changeFillEndColor(kit::Color::colorWithCalibratedRGB(0.9f, 0.9f, 0.1f, 1).get()); }},
+        {"steps", always, [](MPoly& g) { g.changeNumFillSteps(g.numFillSteps() + 3); }},
+        {"centre", [](const FillCase& c) { return c.direction == 3; },
+         [](MPoly& g) {
+             const kit::Point p{0.2f, 0.7f};
+             g.changeFillOffset(&p);
+         }},
+        {"line width", [](const FillCase& c) { return c.lines; },
+         [](MPoly& g) {
+             const float w = 3.5f;
+             g.changeFillLineWidth(&w);
+         }},
+        {"colour under the lines", [](const FillCase& c) { return c.lines; },
+         [](MPoly& g) { g.changeFillUnderLineColor(kit::Color::colorWithCalibratedRGB(0.1f, 0.9f, 0.9f, 1).get()); }},
+        {"shape", always,
+         [](MPoly& g) {
+             const float f[12] = {0, 0, 90, 8, 80, 55, 45, 30, 20, 70, 3, 40};
+             g.setLengthPointsOps(5, f, nullptr);
+             g.updateAllRects();
+         }},
+        {"size", always,
+         [](MPoly& g) {
+             const float sx = 1.2f;
+             g.changeXscale(&sx);
+             g.updateAllRects();
+         }},
+        {"turn", always,
+         [](MPoly& g) {
+             g.setRotation(17);
+             g.updateAllRects();
+         }},
+        {"place", always,
+         [](MPoly& g) {
+             g.setTranslation({41.55f, 50.6f});
+             g.updateAllRects();
+         }},
+        {"zoom", always, [](MPoly&) {}, 1.5f},
+        {"smoothing", always, [](MPoly&) {}, 1, false},
+    };
+    for (const Change& ch : changes)
+        for (const FillCase& c : kCases) {
+            if (!ch.applies(c)) continue;
+            const std::string what = std::string(ch.name) + ", " + c.name;
+            kit::Ref<MPoly> g = polygon(c, 7);
+            g->setCacheable(false);
+            const kit::Rect area = kit::insetRect(g->extendedBounds(), -30, -30);
+            kit::PainterContext::forgetKeptSteps();
+            const QImage before = paint(*g, area, true, true, 1);
+            EXPECT_TRUE(paint(*g, area, true, true, 1) == before) << what << ": drawn again";
+            ch.apply(*g);
+            const QImage after = paint(*g, area, true, ch.smooth, ch.zoom);
+            kit::PainterContext::forgetKeptSteps();
+            const QImage fresh = paint(*g, area, true, ch.smooth, ch.zoom);
+            EXPECT_FALSE(fresh == before) << what << ": the change shows";
+            EXPECT_TRUE(after == fresh) << what << ": after the change";
+        }
+}
+
 // The screen's one image, edges unsmoothed, agrees with the interpreter's steps.
 TEST_F(StepFill, ScreenImageAgreesWithGhostscript) {
     for (const FillCase& c : kCases)
