@@ -480,18 +480,26 @@ TEST_F(VXGraphicTest, TextsOfOneFaceDrawAlikeAndFollowChangesOfFontAndSize) {
     EXPECT_GT((test::Rendering{before, area, 1}.inkCount()), 200);
 
     const std::vector<std::pair<const char*, float>> changes = {{"Helvetica-Oblique", 30}, {"Times-Bold", 30}, {"Helvetica", 36}};
-    for (const auto& [face, size] : changes) {
-        SCOPED_TRACE(std::string(face) + " " + std::to_string(size));
+    // A text whose image was made before the change draws, after it, unlike before and as
+    // with nothing kept.
+    auto changedText = [&](const std::function<void(VXGraphic&)>& change) {
         auto g = circle("Helvetica", 30, 60);
-        page({g.get()}, area);  // its image made in the old font
-        if (size != 30) g->getNewFontSize(&size);
-        else g->changeFont(kit::Font::fontWithName(face, size).get());
+        page({g.get()}, area);
+        change(*g);
         g->fixUpRects();
         g->getReadyToDisplay();
         const QImage changed = page({g.get()}, area);
         EXPECT_NE(changed, before);
         g->freeCache();
         EXPECT_EQ(changed, page({g.get()}, area));
+        return std::make_pair(g, changed);
+    };
+    for (auto [face, size] : changes) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(size));
+        const auto [g, changed] = changedText([face = face, &size](VXGraphic& t) {
+            if (size != 30) t.getNewFontSize(&size);
+            else t.changeFont(kit::Font::fontWithName(face, size).get());
+        });
         // A new text of that face and size draws the same, where it lies.
         auto fresh = circle(face, size, 60);
         const kit::Rect at = g->bounds(), other = fresh->bounds();
@@ -511,15 +519,7 @@ TEST_F(VXGraphicTest, TextsOfOneFaceDrawAlikeAndFollowChangesOfFontAndSize) {
     };
     for (const auto& [what, change] : sameSize) {
         SCOPED_TRACE(what);
-        auto g = circle("Helvetica", 30, 60);
-        page({g.get()}, area);
-        change(*g);
-        g->fixUpRects();
-        g->getReadyToDisplay();
-        const QImage changed = page({g.get()}, area);
-        EXPECT_NE(changed, before);
-        g->freeCache();
-        EXPECT_EQ(changed, page({g.get()}, area));
+        changedText(change);
     }
 }
 
