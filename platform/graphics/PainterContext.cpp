@@ -854,7 +854,6 @@ constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device p
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
 constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
-constexpr long kKeptArea = 256;              // or spread over this many pixels at least
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -976,19 +975,21 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     key.words.resize(n);
     // A pen wider than the key's reach makes a box no mask is kept for.
     keep = keep && pad < kKeyReach;
+    const bool exact = keep;
     const QRect box = !keep ? QRect()
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && (wide || area >= kKeptArea))) &&
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) &&
            area <= kCachedPixels;
 
-    // A shape that may be kept is drawn, kept or not, from its key's own numbers, measured
-    // from its origin pixel: every shape of one key draws the same mask.
+    // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
+    // measured from its origin pixel: every shape of one key draws the same mask, wherever
+    // a band's rows cut it.
     auto make = [&](CoverageMask* mask, const QRect& limit) {
         const DevicePath* path = &gs_.path;
         Matrix m = gs_.ctm;
-        if (keep) {
+        if (exact) {
             keyPath_.clear();
             keyPath_.reserve(el.size());
             const std::int32_t* w = key.words.data() + (kind == 2 ? 8 : 1);
@@ -1020,8 +1021,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // A mask let go as soon as it is drawn is made in the context's own, whose storage
     // serves again: only what the clip lets through.
     auto makeHere = [&]() -> std::shared_ptr<const CoverageMask> {
-        *dx = keep ? int(ox) : 0;
-        *dy = keep ? int(oy) : 0;
+        *dx = exact ? int(ox) : 0;
+        *dy = exact ? int(oy) : 0;
         CoverageMask* mask = &ownMask_;
         if (mask->alpha.capacity() > std::size_t(kCachedPixels)) *mask = CoverageMask();
         const QRect limit = meetRect(gs_.clipBox, target_->rect()).translated(-*dx, -*dy);

@@ -141,10 +141,10 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     EXPECT_EQ(clipped(), clipFirst);
 }
 
-// Short one-pixel outlines (an open ellipse, a rounded box, an arc) keep their masks: a kept
-// mask draws exactly the pixels a fresh one draws, at any part of a pixel, at zoom 1 and 2,
-// for a copy moved by whole pixels, and for the part a clip lets through.
-TEST(CoverageDrawing, KeptMasksOfShortOutlinesEqualFreshOnes) {
+// One-pixel outlines (open ellipses, a rounded box, arcs) keep their masks: a kept mask
+// draws exactly the pixels a fresh one draws, at any part of a pixel, at zoom 1 and 2, for
+// a copy moved by whole pixels, and for the part a clip lets through.
+TEST(CoverageDrawing, KeptMasksOfOutlinesEqualFreshOnes) {
     struct Shape {
         const char* name;
         std::function<void(PainterContext&, float, float)> draw;  // strokes at (x, y)
@@ -158,11 +158,37 @@ TEST(CoverageDrawing, KeptMasksOfShortOutlinesEqualFreshOnes) {
         c.curveto(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
         c.curveto(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
     };
+    // Each drawn twice in one path, long enough for its mask to be kept.
     const Shape shapes[] = {
-        {"circle", [&](PainterContext& c, float x, float y) { ellipse(c, x + 20, y + 20, 13, 13); c.stroke(); }},
-        {"ellipse", [&](PainterContext& c, float x, float y) { ellipse(c, x + 30, y + 20, 25.5f, 11); c.stroke(); }},
-        {"round box", [](PainterContext& c, float x, float y) { c.frrb(x, y, 30, 20, 6); }},
-        {"arc", [](PainterContext& c, float x, float y) { c.arc(x + 20, y + 20, 17, 20, 250); c.stroke(); }},
+        {"circle", [&](PainterContext& c, float x, float y) {
+             ellipse(c, x + 20, y + 20, 13, 13);
+             ellipse(c, x + 50, y + 20, 13, 13);
+             c.stroke();
+         }},
+        {"ellipse", [&](PainterContext& c, float x, float y) {
+             ellipse(c, x + 30, y + 20, 25.5f, 11);
+             ellipse(c, x + 30, y + 50, 25.5f, 11);
+             c.stroke();
+         }},
+        {"round box", [](PainterContext& c, float x, float y) {
+             // Four sides and four quarter turns of radius 6, closed.
+             const float w = 30, h = 20, r = 6, k = 0.5523f * r;
+             c.moveto(x + r, y);
+             c.lineto(x + w - r, y);
+             c.curveto(x + w - r + k, y, x + w, y + r - k, x + w, y + r);
+             c.lineto(x + w, y + h - r);
+             c.curveto(x + w, y + h - r + k, x + w - r + k, y + h, x + w - r, y + h);
+             c.lineto(x + r, y + h);
+             c.curveto(x + r - k, y + h, x, y + h - r + k, x, y + h - r);
+             c.lineto(x, y + r);
+             c.curveto(x, y + r - k, x + r - k, y, x + r, y);
+             c.closepath();
+             c.stroke();
+         }},
+        {"arc", [](PainterContext& c, float x, float y) {
+             for (float at : {20.f, 55.f, 90.f}) c.arc(x + at, y + 20, 17, 20, 250);
+             c.stroke();
+         }},
     };
     for (float zoom : {1.f, 2.f})
         for (const Shape& s : shapes)
