@@ -494,9 +494,11 @@ TEST_F(VXGraphicTest, TextsOfOneFaceDrawAlikeAndFollowChangesOfFontAndSize) {
         EXPECT_EQ(changed, page({g.get()}, area));
         return std::make_pair(g, changed);
     };
-    for (auto [face, size] : changes) {
+    for (const auto& change : changes) {
+        const char* face = change.first;
+        float size = change.second;
         SCOPED_TRACE(std::string(face) + " " + std::to_string(size));
-        const auto [g, changed] = changedText([face = face, &size](VXGraphic& t) {
+        const auto [g, changed] = changedText([face, &size](VXGraphic& t) {
             if (size != 30) t.getNewFontSize(&size);
             else t.changeFont(kit::Font::fontWithName(face, size).get());
         });
