@@ -15,6 +15,7 @@
 #include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/PainterContext.h"
 #include "platform/graphics/Wraps.h"
+#include "tests/support/DrawingCompare.h"
 
 namespace pellum {
 namespace {
@@ -72,16 +73,7 @@ struct Style {
     float width;
 };
 
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
+using test::largestDifference;
 
 TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
     const std::vector<Style> styles = {

@@ -35,9 +35,13 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PainterContext.h"
 #include "platform/graphics/Wraps.h"
+#include "tests/support/DrawingCompare.h"
 
 namespace pellum {
 namespace {
+
+// Pictures are alike within 8 levels: edges shifted by whole pixels round a level or two apart.
+using test::largestDifference;
 
 // Strokes the edges of its bounds two points wide, one point of it past the extended
 // bounds it answers: as far as strokes of the program's graphics reach past theirs.
@@ -263,19 +267,6 @@ struct BandedRedraw : testing::Test {
         canvas->drawPageInto(&ctx, canvas->bounds(), true);
         ctx.end();
         return image;
-    }
-
-    // The largest channel difference inside the device rectangle (pictures are alike
-    // within 8 levels: edges shifted by whole pixels round a level or two apart).
-    static int largestDifference(const QImage& a, const QImage& b, const QRect& within) {
-        int worst = 0;
-        for (int y = within.top(); y <= within.bottom(); ++y)
-            for (int x = within.left(); x <= within.right(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)),
-                                  std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            }
-        return worst;
     }
 
     ChangeManager manager;

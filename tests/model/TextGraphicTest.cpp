@@ -15,6 +15,7 @@
 #include "platform/foundation/Archiver.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/PainterContext.h"
+#include "tests/support/DrawingCompare.h"
 
 namespace pellum::testing {
 
@@ -317,17 +318,7 @@ QImage drawnText(TextGraphic& t, float zoom, bool screen) {
     return image;
 }
 
-// The largest difference of a colour channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
+using test::largestDifference;
 
 // On the screen a text's box clips only what crosses its edge, and what lies past it is
 // left out: the pixels are those of the box clipping everything, as printing draws.

@@ -99,6 +99,20 @@ struct Diff {
     double inkA = 0, inkB = 0;  // total darkness of each side, in grey levels
 };
 
+// The largest difference of a channel, alpha too, between two pictures of one size,
+// inside within (the whole picture when empty).
+inline int largestDifference(const QImage& a, const QImage& b, QRect within = QRect()) {
+    if (within.isEmpty()) within = a.rect();
+    int worst = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
 // Grey levels two matched pixels may differ by.
 constexpr int kGreyTolerance = 8;
 
