@@ -385,7 +385,7 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
     const QRect cut(3, 0, 147, 118);  // all the paint
     Bitmap piece(ring.image().copy(cut));
     std::vector<Bitmap::Part> pieceParts = piece.paintedParts();
-    enum Way { whole, byParts, byCut };
+    enum Way { whole, byParts, byCut, painter };
     auto draw = [&](Way way, int clip) {
         QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
         unsigned seed = 5;
@@ -395,6 +395,14 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
                 const int a = int((seed >> 8) & 0xff);
                 img.setPixel(x, y, qPremultiply(qRgba(int(seed >> 16) & 0xff, int(seed >> 24), (x * 7) & 0xff, a)));
             }
+        if (way == painter) {
+            // The painter's own blend, at the corner the context rounds the point to.
+            QPainter p(&img);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (clip == 1) p.setClipRect(QRect(40, 200 - 50 - 70, 90, 70));
+            p.drawImage(QPoint(30, 158 - ring.pixelsHigh()), ring.image());
+            return img;
+        }
         PainterContext ctx(&img);
         ScopedContext scope(&ctx);
         if (clip == 1) ctx.rectclip(40, 50, 90, 70);
@@ -410,6 +418,7 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         const QImage want = draw(whole, clip);
         EXPECT_EQ(draw(byParts, clip), want) << "clip " << clip;
         EXPECT_EQ(draw(byCut, clip), want) << "clip " << clip;
+        if (clip < 2) EXPECT_EQ(want, draw(painter, clip)) << "clip " << clip;
     }
 }
 
