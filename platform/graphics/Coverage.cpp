@@ -147,14 +147,16 @@ void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, f
         const float xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int xai = int(xa);
         const float xaFloor = float(xai);
-        const int xbi = ceilPositive(xb);
-        if (xbi <= xai + 1) {
+        // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
+        // numbers here, without waiting for the ceiling.
+        if (xb <= xaFloor + 1) {
             // Within one column: the part right of the line's mean x is covered.
             const float xmf = 0.5f * (x + xNext) - xaFloor;
             row[xai] += d - d * xmf;
             row[xai + 1] += d * xmf;
             ext.note(y, xai, xai + 1);
         } else {
+            const int xbi = ceilPositive(xb);
             const float s = 1 / (xb - xa);
             const float x0f = xa - xaFloor;
             const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
