@@ -132,10 +132,11 @@ struct RowExtents {
 void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0, float x1, float y1,
                       float w) {
     if (!(y1 > y0)) return;
-    const float dxdy = (x1 - x0) / (y1 - y0);
-    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0), yEnd = ceilPositive(y1);
+    // Only rows before the last take their x from the slope.
+    const float dxdy = yEnd - yStart > 1 ? (x1 - x0) / (y1 - y0) : 0.f;
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     float x = x0;
     float* row = acc + std::size_t(yStart) * std::size_t(stride);
     for (int y = yStart; y < yEnd; ++y, row += stride) {
@@ -146,14 +147,16 @@ void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, f
         const float xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int xai = int(xa);
         const float xaFloor = float(xai);
-        const int xbi = ceilPositive(xb);
-        if (xbi <= xai + 1) {
+        // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
+        // numbers here, without waiting for the ceiling.
+        if (xb <= xaFloor + 1) {
             // Within one column: the part right of the line's mean x is covered.
             const float xmf = 0.5f * (x + xNext) - xaFloor;
             row[xai] += d - d * xmf;
             row[xai + 1] += d * xmf;
             ext.note(y, xai, xai + 1);
         } else {
+            const int xbi = ceilPositive(xb);
             const float s = 1 / (xb - xa);
             const float x0f = xa - xaFloor;
             const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
@@ -183,6 +186,12 @@ void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, f
 void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
                     double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
+    // Wholly inside, and tall enough that its slope is a number (x moves no more than the
+    // width): nothing to cut.
+    if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290) {
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+        return;
+    }
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -459,7 +468,7 @@ public:
         dirs_.resize(std::size_t(segs));
         lens_.resize(std::size_t(segs));
         for (int i = 0; i < segs; ++i) {
-            const QPointF d = p[(i + 1) % n] - p[i];
+            const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
             const double len = std::sqrt(dot(d, d));
             // Lengths out of reach of the arithmetic (points far apart, or apart by less
             // than it tells) draw nothing.
@@ -472,14 +481,16 @@ public:
         const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
         Chain left(this, p[0] + startOffset, 1), right(this, p[0] - startOffset, -1);
         for (int i = 0; i < segs; ++i) {
-            const QPointF end = p[(i + 1) % n];
+            // Segment i ends at point e, the first again when it closes the subpath.
+            const int e = i + 1 < n ? i + 1 : 0;
+            const QPointF end = p[e];
             if (i + 1 == segs && !closed) {
                 const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
                 left.to(end + ni);
                 right.to(end - ni);
                 break;
             }
-            const int j = (i + 1) % segs;
+            const int j = i + 1 < segs ? i + 1 : 0;
             QPointF offset;
             if (j == 0 ? smoothStart : smooth(i, j, &offset)) {
                 if (j == 0) offset = startOffset;
@@ -489,7 +500,7 @@ public:
                 const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
                 left.to(end + ni);
                 right.to(end - ni);
-                join(left, right, end, i, j, corner[(i + 1) % n] ? style_.join : 1);
+                join(left, right, end, i, j, corner[e] ? style_.join : 1);
             }
         }
         if (closed) return;

@@ -652,12 +652,9 @@ void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
 
 void PainterContext::composite(const Bitmap& bitmap, Point at) {
     if (!canPaint() || bitmap.isNull()) return;
-    flushClips();
-    QPointF p = dev(at.x, at.y);
-    painter_->setTransform(QTransform());
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // The lower-left corner at the point: the image hangs above it on a y-down device.
-    painter_->drawImage(QPointF(std::round(p.x()), std::round(p.y()) - bitmap.pixelsHigh()), bitmap.image());
+    // In one piece, blended here where it can be: the painter hands the rows of a large
+    // blend to threads of its own, and the band that asked waits for them.
+    composite(bitmap, at, {{0, 0, bitmap.pixelsWide(), bitmap.pixelsHigh()}}, 0, 0);
 }
 
 void PainterContext::compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) {

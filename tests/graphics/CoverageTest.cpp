@@ -548,6 +548,7 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
         {"stars whole pixels in a band", twoStars, 1, 0, 0, band, false, 0xce64fbc12ff2cf59ull},
         {"long thin diagonal", polyline({{2, 3}, {2.4, 3}, {118.4, 117}, {118, 117}}, true), 0, 0, 0, wide, true, 0xcaa76ee55b1881dfull},
         {"circle across a band", circle(60, 50, 30.3), 0, 0, 0, band, true, 0xad450cbc57cee912ull},
+        {"diamond on whole pixels", polyline({{10, 10}, {50, 30}, {10, 50}, {30, 30}}, true), 0, 0, 0, wide, true, 0x897270184da34fa7ull},
         {"circle past the left", circle(10, 50, 30.3), 0, 0, 0, QRect(15, 0, 80, 120), true, 0x411ce58dff6e88e9ull},
         {"circle past the right", circle(100, 50, 30.3), 0, 0, 0, QRect(0, 0, 95, 120), true, 0x1f804def1cce7be7ull},
         {"walk stroked in a band", walk(11, 60, 50, 30), 2, 2.5, 1, band, true, 0xe1b8ddb6a69f986full},

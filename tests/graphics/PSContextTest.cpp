@@ -379,22 +379,30 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
             ASSERT_TRUE(in) << x << "," << y;
         }
 
-    // Over a background of every kind of pixel, through no clip, a clip of whole pixels
-    // and another: the parts, and a cut of them placed where it lay, paint what the
-    // painter paints for the whole bitmap.
+    // Over a background of every kind of pixel (or opaque ones), through no clip, a clip of
+    // whole pixels and another: the whole bitmap, its parts, and a cut of them placed where
+    // it lay, paint what the painter paints for the whole bitmap.
     const QRect cut(3, 0, 147, 118);  // all the paint
     Bitmap piece(ring.image().copy(cut));
     std::vector<Bitmap::Part> pieceParts = piece.paintedParts();
-    enum Way { whole, byParts, byCut };
-    auto draw = [&](Way way, int clip) {
-        QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    enum Way { whole, byParts, byCut, painter };
+    auto draw = [&](Way way, int clip, QImage::Format format) {
+        QImage img(200, 200, format);
         unsigned seed = 5;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
                 seed = seed * 1103515245u + 12345u;
-                const int a = int((seed >> 8) & 0xff);
+                const int a = format == QImage::Format_RGB32 ? 255 : int((seed >> 8) & 0xff);
                 img.setPixel(x, y, qPremultiply(qRgba(int(seed >> 16) & 0xff, int(seed >> 24), (x * 7) & 0xff, a)));
             }
+        if (way == painter) {
+            // The painter's own blend, at the corner the context rounds the point to.
+            QPainter p(&img);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (clip == 1) p.setClipRect(QRect(40, 200 - 50 - 70, 90, 70));
+            p.drawImage(QPoint(30, 158 - ring.pixelsHigh()), ring.image());
+            return img;
+        }
         PainterContext ctx(&img);
         ScopedContext scope(&ctx);
         if (clip == 1) ctx.rectclip(40, 50, 90, 70);
@@ -406,11 +414,15 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         ctx.end();
         return img;
     };
-    for (int clip : {0, 1, 2}) {
-        const QImage want = draw(whole, clip);
-        EXPECT_EQ(draw(byParts, clip), want) << "clip " << clip;
-        EXPECT_EQ(draw(byCut, clip), want) << "clip " << clip;
-    }
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (int clip : {0, 1, 2}) {
+            const QImage want = draw(whole, clip, format);
+            EXPECT_EQ(draw(byParts, clip, format), want) << "clip " << clip << " format " << format;
+            EXPECT_EQ(draw(byCut, clip, format), want) << "clip " << clip << " format " << format;
+            if (clip < 2) {
+                EXPECT_EQ(want, draw(painter, clip, format)) << "clip " << clip << " format " << format;
+            }
+        }
 }
 
 // Hebrew letters are in no standard face: they come from a face fontconfig finds.
