@@ -92,6 +92,7 @@ bool MetaGraphic::drawsIntoCache() const {
 
 bool MetaGraphic::draw(const kit::Rect& r) {
     if (!isActive() || !isVisible()) return false;
+    prefetchCache();
     if (!r.isEmpty() && !kit::intersectsRect(r, extendedBounds())) return false;
     kit::PSContext* ctx = kit::PSContext::current();
     // A current image is only composited: the graphics state does not touch it.
@@ -195,6 +196,8 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
     cacheParts_.clear();
     cacheLeft_ = 0;
     cacheUp_ = 0;
+    cacheData_ = nullptr;
+    cacheFirstRow_ = nullptr;
     QImage& img = cache_->image();
     // No room for the pixels: an image with nothing painted, as when one cannot be made.
     if (!px) {
@@ -275,8 +278,20 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         }
         cacheLeft_ = left;
         cacheUp_ = h - bottom;
+        if (keep && !cacheParts_.empty()) {
+            cacheData_ = img.data_ptr();
+            cacheFirstRow_ = img.constScanLine(cacheParts_.front().y) + std::size_t(cacheParts_.front().x) * 4;
+        }
     }
     ++cacheRenderCount_;
+}
+
+void MetaGraphic::prefetchCache() const {
+    if (!cache_ || !cacheData_) return;
+    __builtin_prefetch(cache_.get());
+    __builtin_prefetch(cacheData_);
+    __builtin_prefetch(cacheParts_.data());
+    __builtin_prefetch(cacheFirstRow_);
 }
 
 void MetaGraphic::compositeCache(kit::PSContext* ctx) {
