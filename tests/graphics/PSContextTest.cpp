@@ -3,7 +3,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
@@ -411,6 +415,38 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         EXPECT_EQ(draw(byParts, clip), want) << "clip " << clip;
         EXPECT_EQ(draw(byCut, clip), want) << "clip " << clip;
     }
+}
+
+// Faces whose glyph numbers overlap answer each their own advances and outlines, asked
+// in turn and from several threads at once, as when first asked alone.
+TEST(Font, EachFaceAnswersItsOwnWidthsAndOutlinesOnEveryThread) {
+    const std::vector<Ref<Font>> fonts = {Font::fontWithName("Helvetica", 10), Font::fontWithName("Times-Roman", 10),
+                                          Font::fontWithName("Courier", 10)};
+    std::vector<std::string> chars;
+    for (char c = '!'; c <= '~'; ++c) chars.emplace_back(1, c);
+    struct Answer {
+        float advance, height;
+        bool operator==(const Answer& o) const { return advance == o.advance && height == o.height; }
+    };
+    auto ask = [&](std::size_t f, const std::string& c) {
+        return Answer{fonts[f]->advance(c).x, fonts[f]->boundingRectForCharacter(c).size.height};
+    };
+    std::vector<std::vector<Answer>> first(fonts.size());
+    for (std::size_t f = 0; f < fonts.size(); ++f)
+        for (const std::string& c : chars) first[f].push_back(ask(f, c));
+    ASSERT_NE(first[0][0].advance, first[2][0].advance);  // the faces differ where compared
+    std::atomic<int> wrong{0};
+    auto askAll = [&] {
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < chars.size(); ++i)
+                for (std::size_t f = 0; f < fonts.size(); ++f)
+                    if (!(ask(f, chars[i]) == first[f][i])) ++wrong;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(askAll);
+    askAll();
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Hebrew letters are in no standard face: they come from a face fontconfig finds.
