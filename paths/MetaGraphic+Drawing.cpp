@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
@@ -177,6 +180,22 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether the eight pixels from p are all clear.
+inline bool clear8(const std::uint32_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff;
+#else
+    std::uint64_t q0, q1, q2, q3;
+    std::memcpy(&q0, p, 8);
+    std::memcpy(&q1, p + 2, 8);
+    std::memcpy(&q2, p + 4, 8);
+    std::memcpy(&q3, p + 6, 8);
+    return !(q0 | q1 | q2 | q3);
+#endif
+}
+
 // Larger images are painted into pixels of their own, let go of after.
 constexpr std::size_t kKeptScratchPixels = std::size_t(1) << 20;
 
@@ -232,17 +251,11 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
         int a = 0;
         // Eight pixels at a time while they are all clear.
-        for (std::uint64_t q[4]; a + 8 <= w; a += 8) {
-            std::memcpy(q, row + a, sizeof q);
-            if (q[0] | q[1] | q[2] | q[3]) break;
-        }
+        while (a + 8 <= w && clear8(row + a)) a += 8;
         while (a < w && !row[a]) ++a;
         if (a == w) continue;
         int b = w;
-        for (std::uint64_t q[4]; b - 8 >= a; b -= 8) {
-            std::memcpy(q, row + b - 8, sizeof q);
-            if (q[0] | q[1] | q[2] | q[3]) break;
-        }
+        while (b - 8 >= a && clear8(row + b - 8)) b -= 8;
         while (!row[b - 1]) --b;
         spans[std::size_t(y)] = {a, b};
         left = std::min(left, a);
