@@ -389,7 +389,15 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
     const QRect cut(3, 0, 147, 118);  // all the paint
     Bitmap piece(ring.image().copy(cut));
     std::vector<Bitmap::Part> pieceParts = piece.paintedParts();
-    enum Way { whole, byParts, byCut };
+    // Parts of one row each, every row's first to last painted pixel, as kept images hold.
+    std::vector<Bitmap::Part> rowParts;
+    for (int y = 0; y < 120; ++y) {
+        int a = 0, b = 150;
+        while (a < b && !ring.image().pixel(a, y)) ++a;
+        while (b > a && !ring.image().pixel(b - 1, y)) --b;
+        if (a < b) rowParts.push_back({a, y, b - a, 1});
+    }
+    enum Way { whole, byParts, byCut, byRows };
     auto draw = [&](Way way, int clip) {
         QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
         unsigned seed = 5;
@@ -405,6 +413,7 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         if (clip == 2) ctx.rectclip(40.3f, 50.5f, 90, 70.2f);
         if (way == whole) ctx.composite(ring, {30.4f, 41.6f});
         if (way == byParts) ctx.composite(ring, {30.4f, 41.6f}, parts, 0, 0);
+        if (way == byRows) ctx.composite(ring, {30.4f, 41.6f}, rowParts, 0, 0);
         if (way == byCut)
             ctx.composite(piece, {30.4f, 41.6f}, pieceParts, cut.x(), ring.pixelsHigh() - cut.y() - cut.height());
         ctx.end();
@@ -414,6 +423,7 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         const QImage want = draw(whole, clip);
         EXPECT_EQ(draw(byParts, clip), want) << "clip " << clip;
         EXPECT_EQ(draw(byCut, clip), want) << "clip " << clip;
+        EXPECT_EQ(draw(byRows, clip), want) << "clip " << clip;
     }
 }
 
