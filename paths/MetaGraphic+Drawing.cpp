@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/AppServices.h"
 #include "model/DefaultsAccess.h"
@@ -92,6 +95,7 @@ bool MetaGraphic::drawsIntoCache() const {
 
 bool MetaGraphic::draw(const kit::Rect& r) {
     if (!isActive() || !isVisible()) return false;
+    prefetchCache();
     if (!r.isEmpty() && !kit::intersectsRect(r, extendedBounds())) return false;
     kit::PSContext* ctx = kit::PSContext::current();
     // A current image is only composited: the graphics state does not touch it.
@@ -176,6 +180,22 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether the eight pixels from p are all clear.
+inline bool clear8(const std::uint32_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff;
+#else
+    std::uint64_t q0, q1, q2, q3;
+    std::memcpy(&q0, p, 8);
+    std::memcpy(&q1, p + 2, 8);
+    std::memcpy(&q2, p + 4, 8);
+    std::memcpy(&q3, p + 6, 8);
+    return !(q0 | q1 | q2 | q3);
+#endif
+}
+
 // Larger images are painted into pixels of their own, let go of after.
 constexpr std::size_t kKeptScratchPixels = std::size_t(1) << 20;
 
@@ -195,6 +215,8 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
     cacheParts_.clear();
     cacheLeft_ = 0;
     cacheUp_ = 0;
+    cacheData_ = nullptr;
+    cacheFirstRow_ = nullptr;
     QImage& img = cache_->image();
     // No room for the pixels: an image with nothing painted, as when one cannot be made.
     if (!px) {
@@ -229,17 +251,11 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
         int a = 0;
         // Eight pixels at a time while they are all clear.
-        for (std::uint64_t q[4]; a + 8 <= w; a += 8) {
-            std::memcpy(q, row + a, sizeof q);
-            if (q[0] | q[1] | q[2] | q[3]) break;
-        }
+        while (a + 8 <= w && clear8(row + a)) a += 8;
         while (a < w && !row[a]) ++a;
         if (a == w) continue;
         int b = w;
-        for (std::uint64_t q[4]; b - 8 >= a; b -= 8) {
-            std::memcpy(q, row + b - 8, sizeof q);
-            if (q[0] | q[1] | q[2] | q[3]) break;
-        }
+        while (b - 8 >= a && clear8(row + b - 8)) b -= 8;
         while (!row[b - 1]) --b;
         spans[std::size_t(y)] = {a, b};
         left = std::min(left, a);
@@ -275,8 +291,20 @@ void MetaGraphic::renderOwnCache(float z, kit::Size side) {
         }
         cacheLeft_ = left;
         cacheUp_ = h - bottom;
+        if (keep && !cacheParts_.empty()) {
+            cacheData_ = img.data_ptr();
+            cacheFirstRow_ = img.constScanLine(cacheParts_.front().y) + std::size_t(cacheParts_.front().x) * 4;
+        }
     }
     ++cacheRenderCount_;
+}
+
+void MetaGraphic::prefetchCache() const {
+    if (!cache_ || !cacheData_) return;
+    __builtin_prefetch(cache_.get());
+    __builtin_prefetch(cacheData_);
+    __builtin_prefetch(cacheParts_.data());
+    __builtin_prefetch(cacheFirstRow_);
 }
 
 void MetaGraphic::compositeCache(kit::PSContext* ctx) {

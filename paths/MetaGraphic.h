@@ -436,6 +436,9 @@ public:
     void renderOwnCache(float zoom, kit::Size side);
     // Composites the offscreen image in its place.
     void compositeCache(kit::PSContext* ctx);
+    // Asks for the memory compositing the offscreen image reads first, at once rather than
+    // one pointer after another.
+    void prefetchCache() const;
     void freeCaches() { freeCache(); }
     void setCacheable(bool flag) override;
     bool isCacheable() const override { return !dontCache(); }
@@ -600,6 +603,9 @@ protected:
     // composited alone, and where the box lies in the image (from its left, above its foot).
     std::vector<kit::Bitmap::Part> cacheParts_;
     int cacheLeft_ = 0, cacheUp_ = 0;
+    // Where the kept image's data and first painted row lie, asked for ahead of compositing.
+    const void* cacheData_ = nullptr;
+    const void* cacheFirstRow_ = nullptr;
     kit::Size cacheSide_;  // the offscreen image's pixels
     int cacheRenderCount_ = 0;
 };

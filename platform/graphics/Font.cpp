@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -293,8 +295,46 @@ std::shared_ptr<FontFace> fallbackFace(unsigned n) {
 
 // The glyphs' advances in font units. Asking the font engine loads each glyph again, so
 // the face keeps what it has answered.
+// What a thread asked of the faces last, kept by the thread: threads laying out text at
+// once do not queue for the lock. Faces live to the end of the process, and what they
+// answer for a glyph does not change.
+template <class T>
+class ThreadKept {
+public:
+    T* find(const FontFace& face, unsigned glyph) {
+        Entry& e = slot(face, glyph);
+        return e.face == &face && e.glyph == glyph ? &e.value : nullptr;
+    }
+    void keep(const FontFace& face, unsigned glyph, const T& value) {
+        Entry& e = slot(face, glyph);
+        e.face = &face;
+        e.glyph = glyph;
+        e.value = value;
+    }
+
+private:
+    struct Entry {
+        const FontFace* face = nullptr;
+        unsigned glyph = 0;
+        T value{};
+    };
+    Entry& slot(const FontFace& face, unsigned glyph) {
+        const std::size_t h = glyph ^ (reinterpret_cast<std::uintptr_t>(&face) >> 4) * 0x9e3779b9u;
+        return entries_[h % entries_.size()];
+    }
+    std::array<Entry, 1024> entries_;
+};
+
 void advancesFor(const FontFace& face, const QList<quint32>& idx, std::vector<double>& out) {
     out.resize(std::size_t(idx.size()));
+    thread_local ThreadKept<double> kept;
+    qsizetype have = 0;
+    for (; have < idx.size(); ++have) {
+        const double* a = kept.find(face, idx[have]);
+        if (!a) break;
+        out[std::size_t(have)] = *a;
+    }
+    if (have == idx.size()) return;
     QList<quint32> missing;
     {
         std::lock_guard<std::mutex> lock(gFontLock);
@@ -304,11 +344,13 @@ void advancesFor(const FontFace& face, const QList<quint32>& idx, std::vector<do
             else missing.push_back(idx[i]);
         }
     }
-    if (missing.isEmpty()) return;
-    QList<QPointF> adv = rawHere(face).advancesForGlyphIndexes(missing);
-    std::lock_guard<std::mutex> lock(gFontLock);
-    for (qsizetype i = 0; i < missing.size() && i < adv.size(); ++i) face.advances[missing[i]] = adv[i].x();
-    for (qsizetype i = 0; i < idx.size(); ++i) out[std::size_t(i)] = face.advances[idx[i]];
+    if (!missing.isEmpty()) {
+        QList<QPointF> adv = rawHere(face).advancesForGlyphIndexes(missing);
+        std::lock_guard<std::mutex> lock(gFontLock);
+        for (qsizetype i = 0; i < missing.size() && i < adv.size(); ++i) face.advances[missing[i]] = adv[i].x();
+        for (qsizetype i = 0; i < idx.size(); ++i) out[std::size_t(i)] = face.advances[idx[i]];
+    }
+    for (qsizetype i = 0; i < idx.size(); ++i) kept.keep(face, idx[i], out[std::size_t(i)]);
 }
 
 // The text's glyphs and their advances in em units: the face's own, and for characters it
@@ -368,21 +410,35 @@ Point Font::advance(std::string_view utf8) const {
     return matrix_.transformDelta({float(x), 0});
 }
 
-const QPainterPath& Font::glyphPath(unsigned glyph) const {
-    static const QPainterPath empty;
-    if (!face_ || !face_->raw.isValid()) return empty;
+namespace {
+// The outline the face keeps for the glyph (the face's own number, or a face's in place of
+// it), made when it has none; null for a glyph of no face.
+const QPainterPath* lockedGlyphPath(const FontFace& own, unsigned glyph) {
     std::lock_guard<std::mutex> lock(gFontLock);
-    const FontFace* face = face_.get();
+    const FontFace* face = &own;
     if (const unsigned n = glyph >> kFallbackShift) {
-        if (n >= gFallbackCount) return empty;
+        if (n >= gFallbackCount) return nullptr;
         face = gFallbacks[n].get();
     }
     // The face's own number of the glyph keys its cache.
     auto it = face->glyphs.find(glyph);
-    if (it != face->glyphs.end()) return it->second;
+    if (it != face->glyphs.end()) return &it->second;
     QPainterPath p = rawHere(*face).pathForGlyph(glyph & ((1u << kFallbackShift) - 1));
     QTransform t = QTransform::fromScale(1.0 / face->upem, -1.0 / face->upem);
-    return face->glyphs.emplace(glyph, t.map(p)).first->second;
+    return &face->glyphs.emplace(glyph, t.map(p)).first->second;
+}
+}  // namespace
+
+const QPainterPath& Font::glyphPath(unsigned glyph) const {
+    static const QPainterPath empty;
+    if (!face_ || !face_->raw.isValid()) return empty;
+    // The face keeps each outline where it put it: a thread keeps where.
+    thread_local ThreadKept<const QPainterPath*> kept;
+    if (const QPainterPath* const* p = kept.find(*face_, glyph)) return **p;
+    const QPainterPath* path = lockedGlyphPath(*face_, glyph);
+    if (!path) return empty;
+    kept.keep(*face_, glyph, path);
+    return *path;
 }
 
 void Font::outline(std::string_view utf8, std::vector<OutlineElement>& out) const {

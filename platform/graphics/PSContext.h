@@ -198,7 +198,8 @@ public:
         composite(bitmap, at);
     }
     // The same, of a bitmap whose paint lies within the given parts (pixel rectangles, y
-    // down), its lower-left corner right and up of the point by that many device pixels.
+    // down, in order from the top: no part begins or ends above the one before), its
+    // lower-left corner right and up of the point by that many device pixels.
     virtual void composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right, int up) {
         (void)parts;
         const Point d = currentmatrix().inverted().transformDelta({float(right), float(up)});

@@ -12,6 +12,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/CoverageCache.h"
 
@@ -682,12 +685,64 @@ inline std::uint32_t painterByteMul(std::uint32_t x, std::uint32_t a) {
     return x | t;
 }
 
-// Premultiplied pixels over a row, to the pixel as the painter composites them.
-void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n) {
+#if defined(__SSE2__)
+// Four premultiplied pixels over four, as the painter composites them.
+inline __m128i over4AsPainter(__m128i src, __m128i dst) {
+    const __m128i rb = _mm_set1_epi32(0x00ff00ff), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    __m128i ia = _mm_srli_epi32(src, 24);
+    ia = _mm_sub_epi16(full, _mm_or_si128(ia, _mm_slli_epi32(ia, 16)));
+    __m128i lo = _mm_mullo_epi16(_mm_and_si128(dst, rb), ia);
+    __m128i hi = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), ia);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+    hi = _mm_andnot_si128(rb, _mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half));
+    return _mm_add_epi8(_mm_or_si128(lo, hi), src);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KIT_OVER_AVX2 1
+// Eight pixels at a time, with the arithmetic of over4AsPainter in each lane: the same
+// pixels. Answers how many it drew (a multiple of eight).
+[[gnu::target("avx2")]] int overAsPainterAvx2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u)), rb = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(0x80);
     int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, alpha)) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(src, alpha), alpha)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i ia = _mm256_srli_epi32(src, 24);
+        ia = _mm256_sub_epi16(full, _mm256_or_si256(ia, _mm256_slli_epi32(ia, 16)));
+        __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(dst, rb), ia);
+        __m256i hi = _mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), ia);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), half), 8);
+        hi = _mm256_andnot_si256(rb, _mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(_mm256_or_si256(lo, hi), src));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// Premultiplied pixels over a row, to the pixel as the painter composites them; wide
+// tells that eight pixels may go at a time.
+void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n, bool wide) {
+    int i = 0;
+#if defined(KIT_OVER_AVX2)
+    if (wide && n >= 8) i = overAsPainterAvx2(d, s, n);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
-    const __m128i rb = _mm_set1_epi32(0x00ff00ff), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
     for (; i + 4 <= n; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i a = _mm_and_si128(src, alpha);
@@ -697,13 +752,7 @@ void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n) {
             continue;
         }
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i ia = _mm_srli_epi32(src, 24);
-        ia = _mm_sub_epi16(full, _mm_or_si128(ia, _mm_slli_epi32(ia, 16)));
-        __m128i lo = _mm_mullo_epi16(_mm_and_si128(dst, rb), ia);
-        __m128i hi = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), ia);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-        hi = _mm_andnot_si128(rb, _mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_or_si128(lo, hi), src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4AsPainter(src, dst));
     }
 #endif
     for (; i < n; ++i) {
@@ -719,6 +768,18 @@ void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n) {
     }
 }
 
+// Asks for the cache lines of n bytes from p.
+inline void prefetchBytes(const uchar* p, qsizetype n) {
+#if defined(__SSE2__)
+    const auto a = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(63);
+    for (std::uintptr_t q = a; q < reinterpret_cast<std::uintptr_t>(p + n); q += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 }  // namespace
 
 void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right,
@@ -732,34 +793,67 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
     if (drawsByCoverage() && !gs_.clipMask && im.format() == QImage::Format_ARGB32_Premultiplied &&
         std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
         const QRect clip = meetRect(gs_.clipBox, target_->rect());
+        if (clip.isEmpty()) return;
         const int x0 = int(left), y0 = int(top);
+        const int clipTop = clip.top(), clipBottom = clip.bottom() + 1, clipLeft = clip.left(),
+                  clipRight = clip.right() + 1;
         uchar* dst = target_->bits();
         const uchar* src = im.constBits();
         const qsizetype dstLine = target_->bytesPerLine(), srcLine = im.bytesPerLine();
-        // The image's rows lie far apart: the first row of the part two ahead is asked for
-        // before it is reached.
-        auto ahead = [&](std::size_t k) {
-#if defined(__SSE2__)
-            if (k >= parts.size()) return;
-            const int ny = y0 + parts[k].y, nx = x0 + parts[k].x;
-            if (ny < clip.top() || ny > clip.bottom()) return;
-            const int a = std::max(nx, clip.left()), b = std::min(nx + parts[k].w, clip.right() + 1);
-            for (int x = a; x < b; x += 16)
-                _mm_prefetch(reinterpret_cast<const char*>(dst + ny * dstLine + qsizetype(x) * 4), _MM_HINT_T0);
+#if defined(KIT_OVER_AVX2)
+        const bool wide = hasAvx2();
 #else
-            (void)k;
+        const bool wide = false;
 #endif
+        // The parts run down the image: those above the clip are passed over, and the walk
+        // ends below it.
+        const std::size_t count = parts.size();
+        std::size_t k = 0;
+        if (count && y0 + parts[0].y + parts[0].h <= clipTop)
+            k = std::size_t(std::partition_point(parts.begin(), parts.end(),
+                                                 [&](const Bitmap::Part& q) { return y0 + q.y + q.h <= clipTop; }) -
+                            parts.begin());
+        // The rows of the parts, in turn, each cut to the clip.
+        struct Walk {
+            std::size_t k;
+            int y = 0, end = 0, a = 0, b = 0;
         };
-        ahead(0);
-        ahead(1);
-        for (std::size_t k = 0; k < parts.size(); ++k) {
-            const Bitmap::Part& part = parts[k];
-            const QRect r = meetRect(QRect(x0 + part.x, y0 + part.y, part.w, part.h), clip);
-            ahead(k + 2);
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                overAsPainter(reinterpret_cast<std::uint32_t*>(dst + y * dstLine) + r.left(),
-                              reinterpret_cast<const std::uint32_t*>(src + (y - y0) * srcLine) + (r.left() - x0),
-                              r.width());
+        auto next = [&](Walk& w) {
+            if (++w.y < w.end) return true;
+            for (; w.k < count; ++w.k) {
+                const Bitmap::Part& q = parts[w.k];
+                const int qy = y0 + q.y;
+                if (qy >= clipBottom) break;
+                w.a = std::max(x0 + q.x, clipLeft);
+                w.b = std::min(x0 + q.x + q.w, clipRight);
+                w.y = std::max(qy, clipTop);
+                w.end = std::min(qy + q.h, clipBottom);
+                if (w.a < w.b && w.y < w.end) {
+                    ++w.k;
+                    return true;
+                }
+            }
+            w.k = count;
+            return false;
+        };
+        // The rows lie far apart in memory: those a few rows on are asked for before they
+        // are reached.
+        constexpr int kAhead = 6;
+        Walk row{k}, ahead{k};
+        bool more = next(row), asking = more;
+        ahead = row;
+        auto ask = [&] {
+            if (!asking) return;
+            prefetchBytes(dst + ahead.y * dstLine + qsizetype(ahead.a) * 4, qsizetype(ahead.b - ahead.a) * 4);
+            prefetchBytes(src + (ahead.y - y0) * srcLine + qsizetype(ahead.a - x0) * 4, qsizetype(ahead.b - ahead.a) * 4);
+            asking = next(ahead);
+        };
+        for (int i = 0; i < kAhead; ++i) ask();
+        for (; more; more = next(row)) {
+            ask();
+            overAsPainter(reinterpret_cast<std::uint32_t*>(dst + row.y * dstLine) + row.a,
+                          reinterpret_cast<const std::uint32_t*>(src + (row.y - y0) * srcLine) + (row.a - x0),
+                          row.b - row.a, wide);
         }
         return;
     }

@@ -3,7 +3,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/graphics/PSWriter.h"
 #include "platform/graphics/PainterContext.h"
@@ -385,7 +389,15 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
     const QRect cut(3, 0, 147, 118);  // all the paint
     Bitmap piece(ring.image().copy(cut));
     std::vector<Bitmap::Part> pieceParts = piece.paintedParts();
-    enum Way { whole, byParts, byCut, painter };
+    // Parts of one row each, every row's first to last painted pixel, as kept images hold.
+    std::vector<Bitmap::Part> rowParts;
+    for (int y = 0; y < 120; ++y) {
+        int a = 0, b = 150;
+        while (a < b && !ring.image().pixel(a, y)) ++a;
+        while (b > a && !ring.image().pixel(b - 1, y)) --b;
+        if (a < b) rowParts.push_back({a, y, b - a, 1});
+    }
+    enum Way { whole, byParts, byCut, byRows, painter };
     auto draw = [&](Way way, int clip, QImage::Format format) {
         QImage img(200, 200, format);
         unsigned seed = 5;
@@ -409,6 +421,7 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
         if (clip == 2) ctx.rectclip(40.3f, 50.5f, 90, 70.2f);
         if (way == whole) ctx.composite(ring, {30.4f, 41.6f});
         if (way == byParts) ctx.composite(ring, {30.4f, 41.6f}, parts, 0, 0);
+        if (way == byRows) ctx.composite(ring, {30.4f, 41.6f}, rowParts, 0, 0);
         if (way == byCut)
             ctx.composite(piece, {30.4f, 41.6f}, pieceParts, cut.x(), ring.pixelsHigh() - cut.y() - cut.height());
         ctx.end();
@@ -419,10 +432,43 @@ TEST(PSContext, CompositingThePaintedPartsMatchesTheWholeBitmap) {
             const QImage want = draw(whole, clip, format);
             EXPECT_EQ(draw(byParts, clip, format), want) << "clip " << clip << " format " << format;
             EXPECT_EQ(draw(byCut, clip, format), want) << "clip " << clip << " format " << format;
+            EXPECT_EQ(draw(byRows, clip, format), want) << "clip " << clip << " format " << format;
             if (clip < 2) {
                 EXPECT_EQ(want, draw(painter, clip, format)) << "clip " << clip << " format " << format;
             }
         }
+}
+
+// Faces whose glyph numbers overlap answer each their own advances and outlines, asked
+// in turn and from several threads at once, as when first asked alone.
+TEST(Font, EachFaceAnswersItsOwnWidthsAndOutlinesOnEveryThread) {
+    const std::vector<Ref<Font>> fonts = {Font::fontWithName("Helvetica", 10), Font::fontWithName("Times-Roman", 10),
+                                          Font::fontWithName("Courier", 10)};
+    std::vector<std::string> chars;
+    for (char c = '!'; c <= '~'; ++c) chars.emplace_back(1, c);
+    struct Answer {
+        float advance, height;
+        bool operator==(const Answer& o) const { return advance == o.advance && height == o.height; }
+    };
+    auto ask = [&](std::size_t f, const std::string& c) {
+        return Answer{fonts[f]->advance(c).x, fonts[f]->boundingRectForCharacter(c).size.height};
+    };
+    std::vector<std::vector<Answer>> first(fonts.size());
+    for (std::size_t f = 0; f < fonts.size(); ++f)
+        for (const std::string& c : chars) first[f].push_back(ask(f, c));
+    ASSERT_NE(first[0][0].advance, first[2][0].advance);  // the faces differ where compared
+    std::atomic<int> wrong{0};
+    auto askAll = [&] {
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < chars.size(); ++i)
+                for (std::size_t f = 0; f < fonts.size(); ++f)
+                    if (!(ask(f, chars[i]) == first[f][i])) ++wrong;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(askAll);
+    askAll();
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Hebrew letters are in no standard face: they come from a face fontconfig finds.
