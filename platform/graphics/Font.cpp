@@ -293,8 +293,6 @@ std::shared_ptr<FontFace> fallbackFace(unsigned n) {
     return n < gFallbackCount ? gFallbacks[n] : nullptr;
 }
 
-// The glyphs' advances in font units. Asking the font engine loads each glyph again, so
-// the face keeps what it has answered.
 // What a thread asked of the faces last, kept by the thread: threads laying out text at
 // once do not queue for the lock. Faces live to the end of the process, and what they
 // answer for a glyph does not change.
@@ -325,6 +323,8 @@ private:
     std::array<Entry, 1024> entries_;
 };
 
+// The glyphs' advances in font units. Asking the font engine loads each glyph again, so
+// the face keeps what it has answered.
 void advancesFor(const FontFace& face, const QList<quint32>& idx, std::vector<double>& out) {
     out.resize(std::size_t(idx.size()));
     thread_local ThreadKept<double> kept;
