@@ -56,11 +56,17 @@ public:
 
 private:
     static constexpr int kShards = 64;
+    // One allocation: the entry, then its key's words.
     struct Entry {
-        Key key;
         std::shared_ptr<const CoverageMask> mask;
         std::size_t bytes = 0;
         mutable std::atomic<std::uint64_t> used{0};  // the clock when last put or found
+        std::size_t count = 0;  // words of the key
+        std::int32_t* words() { return reinterpret_cast<std::int32_t*>(this + 1); }
+        const std::int32_t* words() const { return reinterpret_cast<const std::int32_t*>(this + 1); }
+        bool holds(const Key& key) const;
+        static Entry* make(const Key& key);
+        static void destroy(Entry* e);
     };
     static Entry* goneMark() { return reinterpret_cast<Entry*>(std::uintptr_t(1)); }
     // Open addressing: each slot holds an entry's hash and the entry, or nothing, or a mark

@@ -852,8 +852,8 @@ namespace {
 constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
 constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
-constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
-constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
+constexpr int kKeptSegments = 8;             // simpler shapes wait for their second use even
+constexpr double kKeptWidth = 1.5;           // across bands, unless stroked wider than this (device pixels)
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -980,8 +980,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) &&
-           area <= kCachedPixels;
+    // Short thin shapes cost little to draw anew: they are kept from their second use only,
+    // wherever they lie, so that a first frame of many of them makes no whole masks.
+    const bool slight = segments < kKeptSegments && !wide;
+    keep = keep && segments > 0 && area <= kCachedPixels;
 
     // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
     // measured from its origin pixel: every shape of one key draws the same mask, wherever
@@ -1035,7 +1037,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
     // a band reaching it while it is being made draws its own part.
-    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
     if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
     struct Claim {
@@ -1048,9 +1050,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far: not kept.
     if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
-    auto mask = std::make_shared<CoverageMask>();
-    if (!make(mask.get(), box)) return nullptr;
-    packCoverage(mask.get());
+    // Made in the context's own storage, then packed into the mask kept.
+    if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
+    if (!make(&ownMask_, box)) return nullptr;
+    std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);
+    if (!mask) return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &ownMask_);
     cache.put(key, mask);
     claim.held = false;
     return mask;
@@ -1099,24 +1103,16 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         out->width = box.width();
         out->height = box.height();
         out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
-        std::vector<std::uint8_t> spread;  // a row of a packed mask, with its zeros
+        std::vector<std::uint8_t> spread(old ? std::size_t(box.width()) : 0);  // a row of the mask
         for (int y = 0; y < box.height(); ++y) {
             const int j = box.y() + y - dy - m->y, i = box.x() - dx - m->x;
-            const std::uint8_t* src;
-            if (m->packed()) {
-                spread.assign(std::size_t(box.width()), 0);
-                const int a = std::max(i, int(m->spans[std::size_t(j) * 2]));
-                const int b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
-                if (b > a) std::copy_n(m->rowFrom(j, a), b - a, spread.data() + (a - i));
-                src = spread.data();
-            } else {
-                src = m->rowFrom(j, i);
-            }
             std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
             if (!old) {
-                std::copy_n(src, box.width(), dst);
+                m->copyRow(j, i, box.width(), dst);
                 continue;
             }
+            m->copyRow(j, i, box.width(), spread.data());
+            const std::uint8_t* src = spread.data();
             const std::uint8_t* k =
                 old->alpha.data() + std::size_t(box.y() + y - old->y) * std::size_t(old->width) + (box.x() - old->x);
             for (int x = 0; x < box.width(); ++x) dst[x] = std::uint8_t((unsigned(src[x]) * k[x] + 127) / 255);
