@@ -48,7 +48,8 @@ struct Scratch {
     std::vector<unsigned char> corner;
     std::vector<QPointF> dirs;
     std::vector<double> lens;
-    std::vector<std::uint16_t> cuts;  // a row's runs, as packCoverage cuts them
+    std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
+    std::vector<std::uint32_t> rowCuts;
 };
 
 Scratch& scratch() {
@@ -1187,22 +1188,35 @@ namespace {
 // four bytes and the count.
 constexpr int kRunGap = 16;
 
-// Runs of a row of values within [from, to): long runs of 0 left out, each run from a value
-// other than 0 to one past the last such. Calls run(from, to) for each.
+// Runs of a row of values within [from, to): runs of at least kRunGap zeros left out, each
+// run from a value other than 0 to one past the last such. Calls run(from, to) for each.
 template <class F>
 void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
-    int i = from;
-    while (i < to) {
-        while (i < to && row[i] == 0) ++i;
-        if (i == to) break;
-        const int start = i;
-        int end = i;  // one past the last value other than 0
-        for (; i < to; ++i) {
-            if (row[i]) end = i + 1;
-            else if (i - end + 1 >= kRunGap) break;
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    if (from == to) return;
+    // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
+    // looked at closer.
+    static_assert(kRunGap >= 15);
+    int start = from;
+    for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, row + w, 8);
+        if (v) continue;
+        int a = w, b = w + 8;
+        while (a > start && row[a - 1] == 0) --a;
+        for (; b + 8 <= to; b += 8) {
+            std::memcpy(&v, row + b, 8);
+            if (v) break;
         }
-        run(start, end);
+        while (b < to && row[b] == 0) ++b;
+        if (b - a >= kRunGap) {
+            run(start, a);
+            start = b;
+        }
+        w = ((b + 7) & ~7) - 8;
     }
+    run(start, to);
 }
 
 // Hands out one block for the mask's shared state and its storage, the storage after the
@@ -1235,17 +1249,25 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
         mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height))
         return nullptr;
     const std::size_t w = std::size_t(mask.width), h = std::size_t(mask.height);
-    // Measured first, then written into storage of that size.
+    // The runs of every row first, then the storage of their size written.
+    Scratch& scr = scratch();
+    std::vector<std::uint16_t>& cuts = scr.cuts;  // (from, to) of each run
+    std::vector<std::uint32_t>& rowCuts = scr.rowCuts;  // where each row's runs begin in cuts
+    cuts.clear();
+    rowCuts.resize(h + 1);
     std::size_t valueBytes = 0;
     for (std::size_t j = 0; j < h; ++j) {
-        std::size_t runs = 0, n = 0;
+        rowCuts[j] = std::uint32_t(cuts.size());
         forEachRun(mask.alpha.data() + j * w, mask.spans[j * 2], std::min<int>(mask.spans[j * 2 + 1], mask.width),
                    [&](int a, int b) {
-                       ++runs;
-                       n += std::size_t(b - a);
+                       cuts.push_back(std::uint16_t(a));
+                       cuts.push_back(std::uint16_t(b));
+                       valueBytes += std::size_t(b - a);
                    });
-        valueBytes += n + (runs > 1 ? 2 + 4 * runs : 0);
+        const std::size_t runs = (cuts.size() - rowCuts[j]) / 2;
+        if (runs > 1) valueBytes += 2 + 4 * runs;
     }
+    rowCuts[h] = std::uint32_t(cuts.size());
     if (valueBytes >= CoverageRow::kRuns) return nullptr;
     const std::size_t rowBytes = h * sizeof(CoverageRow);
     std::uint8_t* storage = nullptr;
@@ -1253,37 +1275,35 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     auto* rows = reinterpret_cast<CoverageRow*>(storage);
     std::uint8_t* values = storage + rowBytes;
     std::size_t at = 0;
-    std::vector<std::uint16_t>& cuts = scratch().cuts;
     for (std::size_t j = 0; j < h; ++j) {
         const std::uint8_t* row = mask.alpha.data() + j * w;
-        cuts.clear();
-        forEachRun(row, mask.spans[j * 2], std::min<int>(mask.spans[j * 2 + 1], mask.width), [&](int a, int b) {
-            cuts.push_back(std::uint16_t(a));
-            cuts.push_back(std::uint16_t(b));
-        });
+        const std::uint16_t* cut = cuts.data() + rowCuts[j];
+        const std::size_t n = rowCuts[j + 1] - rowCuts[j];  // twice the runs
         CoverageRow& r = rows[j];
         new (&r) CoverageRow();
-        if (cuts.empty()) {
+        if (n == 0) {
             r.from = r.to = std::uint16_t(mask.width);
             r.at = std::uint32_t(at);
             continue;
         }
-        r.from = cuts.front();
-        r.to = cuts.back();
-        if (cuts.size() == 2) {
+        r.from = cut[0];
+        r.to = cut[n - 1];
+        if (n == 2) {
             r.at = std::uint32_t(at);
         } else {
             r.at = std::uint32_t(at) | CoverageRow::kRuns;
-            const std::uint16_t count = std::uint16_t(cuts.size() / 2);
+            const std::uint16_t count = std::uint16_t(n / 2);
             std::memcpy(values + at, &count, 2);
-            std::memcpy(values + at + 2, cuts.data(), cuts.size() * 2);
-            at += 2 + cuts.size() * 2;
+            std::memcpy(values + at + 2, cut, n * 2);
+            at += 2 + n * 2;
         }
-        for (std::size_t k = 0; k < cuts.size(); k += 2) {
-            std::memcpy(values + at, row + cuts[k], std::size_t(cuts[k + 1] - cuts[k]));
-            at += std::size_t(cuts[k + 1] - cuts[k]);
+        for (std::size_t k = 0; k < n; k += 2) {
+            std::memcpy(values + at, row + cut[k], std::size_t(cut[k + 1] - cut[k]));
+            at += std::size_t(cut[k + 1] - cut[k]);
         }
     }
+    trim(cuts);
+    trim(rowCuts);
     out->x = mask.x;
     out->y = mask.y;
     out->width = mask.width;
@@ -1350,9 +1370,22 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     if (ca == 0) return;
     std::uint8_t* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    const bool spans = mask.spans.size() == std::size_t(mask.height) * 2;
+    const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
     // Mask columns lo to hi are drawn, at image column r.left() on.
     const int lo = r.left() - dx - mask.x, hi = lo + r.width();
+#if defined(__SSE2__)
+    if (mask.packed()) {
+        // The rows drawn and the values they begin with are asked for at once, rather than
+        // each as the row before is done.
+        const int top = r.top() - dy - mask.y, rowsDrawn = r.height();
+        const auto* from = reinterpret_cast<const char*>(mask.rows + top);
+        const auto* to = reinterpret_cast<const char*>(mask.rows + top + rowsDrawn);
+        for (const char* p = from; p < to && p < from + 8 * 64; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+        const auto* end = reinterpret_cast<const char*>(mask.rows) + mask.packedBytes - sizeof(CoverageMask);
+        const char* v = reinterpret_cast<const char*>(mask.values) + (mask.rows[top].at & ~CoverageRow::kRuns);
+        for (int k = 0; k < 16 && v < end; ++k, v += 64) _mm_prefetch(v, _MM_HINT_T0);
+    }
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const int j = y - dy - mask.y;
         auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();

@@ -30,15 +30,15 @@ struct CoverageRow {
 struct CoverageMask {
     int x = 0, y = 0;  // device pixel of the first value
     int width = 0, height = 0;
+    // Packed masks (see packCoverage) hold these, in the storage made with the mask, and
+    // not alpha and spans: a copy is good only while the mask it was copied from lives.
+    const CoverageRow* rows = nullptr;  // height of them
+    const std::uint8_t* values = nullptr;
+    std::size_t packedBytes = 0;
     std::vector<std::uint8_t> alpha;  // width x height, rows top down
     // When given (masks narrower than 65536): for each row, where its values other than
     // 0 begin and end; blending passes over the rest.
     std::vector<std::uint16_t> spans;
-    // Packed masks (see packCoverage) hold none of the above but these, in the storage
-    // made with the mask: a copy is good only while the mask it was copied from lives.
-    const CoverageRow* rows = nullptr;  // height of them
-    const std::uint8_t* values = nullptr;
-    std::size_t packedBytes = 0;
 
     bool empty() const { return width <= 0 || height <= 0; }
     bool packed() const { return rows != nullptr; }
