@@ -190,16 +190,12 @@ void CoverageCache::trim(Shard& s, std::size_t limit) {
     }
 }
 
-bool CoverageCache::askedBefore(const Key& key) {
-    Shard& s = shardOf(key.hash);
-    std::unique_lock<std::shared_mutex> hold(s.lock);
-    if (s.asked.empty()) s.asked.assign(kAskedPerShard, 0);
-    std::uint64_t& slot = s.asked[key.hash % kAskedPerShard];
-    if (slot == key.hash) {
-        slot = 0;
-        return true;
-    }
-    slot = key.hash;
+bool CoverageCache::askedBefore(const Key& key, std::int64_t asker) {
+    const std::uint64_t noted = key.hash ^ (std::uint64_t(asker) * 0x9e3779b97f4a7c15ull);
+    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[noted % kAskedPerShard];
+    std::uint64_t was = slot.load(std::memory_order_relaxed);
+    if (was == noted) return slot.compare_exchange_strong(was, 0, std::memory_order_relaxed);
+    slot.store(noted, std::memory_order_relaxed);
     return false;
 }
 
@@ -241,7 +237,7 @@ void CoverageCache::clear() {
     for (Shard& s : shards_) {
         std::unique_lock<std::shared_mutex> hold(s.lock);
         s.drop();
-        std::fill(s.asked.begin(), s.asked.end(), 0);
+        for (std::size_t i = 0; i < kAskedPerShard; ++i) s.asked[i].store(0, std::memory_order_relaxed);
     }
 }
 

@@ -41,8 +41,9 @@ public:
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
     // is now: masks are kept from their second use on, so that shapes drawn once do not
     // push out those drawn on every redraw. A few shapes may be noted over one another
-    // and wait a use longer.
-    bool askedBefore(const Key& key);
+    // and wait a use longer. Askers told apart (e.g. the bands of a page, by their first
+    // row) are noted apart: each is answered YES from its own second asking on.
+    bool askedBefore(const Key& key, std::int64_t asker = 0);
     void setLimit(std::size_t bytes);
     std::size_t limit() const { return shardLimit_.load() * kShards; }
     // Room for the masks of the pages shown, the largest of this many device pixels (a
@@ -79,7 +80,8 @@ private:
     struct Shard {
         mutable std::shared_mutex lock;
         std::vector<Slot> table;  // a power of two of them, or none
-        std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
+        // Hashes of shapes asked for once, by their low bits: noted and read without the lock.
+        std::unique_ptr<std::atomic<std::uint64_t>[]> asked{new std::atomic<std::uint64_t>[kAskedPerShard]()};
         std::vector<const Key*> making;  // shapes claimed by a thread making their masks
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;

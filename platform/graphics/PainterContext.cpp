@@ -1037,7 +1037,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
     // a band reaching it while it is being made draws its own part.
-    const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool crosses = reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool shared = !slight && crosses;
     bool claimed = false;
     if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
     struct Claim {
@@ -1048,8 +1049,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             if (held) cache.letGo(key);
         }
     } claim{cache, key, claimed};
-    // Being made by another band, or drawn once so far: not kept.
-    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
+    // Being made by another band, or drawn once so far (a short thin shape by this band,
+    // so that the bands of one redraw keep none of them): not kept.
+    if (shared ? !claimed : !cache.askedBefore(key, crosses ? meetRect(gs_.clipBox, target_->rect()).top() : 0))
+        return makeHere();
     // Made in the context's own storage, then packed into the mask kept.
     if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
     if (!make(&ownMask_, box)) return nullptr;
