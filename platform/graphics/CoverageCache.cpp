@@ -190,12 +190,11 @@ void CoverageCache::trim(Shard& s, std::size_t limit) {
     }
 }
 
-bool CoverageCache::askedBefore(const Key& key, std::int64_t asker) {
-    const std::uint64_t noted = key.hash ^ (std::uint64_t(asker) * 0x9e3779b97f4a7c15ull);
-    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[noted % kAskedPerShard];
+bool CoverageCache::askedBefore(const Key& key) {
+    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[key.hash % kAskedPerShard];
     std::uint64_t was = slot.load(std::memory_order_relaxed);
-    if (was == noted) return slot.compare_exchange_strong(was, 0, std::memory_order_relaxed);
-    slot.store(noted, std::memory_order_relaxed);
+    if (was == key.hash) return slot.compare_exchange_strong(was, 0, std::memory_order_relaxed);
+    slot.store(key.hash, std::memory_order_relaxed);
     return false;
 }
 

@@ -41,9 +41,8 @@ public:
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
     // is now: masks are kept from their second use on, so that shapes drawn once do not
     // push out those drawn on every redraw. A few shapes may be noted over one another
-    // and wait a use longer. Askers told apart (e.g. the bands of a page, by their first
-    // row) are noted apart: each is answered YES from its own second asking on.
-    bool askedBefore(const Key& key, std::int64_t asker = 0);
+    // and wait a use longer.
+    bool askedBefore(const Key& key);
     void setLimit(std::size_t bytes);
     std::size_t limit() const { return shardLimit_.load() * kShards; }
     // Room for the masks of the pages shown, the largest of this many device pixels (a

@@ -852,8 +852,8 @@ namespace {
 constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
 constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
-constexpr int kKeptSegments = 8;             // simpler shapes wait for their second use even
-constexpr double kKeptWidth = 1.5;           // across bands, unless stroked wider than this (device pixels)
+constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
+constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
 
 std::int32_t floatBits(double v) {
     float f = float(v);
@@ -980,10 +980,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    // Short thin shapes cost little to draw anew: they are kept from their second use only,
-    // wherever they lie, so that a first frame of many of them makes no whole masks.
-    const bool slight = segments < kKeptSegments && !wide;
-    keep = keep && segments > 0 && area <= kCachedPixels;
+    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) &&
+           area <= kCachedPixels;
 
     // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
     // measured from its origin pixel: every shape of one key draws the same mask, wherever
@@ -1037,8 +1035,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
     // a band reaching it while it is being made draws its own part.
-    const bool crosses = reachesOtherBands(box.translated(int(ox), int(oy)));
-    const bool shared = !slight && crosses;
+    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
     if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
     struct Claim {
@@ -1049,10 +1046,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             if (held) cache.letGo(key);
         }
     } claim{cache, key, claimed};
-    // Being made by another band, or drawn once so far (a short thin shape by this band,
-    // so that the bands of one redraw keep none of them): not kept.
-    if (shared ? !claimed : !cache.askedBefore(key, crosses ? meetRect(gs_.clipBox, target_->rect()).top() : 0))
-        return makeHere();
+    // Being made by another band, or drawn once so far: not kept.
+    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     // Made in the context's own storage, then packed into the mask kept.
     if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
     if (!make(&ownMask_, box)) return nullptr;
