@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,6 +48,8 @@ struct Scratch {
     std::vector<unsigned char> corner;
     std::vector<QPointF> dirs;
     std::vector<double> lens;
+    std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
+    std::vector<std::uint32_t> rowCuts;
 };
 
 Scratch& scratch() {
@@ -365,7 +368,9 @@ void clearMask(CoverageMask* out) {
     out->x = out->y = out->width = out->height = 0;
     out->alpha.clear();
     out->spans.clear();
-    out->rows.clear();
+    out->rows = nullptr;
+    out->values = nullptr;
+    out->packedBytes = 0;
 }
 
 // The mask of the edges: their pixel bounds cut to limit, filled by the rule.
@@ -1188,30 +1193,178 @@ void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, in
 
 }  // namespace
 
-void packCoverage(CoverageMask* mask) {
-    if (mask->packed() || mask->empty() || mask->spans.size() != std::size_t(mask->height) * 2) return;
-    const std::size_t w = std::size_t(mask->width);
-    mask->rows.resize(std::size_t(mask->height));
-    std::size_t n = 0;
-    std::uint8_t* a = mask->alpha.data();
-    for (std::size_t j = 0; j < std::size_t(mask->height); ++j) {
-        const std::size_t from = mask->spans[j * 2], to = mask->spans[j * 2 + 1];
-        mask->rows[j] = std::uint32_t(n);
-        // Forward and never past what is read next: the copy may overlap its source.
-        if (to > from) std::memmove(a + n, a + j * w + from, to - from);
-        n += to > from ? to - from : 0;
+namespace {
+
+// Zeros within a row's span that cut it into two runs: fewer cost less read than a run's
+// four bytes and the count.
+constexpr int kRunGap = 16;
+
+// Runs of a row of values within [from, to): runs of at least kRunGap zeros left out, each
+// run from a value other than 0 to one past the last such. Calls run(from, to) for each.
+template <class F>
+void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    if (from == to) return;
+    // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
+    // looked at closer.
+    static_assert(kRunGap >= 15);
+    int start = from;
+    for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, row + w, 8);
+        if (v) continue;
+        int a = w, b = w + 8;
+        while (a > start && row[a - 1] == 0) --a;
+        for (; b + 8 <= to; b += 8) {
+            std::memcpy(&v, row + b, 8);
+            if (v) break;
+        }
+        while (b < to && row[b] == 0) ++b;
+        if (b - a >= kRunGap) {
+            run(start, a);
+            start = b;
+        }
+        w = ((b + 7) & ~7) - 8;
     }
-    mask->alpha.resize(n);
-    mask->alpha.shrink_to_fit();
+    run(start, to);
+}
+
+// Hands out one block for the mask's shared state and its storage, the storage after the
+// state: a kept mask is one allocation.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    std::size_t extra;
+    std::uint8_t** storage;  // where the storage begins, once allocated
+    BlockAllocator(std::size_t e, std::uint8_t** s) : extra(e), storage(s) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& o) : extra(o.extra), storage(o.storage) {}
+    T* allocate(std::size_t n) {
+        const std::size_t head = (n * sizeof(T) + 15) & ~std::size_t(15);
+        auto* p = static_cast<std::uint8_t*>(::operator new(head + extra));
+        *storage = p + head;
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(static_cast<void*>(p)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const BlockAllocator<U>&) const { return false; }
+};
+
+}  // namespace
+
+std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
+    if (mask.packed() || mask.empty() || !mask.hasSpans() ||
+        mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height))
+        return nullptr;
+    const std::size_t w = std::size_t(mask.width), h = std::size_t(mask.height);
+    // The runs of every row first, then the storage of their size written.
+    Scratch& scr = scratch();
+    std::vector<std::uint16_t>& cuts = scr.cuts;  // (from, to) of each run
+    std::vector<std::uint32_t>& rowCuts = scr.rowCuts;  // where each row's runs begin in cuts
+    cuts.clear();
+    rowCuts.resize(h + 1);
+    std::size_t valueBytes = 0;
+    for (std::size_t j = 0; j < h; ++j) {
+        rowCuts[j] = std::uint32_t(cuts.size());
+        forEachRun(mask.alpha.data() + j * w, mask.spans[j * 2], std::min<int>(mask.spans[j * 2 + 1], mask.width),
+                   [&](int a, int b) {
+                       cuts.push_back(std::uint16_t(a));
+                       cuts.push_back(std::uint16_t(b));
+                       valueBytes += std::size_t(b - a);
+                   });
+        const std::size_t runs = (cuts.size() - rowCuts[j]) / 2;
+        if (runs > 1) valueBytes += 2 + 4 * runs;
+    }
+    rowCuts[h] = std::uint32_t(cuts.size());
+    if (valueBytes >= CoverageRow::kRuns) return nullptr;
+    const std::size_t rowBytes = h * sizeof(CoverageRow);
+    std::uint8_t* storage = nullptr;
+    auto out = std::allocate_shared<CoverageMask>(BlockAllocator<CoverageMask>(rowBytes + valueBytes, &storage));
+    auto* rows = reinterpret_cast<CoverageRow*>(storage);
+    std::uint8_t* values = storage + rowBytes;
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < h; ++j) {
+        const std::uint8_t* row = mask.alpha.data() + j * w;
+        const std::uint16_t* cut = cuts.data() + rowCuts[j];
+        const std::size_t n = rowCuts[j + 1] - rowCuts[j];  // twice the runs
+        CoverageRow& r = rows[j];
+        new (&r) CoverageRow();
+        if (n == 0) {
+            r.from = r.to = std::uint16_t(mask.width);
+            r.at = std::uint32_t(at);
+            continue;
+        }
+        r.from = cut[0];
+        r.to = cut[n - 1];
+        if (n == 2) {
+            r.at = std::uint32_t(at);
+        } else {
+            r.at = std::uint32_t(at) | CoverageRow::kRuns;
+            const std::uint16_t count = std::uint16_t(n / 2);
+            std::memcpy(values + at, &count, 2);
+            std::memcpy(values + at + 2, cut, n * 2);
+            at += 2 + n * 2;
+        }
+        for (std::size_t k = 0; k < n; k += 2) {
+            std::memcpy(values + at, row + cut[k], std::size_t(cut[k + 1] - cut[k]));
+            at += std::size_t(cut[k + 1] - cut[k]);
+        }
+    }
+    trim(cuts);
+    trim(rowCuts);
+    out->x = mask.x;
+    out->y = mask.y;
+    out->width = mask.width;
+    out->height = mask.height;
+    out->rows = rows;
+    out->values = values;
+    out->packedBytes = sizeof(CoverageMask) + rowBytes + valueBytes;
+    return out;
+}
+
+namespace {
+
+// The runs of a packed row: run(from, to, values) for each.
+template <class F>
+[[gnu::always_inline]] inline void forEachPackedRun(const CoverageMask& mask, int j, F&& run) {
+    const CoverageRow& r = mask.rows[j];
+    if (!(r.at & CoverageRow::kRuns)) {
+        if (r.to > r.from) run(int(r.from), int(r.to), mask.values + r.at);
+        return;
+    }
+    const std::uint8_t* p = mask.values + (r.at & ~CoverageRow::kRuns);
+    std::uint16_t count;
+    std::memcpy(&count, p, 2);
+    const std::uint8_t* v = p + 2 + 4 * std::size_t(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint16_t cut[2];
+        std::memcpy(cut, p + 2 + 4 * k, 4);
+        run(int(cut[0]), int(cut[1]), v);
+        v += cut[1] - cut[0];
+    }
+}
+
+}  // namespace
+
+void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
+    if (!packed()) {
+        std::memcpy(out, alpha.data() + std::size_t(j) * std::size_t(width) + std::size_t(i), std::size_t(n));
+        return;
+    }
+    std::memset(out, 0, std::size_t(n));
+    forEachPackedRun(*this, j, [&](int from, int to, const std::uint8_t* v) {
+        const int a = std::max(from, i), b = std::min(to, i + n);
+        if (b > a) std::memcpy(out + (a - i), v + (a - from), std::size_t(b - a));
+    });
 }
 
 void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
                    const QRect& clip, const CoverageMask* clipMask) {
     if (mask.empty()) return;
-    if (mask.packed() ? mask.rows.size() != std::size_t(mask.height) ||
-                            mask.spans.size() != std::size_t(mask.height) * 2
-                      : mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height))
-        return;
+    if (!mask.packed() && mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height)) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return;
     QRect r = meetRect(meetRect(QRect(mask.x + dx, mask.y + dy, mask.width, mask.height), clip), image.rect());
     if (clipMask) {
@@ -1228,22 +1381,43 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     if (ca == 0) return;
     std::uint8_t* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    const bool spans = mask.spans.size() == std::size_t(mask.height) * 2;
+    const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
+    // Mask columns lo to hi are drawn, at image column r.left() on.
+    const int lo = r.left() - dx - mask.x, hi = lo + r.width();
+#if defined(__SSE2__)
+    if (mask.packed()) {
+        // The rows drawn and the values they begin with are asked for at once, rather than
+        // each as the row before is done.
+        const int top = r.top() - dy - mask.y, rowsDrawn = r.height();
+        const auto* from = reinterpret_cast<const char*>(mask.rows + top);
+        const auto* to = reinterpret_cast<const char*>(mask.rows + top + rowsDrawn);
+        for (const char* p = from; p < to && p < from + 8 * 64; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+        const auto* end = reinterpret_cast<const char*>(mask.rows) + mask.packedBytes - sizeof(CoverageMask);
+        const char* v = reinterpret_cast<const char*>(mask.values) + (mask.rows[top].at & ~CoverageRow::kRuns);
+        for (int k = 0; k < 16 && v < end; ++k, v += 64) _mm_prefetch(v, _MM_HINT_T0);
+    }
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        int x0 = r.left(), x1 = r.left() + r.width();
-        if (spans) {
-            const std::size_t j = std::size_t(y - dy - mask.y) * 2;
-            x0 = std::max(x0, mask.x + dx + int(mask.spans[j]));
-            x1 = std::min(x1, mask.x + dx + int(mask.spans[j + 1]));
-            if (x0 >= x1) continue;
-        }
-        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + x0;
-        const std::uint8_t* m = mask.rowFrom(y - dy - mask.y, x0 - dx - mask.x);
+        const int j = y - dy - mask.y;
+        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();
         const std::uint8_t* c = clipMask ? clipMask->alpha.data() +
-                                                std::size_t(y - clipMask->y) * std::size_t(clipMask->width) +
-                                                std::size_t(x0 - clipMask->x)
+                                               std::size_t(y - clipMask->y) * std::size_t(clipMask->width) +
+                                               std::size_t(r.left() - clipMask->x)
                                          : nullptr;
-        blendRow(d, m, c, x1 - x0, color);
+        // Columns from to to of the row, whose values begin (at column from) at v.
+        auto run = [&](int from, int to, const std::uint8_t* v) {
+            const int a = std::max(from, lo), b = std::min(to, hi);
+            if (a < b) blendRow(d + (a - lo), v + (a - from), c ? c + (a - lo) : nullptr, b - a, color);
+        };
+        if (mask.packed()) {
+            forEachPackedRun(mask, j, run);
+        } else {
+            const std::uint8_t* row = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width);
+            if (spans)
+                run(mask.spans[std::size_t(j) * 2], mask.spans[std::size_t(j) * 2 + 1], row + mask.spans[std::size_t(j) * 2]);
+            else
+                run(0, mask.width, row);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/DevicePath.h"
@@ -15,34 +16,50 @@
 
 namespace kit {
 
+// A row of a packed mask: where its values other than 0 begin and end (mask columns), and
+// where its values begin in the mask's storage. A row of several runs (kRuns set in at)
+// holds there a 16-bit count of runs, their (from, to) columns, then their values.
+struct CoverageRow {
+    std::uint16_t from = 0, to = 0;
+    std::uint32_t at = 0;
+    static constexpr std::uint32_t kRuns = 1u << 31;
+};
+
 // Coverage of device pixels: 255 is fully covered. Pixel (i, j) is the square [i, i+1] x
 // [j, j+1] of device space.
 struct CoverageMask {
     int x = 0, y = 0;  // device pixel of the first value
     int width = 0, height = 0;
+    // Packed masks (see packCoverage) hold these, in the storage made with the mask, and
+    // not alpha and spans: a copy is good only while the mask it was copied from lives.
+    const CoverageRow* rows = nullptr;  // height of them
+    const std::uint8_t* values = nullptr;
+    std::size_t packedBytes = 0;
     std::vector<std::uint8_t> alpha;  // width x height, rows top down
     // When given (masks narrower than 65536): for each row, where its values other than
     // 0 begin and end; blending passes over the rest.
     std::vector<std::uint16_t> spans;
-    // When given (packed masks, see packCoverage): where each row's span begins in alpha,
-    // which then holds the spans only, one after another.
-    std::vector<std::uint32_t> rows;
+
     bool empty() const { return width <= 0 || height <= 0; }
-    bool packed() const { return !rows.empty(); }
+    bool packed() const { return rows != nullptr; }
+    bool hasSpans() const { return packed() || spans.size() == std::size_t(height) * 2; }
+    // Where row j's values other than 0 begin and end (mask columns; an empty row is
+    // (width, width) or a span with from at or past to). Only for masks with spans.
+    int spanFrom(int j) const { return packed() ? rows[j].from : spans[std::size_t(j) * 2]; }
+    int spanTo(int j) const { return packed() ? rows[j].to : spans[std::size_t(j) * 2 + 1]; }
     std::size_t bytes() const {
-        return alpha.size() + spans.size() * sizeof(std::uint16_t) + rows.size() * sizeof(std::uint32_t);
+        return packed() ? packedBytes : alpha.size() + spans.size() * sizeof(std::uint16_t);
     }
     QRect rect() const { return QRect(x, y, width, height); }
-    // Row j's values from column i on (mask columns; when packed, i within the row's span).
-    const std::uint8_t* rowFrom(int j, int i) const {
-        return packed() ? alpha.data() + rows[std::size_t(j)] + (i - spans[std::size_t(j) * 2])
-                        : alpha.data() + std::size_t(j) * std::size_t(width) + std::size_t(i);
-    }
+    // Row j's values over columns i to i + n (within the mask) into out, zeros included.
+    void copyRow(int j, int i, int n, std::uint8_t* out) const;
 };
 
-// Keeps of each row of a mask with spans only its span, so that a mask kept for drawing
-// again holds (and a redraw reads) only what it covers. A mask without spans stays as it is.
-void packCoverage(CoverageMask* mask);
+// The mask packed for keeping in one block of storage: of each row only its span, cut into
+// runs where long runs of 0 lie within it, so that a kept mask holds (and a redraw reads)
+// only what it covers. Blends the same pixels as the mask. Nothing when the mask has no
+// spans or is already packed.
+std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask);
 
 // How a path is stroked, in the user space of the stroke's matrix (PostScript codes: cap 0
 // butt, 1 round, 2 square; join 0 miter, 1 round, 2 bevel). Dashed strokes are not drawn here.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace kit {
 
@@ -15,13 +16,31 @@ constexpr auto kFitMemory = std::chrono::seconds(5);
 
 CoverageCache::Shard::~Shard() { drop(); }
 
+bool CoverageCache::Entry::holds(const Key& key) const {
+    return count == key.words.size() && std::memcmp(words(), key.words.data(), count * sizeof(std::int32_t)) == 0;
+}
+
+CoverageCache::Entry* CoverageCache::Entry::make(const Key& key) {
+    static_assert(sizeof(Entry) % alignof(std::int32_t) == 0);
+    void* p = ::operator new(sizeof(Entry) + key.words.size() * sizeof(std::int32_t));
+    auto* e = new (p) Entry;
+    e->count = key.words.size();
+    if (e->count) std::memcpy(e->words(), key.words.data(), e->count * sizeof(std::int32_t));
+    return e;
+}
+
+void CoverageCache::Entry::destroy(Entry* e) {
+    e->~Entry();
+    ::operator delete(static_cast<void*>(e));
+}
+
 CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key& key) const {
     if (table.empty()) return nullptr;
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = table[i];
         if (!s.entry) return nullptr;
-        if (s.entry != goneMark() && s.hash == hash && s.entry->key == key) return s.entry;
+        if (s.entry != goneMark() && s.hash == hash && s.entry->holds(key)) return s.entry;
     }
 }
 
@@ -50,7 +69,7 @@ void CoverageCache::Shard::insert(std::uint64_t hash, Entry* e) {
 
 void CoverageCache::Shard::remove(std::size_t slot) {
     bytes -= table[slot].entry->bytes;
-    delete table[slot].entry;
+    Entry::destroy(table[slot].entry);
     table[slot].entry = goneMark();
     --live;
     ++gone;
@@ -58,7 +77,7 @@ void CoverageCache::Shard::remove(std::size_t slot) {
 
 void CoverageCache::Shard::drop() {
     for (Slot& s : table)
-        if (s.entry && s.entry != goneMark()) delete s.entry;
+        if (s.entry && s.entry != goneMark()) Entry::destroy(s.entry);
     table.clear();
     live = gone = bytes = 0;
 }
@@ -147,8 +166,7 @@ void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask
         e->mask = std::move(mask);
         e->bytes = bytes;
     } else {
-        e = new Entry;
-        e->key = key;
+        e = Entry::make(key);
         e->mask = std::move(mask);
         e->bytes = bytes;
         s.insert(key.hash, e);
@@ -173,15 +191,10 @@ void CoverageCache::trim(Shard& s, std::size_t limit) {
 }
 
 bool CoverageCache::askedBefore(const Key& key) {
-    Shard& s = shardOf(key.hash);
-    std::unique_lock<std::shared_mutex> hold(s.lock);
-    if (s.asked.empty()) s.asked.assign(kAskedPerShard, 0);
-    std::uint64_t& slot = s.asked[key.hash % kAskedPerShard];
-    if (slot == key.hash) {
-        slot = 0;
-        return true;
-    }
-    slot = key.hash;
+    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[key.hash % kAskedPerShard];
+    std::uint64_t was = slot.load(std::memory_order_relaxed);
+    if (was == key.hash) return slot.compare_exchange_strong(was, 0, std::memory_order_relaxed);
+    slot.store(key.hash, std::memory_order_relaxed);
     return false;
 }
 
@@ -223,7 +236,7 @@ void CoverageCache::clear() {
     for (Shard& s : shards_) {
         std::unique_lock<std::shared_mutex> hold(s.lock);
         s.drop();
-        std::fill(s.asked.begin(), s.asked.end(), 0);
+        for (std::size_t i = 0; i < kAskedPerShard; ++i) s.asked[i].store(0, std::memory_order_relaxed);
     }
 }
 

@@ -56,11 +56,17 @@ public:
 
 private:
     static constexpr int kShards = 64;
+    // One allocation: the entry, then its key's words.
     struct Entry {
-        Key key;
         std::shared_ptr<const CoverageMask> mask;
         std::size_t bytes = 0;
         mutable std::atomic<std::uint64_t> used{0};  // the clock when last put or found
+        std::size_t count = 0;  // words of the key
+        std::int32_t* words() { return reinterpret_cast<std::int32_t*>(this + 1); }
+        const std::int32_t* words() const { return reinterpret_cast<const std::int32_t*>(this + 1); }
+        bool holds(const Key& key) const;
+        static Entry* make(const Key& key);
+        static void destroy(Entry* e);
     };
     static Entry* goneMark() { return reinterpret_cast<Entry*>(std::uintptr_t(1)); }
     // Open addressing: each slot holds an entry's hash and the entry, or nothing, or a mark
@@ -73,7 +79,8 @@ private:
     struct Shard {
         mutable std::shared_mutex lock;
         std::vector<Slot> table;  // a power of two of them, or none
-        std::vector<std::uint64_t> asked;  // hashes of shapes asked for once, by their low bits
+        // Hashes of shapes asked for once, by their low bits: noted and read without the lock.
+        std::unique_ptr<std::atomic<std::uint64_t>[]> asked{new std::atomic<std::uint64_t>[kAskedPerShard]()};
         std::vector<const Key*> making;  // shapes claimed by a thread making their masks
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;

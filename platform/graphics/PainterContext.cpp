@@ -1139,9 +1139,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far: not kept.
     if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
-    auto mask = std::make_shared<CoverageMask>();
-    if (!make(mask.get(), box)) return nullptr;
-    packCoverage(mask.get());
+    // Made in the context's own storage, then packed into the mask kept.
+    if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
+    if (!make(&ownMask_, box)) return nullptr;
+    std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);
+    if (!mask) return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &ownMask_);
     cache.put(key, mask);
     claim.held = false;
     return mask;
@@ -1190,24 +1192,16 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         out->width = box.width();
         out->height = box.height();
         out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
-        std::vector<std::uint8_t> spread;  // a row of a packed mask, with its zeros
+        std::vector<std::uint8_t> spread(old ? std::size_t(box.width()) : 0);  // a row of the mask
         for (int y = 0; y < box.height(); ++y) {
             const int j = box.y() + y - dy - m->y, i = box.x() - dx - m->x;
-            const std::uint8_t* src;
-            if (m->packed()) {
-                spread.assign(std::size_t(box.width()), 0);
-                const int a = std::max(i, int(m->spans[std::size_t(j) * 2]));
-                const int b = std::min(i + box.width(), int(m->spans[std::size_t(j) * 2 + 1]));
-                if (b > a) std::copy_n(m->rowFrom(j, a), b - a, spread.data() + (a - i));
-                src = spread.data();
-            } else {
-                src = m->rowFrom(j, i);
-            }
             std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
             if (!old) {
-                std::copy_n(src, box.width(), dst);
+                m->copyRow(j, i, box.width(), dst);
                 continue;
             }
+            m->copyRow(j, i, box.width(), spread.data());
+            const std::uint8_t* src = spread.data();
             const std::uint8_t* k =
                 old->alpha.data() + std::size_t(box.y() + y - old->y) * std::size_t(old->width) + (box.x() - old->x);
             for (int x = 0; x < box.width(); ++x) dst[x] = std::uint8_t((unsigned(src[x]) * k[x] + 127) / 255);

@@ -566,6 +566,22 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
         ASSERT_FALSE(m.empty()) << c.name;
         expectTightSpans(m, c.name);
         EXPECT_EQ(fingerprint(m), c.bytes) << c.name << std::hex << " 0x" << fingerprint(m);
+        // Packed for keeping: every row gives back its bytes, within the same spans.
+        const std::shared_ptr<const CoverageMask> packed = kit::packCoverage(m);
+        ASSERT_TRUE(packed) << c.name;
+        EXPECT_EQ(packed->rect(), m.rect()) << c.name;
+        std::vector<std::uint8_t> row(std::size_t(m.width));
+        for (int j = 0; j < m.height; ++j) {
+            packed->copyRow(j, 0, m.width, row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), m.alpha.begin() + std::ptrdiff_t(j) * m.width))
+                << c.name << " row " << j;
+            const bool none = m.spanFrom(j) >= m.spanTo(j);
+            ASSERT_EQ(packed->spanFrom(j) >= packed->spanTo(j), none) << c.name << " row " << j;
+            if (!none) {
+                ASSERT_EQ(packed->spanFrom(j), m.spanFrom(j)) << c.name << " row " << j;
+                ASSERT_EQ(packed->spanTo(j), m.spanTo(j)) << c.name << " row " << j;
+            }
+        }
     }
 }
 
@@ -702,19 +718,28 @@ TEST(CoverageTest, BlendingGivesThePixelsOfEachPixelAlone) {
         values[i] = std::uint8_t(i % 11 == 0 ? 0 : (i / 8) % 3 == 0 ? 255 : i * 53);
     for (std::size_t i = 40; i < 80; ++i) values[i] = 0;  // a run of nothing
     for (std::size_t i = 0; i < clip.size(); ++i) clip[i] = std::uint8_t(i % 13 == 0 ? 255 : i * 29);
-    CoverageMask packed = maskOf(1, 0, w, h, values);
-    packed.spans.resize(std::size_t(h) * 2);
+    CoverageMask spanned = maskOf(1, 0, w, h, values);
+    spanned.spans.resize(std::size_t(h) * 2);
     for (int j = 0; j < h; ++j) {
-        packed.spans[std::size_t(j) * 2] = std::uint16_t(j * 5);
-        packed.spans[std::size_t(j) * 2 + 1] = std::uint16_t(w - j * 3);
+        spanned.spans[std::size_t(j) * 2] = std::uint16_t(j * 5);
+        spanned.spans[std::size_t(j) * 2 + 1] = std::uint16_t(w - j * 3);
         for (int i = 0; i < w; ++i)
             if (i < j * 5 || i >= w - j * 3) values[std::size_t(j * w + i)] = 0;
     }
-    packed.alpha = values;
+    spanned.alpha = values;
     const CoverageMask whole = maskOf(1, 0, w, h, values);
-    kit::packCoverage(&packed);
-    ASSERT_TRUE(packed.packed());
-    ASSERT_LT(packed.alpha.size(), values.size());
+    // Packed, the first row's run of nothing cuts it in two.
+    const std::shared_ptr<const CoverageMask> packed = kit::packCoverage(spanned);
+    ASSERT_TRUE(packed && packed->packed());
+    ASSERT_LT(packed->bytes(), sizeof(CoverageMask) + values.size());
+    ASSERT_TRUE(packed->rows[0].at & kit::CoverageRow::kRuns);
+    std::vector<std::uint8_t> row(std::size_t(w) + 7);
+    for (int j = 0; j < h; ++j)
+        for (int i : {0, 3, 41, 70}) {
+            const int n = std::min(w - i, 7 + 29 * (j % 3));
+            packed->copyRow(j, i, n, row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.begin() + n, values.begin() + j * w + i)) << j << "," << i;
+        }
     const CoverageMask clipMask = maskOf(0, 0, w + 10, h + 2, clip);
     const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(20, 230, 90, 140)), qRgba(255, 255, 255, 255)};
     for (QRgb color : colors)
@@ -730,7 +755,7 @@ TEST(CoverageTest, BlendingGivesThePixelsOfEachPixelAlone) {
                     const CoverageMask one = maskOf(1 + i, j, 1, 1, {values[std::size_t(j * w + i)]});
                     kit::blendCoverage(alone, one, 2, 1, color, alone.rect(), k);
                 }
-            for (const CoverageMask* m : {&whole, static_cast<const CoverageMask*>(&packed)}) {
+            for (const CoverageMask* m : {&whole, static_cast<const CoverageMask*>(&spanned), packed.get()}) {
                 QImage im = base.copy();
                 kit::blendCoverage(im, *m, 2, 1, color, im.rect(), k);
                 EXPECT_EQ(im, alone) << std::hex << color << (clipped ? " clipped" : "")
