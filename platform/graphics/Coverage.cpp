@@ -1141,10 +1141,6 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
     return i;
 }
 
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // The colour over a row through coverage m, scaled by c when given.
@@ -1427,6 +1423,15 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* 
         const std::uint32_t a = cover ? cover[i] : 255;
         if (c && a) dst[i] = over(dst[i], c, a);
     }
+}
+
+bool hasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
 }
 
 }  // namespace kit

@@ -97,6 +97,9 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
 bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice,
                     const QRect& limit, CoverageMask* out, bool smooth = true);
 
+// Whether the processor runs AVX2: rows may then be blended eight pixels at a time.
+bool hasAvx2();
+
 // Paints the premultiplied colour over the image (32-bit premultiplied or RGB32) through
 // the mask moved by (dx, dy) pixels, only inside clip (image pixels) and, when clipMask is
 // given, scaled by its coverage (the clip mask is not moved).

@@ -726,10 +726,6 @@ inline __m128i over4AsPainter(__m128i src, __m128i dst) {
     return i;
 }
 
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // Premultiplied pixels over a row, to the pixel as the painter composites them; wide
