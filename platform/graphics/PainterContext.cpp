@@ -728,14 +728,11 @@ inline __m128i over4AsPainter(__m128i src, __m128i dst) {
 
 #endif
 
-// Premultiplied pixels over a row, to the pixel as the painter composites them; wide
-// tells that eight pixels may go at a time.
-void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n, bool wide) {
+// Premultiplied pixels over a row, to the pixel as the painter composites them.
+void overAsPainter(std::uint32_t* d, const std::uint32_t* s, int n) {
     int i = 0;
 #if defined(KIT_OVER_AVX2)
-    if (wide && n >= 8) i = overAsPainterAvx2(d, s, n);
-#else
-    (void)wide;
+    if (n >= 8 && hasAvx2()) i = overAsPainterAvx2(d, s, n);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
@@ -796,11 +793,6 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
         uchar* dst = target_->bits();
         const uchar* src = im.constBits();
         const qsizetype dstLine = target_->bytesPerLine(), srcLine = im.bytesPerLine();
-#if defined(KIT_OVER_AVX2)
-        const bool wide = hasAvx2();
-#else
-        const bool wide = false;
-#endif
         // The parts run down the image: those above the clip are passed over, and the walk
         // ends below it.
         const std::size_t count = parts.size();
@@ -849,7 +841,7 @@ void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector
             ask();
             overAsPainter(reinterpret_cast<std::uint32_t*>(dst + row.y * dstLine) + row.a,
                           reinterpret_cast<const std::uint32_t*>(src + (row.y - y0) * srcLine) + (row.a - x0),
-                          row.b - row.a, wide);
+                          row.b - row.a);
         }
         return;
     }
@@ -1105,15 +1097,18 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         return kind == 2 ? strokeCoverage(*path, style, m, limit, mask, antialias_)
                          : fillCoverage(*path, kind == 1, limit, mask, antialias_);
     };
-    // A mask let go as soon as it is drawn is made in the context's own, whose storage
-    // serves again: only what the clip lets through.
+    // Made in the context's own mask, whose storage serves again (unless it grew large),
+    // and good until the next shape.
+    auto makeOwn = [&](const QRect& limit) {
+        if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
+        return make(&ownMask_, limit);
+    };
+    auto own = [this] { return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &ownMask_); };
+    // A mask let go as soon as it is drawn: only what the clip lets through.
     auto makeHere = [&]() -> std::shared_ptr<const CoverageMask> {
         *dx = exact ? int(ox) : 0;
         *dy = exact ? int(oy) : 0;
-        CoverageMask* mask = &ownMask_;
-        if (mask->alpha.capacity() > std::size_t(kCachedPixels)) *mask = CoverageMask();
-        const QRect limit = meetRect(gs_.clipBox, target_->rect()).translated(-*dx, -*dy);
-        return make(mask, limit) ? std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), mask) : nullptr;
+        return makeOwn(meetRect(gs_.clipBox, target_->rect()).translated(-*dx, -*dy)) ? own() : nullptr;
     };
     if (!keep) return makeHere();
     key.seal();
@@ -1135,11 +1130,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far: not kept.
     if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
-    // Made in the context's own storage, then packed into the mask kept.
-    if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
-    if (!make(&ownMask_, box)) return nullptr;
+    // Made in the context's own mask, then packed into the mask kept.
+    if (!makeOwn(box)) return nullptr;
     std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);
-    if (!mask) return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &ownMask_);
+    if (!mask) return own();
     cache.put(key, mask);
     claim.held = false;
     return mask;
