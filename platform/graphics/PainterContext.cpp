@@ -28,12 +28,12 @@ inline QTransform toQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m
 // Draws the glyphs at their positions in the raw font's pixels, mapped to the device, then
 // drops the run's share of the lists so that they are reused in place next time.
 void drawGlyphs(QPainter* painter, QGlyphRun& run, const QRawFont& raw, const QList<quint32>& glyphs,
-                const QList<QPointF>& positions, const QBrush& brush, const Matrix& pixToDev) {
+                const QList<QPointF>& positions, const QPen& pen, const Matrix& pixToDev) {
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter->setTransform(toQ(pixToDev));
-    painter->setPen(QPen(brush, 0));
+    painter->setPen(pen);
     painter->drawGlyphRun(QPointF(0, 0), run);
     painter->setTransform(QTransform());
     run.setGlyphIndexes(QList<quint32>());
@@ -85,7 +85,7 @@ void PainterContext::init() {
 
 void PainterContext::useFont(const Ref<Font>& font) {
     if (font.get() == gs_.font) return;  // held since it was set
-    if (font && std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
+    if (font && heldFonts_.insert(font.get()).second) fonts_.push_back(font);
     gs_.font = font.get();
 }
 
@@ -262,6 +262,18 @@ void PainterContext::paintPath(Qt::FillRule rule) {
 
 void PainterContext::fill() { paintPath(Qt::WindingFill); }
 void PainterContext::eofill() { paintPath(Qt::OddEvenFill); }
+
+const QPen& PainterContext::glyphPen() {
+    if (gs_.pattern && gs_.pattern->tile && !gs_.pattern->tile->isNull()) {
+        glyphPen_ = QPen(currentBrush(), 0);
+        glyphPenMade_ = false;
+    } else if (!glyphPenMade_ || gs_.color != glyphPenColor_) {
+        glyphPen_ = QPen(QBrush(gs_.color), 0);
+        glyphPenColor_ = gs_.color;
+        glyphPenMade_ = true;
+    }
+    return glyphPen_;
+}
 
 QPen PainterContext::currentPen(double deviceScale) const {
     QPen pen(currentBrush(), 0);
@@ -579,7 +591,7 @@ void PainterContext::showGlyphs(std::string_view utf8, const std::vector<unsigne
                     painter_->setTransform(QTransform());
                     painter_->fillPath(scratch_, currentBrush());
                 }
-                drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, currentBrush(), pixToDev);
+                drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, glyphPen(), pixToDev);
             }
         }
     }
@@ -632,7 +644,7 @@ void PainterContext::showPlaced(const PlacedText* texts, std::size_t count) {
         }
     }
     if (glyphIndexes_.isEmpty()) return;
-    drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, currentBrush(), pixToDev);
+    drawGlyphs(painter_, glyphRun_, raw, glyphIndexes_, glyphPositions_, glyphPen(), pixToDev);
 }
 
 // Images -------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <map>
+#include <unordered_set>
 #include <memory>
 
 #include "platform/graphics/Coverage.h"
@@ -191,6 +192,7 @@ private:
     void ensurePainterSaved();
     QBrush currentBrush() const;
     QPen currentPen(double deviceScale) const;
+    const QPen& glyphPen();
     bool canPaint() const { return painter_ && !gs_.nullDevice; }
     // Solid fills and strokes into an image are drawn by coverage masks.
     void findTarget();
@@ -223,6 +225,7 @@ private:
     GState gs_;
     std::vector<GState> stack_;  // saved states; those below depth_ are live
     std::vector<Ref<Font>> fonts_;  // every font a state has used
+    std::unordered_set<const Font*> heldFonts_;  // the same, to find them
     size_t depth_ = 0;
     std::map<std::string, size_t> vmSaves_;
     std::map<std::string, std::shared_ptr<const Pattern>> patterns_;
@@ -235,6 +238,11 @@ private:
     QList<quint32> glyphIndexes_;
     QList<QPointF> glyphPositions_;
     QGlyphRun glyphRun_;
+    // The pen glyphs were last drawn with and the colour it was made of: kept while the
+    // colour stays.
+    QPen glyphPen_;
+    QColor glyphPenColor_;
+    bool glyphPenMade_ = false;
     std::vector<Matrix> placedOrigins_;
 };
 
