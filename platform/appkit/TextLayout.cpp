@@ -352,6 +352,51 @@ size_t TextLayout::characterIndexAt(const TextStorage& text, Point p) const {
     return end;
 }
 
+void TextLayout::clipAbout(PSContext& ctx, const Rect& clip, const Lies* lies, float x, float top) const {
+    float x0 = clip.origin.x, x1 = clip.origin.x + clip.size.width;
+    float y0 = clip.origin.y, y1 = clip.origin.y + clip.size.height;
+    const Matrix ctm = ctx.currentmatrix();
+    // Lines are filled through the clip's coverage, which is cut with it: they keep it whole.
+    bool lined = false;
+    for (const auto& line : lines_)
+        for (const auto& fr : line.fragments) lined = lined || fr.underline || fr.strikethrough;
+    if (lies && !lined && clip.size.width > 0 && clip.size.height > 0 && ctm.a != 0 && ctm.d != 0) {
+        // The device pixels of the ink drawn, and four more on each side.
+        double ix0 = HUGE_VAL, ix1 = -HUGE_VAL, iy0 = HUGE_VAL, iy1 = -HUGE_VAL;
+        for (const auto& line : lines_)
+            for (const auto& fr : line.fragments) {
+                if (*lies++ == Lies::off) continue;
+                const Rect r = shifted(fr.ink, x + fr.x, top - line.baseline + fr.shift);
+                const double ax = ctm.a * r.minX() + ctm.tx, bx = ctm.a * r.maxX() + ctm.tx;
+                const double ay = ctm.d * r.minY() + ctm.ty, by = ctm.d * r.maxY() + ctm.ty;
+                ix0 = std::min({ix0, ax, bx}), ix1 = std::max({ix1, ax, bx});
+                iy0 = std::min({iy0, ay, by}), iy1 = std::max({iy1, ay, by});
+            }
+        const double m = 4;
+        ix0 = std::floor(ix0) - m, ix1 = std::ceil(ix1) + m, iy0 = std::floor(iy0) - m, iy1 = std::ceil(iy1) + m;
+        // Back in user space: each side of the clip beyond them moves in to them, the others
+        // stay exactly where they are.
+        const double ux0 = (ix0 - ctm.tx) / ctm.a, ux1 = (ix1 - ctm.tx) / ctm.a;
+        const double uy0 = (iy0 - ctm.ty) / ctm.d, uy1 = (iy1 - ctm.ty) / ctm.d;
+        const double lo = std::min(ux0, ux1), hi = std::max(ux0, ux1), bottom = std::min(uy0, uy1), up = std::max(uy0, uy1);
+        if (std::isfinite(lo) && std::isfinite(hi) && std::isfinite(bottom) && std::isfinite(up)) {
+            if (lo > x0) x0 = float(lo);
+            if (hi < x1) x1 = float(hi);
+            if (bottom > y0) y0 = float(bottom);
+            if (up < y1) y1 = float(up);
+        }
+    }
+    // As rectclip builds its rectangle.
+    ctx.newpath();
+    ctx.moveto(x0, y0);
+    ctx.lineto(x0, y1);
+    ctx.lineto(x1, y1);
+    ctx.lineto(x1, y0);
+    ctx.closepath();
+    ctx.clip();
+    ctx.newpath();
+}
+
 void TextLayout::drawClipped(PSContext& ctx, float x, float top, const Rect& clip) const {
     const Matrix ctm = ctx.currentmatrix();
     const bool keepsAxes = ctm.b == 0 && ctm.c == 0;
@@ -377,7 +422,7 @@ void TextLayout::drawClipped(PSContext& ctx, float x, float top, const Rect& cli
             clipped = clipped || lies.back() == Lies::across;
         }
     ctx.gsave();
-    if (clipped) ctx.rectclip(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    if (clipped) clipAbout(ctx, clip, keepsAxes ? lies.data() : nullptr, x, top);
     draw(ctx, x, top, keepsAxes ? lies.data() : nullptr);
     ctx.grestore();
 }

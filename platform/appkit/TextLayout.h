@@ -70,6 +70,10 @@ public:
 private:
     // Fragments that lie off the clip are left out.
     void draw(PSContext& ctx, float x, float top, const Lies* lies) const;
+    // Clips to the rectangle (user space), cut down to the pixels about the ink of what lies
+    // on it when lies are given (the matrix keeps axes): the painter's clip costs by its
+    // rows, and the pixels painted are the same.
+    void clipAbout(PSContext& ctx, const Rect& clip, const Lies* lies, float x, float top) const;
 
     std::vector<TextLine> lines_;
     Size used_;

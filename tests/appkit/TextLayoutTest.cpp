@@ -14,14 +14,17 @@ namespace {
 using kit::Rect;
 using kit::TextLayout;
 
-TextLayout twoLines() {
+TextLayout twoLines(bool lined = false) {
     kit::TextStorage text;
     kit::TextAttributes a;
     a.fontSize = 14;
     text.appendUtf8("Several words of text ", a);
     a.color = {200, 30, 30};
     a.fontSize = 18;
-    text.appendUtf8("in a second colour", a);
+    a.underline = lined;
+    text.appendUtf8("in a second", a);
+    a.strikethrough = lined;
+    text.appendUtf8(" colour", a);
     return TextLayout::layout(text, 150);
 }
 
@@ -48,18 +51,29 @@ TEST(TextLayoutClip, DrawnClippedAsThroughTheClip) {
     struct Case {
         const char* name;
         Rect clip;
+        bool crossed;
     };
     const Case cases[] = {
-        {"around all of it", Rect(5, 20, 200, 90)},
-        {"across the first line", Rect(5, 80, 200, 10)},
-        {"across the words", Rect(60.4f, 20, 30, 90)},
-        {"below it all", Rect(5, 0, 200, 15)},
-        {"tight about the ink", Rect(19, 40, 160, 52)},
+        {"around all of it", Rect(5, 20, 200, 90), false},
+        {"across the first line", Rect(5, 80, 200, 10), true},
+        {"across the words", Rect(60.4f, 20, 30, 90), true},
+        {"below it all", Rect(5, 0, 200, 15), false},
+        {"tight about the ink", Rect(19, 40, 160, 52), true},
+        // Clips reaching far past the ink on the sides it does not cross.
+        {"tall, across the line ends", Rect(5, -200, 120.35f, 500), true},
+        {"wide, across the first line", Rect(-300, 84.3f, 900, 300), true},
+        {"on half pixels, across the words", Rect(60.5f, -50.5f, 30, 300), true},
     };
-    for (double zoom : {1.0, 1.7})
+    const TextLayout lined = twoLines(true);
+    for (double zoom : {1.0, 1.7, 2.0})
         for (const Case& c : cases) {
             const QImage clipped = drawn(layout, c.clip, true, zoom);
             EXPECT_TRUE(clipped == drawn(layout, c.clip, false, zoom)) << c.name << ", zoom " << zoom;
+            // Lines wholly inside are filled without the clip's coverage, a grey level apart
+            // at places; those crossing it go through it.
+            if (c.crossed)
+                EXPECT_TRUE(drawn(lined, c.clip, true, zoom) == drawn(lined, c.clip, false, zoom))
+                    << c.name << ", underlined and struck through, zoom " << zoom;
         }
     // The text shows at all.
     EXPECT_FALSE(drawn(layout, cases[0].clip, true, 1) == drawn(layout, cases[3].clip, true, 1));
