@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
@@ -302,6 +303,36 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
         // Nothing outside the area was drawn.
         EXPECT_EQ(canvas->cacheImage().pixel(2, 2), qRgb(0, 0, 0));
         EXPECT_EQ(canvas->cacheImage().pixel(2, H - 2), qRgb(0, 0, 0));
+    }
+}
+
+// Redraws of the same area follow the graphics where they now are: the lower half of the
+// page moved up into the top rows and back, the bands of each redraw cut for the graphics as
+// the redraw before found them.
+TEST_F(BandedRedraw, GraphicsMovedBetweenRedrawsOfTheSameArea) {
+    fillPage(0);
+    std::vector<Graphic*> lower;  // groups stay where they are
+    for (const auto& g : canvas->glist())
+        if (g->bounds().origin.y < 396 && !dynamic_cast<Group*>(g.get())) lower.push_back(g.get());
+    ASSERT_GT(lower.size(), 60u);
+    for (float zoom : {1.0f, 2.0f}) {
+        canvas->setZoom(zoom);
+        for (int redraw = 0; redraw < 5; ++redraw) {
+            canvas->cache(canvas->bounds());
+            const QImage banded = canvas->cacheImage().copy();
+            const QImage whole = oneGo();
+            EXPECT_LE(largestDifference(banded, whole, QRect(QPoint(0, 0), whole.size())), 8)
+                << "zoom " << zoom << ", redraw " << redraw;
+            // Moved after the first and the third redraw: the next redraw is cut for where
+            // they were, the one after it for where they are.
+            if (redraw % 2 == 0) {
+                const kit::Point by{0, redraw % 4 == 0 ? 340.0f : -340.0f};
+                for (Graphic* g : lower) {
+                    g->moveBy(&by);
+                    g->getReadyToDisplay();
+                }
+            }
+        }
     }
 }
 
