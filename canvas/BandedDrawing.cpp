@@ -424,6 +424,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             next = graphics.size();
             listSome(next);
         }
+        // The next redraw of the area cut by this one's graphics, while the bands draw.
+        if (!fault) profile.rowWork = rowWork(list.get(), count, zoom, H, top, bottom);
     }
     drawUntaken();
     {
@@ -436,8 +438,6 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     if (fault) std::rethrow_exception(fault);
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);
-    // The next redraw of the area cut by this one's graphics.
-    if (streamed) profile.rowWork = rowWork(list.get(), count, zoom, H, top, bottom);
     profile.fewForMain = !tooManyForMain();
     Profiles::shared().keep(std::move(profile));
     return true;

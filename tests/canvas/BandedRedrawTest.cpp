@@ -310,26 +310,30 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
 // page moved up into the top rows and back, the bands of each redraw cut for the graphics as
 // the redraw before found them.
 TEST_F(BandedRedraw, GraphicsMovedBetweenRedrawsOfTheSameArea) {
-    fillPage(0);
-    std::vector<Graphic*> lower;  // groups stay where they are
-    for (const auto& g : canvas->glist())
-        if (g->bounds().origin.y < 396 && !dynamic_cast<Group*>(g.get())) lower.push_back(g.get());
-    ASSERT_GT(lower.size(), 60u);
-    for (float zoom : {1.0f, 2.0f}) {
-        canvas->setZoom(zoom);
-        for (int redraw = 0; redraw < 5; ++redraw) {
-            canvas->cache(canvas->bounds());
-            const QImage banded = canvas->cacheImage().copy();
-            const QImage whole = oneGo();
-            EXPECT_LE(largestDifference(banded, whole, QRect(QPoint(0, 0), whole.size())), 8)
-                << "zoom " << zoom << ", redraw " << redraw;
-            // Moved after the first and the third redraw: the next redraw is cut for where
-            // they were, the one after it for where they are.
-            if (redraw % 2 == 0) {
-                const kit::Point by{0, redraw % 4 == 0 ? 340.0f : -340.0f};
-                for (Graphic* g : lower) {
-                    g->moveBy(&by);
-                    g->getReadyToDisplay();
+    // Shapes, pictures and groups; then shapes among texts, some drawn by the main thread.
+    for (int textEvery : {0, 48}) {
+        SetUp();
+        fillPage(textEvery);
+        std::vector<Graphic*> lower;  // groups stay where they are
+        for (const auto& g : canvas->glist())
+            if (g->bounds().origin.y < 396 && !dynamic_cast<Group*>(g.get())) lower.push_back(g.get());
+        ASSERT_GT(lower.size(), 60u);
+        for (float zoom : {1.0f, 2.0f}) {
+            canvas->setZoom(zoom);
+            for (int redraw = 0; redraw < 5; ++redraw) {
+                canvas->cache(canvas->bounds());
+                const QImage banded = canvas->cacheImage().copy();
+                const QImage whole = oneGo();
+                EXPECT_LE(largestDifference(banded, whole, QRect(QPoint(0, 0), whole.size())), 8)
+                    << "a text every " << textEvery << ", zoom " << zoom << ", redraw " << redraw;
+                // Moved after the first and the third redraw: the next redraw is cut for where
+                // they were, the one after it for where they are.
+                if (redraw % 2 == 0) {
+                    const kit::Point by{0, redraw % 4 == 0 ? 340.0f : -340.0f};
+                    for (Graphic* g : lower) {
+                        g->moveBy(&by);
+                        g->getReadyToDisplay();
+                    }
                 }
             }
         }
