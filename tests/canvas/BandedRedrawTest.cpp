@@ -364,12 +364,15 @@ TEST_F(BandedRedraw, PatternFillsMatchThePageDrawnInOneGo) {
         add(r);
     }
     manager.enableChanges();
+    // Drawn again as the last redraw of the area cut it, its tiles readied while the bands draw.
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
-        canvas->cache(canvas->bounds());
-        const QImage whole = oneGo();
-        EXPECT_EQ(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 0)
-            << "zoom " << zoom;
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_EQ(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 0)
+                << "zoom " << zoom << ", redraw " << redraw;
+        }
     }
     Pattern::patternHash().erase("BandTile");
 }
@@ -421,10 +424,12 @@ TEST_F(BandedRedraw, SuperTextsDrawInBands) {
     manager.enableChanges();
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
-        canvas->cache(canvas->bounds());
-        const QImage whole = oneGo();
-        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
-            << "zoom " << zoom;
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+                << "zoom " << zoom << ", redraw " << redraw;
+        }
     }
 }
 
