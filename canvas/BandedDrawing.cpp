@@ -6,6 +6,7 @@
 #include <QImage>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -141,6 +142,7 @@ struct Profile {
     std::size_t graphics = 0;
     std::vector<double> rowWork;  // top to bottom; empty until the area is drawn in bands
     bool fewForMain = false;      // the graphics the main thread drew were few enough for bands
+    bool bandsOutlastList = false;  // the bands drew for longer than listing the graphics took
     unsigned long used = 0;
 
     bool sameArea(const Profile& o) const {
@@ -245,12 +247,19 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     // Each graphic handed to the main thread stops its band a while: with many, one go is
     // quicker.
     const auto tooManyForMain = [&] { return mainOnly > std::max<std::size_t>(kMostHandedOver, count / 64); };
-    const bool streamed = !profile.rowWork.empty() && profile.fewForMain;
+    // The bands start before the list is whole only when they have more to draw than it
+    // takes to list: else they would only wait on it.
+    const bool streamed = !profile.rowWork.empty() && profile.fewForMain && profile.bandsOutlastList;
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    double listMs = 0;
     std::vector<int> cuts;
     if (streamed) {
         cuts = bandCuts(profile.rowWork, top, bottom, n);
     } else {
+        const Clock::time_point t0 = Clock::now();
         listSome(graphics.size());
+        listMs = msSince(t0);
         if (tooManyForMain()) {
             if (!profile.rowWork.empty()) {
                 profile.fewForMain = false;
@@ -403,6 +412,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
                 done();
             }
     };
+    const Clock::time_point started = Clock::now();
     for (std::size_t i = 0; i < std::size_t(n); ++i)
         BandThreads::shared().run([taken, i, drawing = &drawBand, rest = &drawUntaken, end = &done, &bands] {
             if ((*taken)[i].exchange(true, std::memory_order_acq_rel)) return;
@@ -424,6 +434,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             next = graphics.size();
             listSome(next);
         }
+        listMs = msSince(started);
         // The next redraw of the area cut by this one's graphics, while the bands draw.
         if (!fault) profile.rowWork = rowWork(list.get(), count, zoom, H, top, bottom);
     }
@@ -438,7 +449,10 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     if (fault) std::rethrow_exception(fault);
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);
+    const double drawMs = msSince(started);
     profile.fewForMain = !tooManyForMain();
+    // Bands that waited on the list end just after it.
+    profile.bandsOutlastList = drawMs > (streamed ? 1.1 : 1.0) * listMs;
     Profiles::shared().keep(std::move(profile));
     return true;
 }
