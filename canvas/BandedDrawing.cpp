@@ -6,6 +6,7 @@
 #include <QImage>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -78,53 +79,114 @@ private:
 };
 
 struct Entry {
-    Entry(Graphic* g, const kit::Rect& e, bool any, bool late)
-        : graphic(g), extent(e), anyThread(any), readyLate(late) {}
-    Graphic* graphic;
+    Graphic* graphic = nullptr;
     kit::Rect extent;
-    bool anyThread;  // else drawn by the main thread into the band, the band waiting
-    bool readyLate;  // readied by the first band that draws it
+    bool anyThread = false;  // else drawn by the main thread into the band, the band waiting
+    bool readyLate = false;  // readied by the first band that draws it
     std::once_flag readied;
 };
 
-// Where bands begin, from top to bottom, and where the last ends: each about an equal
-// share of the work, a graphic's share spread over the device rows it covers, so that
-// bands over sparse parts of the page are taller.
-std::vector<int> bandCuts(const std::deque<Entry>& list, float zoom, int H, int top, int bottom, int n) {
+constexpr int kLeastRows = 8;  // every band keeps a few rows, whatever the work
+
+// The work of each device row from top to bottom, as the extents tell it: a graphic's share
+// spread over the rows it covers, and a little for each row itself (the background, the
+// pixels passed over), so that bands over sparse parts of the page are taller.
+std::vector<double> rowWork(const Entry* list, std::size_t count, float zoom, int H, int top, int bottom) {
     const int rows = bottom - top;
-    // Each row costs a little of itself (the background, the pixels passed over).
     constexpr double kRowWork = 0.02;
-    constexpr int kLeastRows = 8;
-    std::vector<double> work(std::size_t(rows) + 1, 0.0);  // differences from row to row
-    for (const Entry& e : list) {
+    std::vector<double> step(std::size_t(rows) + 1, 0.0);  // differences from row to row
+    for (std::size_t k = 0; k < count; ++k) {
+        const kit::Rect& x = list[k].extent;
         // Cut to the rows before they are whole numbers: extents may reach far off the page.
-        const double f0 = std::clamp(std::floor(double(H) - double(e.extent.maxY()) * zoom), double(top), double(bottom));
-        const double f1 = std::clamp(std::ceil(double(H) - double(e.extent.minY()) * zoom), double(top), double(bottom));
+        const double f0 = std::clamp(std::floor(double(H) - double(x.maxY()) * zoom), double(top), double(bottom));
+        const double f1 = std::clamp(std::ceil(double(H) - double(x.minY()) * zoom), double(top), double(bottom));
         if (!(f1 > f0)) continue;
         const int y0 = int(f0), y1 = int(f1);
         const double each = 1.0 / (y1 - y0);
-        work[std::size_t(y0 - top)] += each;
-        work[std::size_t(y1 - top)] -= each;
+        step[std::size_t(y0 - top)] += each;
+        step[std::size_t(y1 - top)] -= each;
     }
-    double total = 0, perRow = 0;
-    std::vector<double> upTo(std::size_t(rows) + 1, 0.0);  // the work of the rows above each
+    std::vector<double> work(static_cast<std::size_t>(rows));
+    double perRow = 0;
     for (int y = 0; y < rows; ++y) {
-        perRow += work[std::size_t(y)];
-        total += std::max(perRow, 0.0) + kRowWork;
-        upTo[std::size_t(y) + 1] = total;
+        perRow += step[std::size_t(y)];
+        work[std::size_t(y)] = std::max(perRow, 0.0) + kRowWork;
     }
+    return work;
+}
+
+// Where bands begin, from top to bottom, and where the last ends: each about an equal share
+// of the rows' work.
+std::vector<int> bandCuts(const std::vector<double>& work, int top, int bottom, int n) {
+    const int rows = bottom - top;
+    std::vector<double> upTo(std::size_t(rows) + 1, 0.0);  // the work of the rows above each
+    for (int y = 0; y < rows; ++y) upTo[std::size_t(y) + 1] = upTo[std::size_t(y)] + work[std::size_t(y)];
+    const double total = upTo.back();
     std::vector<int> cuts(std::size_t(n) + 1);
     cuts[0] = top;
     cuts[std::size_t(n)] = bottom;
     for (int i = 1; i < n; ++i) {
         const double want = total * i / n;
-        int y = int(std::lower_bound(upTo.begin(), upTo.end(), want) - upTo.begin());
-        // Every band keeps a few rows, whatever the work.
-        y = std::clamp(top + y, cuts[std::size_t(i) - 1] + kLeastRows, bottom - (n - i) * kLeastRows);
-        cuts[std::size_t(i)] = y;
+        const int y = int(std::lower_bound(upTo.begin(), upTo.end(), want) - upTo.begin());
+        cuts[std::size_t(i)] = std::clamp(top + y, cuts[std::size_t(i) - 1] + kLeastRows, bottom - (n - i) * kLeastRows);
     }
     return cuts;
 }
+
+// The rows' work as the last redraw of an area found it, so that the next redraw of the same
+// area is cut at once and its bands start while the list of its graphics is made. Only the
+// cuts follow from it: every redraw reads the graphics anew.
+struct Profile {
+    int width = 0, height = 0, left = 0, right = 0, top = 0, bottom = 0, bands = 0;
+    float zoom = 0;
+    std::size_t graphics = 0;
+    std::vector<double> rowWork;  // top to bottom; empty until the area is drawn in bands
+    bool fewForMain = false;      // the graphics the main thread drew were few enough for bands
+    bool bandsOutlastList = false;  // the bands drew for longer than listing the graphics took
+    unsigned long used = 0;
+
+    bool sameArea(const Profile& o) const {
+        return width == o.width && height == o.height && left == o.left && right == o.right && top == o.top &&
+               bottom == o.bottom && bands == o.bands && zoom == o.zoom && graphics == o.graphics;
+    }
+};
+
+// The profiles of the last few areas redrawn, shared by whichever threads redraw pages.
+class Profiles {
+public:
+    static Profiles& shared() {
+        static Profiles* profiles = new Profiles;
+        return *profiles;
+    }
+    // The profile of the area, or an empty one of its key.
+    Profile take(const Profile& key) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const Profile& p : kept_)
+            if (p.sameArea(key)) return p;
+        return key;
+    }
+    void keep(Profile p) {
+        std::lock_guard<std::mutex> hold(lock_);
+        p.used = ++clock_;
+        for (Profile& q : kept_)
+            if (q.sameArea(p)) {
+                q = std::move(p);
+                return;
+            }
+        if (kept_.size() < kKept) {
+            kept_.push_back(std::move(p));
+            return;
+        }
+        *std::min_element(kept_.begin(), kept_.end(),
+                          [](const Profile& a, const Profile& b) { return a.used < b.used; }) = std::move(p);
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::mutex lock_;
+    std::vector<Profile> kept_;
+    unsigned long clock_ = 0;
+};
 
 }  // namespace
 
@@ -142,19 +204,72 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
     if (n < 2) return false;
 
-    // The graphics' own caches readied on this thread, or by the bands.
-    std::deque<Entry> list;
-    std::size_t mainOnly = 0;
-    for (Graphic* g : graphics) {
-        const kit::Rect e = g->extendedBounds();
-        if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
-        const bool late = g->readiesOnBandThread();
-        list.emplace_back(g, e, late || g->prepareToDrawOnThreads(), late);
-        mainOnly += !list.back().anyThread;
-    }
+    Profile key;
+    key.width = W;
+    key.height = H;
+    key.left = int(std::floor(double(r.minX()) * zoom));
+    key.right = int(std::ceil(double(r.maxX()) * zoom));
+    key.top = top;
+    key.bottom = bottom;
+    key.bands = n;
+    key.zoom = zoom;
+    key.graphics = graphics.size();
+    Profile profile = Profiles::shared().take(key);
+
+    // The graphics that meet the area, in page order, their own caches readied on this
+    // thread or by the bands. With the area's cuts known from its last redraw, the bands
+    // start at once and follow the list as it grows; else it is made first and cut.
+    const std::unique_ptr<Entry[]> list(new Entry[graphics.size()]);
+    const std::unique_ptr<Entry*[]> late(new Entry*[graphics.size()]);  // readied by the bands
+    std::size_t count = 0, lateCount = 0, mainOnly = 0;
+    // Twice the entries listed, plus one when the list is whole.
+    std::atomic<std::size_t> listed{0};
+    std::atomic<std::size_t> lateListed{0}, nextLate{0};
+    std::size_t next = 0;  // the next graphic to look at
+    auto listSome = [&](std::size_t upTo) {
+        for (; next < upTo; ++next) {
+            Graphic* g = graphics[next];
+            const kit::Rect e = g->extendedBounds();
+            if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
+            Entry& x = list[count];
+            x.graphic = g;
+            x.extent = e;
+            x.readyLate = g->readiesOnBandThread();
+            x.anyThread = x.readyLate || g->prepareToDrawOnThreads();
+            mainOnly += !x.anyThread;
+            ++count;
+            if (x.readyLate) late[lateCount++] = &x;
+        }
+        lateListed.store(lateCount, std::memory_order_release);
+        listed.store(2 * count + (next == graphics.size()), std::memory_order_release);
+        listed.notify_all();
+    };
     // Each graphic handed to the main thread stops its band a while: with many, one go is
     // quicker.
-    if (mainOnly > std::max<std::size_t>(kMostHandedOver, list.size() / 64)) return false;
+    const auto tooManyForMain = [&] { return mainOnly > std::max<std::size_t>(kMostHandedOver, count / 64); };
+    // The bands start before the list is whole only when they have more to draw than it
+    // takes to list: else they would only wait on it.
+    const bool streamed = !profile.rowWork.empty() && profile.fewForMain && profile.bandsOutlastList;
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    double listMs = 0;
+    std::vector<int> cuts;
+    if (streamed) {
+        cuts = bandCuts(profile.rowWork, top, bottom, n);
+    } else {
+        const Clock::time_point t0 = Clock::now();
+        listSome(graphics.size());
+        listMs = msSince(t0);
+        if (tooManyForMain()) {
+            if (!profile.rowWork.empty()) {
+                profile.fewForMain = false;
+                Profiles::shared().keep(std::move(profile));
+            }
+            return false;
+        }
+        profile.rowWork = rowWork(list.get(), count, zoom, H, top, bottom);
+        cuts = bandCuts(profile.rowWork, top, bottom, n);
+    }
     if (under) {
         kit::PainterContext whole(&image, 1.0, true, zoom);
         kit::ScopedContext focus(&whole);
@@ -166,38 +281,24 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     // extended bounds that cull them.
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
+    const QImage::Format format = image.format();
     const float pad = float(2 / zoom + 1);
     struct Band {
+        int y0 = 0, y1 = 0;
+        kit::Rect cull;
         std::unique_ptr<QImage> image;
         std::unique_ptr<kit::PainterContext> ctx;
-        kit::Rect cull;
-        std::vector<Entry*> entries;  // the graphics that cross the band
         std::exception_ptr fault;
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
     };
     std::vector<Band> bands(static_cast<std::size_t>(n));
-    const std::vector<int> cuts = bandCuts(list, zoom, H, top, bottom, n);
     for (int i = 0; i < n; ++i) {
-        const int y0 = cuts[std::size_t(i)], y1 = cuts[std::size_t(i) + 1];
         Band& b = bands[std::size_t(i)];
-        b.image = std::make_unique<QImage>(bits + y0 * bpl, W, y1 - y0, bpl, image.format());
-        b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
-        b.ctx->setBandOfPage(top - y0, bottom - y0);
-        // The page's matrices moved up by the rows above the band.
-        const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
-        b.ctx->setDefaultMatrix(page);
-        b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
-        const float p0 = float((double(H) - y1) / zoom), p1 = float((double(H) - y0) / zoom);
+        b.y0 = cuts[std::size_t(i)];
+        b.y1 = cuts[std::size_t(i) + 1];
+        const float p0 = float((double(H) - b.y1) / zoom), p1 = float((double(H) - b.y0) / zoom);
         b.cull = kit::intersectionRect(
             r, kit::Rect(r.origin.x - pad, p0 - pad, r.size.width + 2 * pad, p1 - p0 + 2 * pad));
-    }
-    // Each graphic handed to the bands it crosses, once for the frame, in page order. The
-    // bands run down the page, so their culling areas' lower edges fall from band to band.
-    for (Entry& e : list) {
-        auto first = std::partition_point(bands.begin(), bands.end(),
-                                          [&e](const Band& b) { return b.cull.minY() > e.extent.maxY(); });
-        for (auto b = first; b != bands.end() && b->cull.maxY() >= e.extent.minY(); ++b)
-            if (kit::intersectsRect(b->cull, e.extent)) b->entries.push_back(&e);
     }
 
     // Graphics that must draw on the main thread (path texts) are handed to it in turn; it
@@ -205,67 +306,154 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     std::mutex lock;
     std::condition_variable toMain, toBands;
     std::deque<Band*> asking;
-    int running = n;
-    // The graphics readied by the bands are shared out first, each taking the next not yet
-    // taken: no band waits long for another to ready what both cross.
-    std::vector<Entry*> late;
-    for (Entry& e : list)
-        if (e.readyLate) late.push_back(&e);
-    std::atomic<std::size_t> nextLate{0};
-    auto drawBand = [&](Band& b) {
+    std::atomic<bool> anyAsking{false};
+    int running = n;  // the bands not yet drawn, or whose thread may yet take another
+    const std::thread::id mainThread = std::this_thread::get_id();
+    // Draws what the bands ask for; answers NO when none asks.
+    auto serveAsking = [&](std::unique_lock<std::mutex>& hold) {
+        if (asking.empty()) return false;
+        Band* b = asking.front();
+        asking.pop_front();
+        anyAsking.store(!asking.empty(), std::memory_order_relaxed);
+        hold.unlock();
         try {
-            for (std::size_t k; (k = nextLate.fetch_add(1, std::memory_order_relaxed)) < late.size();) {
-                Entry* e = late[k];
+            kit::ScopedContext focus(b->ctx.get());
+            b->asked->graphic->draw(b->cull);
+        } catch (...) {
+            if (!b->fault) b->fault = std::current_exception();
+        }
+        hold.lock();
+        b->asked = nullptr;
+        toBands.notify_all();
+        return true;
+    };
+    auto serveAll = [&] {
+        if (!anyAsking.load(std::memory_order_relaxed)) return;
+        std::unique_lock<std::mutex> hold(lock);
+        while (serveAsking(hold)) {
+        }
+    };
+    // Readies the next graphic no band has taken yet; answers NO when there is none listed.
+    auto readyOneLate = [&] {
+        std::size_t t = nextLate.load(std::memory_order_relaxed);
+        while (t < lateListed.load(std::memory_order_acquire))
+            if (nextLate.compare_exchange_weak(t, t + 1, std::memory_order_relaxed)) {
+                Entry* e = late[t];
                 std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
+                return true;
             }
+        return false;
+    };
+    auto drawBand = [&](Band& b) {
+        const bool onMain = std::this_thread::get_id() == mainThread;
+        try {
+            b.image = std::make_unique<QImage>(bits + b.y0 * bpl, W, b.y1 - b.y0, bpl, format);
+            b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
+            b.ctx->setBandOfPage(top - b.y0, bottom - b.y0);
+            // The page's matrices moved up by the rows above the band.
+            const kit::Matrix page(1, 0, 0, -1, 0, double(H - b.y0));
+            b.ctx->setDefaultMatrix(page);
+            b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
             kit::ScopedContext focus(b.ctx.get());
             b.ctx->gsave();
             b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
             // Once for the band, not again for each graphic's saved state.
             b.ctx->clipNow();
-            for (Entry* e : b.entries) {
-                if (e->anyThread) {
-                    if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
-                    e->graphic->draw(b.cull);
-                    continue;
+            for (std::size_t k = 0;;) {
+                // The graphics readied by the bands are shared out first, each taking the next
+                // not yet taken: no band waits long for another to ready what both cross.
+                while (readyOneLate()) {
                 }
-                std::unique_lock<std::mutex> hold(lock);
-                b.asked = e;
-                asking.push_back(&b);
-                toMain.notify_one();
-                toBands.wait(hold, [&b] { return b.asked == nullptr; });
+                const std::size_t seen = listed.load(std::memory_order_acquire);
+                for (const std::size_t end = seen / 2; k < end; ++k) {
+                    Entry* e = &list[k];
+                    if (!kit::intersectsRect(b.cull, e->extent)) continue;
+                    if (e->anyThread) {
+                        if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
+                        e->graphic->draw(b.cull);
+                    } else if (onMain) {
+                        e->graphic->draw(b.cull);
+                    } else {
+                        std::unique_lock<std::mutex> hold(lock);
+                        b.asked = e;
+                        asking.push_back(&b);
+                        anyAsking.store(true, std::memory_order_relaxed);
+                        toMain.notify_one();
+                        toBands.wait(hold, [&b] { return b.asked == nullptr; });
+                    }
+                    if (onMain) serveAll();
+                }
+                if (seen % 2) break;
+                if (!readyOneLate()) listed.wait(seen, std::memory_order_acquire);
             }
             b.ctx->grestore();
             b.ctx->end();
+            b.ctx.reset();
+            b.image.reset();
         } catch (...) {
             b.fault = std::current_exception();
         }
+    };
+    auto done = [&] {
         std::lock_guard<std::mutex> hold(lock);
         --running;
         toMain.notify_one();
     };
-    for (Band& b : bands) BandThreads::shared().run([&drawBand, &b] { drawBand(b); });
+    // Each band is drawn by whichever thread takes it first: its pool thread, one done with
+    // its own band, or this one; so that a band whose thread starts late (its core taken by
+    // another process) does not hold up the redraw. A pool thread that finds its band taken
+    // touches nothing else of the redraw, which may be over; one that took its band lets the
+    // redraw end only when it is done with every band it took.
+    auto taken = std::make_shared<std::vector<std::atomic<bool>>>(std::size_t(n));
+    auto drawUntaken = [&] {
+        for (std::size_t i = std::size_t(n); i-- > 0;)
+            if (!(*taken)[i].exchange(true, std::memory_order_acq_rel)) {
+                drawBand(bands[i]);
+                done();
+            }
+    };
+    const Clock::time_point started = Clock::now();
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+        BandThreads::shared().run([taken, i, drawing = &drawBand, rest = &drawUntaken, end = &done, &bands] {
+            if ((*taken)[i].exchange(true, std::memory_order_acq_rel)) return;
+            (*drawing)(bands[i]);
+            (*rest)();
+            (*end)();
+        });
+    std::exception_ptr fault;
+    if (streamed) {
+        // The list grows in steps, the main thread serving the bands between them.
+        constexpr std::size_t kStep = 64;
+        try {
+            do {
+                listSome(std::min(graphics.size(), next + kStep));
+                serveAll();
+            } while (next < graphics.size());
+        } catch (...) {
+            fault = std::current_exception();
+            next = graphics.size();
+            listSome(next);
+        }
+        listMs = msSince(started);
+        // The next redraw of the area cut by this one's graphics, while the bands draw.
+        if (!fault) profile.rowWork = rowWork(list.get(), count, zoom, H, top, bottom);
+    }
+    drawUntaken();
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
             toMain.wait(hold, [&] { return !asking.empty() || running == 0; });
-            if (asking.empty()) break;
-            Band* b = asking.front();
-            asking.pop_front();
-            hold.unlock();
-            try {
-                kit::ScopedContext focus(b->ctx.get());
-                b->asked->graphic->draw(b->cull);
-            } catch (...) {
-                if (!b->fault) b->fault = std::current_exception();
-            }
-            hold.lock();
-            b->asked = nullptr;
-            toBands.notify_all();
+            if (!serveAsking(hold)) break;
         }
     }
+    if (fault) std::rethrow_exception(fault);
     for (Band& b : bands)
         if (b.fault) std::rethrow_exception(b.fault);
+    const double drawMs = msSince(started);
+    profile.fewForMain = !tooManyForMain();
+    // Bands that waited on the list end just after it.
+    profile.bandsOutlastList = drawMs > (streamed ? 1.1 : 1.0) * listMs;
+    Profiles::shared().keep(std::move(profile));
     return true;
 }
 

@@ -14,8 +14,11 @@ namespace pellum {
 // holds a page of the image's height at the zoom, y up: each band of rows on a thread of
 // its own, through its own context, clipped to r. `under` draws first, on this thread,
 // through a context on the whole image. Graphics that must draw on the main thread are
-// drawn by it, the band waiting. Answers NO, drawing nothing, when the area is too small
-// to share out or holds many graphics that must draw on the main thread.
+// drawn by it, the band waiting. An area drawn so before is cut into bands as its last
+// redraw found the graphics, and when its bands drew for longer than the graphics took to
+// list, they start while this thread lists them anew.
+// Answers NO, drawing nothing, when the area is too small to share out or holds many
+// graphics that must draw on the main thread.
 bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
                          const kit::Rect& r,
                          const std::function<void(kit::PSContext*)>& under = {});

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/DefaultsTB.h"
 #include "canvas/ChangeManager.h"
@@ -305,6 +306,40 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
     }
 }
 
+// Redraws of the same area follow the graphics where they now are: the lower half of the
+// page moved up into the top rows and back, the bands of each redraw cut for the graphics as
+// the redraw before found them.
+TEST_F(BandedRedraw, GraphicsMovedBetweenRedrawsOfTheSameArea) {
+    // Shapes, pictures and groups; then shapes among texts, some drawn by the main thread.
+    for (int textEvery : {0, 48}) {
+        SetUp();
+        fillPage(textEvery);
+        std::vector<Graphic*> lower;  // groups stay where they are
+        for (const auto& g : canvas->glist())
+            if (g->bounds().origin.y < 396 && !dynamic_cast<Group*>(g.get())) lower.push_back(g.get());
+        ASSERT_GT(lower.size(), 60u);
+        for (float zoom : {1.0f, 2.0f}) {
+            canvas->setZoom(zoom);
+            for (int redraw = 0; redraw < 5; ++redraw) {
+                canvas->cache(canvas->bounds());
+                const QImage banded = canvas->cacheImage().copy();
+                const QImage whole = oneGo();
+                EXPECT_LE(largestDifference(banded, whole, QRect(QPoint(0, 0), whole.size())), 8)
+                    << "a text every " << textEvery << ", zoom " << zoom << ", redraw " << redraw;
+                // Moved after the first and the third redraw: the next redraw is cut for where
+                // they were, the one after it for where they are.
+                if (redraw % 2 == 0) {
+                    const kit::Point by{0, redraw % 4 == 0 ? 340.0f : -340.0f};
+                    for (Graphic* g : lower) {
+                        g->moveBy(&by);
+                        g->getReadyToDisplay();
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Rectangles filled with a pattern, overlapping across the bands.
 TEST_F(BandedRedraw, PatternFillsMatchThePageDrawnInOneGo) {
     Pattern::registerLibrary();
@@ -329,12 +364,15 @@ TEST_F(BandedRedraw, PatternFillsMatchThePageDrawnInOneGo) {
         add(r);
     }
     manager.enableChanges();
+    // Drawn again as the last redraw of the area cut it, its tiles readied while the bands draw.
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
-        canvas->cache(canvas->bounds());
-        const QImage whole = oneGo();
-        EXPECT_EQ(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 0)
-            << "zoom " << zoom;
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_EQ(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 0)
+                << "zoom " << zoom << ", redraw " << redraw;
+        }
     }
     Pattern::patternHash().erase("BandTile");
 }
@@ -386,10 +424,12 @@ TEST_F(BandedRedraw, SuperTextsDrawInBands) {
     manager.enableChanges();
     for (float zoom : {1.0f, 2.0f}) {
         canvas->setZoom(zoom);
-        canvas->cache(canvas->bounds());
-        const QImage whole = oneGo();
-        EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
-            << "zoom " << zoom;
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            canvas->cache(canvas->bounds());
+            const QImage whole = oneGo();
+            EXPECT_LE(largestDifference(canvas->cacheImage(), whole, QRect(QPoint(0, 0), whole.size())), 8)
+                << "zoom " << zoom << ", redraw " << redraw;
+        }
     }
 }
 
