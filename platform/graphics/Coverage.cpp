@@ -130,71 +130,77 @@ struct RowExtents {
     }
 };
 
+// A line's piece within one row, from x to xNext (mask pixels), its height times its
+// winding d: the signed area added to the cells it crosses.
+[[gnu::always_inline]] inline void accumulateRow(float* row, const RowExtents& ext, int y, float x, float xNext,
+                                                 float d) {
+    const float xa = std::min(x, xNext), xb = std::max(x, xNext);
+    const int xai = int(xa);
+    const float xaFloor = float(xai);
+    // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
+    // numbers here, without waiting for the ceiling.
+    if (xb <= xaFloor + 1) {
+        // Within one column: the part right of the line's mean x is covered.
+        const float xmf = 0.5f * (x + xNext) - xaFloor;
+        row[xai] += d - d * xmf;
+        row[xai + 1] += d * xmf;
+        ext.note(y, xai, xai + 1);
+        return;
+    }
+    const int xbi = ceilPositive(xb);
+    const float s = 1 / (xb - xa);
+    const float x0f = xa - xaFloor;
+    const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+    const float x1f = xb - float(xbi) + 1;
+    const float am = 0.5f * s * x1f * x1f;
+    row[xai] += d * a0;
+    if (xbi == xai + 2) {
+        row[xai + 1] += d * (1 - a0 - am);
+    } else {
+        const float a1 = s * (1.5f - x0f);
+        row[xai + 1] += d * (a1 - a0);
+        const float ds = d * s;
+        for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
+        const float a2 = a1 + float(xbi - xai - 3) * s;
+        row[xbi - 1] += d * (1 - a2 - am);
+    }
+    row[xbi] += d * am;
+    ext.note(y, xai, xbi);
+}
+
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0, float x1, float y1,
-                      float w) {
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0,
+                                                    float x1, float y1, float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0), yEnd = ceilPositive(y1);
-    // Only rows before the last take their x from the slope.
-    const float dxdy = yEnd - yStart > 1 ? (x1 - x0) / (y1 - y0) : 0.f;
-    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    float x = x0;
     float* row = acc + std::size_t(yStart) * std::size_t(stride);
-    for (int y = yStart; y < yEnd; ++y, row += stride) {
-        const float top = std::max(float(y), y0), bottom = std::min(float(y + 1), y1);
-        const float dy = bottom - top;
-        const float xNext = y + 1 < yEnd ? std::clamp(x0 + (bottom - y0) * dxdy, lo, hi) : x1;
-        const float d = dy * w;
-        const float xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const int xai = int(xa);
-        const float xaFloor = float(xai);
-        // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
-        // numbers here, without waiting for the ceiling.
-        if (xb <= xaFloor + 1) {
-            // Within one column: the part right of the line's mean x is covered.
-            const float xmf = 0.5f * (x + xNext) - xaFloor;
-            row[xai] += d - d * xmf;
-            row[xai + 1] += d * xmf;
-            ext.note(y, xai, xai + 1);
-        } else {
-            const int xbi = ceilPositive(xb);
-            const float s = 1 / (xb - xa);
-            const float x0f = xa - xaFloor;
-            const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
-            const float x1f = xb - float(xbi) + 1;
-            const float am = 0.5f * s * x1f * x1f;
-            row[xai] += d * a0;
-            if (xbi == xai + 2) {
-                row[xai + 1] += d * (1 - a0 - am);
-            } else {
-                const float a1 = s * (1.5f - x0f);
-                row[xai + 1] += d * (a1 - a0);
-                const float ds = d * s;
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
-                const float a2 = a1 + float(xbi - xai - 3) * s;
-                row[xbi - 1] += d * (1 - a2 - am);
-            }
-            row[xbi] += d * am;
-            ext.note(y, xai, xbi);
-        }
-        x = xNext;
-    }
-}
-
-// One edge in mask coordinates: cut to the rows, split where it leaves the columns, and
-// the parts left of the mask laid along its left edge (they still wind the pixels right of
-// them); parts right of it change nothing inside. y0 < y1.
-void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
-                    double x1, double y1, float w) {
-    if (y1 <= 0 || y0 >= height) return;
-    // Wholly inside, and tall enough that its slope is a number (x moves no more than the
-    // width): nothing to cut.
-    if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290) {
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+    if (yEnd - yStart == 1) {
+        accumulateRow(row, ext, yStart, x0, x1, (y1 - y0) * w);
         return;
     }
+    // The first row runs from y0 to its foot, the rows between are whole, the last ends
+    // at y1; only rows before the last take their x from the slope.
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    const float foot = float(yStart + 1);
+    float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+    accumulateRow(row, ext, yStart, x0, x, (foot - y0) * w);
+    int y = yStart + 1;
+    for (row += stride; y < yEnd - 1; ++y, row += stride) {
+        const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+        accumulateRow(row, ext, y, x, xNext, w);
+        x = xNext;
+    }
+    accumulateRow(row, ext, y, x, x1, (y1 - float(y)) * w);
+}
+
+// An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
+// the parts left of the mask laid along its left edge (they still wind the pixels right of
+// them); parts right of it change nothing inside. y0 < y1.
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, const RowExtents& ext, int width, int height, double x0,
+                                     double y0, double x1, double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -231,6 +237,18 @@ void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, in
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
         accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
     }
+}
+
+// One edge in mask coordinates. y0 < y1.
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height,
+                                                  double x0, double y0, double x1, double y1, float w) {
+    if (y1 <= 0 || y0 >= height) return;
+    // Wholly inside, and tall enough that its slope is a number (x moves no more than the
+    // width): nothing to cut.
+    if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+    else
+        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -395,17 +413,23 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     scr.rowLo.assign(std::size_t(height), INT_MAX);
     scr.rowHi.assign(std::size_t(height), -1);
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
-    for (const Edge& e : list.edges()) {
-        // Each edge runs down the rows, its winding turned when it ran up.
-        const bool down = e.y0 < e.y1;
-        const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
-        const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
-        const float w = down ? e.w : -e.w;
-        if (smooth)
+    // Each edge runs down the rows, its winding turned when it ran up.
+    auto each = [&](auto&& accumulate) {
+        for (const Edge& e : list.edges()) {
+            const bool down = e.y0 < e.y1;
+            const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
+            const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
+            accumulate(x0, y0, x1, y1, down ? e.w : -e.w);
+        }
+    };
+    if (smooth)
+        each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateEdge(a, stride, ext, width, height, x0, y0, x1, y1, w);
-        else
+        });
+    else
+        each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateCentres(a, stride, ext, width, height, x0, y0, x1, y1, w);
-    }
+        });
     out->x = ox;
     out->y = oy;
     out->width = width;
