@@ -70,10 +70,13 @@ void trimScratch() {
     trim(s.pts);
 }
 
-// Collects the edges of one mask with their bounds; any point not finite spoils it.
+// Collects the edges of one mask in the thread's storage; any point not finite spoils it.
 class EdgeList {
 public:
-    explicit EdgeList(std::vector<Edge>& e) : edges_(e) { edges_.clear(); }
+    explicit EdgeList(std::vector<Edge>& storage) : storage_(storage) {
+        next_ = storage_.data();
+        stop_ = next_ + storage_.size();
+    }
 
     [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
@@ -85,24 +88,58 @@ public:
             finite_ = false;
             return;
         }
-        minX_ = std::min(minX_, std::min(a.x(), b.x()));
-        maxX_ = std::max(maxX_, std::max(a.x(), b.x()));
-        minY_ = std::min(minY_, std::min(a.y(), b.y()));
-        maxY_ = std::max(maxY_, std::max(a.y(), b.y()));
-        edges_.push_back({a.x(), a.y(), b.x(), b.y(), w});
+        if (next_ == stop_) grow();
+        // Written in place: an edge built aside and copied is read back before it is stored.
+        Edge* e = next_++;
+        e->x0 = a.x();
+        e->y0 = a.y();
+        e->x1 = b.x();
+        e->y1 = b.y();
+        e->w = w;
     }
 
     bool finite() const { return finite_; }
-    const std::vector<Edge>& edges() const { return edges_; }
-    double minX() const { return minX_; }
-    double maxX() const { return maxX_; }
-    double minY() const { return minY_; }
-    double maxY() const { return maxY_; }
+    bool empty() const { return next_ == storage_.data(); }
+    const Edge* begin() const { return storage_.data(); }
+    const Edge* end() const { return next_; }
+
+    // The least and greatest x and y of the edges' ends (at least one edge).
+    void bounds(double* minX, double* maxX, double* minY, double* maxY) const {
+#if defined(__SSE2__)
+        __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL);
+        for (const Edge* e = begin(); e != next_; ++e) {
+            const __m128d a = _mm_loadu_pd(&e->x0), b = _mm_loadu_pd(&e->x1);
+            lo = _mm_min_pd(lo, _mm_min_pd(a, b));
+            hi = _mm_max_pd(hi, _mm_max_pd(a, b));
+        }
+        *minX = _mm_cvtsd_f64(lo);
+        *minY = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+        *maxX = _mm_cvtsd_f64(hi);
+        *maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+        *minX = *minY = HUGE_VAL;
+        *maxX = *maxY = -HUGE_VAL;
+        for (const Edge* e = begin(); e != next_; ++e) {
+            *minX = std::min(*minX, std::min(e->x0, e->x1));
+            *maxX = std::max(*maxX, std::max(e->x0, e->x1));
+            *minY = std::min(*minY, std::min(e->y0, e->y1));
+            *maxY = std::max(*maxY, std::max(e->y0, e->y1));
+        }
+#endif
+    }
 
 private:
-    std::vector<Edge>& edges_;
+    [[gnu::noinline]] void grow() {
+        const std::size_t n = std::size_t(next_ - storage_.data());
+        storage_.resize(std::max<std::size_t>(256, storage_.size() * 2));
+        next_ = storage_.data() + n;
+        stop_ = storage_.data() + storage_.size();
+    }
+
+    std::vector<Edge>& storage_;
+    Edge* next_;
+    Edge* stop_;
     bool finite_ = true;
-    double minX_ = HUGE_VAL, maxX_ = -HUGE_VAL, minY_ = HUGE_VAL, maxY_ = -HUGE_VAL;
 };
 
 inline int ceilPositive(float v) {
@@ -395,11 +432,13 @@ void clearMask(CoverageMask* out) {
 bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
     clearMask(out);
     if (!list.finite()) return false;
-    if (list.edges().empty() || limit.isEmpty()) return true;
-    const double left = std::max(std::floor(list.minX()), double(limit.left()));
-    const double right = std::min(std::ceil(list.maxX()), double(limit.left()) + limit.width());
-    const double top = std::max(std::floor(list.minY()), double(limit.top()));
-    const double bottom = std::min(std::ceil(list.maxY()), double(limit.top()) + limit.height());
+    if (list.empty() || limit.isEmpty()) return true;
+    double minX, maxX, minY, maxY;
+    list.bounds(&minX, &maxX, &minY, &maxY);
+    const double left = std::max(std::floor(minX), double(limit.left()));
+    const double right = std::min(std::ceil(maxX), double(limit.left()) + limit.width());
+    const double top = std::max(std::floor(minY), double(limit.top()));
+    const double bottom = std::min(std::ceil(maxY), double(limit.top()) + limit.height());
     if (!(right > left) || !(bottom > top)) return true;
     if ((right - left) * (bottom - top) > double(kMaxCoveragePixels)) return false;
     const int ox = int(left), oy = int(top), width = int(right - left), height = int(bottom - top);
@@ -415,7 +454,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
-        for (const Edge& e : list.edges()) {
+        for (const Edge& e : list) {
             const bool down = e.y0 < e.y1;
             const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
             const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
