@@ -167,21 +167,47 @@ struct RowExtents {
     }
 };
 
+// a where the mask is set, else b, without a branch.
+[[gnu::always_inline]] inline float choose([[maybe_unused]] bool one, [[maybe_unused]] float mask, float a, float b) {
+#if defined(__SSE2__)
+    const __m128 m = _mm_set_ss(mask);
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(m, _mm_set_ss(a)), _mm_andnot_ps(m, _mm_set_ss(b))));
+#else
+    return one ? a : b;
+#endif
+}
+
 // A line's piece within one row, from x to xNext (mask pixels), its height times its
-// winding d: the signed area added to the cells it crosses.
+// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 2 may
+// be written (with zero) past the mask's row.
 [[gnu::always_inline]] inline void accumulateRow(float* row, const RowExtents& ext, int y, float x, float xNext,
                                                  float d) {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
     const int xai = int(xa);
     const float xaFloor = float(xai);
-    // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
+    // The ceiling of xb is at most xai + 2 when xb is: told from the floats, whole
     // numbers here, without waiting for the ceiling.
-    if (xb <= xaFloor + 1) {
-        // Within one column: the part right of the line's mean x is covered.
+    if (xb <= xaFloor + 2) {
+        // One column or two, which are told apart too often and too much at random to
+        // branch on: both are worked out and one kept. Within one column the part right of
+        // the line's mean x is covered.
+        const bool one = xb <= xaFloor + 1;
+        float mask;
+#if defined(__SSE2__)
+        mask = _mm_cvtss_f32(_mm_cmple_ss(_mm_set_ss(xb), _mm_set_ss(xaFloor + 1)));
+#else
+        mask = 0;
+#endif
         const float xmf = 0.5f * (x + xNext) - xaFloor;
-        row[xai] += d - d * xmf;
-        row[xai + 1] += d * xmf;
-        ext.note(y, xai, xai + 1);
+        const float s = 1 / (xb - xa);
+        const float x0f = xa - xaFloor;
+        const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+        const float x1f = xb - float(xai + 2) + 1;
+        const float am = 0.5f * s * x1f * x1f;
+        row[xai] += choose(one, mask, d - d * xmf, d * a0);
+        row[xai + 1] += choose(one, mask, d * xmf, d * (1 - a0 - am));
+        row[xai + 2] += choose(one, mask, 0.f, d * am);
+        ext.note(y, xai, xai + 2);
         return;
     }
     const int xbi = ceilPositive(xb);
@@ -191,16 +217,12 @@ struct RowExtents {
     const float x1f = xb - float(xbi) + 1;
     const float am = 0.5f * s * x1f * x1f;
     row[xai] += d * a0;
-    if (xbi == xai + 2) {
-        row[xai + 1] += d * (1 - a0 - am);
-    } else {
-        const float a1 = s * (1.5f - x0f);
-        row[xai + 1] += d * (a1 - a0);
-        const float ds = d * s;
-        for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
-        const float a2 = a1 + float(xbi - xai - 3) * s;
-        row[xbi - 1] += d * (1 - a2 - am);
-    }
+    const float a1 = s * (1.5f - x0f);
+    row[xai + 1] += d * (a1 - a0);
+    const float ds = d * s;
+    for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
+    const float a2 = a1 + float(xbi - xai - 3) * s;
+    row[xbi - 1] += d * (1 - a2 - am);
     row[xbi] += d * am;
     ext.note(y, xai, xbi);
 }
@@ -447,7 +469,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     Scratch& scr = scratch();
     std::vector<float>& acc = scr.acc;
     const std::size_t cells = std::size_t(stride) * std::size_t(height);
-    if (acc.size() < cells) acc.resize(cells, 0.f);
+    // Past the last row, the cells a line's last piece may write zero to.
+    if (acc.size() < cells + 4) acc.resize(cells + 4, 0.f);
     float* a = acc.data();
     scr.rowLo.assign(std::size_t(height), INT_MAX);
     scr.rowHi.assign(std::size_t(height), -1);
