@@ -928,7 +928,7 @@ public:
             const int segs = r.closed ? r.count : r.count - 1;
             for (int i = 0; i < segs; ++i) {
                 const bool start = !r.closed && i == 0, end = !r.closed && i == segs - 1;
-                const QPointF a = p[i], b = p[(i + 1) % r.count];
+                const QPointF a = p[i], b = p[i + 1 < r.count ? i + 1 : 0];
                 segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
@@ -975,7 +975,7 @@ private:
     // From a to b, lengthened by ea before and eb after. Its direction d is taken from the
     // points as given, not as moved to the mask: whether it runs steep does not change with
     // where the mask begins (a segment at 45 degrees would otherwise go either way).
-    void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
+    [[gnu::always_inline]] void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
         if (ea > 0 || eb > 0) {
             const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
             d = !(len > 0) ? QPointF(1, 0) : d / len;
