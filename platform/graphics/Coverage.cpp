@@ -984,12 +984,31 @@ private:
         }
         const bool steep = std::fabs(d.y()) > std::fabs(d.x());
         // Walk the major axis u; v is the minor one.
-        double ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
-        double ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
+        double ua, va, ub, vb;
+#if defined(__SSE2__)
+        {
+            // Segments run either way at random: turned without a branch.
+            const __m128d m = _mm_castsi128_pd(_mm_set1_epi64x(steep ? -1 : 0));
+            __m128d p = _mm_set_pd(a.y(), a.x()), q = _mm_set_pd(b.y(), b.x());
+            p = _mm_or_pd(_mm_and_pd(m, _mm_shuffle_pd(p, p, 1)), _mm_andnot_pd(m, p));
+            q = _mm_or_pd(_mm_and_pd(m, _mm_shuffle_pd(q, q, 1)), _mm_andnot_pd(m, q));
+            const __m128d pu = _mm_unpacklo_pd(p, p), qu = _mm_unpacklo_pd(q, q);
+            const __m128d back = _mm_cmpgt_pd(pu, qu);
+            const __m128d first = _mm_or_pd(_mm_and_pd(back, q), _mm_andnot_pd(back, p));
+            const __m128d second = _mm_or_pd(_mm_and_pd(back, p), _mm_andnot_pd(back, q));
+            ua = _mm_cvtsd_f64(first);
+            va = _mm_cvtsd_f64(_mm_unpackhi_pd(first, first));
+            ub = _mm_cvtsd_f64(second);
+            vb = _mm_cvtsd_f64(_mm_unpackhi_pd(second, second));
+        }
+#else
+        ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
+        ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
         if (ua > ub) {
             std::swap(ua, ub);
             std::swap(va, vb);
         }
+#endif
         const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
         if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
         // At most one but for rounding; garbage for points the arithmetic cannot tell apart.
