@@ -371,17 +371,15 @@ void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, st
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
 // hi were written to: the sum is zero before them and stays as it is after them, so only
 // they are summed, four at a time from a multiple of four as a whole row would be. Gives
-// the row's span when span is not null, from the values as they are made.
+// the row's span when span is not null.
 void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo & ~3, width) : width;
+    const int from = i;
     std::memset(dst, 0, std::size_t(i));
     std::uint8_t tail = 0;
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
     __m128 carry = zero;
-    // The first and last four values holding one other than 0, for the span.
-    int first = -1, last = -1;
-    std::uint32_t firstBytes = 0, lastBytes = 0;
     for (; i < width && i <= hi; i += 4) {
         __m128 x = _mm_loadu_ps(row + i);
         _mm_storeu_ps(row + i, zero);
@@ -389,37 +387,14 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
         x = _mm_add_ps(x, carry);
         carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
-        std::uint32_t bytes = std::uint32_t(coverageBytes(x, evenOdd));
-        if (i + 4 <= width) {
+        const int bytes = coverageBytes(x, evenOdd);
+        if (i + 4 <= width)
             std::memcpy(dst + i, &bytes, 4);
-        } else {
+        else
             std::memcpy(dst + i, &bytes, std::size_t(width - i));
-            bytes &= (1u << (8 * (width - i))) - 1;
-        }
-        const bool none = first < 0;
-        first = none && bytes ? i : first;
-        firstBytes = none ? bytes : firstBytes;
-        last = bytes ? i : last;
-        lastBytes = bytes ? bytes : lastBytes;
     }
     if (i < width) tail = std::uint8_t(coverageBytes(carry, evenOdd));
-    const int to = std::min(i, width);
-    std::memset(dst + to, tail, std::size_t(width - to));
-    if (span) {
-        // Bytes are stored low first: the first value other than 0 is the lowest byte set.
-        int a = first < 0 ? to : first + __builtin_ctz(firstBytes) / 8;
-        int b;
-        if (tail) {
-            b = width;
-        } else {
-            b = last < 0 ? a : last + (31 - __builtin_clz(lastBytes)) / 8 + 1;
-            if (a == b) a = b = width;
-        }
-        span[0] = std::uint16_t(a);
-        span[1] = std::uint16_t(b);
-    }
 #else
-    const int from = i;
     float sum = 0;
     for (; i < width && i <= hi; ++i) {
         sum += row[i];
@@ -427,10 +402,10 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
         dst[i] = coverageByte(sum, evenOdd);
     }
     if (i < width) tail = coverageByte(sum, evenOdd);
+#endif
     const int to = std::min(i, width);
     std::memset(dst + to, tail, std::size_t(width - to));
     if (span) rowSpan(dst, width, from, to, tail != 0, span);
-#endif
 }
 
 // The same for windings counted at pixel centres: a pixel is in or out.
