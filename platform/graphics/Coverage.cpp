@@ -233,17 +233,20 @@ struct RowExtents {
                                                     float x1, float y1, float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
-    const int yStart = int(y0), yEnd = ceilPositive(y1);
+    const int yStart = int(y0);
     float* row = acc + std::size_t(yStart) * std::size_t(stride);
-    if (yEnd - yStart == 1) {
+    // Within one row when y1 is at most the row's foot: told without waiting for the
+    // ceiling of y1.
+    const float foot = float(yStart + 1);
+    if (y1 <= foot) {
         accumulateRow(row, ext, yStart, x0, x1, (y1 - y0) * w);
         return;
     }
+    const int yEnd = ceilPositive(y1);
     // The first row runs from y0 to its foot, the rows between are whole, the last ends
     // at y1; only rows before the last take their x from the slope.
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    const float foot = float(yStart + 1);
     float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
     accumulateRow(row, ext, yStart, x0, x, (foot - y0) * w);
     int y = yStart + 1;
