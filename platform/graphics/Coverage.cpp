@@ -70,10 +70,13 @@ void trimScratch() {
     trim(s.pts);
 }
 
-// Collects the edges of one mask with their bounds; any point not finite spoils it.
+// Collects the edges of one mask in the thread's storage; any point not finite spoils it.
 class EdgeList {
 public:
-    explicit EdgeList(std::vector<Edge>& e) : edges_(e) { edges_.clear(); }
+    explicit EdgeList(std::vector<Edge>& storage) : storage_(storage) {
+        next_ = storage_.data();
+        stop_ = next_ + storage_.size();
+    }
 
     [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
@@ -85,24 +88,58 @@ public:
             finite_ = false;
             return;
         }
-        minX_ = std::min(minX_, std::min(a.x(), b.x()));
-        maxX_ = std::max(maxX_, std::max(a.x(), b.x()));
-        minY_ = std::min(minY_, std::min(a.y(), b.y()));
-        maxY_ = std::max(maxY_, std::max(a.y(), b.y()));
-        edges_.push_back({a.x(), a.y(), b.x(), b.y(), w});
+        if (next_ == stop_) grow();
+        // Written in place: an edge built aside and copied is read back before it is stored.
+        Edge* e = next_++;
+        e->x0 = a.x();
+        e->y0 = a.y();
+        e->x1 = b.x();
+        e->y1 = b.y();
+        e->w = w;
     }
 
     bool finite() const { return finite_; }
-    const std::vector<Edge>& edges() const { return edges_; }
-    double minX() const { return minX_; }
-    double maxX() const { return maxX_; }
-    double minY() const { return minY_; }
-    double maxY() const { return maxY_; }
+    bool empty() const { return next_ == storage_.data(); }
+    const Edge* begin() const { return storage_.data(); }
+    const Edge* end() const { return next_; }
+
+    // The least and greatest x and y of the edges' ends (at least one edge).
+    void bounds(double* minX, double* maxX, double* minY, double* maxY) const {
+#if defined(__SSE2__)
+        __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL);
+        for (const Edge* e = begin(); e != next_; ++e) {
+            const __m128d a = _mm_loadu_pd(&e->x0), b = _mm_loadu_pd(&e->x1);
+            lo = _mm_min_pd(lo, _mm_min_pd(a, b));
+            hi = _mm_max_pd(hi, _mm_max_pd(a, b));
+        }
+        *minX = _mm_cvtsd_f64(lo);
+        *minY = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+        *maxX = _mm_cvtsd_f64(hi);
+        *maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+        *minX = *minY = HUGE_VAL;
+        *maxX = *maxY = -HUGE_VAL;
+        for (const Edge* e = begin(); e != next_; ++e) {
+            *minX = std::min(*minX, std::min(e->x0, e->x1));
+            *maxX = std::max(*maxX, std::max(e->x0, e->x1));
+            *minY = std::min(*minY, std::min(e->y0, e->y1));
+            *maxY = std::max(*maxY, std::max(e->y0, e->y1));
+        }
+#endif
+    }
 
 private:
-    std::vector<Edge>& edges_;
+    [[gnu::noinline]] void grow() {
+        const std::size_t n = std::size_t(next_ - storage_.data());
+        storage_.resize(std::max<std::size_t>(256, storage_.size() * 2));
+        next_ = storage_.data() + n;
+        stop_ = storage_.data() + storage_.size();
+    }
+
+    std::vector<Edge>& storage_;
+    Edge* next_;
+    Edge* stop_;
     bool finite_ = true;
-    double minX_ = HUGE_VAL, maxX_ = -HUGE_VAL, minY_ = HUGE_VAL, maxY_ = -HUGE_VAL;
 };
 
 inline int ceilPositive(float v) {
@@ -130,71 +167,102 @@ struct RowExtents {
     }
 };
 
-// Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
-// the running sum of a row then gives each pixel's coverage. y0 < y1.
-void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0, float x1, float y1,
-                      float w) {
-    if (!(y1 > y0)) return;
-    // Everything here is at or right of zero: truncation floors.
-    const int yStart = int(y0), yEnd = ceilPositive(y1);
-    // Only rows before the last take their x from the slope.
-    const float dxdy = yEnd - yStart > 1 ? (x1 - x0) / (y1 - y0) : 0.f;
-    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    float x = x0;
-    float* row = acc + std::size_t(yStart) * std::size_t(stride);
-    for (int y = yStart; y < yEnd; ++y, row += stride) {
-        const float top = std::max(float(y), y0), bottom = std::min(float(y + 1), y1);
-        const float dy = bottom - top;
-        const float xNext = y + 1 < yEnd ? std::clamp(x0 + (bottom - y0) * dxdy, lo, hi) : x1;
-        const float d = dy * w;
-        const float xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const int xai = int(xa);
-        const float xaFloor = float(xai);
-        // The ceiling of xb is at most xai + 1 when xb is: told from the floats, whole
-        // numbers here, without waiting for the ceiling.
-        if (xb <= xaFloor + 1) {
-            // Within one column: the part right of the line's mean x is covered.
-            const float xmf = 0.5f * (x + xNext) - xaFloor;
-            row[xai] += d - d * xmf;
-            row[xai + 1] += d * xmf;
-            ext.note(y, xai, xai + 1);
-        } else {
-            const int xbi = ceilPositive(xb);
-            const float s = 1 / (xb - xa);
-            const float x0f = xa - xaFloor;
-            const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
-            const float x1f = xb - float(xbi) + 1;
-            const float am = 0.5f * s * x1f * x1f;
-            row[xai] += d * a0;
-            if (xbi == xai + 2) {
-                row[xai + 1] += d * (1 - a0 - am);
-            } else {
-                const float a1 = s * (1.5f - x0f);
-                row[xai + 1] += d * (a1 - a0);
-                const float ds = d * s;
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
-                const float a2 = a1 + float(xbi - xai - 3) * s;
-                row[xbi - 1] += d * (1 - a2 - am);
-            }
-            row[xbi] += d * am;
-            ext.note(y, xai, xbi);
-        }
-        x = xNext;
-    }
+// a where the mask is set, else b, without a branch.
+[[gnu::always_inline]] inline float choose([[maybe_unused]] bool one, [[maybe_unused]] float mask, float a, float b) {
+#if defined(__SSE2__)
+    const __m128 m = _mm_set_ss(mask);
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(m, _mm_set_ss(a)), _mm_andnot_ps(m, _mm_set_ss(b))));
+#else
+    return one ? a : b;
+#endif
 }
 
-// One edge in mask coordinates: cut to the rows, split where it leaves the columns, and
-// the parts left of the mask laid along its left edge (they still wind the pixels right of
-// them); parts right of it change nothing inside. y0 < y1.
-void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
-                    double x1, double y1, float w) {
-    if (y1 <= 0 || y0 >= height) return;
-    // Wholly inside, and tall enough that its slope is a number (x moves no more than the
-    // width): nothing to cut.
-    if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290) {
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+// A line's piece within one row, from x to xNext (mask pixels), its height times its
+// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 2 may
+// be written (with zero) past the mask's row.
+[[gnu::always_inline]] inline void accumulateRow(float* row, const RowExtents& ext, int y, float x, float xNext,
+                                                 float d) {
+    const float xa = std::min(x, xNext), xb = std::max(x, xNext);
+    const int xai = int(xa);
+    const float xaFloor = float(xai);
+    // The ceiling of xb is at most xai + 2 when xb is: told from the floats, whole
+    // numbers here, without waiting for the ceiling.
+    if (xb <= xaFloor + 2) {
+        // One column or two, which are told apart too often and too much at random to
+        // branch on: both are worked out and one kept. Within one column the part right of
+        // the line's mean x is covered.
+        const bool one = xb <= xaFloor + 1;
+        float mask;
+#if defined(__SSE2__)
+        mask = _mm_cvtss_f32(_mm_cmple_ss(_mm_set_ss(xb), _mm_set_ss(xaFloor + 1)));
+#else
+        mask = 0;
+#endif
+        const float xmf = 0.5f * (x + xNext) - xaFloor;
+        const float s = 1 / (xb - xa);
+        const float x0f = xa - xaFloor;
+        const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+        const float x1f = xb - float(xai + 2) + 1;
+        const float am = 0.5f * s * x1f * x1f;
+        row[xai] += choose(one, mask, d - d * xmf, d * a0);
+        row[xai + 1] += choose(one, mask, d * xmf, d * (1 - a0 - am));
+        row[xai + 2] += choose(one, mask, 0.f, d * am);
+        ext.note(y, xai, xai + 2);
         return;
     }
+    const int xbi = ceilPositive(xb);
+    const float s = 1 / (xb - xa);
+    const float x0f = xa - xaFloor;
+    const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+    const float x1f = xb - float(xbi) + 1;
+    const float am = 0.5f * s * x1f * x1f;
+    row[xai] += d * a0;
+    const float a1 = s * (1.5f - x0f);
+    row[xai + 1] += d * (a1 - a0);
+    const float ds = d * s;
+    for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
+    const float a2 = a1 + float(xbi - xai - 3) * s;
+    row[xbi - 1] += d * (1 - a2 - am);
+    row[xbi] += d * am;
+    ext.note(y, xai, xbi);
+}
+
+// Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
+// the running sum of a row then gives each pixel's coverage. y0 < y1.
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0,
+                                                    float x1, float y1, float w) {
+    if (!(y1 > y0)) return;
+    // Everything here is at or right of zero: truncation floors.
+    const int yStart = int(y0);
+    float* row = acc + std::size_t(yStart) * std::size_t(stride);
+    // Within one row when y1 is at most the row's foot: told without waiting for the
+    // ceiling of y1.
+    const float foot = float(yStart + 1);
+    if (y1 <= foot) {
+        accumulateRow(row, ext, yStart, x0, x1, (y1 - y0) * w);
+        return;
+    }
+    const int yEnd = ceilPositive(y1);
+    // The first row runs from y0 to its foot, the rows between are whole, the last ends
+    // at y1; only rows before the last take their x from the slope.
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+    accumulateRow(row, ext, yStart, x0, x, (foot - y0) * w);
+    int y = yStart + 1;
+    for (row += stride; y < yEnd - 1; ++y, row += stride) {
+        const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+        accumulateRow(row, ext, y, x, xNext, w);
+        x = xNext;
+    }
+    accumulateRow(row, ext, y, x, x1, (y1 - float(y)) * w);
+}
+
+// An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
+// the parts left of the mask laid along its left edge (they still wind the pixels right of
+// them); parts right of it change nothing inside. y0 < y1.
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, const RowExtents& ext, int width, int height, double x0,
+                                     double y0, double x1, double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -231,6 +299,18 @@ void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, in
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
         accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
     }
+}
+
+// One edge in mask coordinates. y0 < y1.
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height,
+                                                  double x0, double y0, double x1, double y1, float w) {
+    if (y1 <= 0 || y0 >= height) return;
+    // Wholly inside, and tall enough that its slope is a number (x moves no more than the
+    // width): nothing to cut.
+    if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+    else
+        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -377,11 +457,13 @@ void clearMask(CoverageMask* out) {
 bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
     clearMask(out);
     if (!list.finite()) return false;
-    if (list.edges().empty() || limit.isEmpty()) return true;
-    const double left = std::max(std::floor(list.minX()), double(limit.left()));
-    const double right = std::min(std::ceil(list.maxX()), double(limit.left()) + limit.width());
-    const double top = std::max(std::floor(list.minY()), double(limit.top()));
-    const double bottom = std::min(std::ceil(list.maxY()), double(limit.top()) + limit.height());
+    if (list.empty() || limit.isEmpty()) return true;
+    double minX, maxX, minY, maxY;
+    list.bounds(&minX, &maxX, &minY, &maxY);
+    const double left = std::max(std::floor(minX), double(limit.left()));
+    const double right = std::min(std::ceil(maxX), double(limit.left()) + limit.width());
+    const double top = std::max(std::floor(minY), double(limit.top()));
+    const double bottom = std::min(std::ceil(maxY), double(limit.top()) + limit.height());
     if (!(right > left) || !(bottom > top)) return true;
     if ((right - left) * (bottom - top) > double(kMaxCoveragePixels)) return false;
     const int ox = int(left), oy = int(top), width = int(right - left), height = int(bottom - top);
@@ -390,22 +472,29 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     Scratch& scr = scratch();
     std::vector<float>& acc = scr.acc;
     const std::size_t cells = std::size_t(stride) * std::size_t(height);
-    if (acc.size() < cells) acc.resize(cells, 0.f);
+    // Past the last row, the cells a line's last piece may write zero to.
+    if (acc.size() < cells + 4) acc.resize(cells + 4, 0.f);
     float* a = acc.data();
     scr.rowLo.assign(std::size_t(height), INT_MAX);
     scr.rowHi.assign(std::size_t(height), -1);
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
-    for (const Edge& e : list.edges()) {
-        // Each edge runs down the rows, its winding turned when it ran up.
-        const bool down = e.y0 < e.y1;
-        const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
-        const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
-        const float w = down ? e.w : -e.w;
-        if (smooth)
+    // Each edge runs down the rows, its winding turned when it ran up.
+    auto each = [&](auto&& accumulate) {
+        for (const Edge& e : list) {
+            const bool down = e.y0 < e.y1;
+            const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
+            const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
+            accumulate(x0, y0, x1, y1, down ? e.w : -e.w);
+        }
+    };
+    if (smooth)
+        each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateEdge(a, stride, ext, width, height, x0, y0, x1, y1, w);
-        else
+        });
+    else
+        each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateCentres(a, stride, ext, width, height, x0, y0, x1, y1, w);
-    }
+        });
     out->x = ox;
     out->y = oy;
     out->width = width;
@@ -842,7 +931,7 @@ public:
             const int segs = r.closed ? r.count : r.count - 1;
             for (int i = 0; i < segs; ++i) {
                 const bool start = !r.closed && i == 0, end = !r.closed && i == segs - 1;
-                const QPointF a = p[i], b = p[(i + 1) % r.count];
+                const QPointF a = p[i], b = p[i + 1 < r.count ? i + 1 : 0];
                 segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
@@ -889,7 +978,7 @@ private:
     // From a to b, lengthened by ea before and eb after. Its direction d is taken from the
     // points as given, not as moved to the mask: whether it runs steep does not change with
     // where the mask begins (a segment at 45 degrees would otherwise go either way).
-    void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
+    [[gnu::always_inline]] void segment(QPointF a, QPointF b, QPointF d, double ea, double eb) {
         if (ea > 0 || eb > 0) {
             const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
             d = !(len > 0) ? QPointF(1, 0) : d / len;
@@ -898,12 +987,31 @@ private:
         }
         const bool steep = std::fabs(d.y()) > std::fabs(d.x());
         // Walk the major axis u; v is the minor one.
-        double ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
-        double ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
+        double ua, va, ub, vb;
+#if defined(__SSE2__)
+        {
+            // Segments run either way at random: turned without a branch.
+            const __m128d m = _mm_castsi128_pd(_mm_set1_epi64x(steep ? -1 : 0));
+            __m128d p = _mm_set_pd(a.y(), a.x()), q = _mm_set_pd(b.y(), b.x());
+            p = _mm_or_pd(_mm_and_pd(m, _mm_shuffle_pd(p, p, 1)), _mm_andnot_pd(m, p));
+            q = _mm_or_pd(_mm_and_pd(m, _mm_shuffle_pd(q, q, 1)), _mm_andnot_pd(m, q));
+            const __m128d pu = _mm_unpacklo_pd(p, p), qu = _mm_unpacklo_pd(q, q);
+            const __m128d back = _mm_cmpgt_pd(pu, qu);
+            const __m128d first = _mm_or_pd(_mm_and_pd(back, q), _mm_andnot_pd(back, p));
+            const __m128d second = _mm_or_pd(_mm_and_pd(back, p), _mm_andnot_pd(back, q));
+            ua = _mm_cvtsd_f64(first);
+            va = _mm_cvtsd_f64(_mm_unpackhi_pd(first, first));
+            ub = _mm_cvtsd_f64(second);
+            vb = _mm_cvtsd_f64(_mm_unpackhi_pd(second, second));
+        }
+#else
+        ua = steep ? a.y() : a.x(), va = steep ? a.x() : a.y();
+        ub = steep ? b.y() : b.x(), vb = steep ? b.x() : b.y();
         if (ua > ub) {
             std::swap(ua, ub);
             std::swap(va, vb);
         }
+#endif
         const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
         if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
         // At most one but for rounding; garbage for points the arithmetic cannot tell apart.
