@@ -198,7 +198,26 @@ bool CoverageCache::askedBefore(const Key& key) {
     return false;
 }
 
+// A note of a shape asked for in a redraw holds its hash's upper bits and the redraw's
+// lower ones (never none).
+namespace {
+constexpr std::uint64_t kRedrawBits = 0xffff;
+}
+
+bool CoverageCache::askedInEarlierRedraw(const Key& key) {
+    const std::uint64_t now = redraw_.load(std::memory_order_relaxed) % kRedrawBits + 1;
+    const std::uint64_t mine = (key.hash & ~kRedrawBits) | now;
+    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[key.hash % kAskedPerShard];
+    std::uint64_t was = slot.load(std::memory_order_relaxed);
+    if (was == mine) return false;
+    if ((was & ~kRedrawBits) == (key.hash & ~kRedrawBits) && was != 0)
+        return slot.compare_exchange_strong(was, mine, std::memory_order_relaxed);
+    slot.store(mine, std::memory_order_relaxed);
+    return false;
+}
+
 void CoverageCache::fitPage(long devicePixels) {
+    redraw_.fetch_add(1, std::memory_order_relaxed);
     if (devicePixels <= 0) return;
     std::size_t goal;
     {

@@ -43,10 +43,16 @@ public:
     // push out those drawn on every redraw. A few shapes may be noted over one another
     // and wait a use longer.
     bool askedBefore(const Key& key);
+    // Whether the shape was asked for in an earlier redraw of a page, noting that it is
+    // asked for in this one: shapes cheap to make again are kept from their use in a
+    // second redraw on, so that a first redraw packs none of them, however often it draws
+    // them. Of the threads asking in one redraw, one is answered YES.
+    bool askedInEarlierRedraw(const Key& key);
     void setLimit(std::size_t bytes);
     std::size_t limit() const { return shardLimit_.load() * kShards; }
-    // Room for the masks of the pages shown, the largest of this many device pixels (a
-    // page at its zoom): the limit follows the largest page drawn lately, within bounds.
+    // Told as each redraw of a page begins, of its device pixels (the page at its zoom):
+    // the limit follows the largest page drawn lately, within bounds, giving room for the
+    // masks of the pages shown; and the redraws are counted.
     void fitPage(long devicePixels);
     std::size_t bytes() const;
     void clear();
@@ -97,6 +103,7 @@ private:
     Shard shards_[kShards];
     std::atomic<std::size_t> shardLimit_;
     std::atomic<std::uint64_t> clock_{0};
+    std::atomic<std::uint64_t> redraw_{0};  // redraws of pages begun
     std::mutex fitLock_;
     long fitPixels_ = 0;  // the largest page drawn lately
     std::chrono::steady_clock::time_point fitAt_;

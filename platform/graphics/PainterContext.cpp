@@ -931,7 +931,7 @@ namespace {
 constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
 constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
-constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
+constexpr int kKeptSegments = 8;             // simpler shapes are kept from a later redraw only,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
 
 std::int32_t floatBits(double v) {
@@ -1059,8 +1059,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) &&
-           area <= kCachedPixels;
+    // Short thin shapes cost little to make again: kept from their use in a later redraw
+    // only, so that a first redraw packs none of them, however often it draws them.
+    const bool slight = segments < kKeptSegments && !wide;
+    keep = keep && segments > 0 && area <= kCachedPixels;
 
     // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
     // measured from its origin pixel: every shape of one key draws the same mask, wherever
@@ -1117,7 +1119,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
     // a band reaching it while it is being made draws its own part.
-    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
     if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
     struct Claim {
@@ -1128,8 +1130,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             if (held) cache.letGo(key);
         }
     } claim{cache, key, claimed};
-    // Being made by another band, or drawn once so far: not kept.
-    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
+    // Being made by another band, or drawn once so far (a short thin shape: in no earlier
+    // redraw, or kept by another band): not kept.
+    if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     // Made in the context's own mask, then packed into the mask kept.
     if (!makeOwn(box)) return nullptr;
     std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);

@@ -141,6 +141,37 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     EXPECT_EQ(clipped(), clipFirst);
 }
 
+// A short thin line is kept from its use in a later redraw only: a redraw drawing it
+// many times packs no mask for it, the next keeps it, and the kept mask draws what the
+// fresh one drew.
+TEST(CoverageDrawing, ShortThinShapesAreKeptFromALaterRedraw) {
+    CoverageCache& cache = CoverageCache::shared();
+    cache.clear();
+    auto once = [] {
+        return drawn([](PainterContext& c) {
+            // Copies of one shape whole pixels apart.
+            for (int copy = 0; copy < 3; ++copy) {
+                c.moveto(10.3f, 10.6f + 25 * copy);
+                c.curveto(40, 40 + 25 * copy, 70, 5 + 25 * copy, 110.2f, 20 + 25 * copy);
+                c.lineto(100, 15 + 25 * copy);
+                c.stroke();
+            }
+        }, false);
+    };
+    cache.fitPage(120 * 100);
+    const QImage first = once();
+    EXPECT_EQ(once(), first);
+    EXPECT_EQ(cache.bytes(), 0u);
+    cache.fitPage(120 * 100);
+    EXPECT_EQ(once(), first);
+    const std::size_t kept = cache.bytes();
+    EXPECT_GT(kept, 0u);
+    cache.fitPage(120 * 100);
+    EXPECT_EQ(once(), first);
+    EXPECT_EQ(cache.bytes(), kept);
+    cache.clear();
+}
+
 // One-pixel outlines (open ellipses, a rounded box, arcs) keep their masks: a kept mask
 // draws exactly the pixels a fresh one draws, at any part of a pixel, at zoom 1 and 2, for
 // a copy moved by whole pixels, and for the part a clip lets through.
@@ -347,6 +378,25 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
     EXPECT_FALSE(cache.askedBefore(key(5001)));
     cache.clear();
     EXPECT_FALSE(cache.askedBefore(key(5001)));
+    // Asked for in an earlier redraw: however often asked in one, never; in the next, one
+    // asker of them; forgotten with the rest.
+    const struct {
+        bool redrawBegins;
+        int shape;
+        bool earlier;
+    } asks[] = {
+        {true, 6000, false}, {false, 6000, false}, {false, 6000, false}, {true, 6000, true},
+        {false, 6000, false}, {false, 6001, false}, {true, 6000, true},  {true, 6002, false},
+        {true, 6002, true},
+    };
+    for (const auto& a : asks) {
+        if (a.redrawBegins) cache.fitPage(612L * 792);
+        EXPECT_EQ(cache.askedInEarlierRedraw(key(a.shape)), a.earlier) << a.shape;
+    }
+    cache.askedInEarlierRedraw(key(6003));
+    cache.clear();
+    cache.fitPage(612L * 792);
+    EXPECT_FALSE(cache.askedInEarlierRedraw(key(6003)));
 
     // Many threads at once.
     std::vector<std::thread> threads;
