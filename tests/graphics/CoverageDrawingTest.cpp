@@ -172,6 +172,42 @@ TEST(CoverageDrawing, ShortThinShapesAreKeptFromALaterRedraw) {
     cache.clear();
 }
 
+// Strokes whose points all lie outside a clip while their pens, caps or joins reach into
+// it draw there what they draw unclipped; shapes wholly outside draw nothing.
+TEST(CoverageDrawing, ShapesJustOutsideAClipDrawWhatReachesIn) {
+    struct Case {
+        const char* name;
+        Draw draw;
+        bool reaches = true;
+    };
+    const Case cases[] = {
+        {"miter spike", [](PainterContext& c) {
+             c.setlinewidth(6); c.setmiterlimit(10);
+             c.moveto(30, 10); c.lineto(40, 37); c.lineto(50, 10); c.stroke(); }},
+        {"square cap", [](PainterContext& c) {
+             c.setlinewidth(8); c.setlinecap(2);
+             c.moveto(30, 10); c.lineto(30, 37); c.stroke(); }},
+        {"round cap under a scale", [](PainterContext& c) {
+             c.scale(1, 3); c.setlinewidth(4); c.setlinecap(1);
+             c.moveto(10, 12.3f); c.lineto(100, 12.3f); c.stroke(); }},
+        {"thin line", [](PainterContext& c) {
+             c.setlinewidth(1); c.moveto(10, 20); c.lineto(90, 39.8f); c.stroke(); }},
+        {"wholly outside", [](PainterContext& c) {
+             c.setlinewidth(3); c.moveto(10, 10); c.lineto(90, 30); c.stroke(); }, false},
+    };
+    // The clip: rows 40 and up in user space, the top sixty rows of the image.
+    for (const Case& k : cases) {
+        const QImage whole = drawn(k.draw, false);
+        const QImage clipped = drawn([&k](PainterContext& c) { c.rectclip(0, 40, 120, 60); k.draw(c); }, false);
+        EXPECT_EQ(clipped.copy(0, 0, 120, 60), whole.copy(0, 0, 120, 60)) << k.name;
+        QImage blank(120, 60, QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        EXPECT_EQ(whole.copy(0, 0, 120, 60) != blank, k.reaches) << k.name;
+        for (int y = 60; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) ASSERT_EQ(clipped.pixel(x, y), qRgb(255, 255, 255)) << k.name;
+    }
+}
+
 // One-pixel outlines (open ellipses, a rounded box, arcs) keep their masks: a kept mask
 // draws exactly the pixels a fresh one draws, at any part of a pixel, at zoom 1 and 2, for
 // a copy moved by whole pixels, and for the part a clip lets through.
