@@ -1144,7 +1144,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // a band reaching it while it is being made draws its own part.
     const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
-    if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
+    // Found: good while the caller's reading lives.
+    if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed) : cache.findHeld(key))
+        return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), found);
     struct Claim {
         CoverageCache& cache;
         const CoverageCache::Key& key;
@@ -1177,6 +1179,7 @@ bool PainterContext::paintByCoverage(int kind) {
     settleClips();
     if (!drawsByCoverage()) return false;
     int dx = 0, dy = 0;
+    CoverageCache::Reading reading;
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
     if (!mask) return false;
     if (!mask->empty())
@@ -1193,6 +1196,7 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         return;
     }
     int dx = 0, dy = 0;
+    CoverageCache::Reading reading;
     std::shared_ptr<const CoverageMask> m = gs_.path.empty() ? nullptr : coverage(evenOdd, &dx, &dy);
     if (!m) {
         gs_.clipKnown = false;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 #include <limits>
+#include <atomic>
 #include <thread>
 
 #include "platform/graphics/CoverageCache.h"
@@ -445,6 +446,56 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
         });
     for (auto& th : threads) th.join();
     EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
+}
+
+// Finders take no lock: while others put masks again, trim and clear, a mask found stays
+// whole until the finder's reading ends.
+TEST(CoverageCache, MasksFoundStayWholeWhileOthersPutTrimAndClear) {
+    CoverageCache cache(64 * 8192);
+    auto key = [](int n) {
+        CoverageCache::Key k;
+        k.words = {n, 5, n * 7};
+        k.seal();
+        return k;
+    };
+    // Each key's mask is filled with its own value, whoever puts it.
+    auto mask = [](int n, int side) {
+        auto m = std::make_shared<CoverageMask>();
+        m->width = m->height = side;
+        m->alpha.assign(std::size_t(side * side), std::uint8_t(n % 251));
+        return m;
+    };
+    constexpr int kKeys = 400;
+    std::atomic<bool> done{false};
+    std::atomic<long> found{0}, torn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !done.load(); ++i) {
+                const int n = (i * 13 + t * 101) % kKeys;
+                const CoverageCache::Key k = key(n);
+                CoverageCache::Reading reading;
+                if (const CoverageMask* m = cache.findHeld(k)) {
+                    ++found;
+                    for (std::uint8_t v : m->alpha) torn += v != n % 251;
+                }
+            }
+        });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 20000; ++i) {
+                const int n = (i * 7 + t * 3) % kKeys;
+                cache.put(key(n), mask(n, 8 + (i % 5) * 4));
+                if (t == 0 && i % 5000 == 4999) cache.clear();
+            }
+        });
+    for (auto& w : writers) w.join();
+    done = true;
+    for (auto& th : threads) th.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_LE(cache.bytes(), std::size_t(64 * 8192));
 }
 
 // The limit follows the largest page drawn lately, within its bounds; a smaller page drawn
