@@ -60,9 +60,10 @@ CoverageCache::Reading::Reading() {
     if (threadReading.depth++) return;
     if (threadReading.slot == -1) threadReading.take();
     if (threadReading.slot >= 0)
-        readerSlots()[threadReading.slot].era.exchange(currentEra.load(std::memory_order_acquire), std::memory_order_seq_cst);
+        readerSlots()[threadReading.slot].era.store(currentEra.load(std::memory_order_acquire), std::memory_order_release);
     else
-        readersPast.fetch_add(1, std::memory_order_seq_cst);
+        readersPast.fetch_add(1, std::memory_order_relaxed);
+    // The era noted before any table is read: one letting go either sees it, or is seen.
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
