@@ -14,7 +14,102 @@ constexpr std::size_t kEntryOverhead = 128;
 constexpr auto kFitMemory = std::chrono::seconds(5);
 }  // namespace
 
-CoverageCache::Shard::~Shard() { drop(); }
+// Readings: each thread reading has a slot of its own holding the era it began in (none
+// when not reading). What is let go in an era is freed once every slot reading holds a
+// later one. Threads past the slots count together, and hold back all freeing meanwhile.
+namespace {
+constexpr int kReaderSlots = 512;
+struct alignas(64) ReaderSlot {
+    std::atomic<std::uint64_t> era{0};
+    std::atomic<bool> taken{false};
+};
+ReaderSlot* readerSlots() {
+    static ReaderSlot* all = new ReaderSlot[kReaderSlots];  // lives to the end: threads use them
+    return all;
+}
+std::atomic<int> readerSlotsUsed{0};  // the slots ever taken are the first ones
+std::atomic<int> readersPast{0};
+std::atomic<std::uint64_t> currentEra{1};
+
+struct ThreadReading {
+    int slot = -1;  // -2: none free
+    int depth = 0;
+    ~ThreadReading() {
+        if (slot >= 0) readerSlots()[slot].taken.store(false, std::memory_order_release);
+    }
+    void take() {
+        ReaderSlot* all = readerSlots();
+        for (int i = 0; i < kReaderSlots; ++i) {
+            bool free = false;
+            if (!all[i].taken.load(std::memory_order_relaxed) &&
+                all[i].taken.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+                slot = i;
+                int used = readerSlotsUsed.load(std::memory_order_relaxed);
+                while (used < i + 1 && !readerSlotsUsed.compare_exchange_weak(used, i + 1)) {
+                }
+                return;
+            }
+        }
+        slot = -2;
+    }
+};
+thread_local ThreadReading threadReading;
+}  // namespace
+
+CoverageCache::Reading::Reading() {
+    if (threadReading.depth++) return;
+    if (threadReading.slot == -1) threadReading.take();
+    if (threadReading.slot >= 0)
+        readerSlots()[threadReading.slot].era.store(currentEra.load(std::memory_order_acquire), std::memory_order_release);
+    else
+        readersPast.fetch_add(1, std::memory_order_relaxed);
+    // The era noted before any table is read: one letting go either sees it, or is seen.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+CoverageCache::Reading::~Reading() {
+    if (--threadReading.depth) return;
+    if (threadReading.slot >= 0)
+        readerSlots()[threadReading.slot].era.store(0, std::memory_order_release);
+    else
+        readersPast.fetch_sub(1, std::memory_order_release);
+}
+
+void CoverageCache::retire(Entry* e) {
+    std::lock_guard<std::mutex> hold(retiredLock_);
+    retiredEntries_.emplace_back(currentEra.fetch_add(1, std::memory_order_seq_cst), e);
+    retiredCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CoverageCache::retire(Table* t) {
+    std::lock_guard<std::mutex> hold(retiredLock_);
+    retiredTables_.emplace_back(currentEra.fetch_add(1, std::memory_order_seq_cst), t);
+    retiredCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CoverageCache::freeRetired() {
+    if (!retiredCount_.load(std::memory_order_relaxed)) return;
+    std::vector<Entry*> entries;
+    {
+        std::lock_guard<std::mutex> hold(retiredLock_);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (readersPast.load(std::memory_order_acquire)) return;
+        // Freed: what was let go before the earliest era a reading holds.
+        std::uint64_t earliest = UINT64_MAX;
+        const ReaderSlot* readers = readerSlots();
+        for (int i = 0, n = readerSlotsUsed.load(std::memory_order_acquire); i < n; ++i)
+            if (const std::uint64_t e = readers[i].era.load(std::memory_order_acquire)) earliest = std::min(earliest, e);
+        auto gone = [earliest](const auto& r) { return r.first < earliest; };
+        for (const auto& r : retiredEntries_)
+            if (gone(r)) entries.push_back(r.second);
+        retiredEntries_.erase(std::remove_if(retiredEntries_.begin(), retiredEntries_.end(), gone), retiredEntries_.end());
+        for (const auto& r : retiredTables_)
+            if (gone(r)) Table::destroy(r.second);
+        retiredTables_.erase(std::remove_if(retiredTables_.begin(), retiredTables_.end(), gone), retiredTables_.end());
+        retiredCount_.store(retiredEntries_.size() + retiredTables_.size(), std::memory_order_relaxed);
+    }
+    for (Entry* e : entries) Entry::destroy(e);  // their masks freed outside the lock
+}
 
 bool CoverageCache::Entry::holds(const Key& key) const {
     return count == key.words.size() && std::memcmp(words(), key.words.data(), count * sizeof(std::int32_t)) == 0;
@@ -34,51 +129,97 @@ void CoverageCache::Entry::destroy(Entry* e) {
     ::operator delete(static_cast<void*>(e));
 }
 
+CoverageCache::Table* CoverageCache::Table::make(std::size_t size) {
+    static_assert(sizeof(Table) % alignof(Slot) == 0);
+    void* p = ::operator new(sizeof(Table) + size * sizeof(Slot));
+    auto* t = new (p) Table;
+    t->size = size;
+    for (std::size_t i = 0; i < size; ++i) new (t->cells() + i) Slot;
+    return t;
+}
+
+void CoverageCache::Table::destroy(Table* t) {
+    t->~Table();
+    ::operator delete(static_cast<void*>(t));
+}
+
 CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key& key) const {
-    if (table.empty()) return nullptr;
-    const std::size_t mask = table.size() - 1;
+    Table* t = table.load(std::memory_order_acquire);
+    if (!t) return nullptr;
+    const std::size_t mask = t->size - 1;
+    Slot* cells = t->cells();
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& s = table[i];
-        if (!s.entry) return nullptr;
-        if (s.entry != goneMark() && s.hash == hash && s.entry->holds(key)) return s.entry;
+        Entry* e = cells[i].entry.load(std::memory_order_acquire);
+        if (!e) return nullptr;
+        if (e != goneMark() && cells[i].hash.load(std::memory_order_relaxed) == hash && e->holds(key)) return e;
+    }
+}
+
+CoverageCache::Slot* CoverageCache::Shard::slotOf(std::uint64_t hash, const Key& key) const {
+    Table* t = table.load(std::memory_order_relaxed);
+    if (!t) return nullptr;
+    const std::size_t mask = t->size - 1;
+    Slot* cells = t->cells();
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Entry* e = cells[i].entry.load(std::memory_order_relaxed);
+        if (!e) return nullptr;
+        if (e != goneMark() && cells[i].hash.load(std::memory_order_relaxed) == hash && e->holds(key)) return &cells[i];
     }
 }
 
 void CoverageCache::Shard::insert(std::uint64_t hash, Entry* e) {
-    if ((live + gone + 1) * 10 > table.size() * 7) {
-        // Grown (or cleared of marks) to twice what is live.
-        std::vector<Slot> old;
-        old.swap(table);
+    Table* t = table.load(std::memory_order_relaxed);
+    if (!t || (live + gone + 1) * 10 > t->size * 7) {
+        // Grown (or cleared of marks) to twice what is live, in a new table.
         std::size_t n = 16;
         while (n < (live + 1) * 2 * 10 / 7) n *= 2;
-        table.assign(n, Slot());
+        Table* grown = Table::make(n);
+        if (t) {
+            const std::size_t m = n - 1;
+            for (std::size_t i = 0; i < t->size; ++i) {
+                Entry* old = t->cells()[i].entry.load(std::memory_order_relaxed);
+                if (!old || old == goneMark()) continue;
+                const std::uint64_t h = t->cells()[i].hash.load(std::memory_order_relaxed);
+                std::size_t j = h & m;
+                while (grown->cells()[j].entry.load(std::memory_order_relaxed)) j = (j + 1) & m;
+                grown->cells()[j].hash.store(h, std::memory_order_relaxed);
+                grown->cells()[j].entry.store(old, std::memory_order_relaxed);
+            }
+        }
+        table.store(grown, std::memory_order_release);
         gone = 0;
-        const std::size_t was = live;
-        live = 0;
-        for (const Slot& s : old)
-            if (s.entry && s.entry != goneMark()) insert(s.hash, s.entry);
-        live = was;
+        if (t) cache->retire(t);
+        t = grown;
     }
-    const std::size_t mask = table.size() - 1;
+    const std::size_t mask = t->size - 1;
+    Slot* cells = t->cells();
     std::size_t i = hash & mask;
-    while (table[i].entry && table[i].entry != goneMark()) i = (i + 1) & mask;
-    if (table[i].entry == goneMark()) --gone;
-    table[i] = {hash, e};
+    for (;; i = (i + 1) & mask) {
+        Entry* at = cells[i].entry.load(std::memory_order_relaxed);
+        if (!at || at == goneMark()) break;
+    }
+    if (cells[i].entry.load(std::memory_order_relaxed) == goneMark()) --gone;
+    cells[i].hash.store(hash, std::memory_order_relaxed);
+    cells[i].entry.store(e, std::memory_order_release);
     ++live;
 }
 
-void CoverageCache::Shard::remove(std::size_t slot) {
-    bytes -= table[slot].entry->bytes;
-    Entry::destroy(table[slot].entry);
-    table[slot].entry = goneMark();
+void CoverageCache::Shard::remove(Slot& slot) {
+    Entry* e = slot.entry.load(std::memory_order_relaxed);
+    bytes -= e->bytes;
+    slot.entry.store(goneMark(), std::memory_order_release);
+    cache->retire(e);
     --live;
     ++gone;
 }
 
 void CoverageCache::Shard::drop() {
-    for (Slot& s : table)
-        if (s.entry && s.entry != goneMark()) Entry::destroy(s.entry);
-    table.clear();
+    Table* t = table.load(std::memory_order_relaxed);
+    if (!t) return;
+    table.store(nullptr, std::memory_order_release);
+    for (std::size_t i = 0; i < t->size; ++i)
+        if (Entry* e = t->cells()[i].entry.load(std::memory_order_relaxed); e && e != goneMark()) cache->retire(e);
+    cache->retire(t);
     live = gone = bytes = 0;
 }
 
@@ -112,27 +253,43 @@ CoverageCache& CoverageCache::shared() {
     return *cache;
 }
 
-CoverageCache::CoverageCache(std::size_t limitBytes) : shardLimit_(limitBytes / kShards) {}
+CoverageCache::CoverageCache(std::size_t limitBytes) : shardLimit_(limitBytes / kShards) {
+    for (Shard& s : shards_) s.cache = this;
+}
 
-std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
-    Shard& s = shardOf(key.hash);
-    std::shared_lock<std::shared_mutex> hold(s.lock);
-    Entry* e = s.lookup(key.hash, key);
+// No thread reads a cache as it ends.
+CoverageCache::~CoverageCache() {
+    for (Shard& s : shards_) s.drop();
+    for (const auto& r : retiredEntries_) Entry::destroy(r.second);
+    for (const auto& r : retiredTables_) Table::destroy(r.second);
+}
+
+const CoverageMask* CoverageCache::findHeld(const Key& key) {
+    Entry* e = shardOf(key.hash).lookup(key.hash, key);
     if (!e) return nullptr;
     // The clock moves on each put only: finding writes nothing shared by every thread.
+    const std::uint64_t now = clock_.load(std::memory_order_relaxed);
+    if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
+    return e->mask.get();
+}
+
+std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
+    Reading reading;
+    Entry* e = shardOf(key.hash).lookup(key.hash, key);
+    if (!e) return nullptr;
     const std::uint64_t now = clock_.load(std::memory_order_relaxed);
     if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
     return e->mask;
 }
 
-std::shared_ptr<const CoverageMask> CoverageCache::findOrClaim(const Key& key, bool* claimed) {
+const CoverageMask* CoverageCache::findOrClaim(const Key& key, bool* claimed) {
     *claimed = false;
-    if (auto found = find(key)) return found;
+    if (const CoverageMask* found = findHeld(key)) return found;
     Shard& s = shardOf(key.hash);
-    std::unique_lock<std::shared_mutex> hold(s.lock);
+    std::lock_guard<std::mutex> hold(s.lock);
     if (Entry* e = s.lookup(key.hash, key)) {
         e->used.store(clock_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return e->mask;
+        return e->mask.get();
     }
     if (std::any_of(s.making.begin(), s.making.end(), [&key](const Key* k) { return *k == key; })) return nullptr;
     s.making.push_back(&key);
@@ -149,7 +306,7 @@ bool CoverageCache::unclaim(Shard& s, const Key& key) {
 
 void CoverageCache::letGo(const Key& key) {
     Shard& s = shardOf(key.hash);
-    std::unique_lock<std::shared_mutex> hold(s.lock);
+    std::lock_guard<std::mutex> hold(s.lock);
     unclaim(s, key);
 }
 
@@ -159,34 +316,41 @@ void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask
     const std::size_t limit = shardLimit_.load();
     if (bytes > limit) return letGo(key);
     Shard& s = shardOf(key.hash);
-    std::unique_lock<std::shared_mutex> hold(s.lock);
-    unclaim(s, key);
-    if (Entry* e = s.lookup(key.hash, key)) {
-        s.bytes -= e->bytes;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        unclaim(s, key);
+        Entry* e = Entry::make(key);
         e->mask = std::move(mask);
         e->bytes = bytes;
-    } else {
-        e = Entry::make(key);
-        e->mask = std::move(mask);
-        e->bytes = bytes;
-        s.insert(key.hash, e);
         e->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+        if (Slot* was = s.slotOf(key.hash, key)) {
+            Entry* old = was->entry.load(std::memory_order_relaxed);
+            s.bytes -= old->bytes;
+            was->entry.store(e, std::memory_order_release);
+            retire(old);
+        } else {
+            s.insert(key.hash, e);
+        }
+        s.bytes += bytes;
+        if (s.bytes > limit) trim(s, limit);
     }
-    s.bytes += bytes;
-    if (s.bytes > limit) trim(s, limit);
+    freeRetired();
 }
 
 // Down to seven eighths of the limit, the least recently used first.
 void CoverageCache::trim(Shard& s, std::size_t limit) {
-    std::vector<std::pair<std::uint64_t, std::size_t>> byUse;  // (used, slot)
+    Table* t = s.table.load(std::memory_order_relaxed);
+    if (!t) return;
+    std::vector<std::pair<std::uint64_t, Slot*>> byUse;
     byUse.reserve(s.live);
-    for (std::size_t i = 0; i < s.table.size(); ++i)
-        if (Entry* e = s.table[i].entry; e && e != goneMark()) byUse.emplace_back(e->used.load(std::memory_order_relaxed), i);
-    std::sort(byUse.begin(), byUse.end());
+    for (std::size_t i = 0; i < t->size; ++i)
+        if (Entry* e = t->cells()[i].entry.load(std::memory_order_relaxed); e && e != goneMark())
+            byUse.emplace_back(e->used.load(std::memory_order_relaxed), &t->cells()[i]);
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::size_t goal = limit - limit / 8;
     for (const auto& [used, slot] : byUse) {
         if (s.bytes <= goal) break;
-        s.remove(slot);
+        s.remove(*slot);
     }
 }
 
@@ -198,7 +362,27 @@ bool CoverageCache::askedBefore(const Key& key) {
     return false;
 }
 
+// A note of a shape asked for in a redraw holds its hash's upper bits and the redraw's
+// lower ones (never none).
+namespace {
+constexpr std::uint64_t kRedrawBits = 0xffff;
+}
+
+bool CoverageCache::askedInEarlierRedraw(const Key& key) {
+    const std::uint64_t now = redraw_.load(std::memory_order_relaxed) % kRedrawBits + 1;
+    const std::uint64_t mine = (key.hash & ~kRedrawBits) | now;
+    std::atomic<std::uint64_t>& slot = shardOf(key.hash).asked[key.hash % kAskedPerShard];
+    std::uint64_t was = slot.load(std::memory_order_relaxed);
+    if (was == mine) return false;
+    if ((was & ~kRedrawBits) == (key.hash & ~kRedrawBits) && was != 0)
+        return slot.compare_exchange_strong(was, mine, std::memory_order_relaxed);
+    slot.store(mine, std::memory_order_relaxed);
+    return false;
+}
+
 void CoverageCache::fitPage(long devicePixels) {
+    redraw_.fetch_add(1, std::memory_order_relaxed);
+    freeRetired();
     if (devicePixels <= 0) return;
     std::size_t goal;
     {
@@ -218,15 +402,16 @@ void CoverageCache::fitPage(long devicePixels) {
 void CoverageCache::setLimit(std::size_t bytes) {
     shardLimit_ = bytes / kShards;
     for (Shard& s : shards_) {
-        std::unique_lock<std::shared_mutex> hold(s.lock);
+        std::lock_guard<std::mutex> hold(s.lock);
         if (s.bytes > shardLimit_) trim(s, shardLimit_);
     }
+    freeRetired();
 }
 
 std::size_t CoverageCache::bytes() const {
     std::size_t n = 0;
     for (const Shard& s : shards_) {
-        std::shared_lock<std::shared_mutex> hold(s.lock);
+        std::lock_guard<std::mutex> hold(s.lock);
         n += s.bytes;
     }
     return n;
@@ -234,10 +419,11 @@ std::size_t CoverageCache::bytes() const {
 
 void CoverageCache::clear() {
     for (Shard& s : shards_) {
-        std::unique_lock<std::shared_mutex> hold(s.lock);
+        std::lock_guard<std::mutex> hold(s.lock);
         s.drop();
         for (std::size_t i = 0; i < kAskedPerShard; ++i) s.asked[i].store(0, std::memory_order_relaxed);
     }
+    freeRetired();
 }
 
 }  // namespace kit

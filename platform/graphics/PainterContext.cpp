@@ -943,7 +943,7 @@ namespace {
 constexpr long kCachedPixels = 1L << 20;     // larger masks are made for the clip only, and not kept
 constexpr double kKeyUnit = 1024;            // key coordinates: 1/1024 device pixel
 constexpr double kKeyReach = 1 << 20;        // farthest key coordinate from the origin pixel
-constexpr int kKeptSegments = 8;             // simpler shapes are drawn anew each time,
+constexpr int kKeptSegments = 8;             // simpler shapes are kept from a later redraw only,
 constexpr double kKeptWidth = 1.5;           // unless stroked wider than this (device pixels)
 
 std::int32_t floatBits(double v) {
@@ -1027,6 +1027,29 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         wide = 2 * half > kKeptWidth;
         pad += half * (gs_.join == 0 ? std::max<double>(gs_.miter, 1.5) : 1.5);
     }
+    // A shape wholly outside what the clip lets through (the band's rows, when drawn in
+    // bands) draws nothing: it is neither keyed nor made.
+    {
+        double lx = first.x(), ly = first.y(), hx = lx, hy = ly;
+        bool far = false;
+        for (const DevicePath::Elem& e : el)
+            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+                const double x = e.p[i].x(), y = e.p[i].y();
+                far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
+                lx = std::min(lx, x);
+                hx = std::max(hx, x);
+                ly = std::min(ly, y);
+                hy = std::max(hy, y);
+            }
+        const QRect seen = meetRect(gs_.clipBox, target_->rect());
+        if (!far && pad < 1e9 &&
+            (seen.isEmpty() || hx + pad < seen.left() || lx - pad > seen.right() + 1 || hy + pad < seen.top() ||
+             ly - pad > seen.bottom() + 1)) {
+            static const CoverageMask nothing;
+            *dx = *dy = 0;
+            return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &nothing);
+        }
+    }
     const double ox = std::floor(first.x()), oy = std::floor(first.y());
 
     // The key: what is drawn and how, the points from the origin pixel.
@@ -1071,8 +1094,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                             : QRect(int(std::floor(x0 - pad)), int(std::floor(y0 - pad)),
                                     int(std::ceil(x1 - x0 + 2 * pad)) + 1, int(std::ceil(y1 - y0 + 2 * pad)) + 1);
     const long area = long(box.width()) * long(box.height());
-    keep = keep && (segments >= kKeptSegments || (segments > 0 && wide)) &&
-           area <= kCachedPixels;
+    // Short thin shapes cost little to make again: kept from their use in a later redraw
+    // only, so that a first redraw packs none of them, however often it draws them.
+    const bool slight = segments < kKeptSegments && !wide;
+    keep = keep && segments > 0 && area <= kCachedPixels;
 
     // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
     // measured from its origin pixel: every shape of one key draws the same mask, wherever
@@ -1129,9 +1154,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
     // a band reaching it while it is being made draws its own part.
-    const bool shared = reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
     bool claimed = false;
-    if (auto found = shared ? cache.findOrClaim(key, &claimed) : cache.find(key)) return found;
+    // Found: good while the caller's reading lives.
+    if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed) : cache.findHeld(key))
+        return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), found);
     struct Claim {
         CoverageCache& cache;
         const CoverageCache::Key& key;
@@ -1140,8 +1167,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             if (held) cache.letGo(key);
         }
     } claim{cache, key, claimed};
-    // Being made by another band, or drawn once so far: not kept.
-    if (shared ? !claimed : !cache.askedBefore(key)) return makeHere();
+    // Being made by another band, or drawn once so far (a short thin shape: in no earlier
+    // redraw, or kept by another band): not kept.
+    if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key)) return makeHere();
     // Made in the context's own mask, then packed into the mask kept.
     if (!makeOwn(box)) return nullptr;
     std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);
@@ -1163,6 +1191,7 @@ bool PainterContext::paintByCoverage(int kind) {
     settleClips();
     if (!drawsByCoverage()) return false;
     int dx = 0, dy = 0;
+    CoverageCache::Reading reading;
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
     if (!mask) return false;
     if (!mask->empty())
@@ -1179,6 +1208,7 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         return;
     }
     int dx = 0, dy = 0;
+    CoverageCache::Reading reading;
     std::shared_ptr<const CoverageMask> m = gs_.path.empty() ? nullptr : coverage(evenOdd, &dx, &dy);
     if (!m) {
         gs_.clipKnown = false;

@@ -199,7 +199,8 @@ private:
     bool drawsByCoverage() const;
     // The coverage of the current path filled (kind 0 nonzero, 1 even-odd) or stroked
     // (kind 2), at device offset (*dx, *dy); kept in the shared cache when small enough,
-    // else good until the next call.
+    // else good until the next call. Called in a CoverageCache::Reading, which a kept
+    // mask found is good for.
     std::shared_ptr<const CoverageMask> coverage(int kind, int* dx, int* dy) const;
     bool paintByCoverage(int kind);
     // Whether other bands of the page draw part of the shape (device pixels).

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 #include <limits>
+#include <atomic>
 #include <thread>
 
 #include "platform/graphics/CoverageCache.h"
@@ -139,6 +140,73 @@ TEST(CoverageDrawing, KeptMasksDrawTheSamePixelsAgainAndWholePixelMovesShareThem
     const QImage clipFirst = clipped();
     EXPECT_EQ(clipped(), clipFirst);
     EXPECT_EQ(clipped(), clipFirst);
+}
+
+// A short thin line is kept from its use in a later redraw only: a redraw drawing it
+// many times packs no mask for it, the next keeps it, and the kept mask draws what the
+// fresh one drew.
+TEST(CoverageDrawing, ShortThinShapesAreKeptFromALaterRedraw) {
+    CoverageCache& cache = CoverageCache::shared();
+    cache.clear();
+    auto once = [] {
+        return drawn([](PainterContext& c) {
+            // Copies of one shape whole pixels apart.
+            for (int copy = 0; copy < 3; ++copy) {
+                c.moveto(10.3f, 10.6f + 25 * copy);
+                c.curveto(40, 40 + 25 * copy, 70, 5 + 25 * copy, 110.2f, 20 + 25 * copy);
+                c.lineto(100, 15 + 25 * copy);
+                c.stroke();
+            }
+        }, false);
+    };
+    cache.fitPage(120 * 100);
+    const QImage first = once();
+    EXPECT_EQ(once(), first);
+    EXPECT_EQ(cache.bytes(), 0u);
+    cache.fitPage(120 * 100);
+    EXPECT_EQ(once(), first);
+    const std::size_t kept = cache.bytes();
+    EXPECT_GT(kept, 0u);
+    cache.fitPage(120 * 100);
+    EXPECT_EQ(once(), first);
+    EXPECT_EQ(cache.bytes(), kept);
+    cache.clear();
+}
+
+// Strokes whose points all lie outside a clip while their pens, caps or joins reach into
+// it draw there what they draw unclipped; shapes wholly outside draw nothing.
+TEST(CoverageDrawing, ShapesJustOutsideAClipDrawWhatReachesIn) {
+    struct Case {
+        const char* name;
+        Draw draw;
+        bool reaches = true;
+    };
+    const Case cases[] = {
+        {"miter spike", [](PainterContext& c) {
+             c.setlinewidth(6); c.setmiterlimit(10);
+             c.moveto(30, 10); c.lineto(40, 37); c.lineto(50, 10); c.stroke(); }},
+        {"square cap", [](PainterContext& c) {
+             c.setlinewidth(8); c.setlinecap(2);
+             c.moveto(30, 10); c.lineto(30, 37); c.stroke(); }},
+        {"round cap under a scale", [](PainterContext& c) {
+             c.scale(1, 3); c.setlinewidth(4); c.setlinecap(1);
+             c.moveto(10, 12.3f); c.lineto(100, 12.3f); c.stroke(); }},
+        {"thin line", [](PainterContext& c) {
+             c.setlinewidth(1); c.moveto(10, 20); c.lineto(90, 39.8f); c.stroke(); }},
+        {"wholly outside", [](PainterContext& c) {
+             c.setlinewidth(3); c.moveto(10, 10); c.lineto(90, 30); c.stroke(); }, false},
+    };
+    // The clip: rows 40 and up in user space, the top sixty rows of the image.
+    for (const Case& k : cases) {
+        const QImage whole = drawn(k.draw, false);
+        const QImage clipped = drawn([&k](PainterContext& c) { c.rectclip(0, 40, 120, 60); k.draw(c); }, false);
+        EXPECT_EQ(clipped.copy(0, 0, 120, 60), whole.copy(0, 0, 120, 60)) << k.name;
+        QImage blank(120, 60, QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        EXPECT_EQ(whole.copy(0, 0, 120, 60) != blank, k.reaches) << k.name;
+        for (int y = 60; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) ASSERT_EQ(clipped.pixel(x, y), qRgb(255, 255, 255)) << k.name;
+    }
 }
 
 // One-pixel outlines (open ellipses, a rounded box, arcs) keep their masks: a kept mask
@@ -347,6 +415,25 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
     EXPECT_FALSE(cache.askedBefore(key(5001)));
     cache.clear();
     EXPECT_FALSE(cache.askedBefore(key(5001)));
+    // Asked for in an earlier redraw: however often asked in one, never; in the next, one
+    // asker of them; forgotten with the rest.
+    const struct {
+        bool redrawBegins;
+        int shape;
+        bool earlier;
+    } asks[] = {
+        {true, 6000, false}, {false, 6000, false}, {false, 6000, false}, {true, 6000, true},
+        {false, 6000, false}, {false, 6001, false}, {true, 6000, true},  {true, 6002, false},
+        {true, 6002, true},
+    };
+    for (const auto& a : asks) {
+        if (a.redrawBegins) cache.fitPage(612L * 792);
+        EXPECT_EQ(cache.askedInEarlierRedraw(key(a.shape)), a.earlier) << a.shape;
+    }
+    cache.askedInEarlierRedraw(key(6003));
+    cache.clear();
+    cache.fitPage(612L * 792);
+    EXPECT_FALSE(cache.askedInEarlierRedraw(key(6003)));
 
     // Many threads at once.
     std::vector<std::thread> threads;
@@ -359,6 +446,56 @@ TEST(CoverageCache, KeepsTheMostRecentWithinItsBytesAndNeverConfusesKeys) {
         });
     for (auto& th : threads) th.join();
     EXPECT_LE(cache.bytes(), std::size_t(64 * 4096));
+}
+
+// Finders take no lock: while others put masks again, trim and clear, a mask found stays
+// whole until the finder's reading ends.
+TEST(CoverageCache, MasksFoundStayWholeWhileOthersPutTrimAndClear) {
+    CoverageCache cache(64 * 8192);
+    auto key = [](int n) {
+        CoverageCache::Key k;
+        k.words = {n, 5, n * 7};
+        k.seal();
+        return k;
+    };
+    // Each key's mask is filled with its own value, whoever puts it.
+    auto mask = [](int n, int side) {
+        auto m = std::make_shared<CoverageMask>();
+        m->width = m->height = side;
+        m->alpha.assign(std::size_t(side * side), std::uint8_t(n % 251));
+        return m;
+    };
+    constexpr int kKeys = 400;
+    std::atomic<bool> done{false};
+    std::atomic<long> found{0}, torn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !done.load(); ++i) {
+                const int n = (i * 13 + t * 101) % kKeys;
+                const CoverageCache::Key k = key(n);
+                CoverageCache::Reading reading;
+                if (const CoverageMask* m = cache.findHeld(k)) {
+                    ++found;
+                    for (std::uint8_t v : m->alpha) torn += v != n % 251;
+                }
+            }
+        });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 20000; ++i) {
+                const int n = (i * 7 + t * 3) % kKeys;
+                cache.put(key(n), mask(n, 8 + (i % 5) * 4));
+                if (t == 0 && i % 5000 == 4999) cache.clear();
+            }
+        });
+    for (auto& w : writers) w.join();
+    done = true;
+    for (auto& th : threads) th.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_LE(cache.bytes(), std::size_t(64 * 8192));
 }
 
 // The limit follows the largest page drawn lately, within its bounds; a smaller page drawn
