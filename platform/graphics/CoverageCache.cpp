@@ -143,7 +143,8 @@ void CoverageCache::Table::destroy(Table* t) {
     ::operator delete(static_cast<void*>(t));
 }
 
-CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key& key) const {
+CoverageCache::Slot* CoverageCache::Shard::probe(std::uint64_t hash, const Key& key, Entry** found) const {
+    *found = nullptr;
     Table* t = table.load(std::memory_order_acquire);
     if (!t) return nullptr;
     const std::size_t mask = t->size - 1;
@@ -151,20 +152,17 @@ CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Entry* e = cells[i].entry.load(std::memory_order_acquire);
         if (!e) return nullptr;
-        if (e != goneMark() && cells[i].hash.load(std::memory_order_relaxed) == hash && e->holds(key)) return e;
+        if (e != goneMark() && cells[i].hash.load(std::memory_order_relaxed) == hash && e->holds(key)) {
+            *found = e;
+            return &cells[i];
+        }
     }
 }
 
-CoverageCache::Slot* CoverageCache::Shard::slotOf(std::uint64_t hash, const Key& key) const {
-    Table* t = table.load(std::memory_order_relaxed);
-    if (!t) return nullptr;
-    const std::size_t mask = t->size - 1;
-    Slot* cells = t->cells();
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Entry* e = cells[i].entry.load(std::memory_order_relaxed);
-        if (!e) return nullptr;
-        if (e != goneMark() && cells[i].hash.load(std::memory_order_relaxed) == hash && e->holds(key)) return &cells[i];
-    }
+CoverageCache::Entry* CoverageCache::Shard::lookup(std::uint64_t hash, const Key& key) const {
+    Entry* e;
+    probe(hash, key, &e);
+    return e;
 }
 
 void CoverageCache::Shard::insert(std::uint64_t hash, Entry* e) {
@@ -323,8 +321,8 @@ void CoverageCache::put(const Key& key, std::shared_ptr<const CoverageMask> mask
         e->mask = std::move(mask);
         e->bytes = bytes;
         e->used.store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
-        if (Slot* was = s.slotOf(key.hash, key)) {
-            Entry* old = was->entry.load(std::memory_order_relaxed);
+        Entry* old;
+        if (Slot* was = s.probe(key.hash, key, &old)) {
             s.bytes -= old->bytes;
             was->entry.store(e, std::memory_order_release);
             retire(old);

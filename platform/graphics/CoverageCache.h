@@ -114,7 +114,8 @@ private:
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
         Entry* lookup(std::uint64_t hash, const Key& key) const;  // in a Reading or under the lock
-        Slot* slotOf(std::uint64_t hash, const Key& key) const;  // under the lock
+        // The slot holding the key and its entry, or nothing; in a Reading or under the lock.
+        Slot* probe(std::uint64_t hash, const Key& key, Entry** found) const;
         void insert(std::uint64_t hash, Entry* e);  // the key is not there yet
         void remove(Slot& slot);
         void drop();
