@@ -48,7 +48,7 @@ public:
     void run(std::function<void()> job) {
         std::lock_guard<std::mutex> hold(lock_);
         jobs_.push_back(std::move(job));
-        if (idle_ < jobs_.size() && threads_ < kMaxBands) {
+        if (idle_ < jobs_.size() && threads_ < most_) {
             ++threads_;
             std::thread([this] { serve(); }).detach();
         }
@@ -76,6 +76,9 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::size_t idle_ = 0;
     int threads_ = 0;
+    // One core is left to the thread that asks for the bands: it lists the graphics and
+    // draws the bands no pool thread has taken.
+    const int most_ = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, kMaxBands);
 };
 
 struct Entry {
@@ -142,7 +145,7 @@ struct Profile {
     std::size_t graphics = 0;
     std::vector<double> rowWork;  // top to bottom; empty until the area is drawn in bands
     bool fewForMain = false;      // the graphics the main thread drew were few enough for bands
-    bool bandsOutlastList = false;  // the bands drew for longer than listing the graphics took
+    bool bandsOutlastList = false;  // the bands drew for well longer than listing the graphics took
     unsigned long used = 0;
 
     bool sameArea(const Profile& o) const {
@@ -451,8 +454,9 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         if (b.fault) std::rethrow_exception(b.fault);
     const double drawMs = msSince(started);
     profile.fewForMain = !tooManyForMain();
-    // Bands that waited on the list end just after it.
-    profile.bandsOutlastList = drawMs > (streamed ? 1.1 : 1.0) * listMs;
+    // Well longer: bands that waited on the list end just after it, and a redraw whose
+    // bands wait on the list costs more than listing first.
+    profile.bandsOutlastList = drawMs > 3 * listMs;
     Profiles::shared().keep(std::move(profile));
     return true;
 }
