@@ -262,22 +262,24 @@ CoverageCache::~CoverageCache() {
     for (const auto& r : retiredTables_) Table::destroy(r.second);
 }
 
-const CoverageMask* CoverageCache::findHeld(const Key& key) {
+CoverageCache::Entry* CoverageCache::findEntry(const Key& key) {
     Entry* e = shardOf(key.hash).lookup(key.hash, key);
     if (!e) return nullptr;
     // The clock moves on each put only: finding writes nothing shared by every thread.
     const std::uint64_t now = clock_.load(std::memory_order_relaxed);
     if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
-    return e->mask.get();
+    return e;
+}
+
+const CoverageMask* CoverageCache::findHeld(const Key& key) {
+    Entry* e = findEntry(key);
+    return e ? e->mask.get() : nullptr;
 }
 
 std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
     Reading reading;
-    Entry* e = shardOf(key.hash).lookup(key.hash, key);
-    if (!e) return nullptr;
-    const std::uint64_t now = clock_.load(std::memory_order_relaxed);
-    if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
-    return e->mask;
+    Entry* e = findEntry(key);
+    return e ? e->mask : nullptr;
 }
 
 const CoverageMask* CoverageCache::findOrClaim(const Key& key, bool* claimed) {

@@ -121,6 +121,7 @@ private:
         void drop();
     };
     Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
+    Entry* findEntry(const Key& key);  // the entry found, its clock moved on; in a Reading
     void trim(Shard& s, std::size_t limit);
     static bool unclaim(Shard& s, const Key& key);  // under the shard's lock
     // What a table no longer holds waits until no Reading begun before can hold it.
