@@ -467,6 +467,23 @@ void Group::recalcOuterBounds() {
 
 // ---- Geometry ----------------------------------------------------------------------------------------------
 
+void Group::moveBy(const kit::Point* delta) {
+    const kit::Point was = bounds_.origin;
+    Graphic::moveBy(delta);
+    if (!cache_) return;
+    // The cache lies on the page where the members painted: moved by whole device pixels it
+    // goes along, else it is made again where the group is now.
+    const double z = AppServices::shared().zoom();
+    const double dx = (double(bounds_.origin.x) - was.x) * z, dy = (double(bounds_.origin.y) - was.y) * z;
+    const double wx = std::round(dx), wy = std::round(dy);
+    if (!(z > 0) || std::fabs(dx - wx) > 1e-3 || std::fabs(dy - wy) > 1e-3) {
+        freeGroupCache();
+        return;
+    }
+    cacheRect_.origin.x = float((std::round(double(cacheRect_.origin.x) * z) + wx) / z);
+    cacheRect_.origin.y = float((std::round(double(cacheRect_.origin.y) * z) + wy) / z);
+}
+
 void Group::setRotation(float degrees) {
     for (const kit::Ref<Graphic>& m : components_) m->groupWillRotate(rotation_);
     Graphic::setRotation(degrees);

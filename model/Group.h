@@ -66,6 +66,7 @@ public:
         return true;
     }
     void getReadyToDisplay() override {}
+    void moveBy(const kit::Point* delta) override;
     void changeOverSample(bool flag) override;
     void setIsSavingTiff(bool flag) override;
     void recalcOuterBounds() override;

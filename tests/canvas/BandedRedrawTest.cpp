@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,13 +311,14 @@ TEST_F(BandedRedraw, MatchesThePageDrawnInOneGo) {
 // page moved up into the top rows and back, the bands of each redraw cut for the graphics as
 // the redraw before found them.
 TEST_F(BandedRedraw, GraphicsMovedBetweenRedrawsOfTheSameArea) {
-    // Shapes, pictures and groups; then shapes among texts, some drawn by the main thread.
+    // Shapes, pictures and groups (some with the cache of where they were); then shapes
+    // among texts, some drawn by the main thread.
     for (int textEvery : {0, 48}) {
         SetUp();
         fillPage(textEvery);
-        std::vector<Graphic*> lower;  // groups stay where they are
+        std::vector<Graphic*> lower;
         for (const auto& g : canvas->glist())
-            if (g->bounds().origin.y < 396 && !dynamic_cast<Group*>(g.get())) lower.push_back(g.get());
+            if (g->bounds().origin.y < 396) lower.push_back(g.get());
         ASSERT_GT(lower.size(), 60u);
         for (float zoom : {1.0f, 2.0f}) {
             canvas->setZoom(zoom);
@@ -337,6 +339,50 @@ TEST_F(BandedRedraw, GraphicsMovedBetweenRedrawsOfTheSameArea) {
                 }
             }
         }
+    }
+}
+
+// A group nudged as the arrow keys nudge it draws where it now is, whether its cache goes
+// along (whole device pixels) or is made again (exact moves by parts of a pixel).
+TEST_F(BandedRedraw, NudgedGroupsDrawWhereTheyNowAre) {
+    struct Case {
+        float zoom;
+        kit::Point by;
+        bool exact;
+    };
+    for (const Case& c : {Case{1, {60, 0}, false}, Case{1.5f, {7, -13}, false}, Case{2, {-7.25f, 3.5f}, false},
+                          Case{2, {-7.25f, 3.25f}, true}}) {
+        SetUp();
+        manager.disableChanges();
+        std::vector<kit::Ref<Graphic>> members;
+        kit::Rect box;
+        for (int m = 0; m < 3; ++m) {
+            kit::Ref<Graphic> g = Graphic::newGraphic<Rectangle>();
+            g->setFill(1);
+            g->setBounds({100.0f + 20 * m, 300.0f + 10 * m, 30, 20});
+            g->setFillColor(kit::Color::colorWithCalibratedRGB(0.9f, 0.3f, 0.1f * m, 1).get());
+            g->deselect();
+            box = m ? kit::unionRect(box, g->bounds()) : g->bounds();
+            members.push_back(g);
+        }
+        auto group = kit::make<Group>();
+        group->initListBounds(members, box);
+        add(group);
+        manager.enableChanges();
+        canvas->setZoom(c.zoom);
+        canvas->selectGraphic(group.get());
+        canvas->cache(canvas->bounds());
+        ASSERT_NE(group->cache(), nullptr);
+        {
+            std::optional<Graphic::ExactMoves> exact;
+            if (c.exact) exact.emplace();
+            canvas->moveGraphicsByAndDraw(c.by, true);
+        }
+        canvas->deselectAll();
+        canvas->cache(canvas->bounds());
+        const QImage shown = canvas->cacheImage().copy();
+        EXPECT_LE(largestDifference(shown, oneGo(), QRect(QPoint(0, 0), shown.size())), 8)
+            << "zoom " << c.zoom << ", by " << c.by.x << " " << c.by.y << (c.exact ? ", exact" : "");
     }
 }
 
