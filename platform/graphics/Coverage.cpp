@@ -1,6 +1,7 @@
 #include "platform/graphics/Coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -180,8 +181,7 @@ struct RowExtents {
 // A line's piece within one row, from x to xNext (mask pixels), its height times its
 // winding d: the signed area added to the cells it crosses. Cells from xai to xai + 2 may
 // be written (with zero) past the mask's row.
-[[gnu::always_inline]] inline void accumulateRow(float* row, const RowExtents& ext, int y, float x, float xNext,
-                                                 float d) {
+[[gnu::always_inline]] inline void accumulateRow(float* row, float x, float xNext, float d) {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
     const int xai = int(xa);
     const float xaFloor = float(xai);
@@ -207,7 +207,6 @@ struct RowExtents {
         row[xai] += choose(one, mask, d - d * xmf, d * a0);
         row[xai + 1] += choose(one, mask, d * xmf, d * (1 - a0 - am));
         row[xai + 2] += choose(one, mask, 0.f, d * am);
-        ext.note(y, xai, xai + 2);
         return;
     }
     const int xbi = ceilPositive(xb);
@@ -224,13 +223,12 @@ struct RowExtents {
     const float a2 = a1 + float(xbi - xai - 3) * s;
     row[xbi - 1] += d * (1 - a2 - am);
     row[xbi] += d * am;
-    ext.note(y, xai, xbi);
 }
 
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0,
-                                                    float x1, float y1, float w) {
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1,
+                                                    float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0);
@@ -239,7 +237,7 @@ struct RowExtents {
     // ceiling of y1.
     const float foot = float(yStart + 1);
     if (y1 <= foot) {
-        accumulateRow(row, ext, yStart, x0, x1, (y1 - y0) * w);
+        accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
     }
     const int yEnd = ceilPositive(y1);
@@ -248,21 +246,21 @@ struct RowExtents {
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
-    accumulateRow(row, ext, yStart, x0, x, (foot - y0) * w);
+    accumulateRow(row, x0, x, (foot - y0) * w);
     int y = yStart + 1;
     for (row += stride; y < yEnd - 1; ++y, row += stride) {
         const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
-        accumulateRow(row, ext, y, x, xNext, w);
+        accumulateRow(row, x, xNext, w);
         x = xNext;
     }
-    accumulateRow(row, ext, y, x, x1, (y1 - float(y)) * w);
+    accumulateRow(row, x, x1, (y1 - float(y)) * w);
 }
 
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
 // the parts left of the mask laid along its left edge (they still wind the pixels right of
 // them); parts right of it change nothing inside. y0 < y1.
-[[gnu::noinline]] void accumulateCut(float* acc, int stride, const RowExtents& ext, int width, int height, double x0,
-                                     double y0, double x1, double y1, float w) {
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, int width, int height, double x0, double y0, double x1,
+                                     double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -278,7 +276,7 @@ struct RowExtents {
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
         return;
     }
     // Split at x = 0 and x = W, in order along the edge.
@@ -297,20 +295,20 @@ struct RowExtents {
         if (!(yb > ya)) continue;
         const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
+        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
     }
 }
 
 // One edge in mask coordinates. y0 < y1.
-[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height,
-                                                  double x0, double y0, double x1, double y1, float w) {
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0,
+                                                  double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
     // Wholly inside, and tall enough that its slope is a number (x moves no more than the
     // width): nothing to cut.
     if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
     else
-        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
+        accumulateCut(acc, stride, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -360,15 +358,64 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
 void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, std::uint16_t* span) {
     int a = from, b = to;
+    // Eight bytes at a time, then the one.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; a + 8 <= b; a += 8) {
+            std::memcpy(&v, dst + a, 8);
+            if (v) {
+                a += std::countr_zero(v) / 8;
+                break;
+            }
+        }
+    }
     while (a < b && dst[a] == 0) ++a;
     if (tail) {
         b = width;
     } else {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (std::uint64_t v; b - 8 >= a; b -= 8) {
+                std::memcpy(&v, dst + b - 8, 8);
+                if (v) {
+                    b -= std::countl_zero(v) / 8;
+                    break;
+                }
+            }
+        }
         while (b > a && dst[b - 1] == 0) --b;
         if (a == b) a = b = width;
     }
     span[0] = std::uint16_t(a);
     span[1] = std::uint16_t(b);
+}
+
+// Where a row's cells other than zero lie, four at a time: lo is in the first block of four
+// holding one and hi in the last; lo past hi when none is. Blocks of zeros change no running
+// sum, so resolving from lo to hi gives the whole row.
+inline void cellsNotZero(const float* row, int width, int* lo, int* hi) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto any = [&](int i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff;
+    };
+    int i = 0;
+    while (i < width && !any(i)) i += 4;
+    if (i >= width) {
+        *lo = width;
+        *hi = -1;
+        return;
+    }
+    int k = (width - 1) & ~3;
+    while (k > i && !any(k)) k -= 4;
+    *lo = i;
+    *hi = k + 3;
+#else
+    int i = 0, k = width - 1;
+    while (i < width && row[i] == 0) ++i;
+    while (k > i && row[k] == 0) --k;
+    *lo = i < width ? i : width;
+    *hi = i < width ? k : -1;
+#endif
 }
 
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
@@ -475,8 +522,11 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // Past the last row, the cells a line's last piece may write zero to.
     if (acc.size() < cells + 4) acc.resize(cells + 4, 0.f);
     float* a = acc.data();
-    scr.rowLo.assign(std::size_t(height), INT_MAX);
-    scr.rowHi.assign(std::size_t(height), -1);
+    // Windings at centres note the cells they write to; smooth rows are looked over instead.
+    if (!smooth) {
+        scr.rowLo.assign(std::size_t(height), INT_MAX);
+        scr.rowHi.assign(std::size_t(height), -1);
+    }
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
@@ -489,7 +539,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     };
     if (smooth)
         each([&](double x0, double y0, double x1, double y1, float w) {
-            accumulateEdge(a, stride, ext, width, height, x0, y0, x1, y1, w);
+            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
         });
     else
         each([&](double x0, double y0, double x1, double y1, float w) {
@@ -507,10 +557,13 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         float* row = a + std::size_t(j) * std::size_t(stride);
         std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
         std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
-        if (smooth)
-            resolveRow(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
-        else
+        if (smooth) {
+            int lo, hi;
+            cellsNotZero(row, width, &lo, &hi);
+            resolveRow(row, dst, width, lo, hi, evenOdd, span);
+        } else {
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
+        }
         row[width] = row[width + 1] = 0;
     }
     // Large buffers are not kept from one call to the next, in each drawing thread.
