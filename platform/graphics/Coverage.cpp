@@ -204,9 +204,21 @@ struct RowExtents {
         const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
         const float x1f = xb - float(xai + 2) + 1;
         const float am = 0.5f * s * x1f * x1f;
+#if defined(__SSE2__)
+        // The three cells as one block of four, the fourth given zero.
+        const float t = d * xmf;
+        const __m128 m = _mm_shuffle_ps(_mm_set_ss(mask), _mm_set_ss(mask), 0);
+        const __m128 ones = _mm_unpacklo_ps(_mm_set_ss(d - t), _mm_set_ss(t));
+        const __m128 twos = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(d * a0), _mm_set_ss(d * (1 - a0 - am))),
+                                          _mm_set_ss(d * am));
+        const __m128 add = _mm_or_ps(_mm_and_ps(m, ones), _mm_andnot_ps(m, twos));
+        _mm_storeu_ps(row + xai, _mm_add_ps(_mm_loadu_ps(row + xai), add));
+        (void)one;
+#else
         row[xai] += choose(one, mask, d - d * xmf, d * a0);
         row[xai + 1] += choose(one, mask, d * xmf, d * (1 - a0 - am));
         row[xai + 2] += choose(one, mask, 0.f, d * am);
+#endif
         return;
     }
     const int xbi = ceilPositive(xb);
