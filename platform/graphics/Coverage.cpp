@@ -179,7 +179,7 @@ struct RowExtents {
 }
 
 // A line's piece within one row, from x to xNext (mask pixels), its height times its
-// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 2 may
+// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 3 may
 // be written (with zero) past the mask's row.
 [[gnu::always_inline]] inline void accumulateRow(float* row, float x, float xNext, float d) {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
@@ -549,7 +549,17 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             accumulate(x0, y0, x1, y1, down ? e.w : -e.w);
         }
     };
-    if (smooth)
+    // When the limit cuts nothing, every edge lies within the mask as its ends are at or
+    // within those found least and greatest: only the flat ones are cut.
+    const bool whole = minX - ox >= 0 && maxX - ox <= width && minY - oy >= 0 && maxY - oy <= height;
+    if (smooth && whole)
+        each([&](double x0, double y0, double x1, double y1, float w) {
+            if (y1 - y0 > 1e-290)
+                accumulateInside(a, stride, float(x0), float(y0), float(x1), float(y1), w);
+            else
+                accumulateCut(a, stride, width, height, x0, y0, x1, y1, w);
+        });
+    else if (smooth)
         each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
         });
