@@ -257,15 +257,31 @@ struct RowExtents {
     // at y1; only rows before the last take their x from the slope.
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
-    accumulateRow(row, x0, x, (foot - y0) * w);
-    int y = yStart + 1;
-    for (row += stride; y < yEnd - 1; ++y, row += stride) {
-        const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
-        accumulateRow(row, x, xNext, w);
-        x = xNext;
+    auto walk = [&](auto&& piece) __attribute__((always_inline)) {
+        float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+        piece(row, x0, x, (foot - y0) * w);
+        int y = yStart + 1;
+        for (row += stride; y < yEnd - 1; ++y, row += stride) {
+            const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+            piece(row, x, xNext, w);
+            x = xNext;
+        }
+        piece(row, x, x1, (y1 - float(y)) * w);
+    };
+    const int column = int(lo);
+    const float left = float(column);
+    if (hi < left + 1) {
+        // Within one column all the way down: each row's piece is accumulateRow's of one
+        // column, the part right of its mean x covered.
+        walk([&](float* r, float xa, float xb, float d) __attribute__((always_inline)) {
+            const float t = d * (0.5f * (xa + xb) - left);
+            r[column] += d - t;
+            r[column + 1] += t;
+        });
+    } else {
+        walk([](float* r, float xa, float xb, float d)
+                 __attribute__((always_inline)) { accumulateRow(r, xa, xb, d); });
     }
-    accumulateRow(row, x, x1, (y1 - float(y)) * w);
 }
 
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
