@@ -448,12 +448,12 @@ inline void cellsNotZero(const float* row, int width, int* lo, int* hi) {
 
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
 // hi were written to: the sum is zero before them and stays as it is after them, so only
-// they are summed, four at a time from a multiple of four as a whole row would be. Gives
-// the row's span when span is not null.
+// they are summed, four at a time from a multiple of four as a whole row would be. dst is
+// all zero before: the values before the cells summed, and a tail of 0, are left as they
+// are. Gives the row's span when span is not null.
 void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo & ~3, width) : width;
     const int from = i;
-    std::memset(dst, 0, std::size_t(i));
     std::uint8_t tail = 0;
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
@@ -482,15 +482,14 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
     if (i < width) tail = coverageByte(sum, evenOdd);
 #endif
     const int to = std::min(i, width);
-    std::memset(dst + to, tail, std::size_t(width - to));
+    if (tail) std::memset(dst + to, tail, std::size_t(width - to));
     if (span) rowSpan(dst, width, from, to, tail != 0, span);
 }
 
-// The same for windings counted at pixel centres: a pixel is in or out.
+// The same for windings counted at pixel centres: a pixel is in or out (dst all zero before).
 void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo, width) : width;
     const int from = i;
-    std::memset(dst, 0, std::size_t(i));
     int winding = 0;
     auto in = [evenOdd](int w) { return (evenOdd ? (w & 1) != 0 : w != 0) ? 255 : 0; };
     for (; i < width && i <= hi; ++i) {
@@ -499,7 +498,7 @@ void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bo
         dst[i] = std::uint8_t(in(winding));
     }
     const std::uint8_t tail = i < width ? std::uint8_t(in(winding)) : 0;
-    std::memset(dst + i, tail, std::size_t(width - i));
+    if (tail) std::memset(dst + i, tail, std::size_t(width - i));
     if (span) rowSpan(dst, width, from, i, tail != 0, span);
 }
 
@@ -587,6 +586,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     out->y = oy;
     out->width = width;
     out->height = height;
+    // All zero, cleared above: the rows are resolved into it.
     out->alpha.resize(std::size_t(width) * std::size_t(height));
     const bool spans = width < 65536;
     out->spans.resize(spans ? std::size_t(height) * 2 : 0);
