@@ -125,7 +125,7 @@ void BM_PainterCosmeticStroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPaths);
 }
 
-// The masks alone, and blending alone.
+// The masks alone (two-pixel strokes as the path page's at zoom 2), and blending alone.
 void BM_StrokeMaskOnly(benchmark::State& state) {
     walks();
     kit::CoverageMask m;
@@ -133,6 +133,17 @@ void BM_StrokeMaskOnly(benchmark::State& state) {
     for (auto _ : state)
         for (const kit::DevicePath& p : walks().device) {
             kit::strokeCoverage(p, style, kit::Matrix(), kPage, &m);
+            benchmark::DoNotOptimize(m.alpha.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kPaths);
+}
+
+void BM_FillMaskOnly(benchmark::State& state) {
+    walks();
+    kit::CoverageMask m;
+    for (auto _ : state)
+        for (const kit::DevicePath& p : walks().device) {
+            kit::fillCoverage(p, false, kPage, &m);
             benchmark::DoNotOptimize(m.alpha.data());
         }
     state.SetItemsProcessed(state.iterations() * kPaths);
@@ -154,7 +165,8 @@ BENCHMARK(BM_PainterFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskStroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PainterStroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PainterCosmeticStroke)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrokeMaskOnly)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeMaskOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMaskOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #include "platform/graphics/Coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -178,10 +179,9 @@ struct RowExtents {
 }
 
 // A line's piece within one row, from x to xNext (mask pixels), its height times its
-// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 2 may
+// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 3 may
 // be written (with zero) past the mask's row.
-[[gnu::always_inline]] inline void accumulateRow(float* row, const RowExtents& ext, int y, float x, float xNext,
-                                                 float d) {
+[[gnu::always_inline]] inline void accumulateRow(float* row, float x, float xNext, float d) {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
     const int xai = int(xa);
     const float xaFloor = float(xai);
@@ -204,10 +204,21 @@ struct RowExtents {
         const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
         const float x1f = xb - float(xai + 2) + 1;
         const float am = 0.5f * s * x1f * x1f;
+#if defined(__SSE2__)
+        // The three cells as one block of four, the fourth given zero.
+        const float t = d * xmf;
+        const __m128 m = _mm_shuffle_ps(_mm_set_ss(mask), _mm_set_ss(mask), 0);
+        const __m128 ones = _mm_unpacklo_ps(_mm_set_ss(d - t), _mm_set_ss(t));
+        const __m128 twos = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(d * a0), _mm_set_ss(d * (1 - a0 - am))),
+                                          _mm_set_ss(d * am));
+        const __m128 add = _mm_or_ps(_mm_and_ps(m, ones), _mm_andnot_ps(m, twos));
+        _mm_storeu_ps(row + xai, _mm_add_ps(_mm_loadu_ps(row + xai), add));
+        (void)one;
+#else
         row[xai] += choose(one, mask, d - d * xmf, d * a0);
         row[xai + 1] += choose(one, mask, d * xmf, d * (1 - a0 - am));
         row[xai + 2] += choose(one, mask, 0.f, d * am);
-        ext.note(y, xai, xai + 2);
+#endif
         return;
     }
     const int xbi = ceilPositive(xb);
@@ -224,13 +235,12 @@ struct RowExtents {
     const float a2 = a1 + float(xbi - xai - 3) * s;
     row[xbi - 1] += d * (1 - a2 - am);
     row[xbi] += d * am;
-    ext.note(y, xai, xbi);
 }
 
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const RowExtents& ext, float x0, float y0,
-                                                    float x1, float y1, float w) {
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1,
+                                                    float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0);
@@ -239,7 +249,7 @@ struct RowExtents {
     // ceiling of y1.
     const float foot = float(yStart + 1);
     if (y1 <= foot) {
-        accumulateRow(row, ext, yStart, x0, x1, (y1 - y0) * w);
+        accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
     }
     const int yEnd = ceilPositive(y1);
@@ -247,22 +257,38 @@ struct RowExtents {
     // at y1; only rows before the last take their x from the slope.
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
-    accumulateRow(row, ext, yStart, x0, x, (foot - y0) * w);
-    int y = yStart + 1;
-    for (row += stride; y < yEnd - 1; ++y, row += stride) {
-        const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
-        accumulateRow(row, ext, y, x, xNext, w);
-        x = xNext;
+    auto walk = [&](auto&& piece) __attribute__((always_inline)) {
+        float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+        piece(row, x0, x, (foot - y0) * w);
+        int y = yStart + 1;
+        for (row += stride; y < yEnd - 1; ++y, row += stride) {
+            const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+            piece(row, x, xNext, w);
+            x = xNext;
+        }
+        piece(row, x, x1, (y1 - float(y)) * w);
+    };
+    const int column = int(lo);
+    const float left = float(column);
+    if (hi < left + 1) {
+        // Within one column all the way down: each row's piece is accumulateRow's of one
+        // column, the part right of its mean x covered.
+        walk([&](float* r, float xa, float xb, float d) __attribute__((always_inline)) {
+            const float t = d * (0.5f * (xa + xb) - left);
+            r[column] += d - t;
+            r[column + 1] += t;
+        });
+    } else {
+        walk([](float* r, float xa, float xb, float d)
+                 __attribute__((always_inline)) { accumulateRow(r, xa, xb, d); });
     }
-    accumulateRow(row, ext, y, x, x1, (y1 - float(y)) * w);
 }
 
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
 // the parts left of the mask laid along its left edge (they still wind the pixels right of
 // them); parts right of it change nothing inside. y0 < y1.
-[[gnu::noinline]] void accumulateCut(float* acc, int stride, const RowExtents& ext, int width, int height, double x0,
-                                     double y0, double x1, double y1, float w) {
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, int width, int height, double x0, double y0, double x1,
+                                     double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -278,7 +304,7 @@ struct RowExtents {
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
         return;
     }
     // Split at x = 0 and x = W, in order along the edge.
@@ -297,20 +323,20 @@ struct RowExtents {
         if (!(yb > ya)) continue;
         const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
+        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
     }
 }
 
 // One edge in mask coordinates. y0 < y1.
-[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const RowExtents& ext, int width, int height,
-                                                  double x0, double y0, double x1, double y1, float w) {
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0,
+                                                  double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
     // Wholly inside, and tall enough that its slope is a number (x moves no more than the
     // width): nothing to cut.
     if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
-        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
     else
-        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
+        accumulateCut(acc, stride, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -360,10 +386,29 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
 void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, std::uint16_t* span) {
     int a = from, b = to;
+    // Eight bytes at a time, then the one.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; a + 8 <= b; a += 8) {
+            std::memcpy(&v, dst + a, 8);
+            if (v) {
+                a += std::countr_zero(v) / 8;
+                break;
+            }
+        }
+    }
     while (a < b && dst[a] == 0) ++a;
     if (tail) {
         b = width;
     } else {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (std::uint64_t v; b - 8 >= a; b -= 8) {
+                std::memcpy(&v, dst + b - 8, 8);
+                if (v) {
+                    b -= std::countl_zero(v) / 8;
+                    break;
+                }
+            }
+        }
         while (b > a && dst[b - 1] == 0) --b;
         if (a == b) a = b = width;
     }
@@ -371,14 +416,44 @@ void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, st
     span[1] = std::uint16_t(b);
 }
 
+// Where a row's cells other than zero lie, four at a time: lo is in the first block of four
+// holding one and hi in the last; lo past hi when none is. Blocks of zeros change no running
+// sum, so resolving from lo to hi gives the whole row.
+inline void cellsNotZero(const float* row, int width, int* lo, int* hi) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto any = [&](int i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff;
+    };
+    int i = 0;
+    while (i < width && !any(i)) i += 4;
+    if (i >= width) {
+        *lo = width;
+        *hi = -1;
+        return;
+    }
+    int k = (width - 1) & ~3;
+    while (k > i && !any(k)) k -= 4;
+    *lo = i;
+    *hi = k + 3;
+#else
+    int i = 0, k = width - 1;
+    while (i < width && row[i] == 0) ++i;
+    while (k > i && row[k] == 0) --k;
+    *lo = i < width ? i : width;
+    *hi = i < width ? k : -1;
+#endif
+}
+
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
 // hi were written to: the sum is zero before them and stays as it is after them, so only
-// they are summed, four at a time from a multiple of four as a whole row would be. Gives
-// the row's span when span is not null.
+// they are summed, four at a time from a multiple of four as a whole row would be. dst is
+// all zero before: the values before the cells summed, and a tail of 0, are left as they
+// are. Gives the row's span when span is not null.
 void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo & ~3, width) : width;
     const int from = i;
-    std::memset(dst, 0, std::size_t(i));
     std::uint8_t tail = 0;
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
@@ -407,15 +482,14 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
     if (i < width) tail = coverageByte(sum, evenOdd);
 #endif
     const int to = std::min(i, width);
-    std::memset(dst + to, tail, std::size_t(width - to));
+    if (tail) std::memset(dst + to, tail, std::size_t(width - to));
     if (span) rowSpan(dst, width, from, to, tail != 0, span);
 }
 
-// The same for windings counted at pixel centres: a pixel is in or out.
+// The same for windings counted at pixel centres: a pixel is in or out (dst all zero before).
 void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo, width) : width;
     const int from = i;
-    std::memset(dst, 0, std::size_t(i));
     int winding = 0;
     auto in = [evenOdd](int w) { return (evenOdd ? (w & 1) != 0 : w != 0) ? 255 : 0; };
     for (; i < width && i <= hi; ++i) {
@@ -424,7 +498,7 @@ void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bo
         dst[i] = std::uint8_t(in(winding));
     }
     const std::uint8_t tail = i < width ? std::uint8_t(in(winding)) : 0;
-    std::memset(dst + i, tail, std::size_t(width - i));
+    if (tail) std::memset(dst + i, tail, std::size_t(width - i));
     if (span) rowSpan(dst, width, from, i, tail != 0, span);
 }
 
@@ -475,8 +549,11 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // Past the last row, the cells a line's last piece may write zero to.
     if (acc.size() < cells + 4) acc.resize(cells + 4, 0.f);
     float* a = acc.data();
-    scr.rowLo.assign(std::size_t(height), INT_MAX);
-    scr.rowHi.assign(std::size_t(height), -1);
+    // Windings at centres note the cells they write to; smooth rows are looked over instead.
+    if (!smooth) {
+        scr.rowLo.assign(std::size_t(height), INT_MAX);
+        scr.rowHi.assign(std::size_t(height), -1);
+    }
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
@@ -487,9 +564,19 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             accumulate(x0, y0, x1, y1, down ? e.w : -e.w);
         }
     };
-    if (smooth)
+    // When the limit cuts nothing, every edge lies within the mask as its ends are at or
+    // within those found least and greatest: only the flat ones are cut.
+    const bool whole = minX - ox >= 0 && maxX - ox <= width && minY - oy >= 0 && maxY - oy <= height;
+    if (smooth && whole)
         each([&](double x0, double y0, double x1, double y1, float w) {
-            accumulateEdge(a, stride, ext, width, height, x0, y0, x1, y1, w);
+            if (y1 - y0 > 1e-290)
+                accumulateInside(a, stride, float(x0), float(y0), float(x1), float(y1), w);
+            else
+                accumulateCut(a, stride, width, height, x0, y0, x1, y1, w);
+        });
+    else if (smooth)
+        each([&](double x0, double y0, double x1, double y1, float w) {
+            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
         });
     else
         each([&](double x0, double y0, double x1, double y1, float w) {
@@ -499,6 +586,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     out->y = oy;
     out->width = width;
     out->height = height;
+    // All zero, cleared above: the rows are resolved into it.
     out->alpha.resize(std::size_t(width) * std::size_t(height));
     const bool spans = width < 65536;
     out->spans.resize(spans ? std::size_t(height) * 2 : 0);
@@ -507,10 +595,13 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         float* row = a + std::size_t(j) * std::size_t(stride);
         std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
         std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
-        if (smooth)
-            resolveRow(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
-        else
+        if (smooth) {
+            int lo, hi;
+            cellsNotZero(row, width, &lo, &hi);
+            resolveRow(row, dst, width, lo, hi, evenOdd, span);
+        } else {
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
+        }
         row[width] = row[width + 1] = 0;
     }
     // Large buffers are not kept from one call to the next, in each drawing thread.
