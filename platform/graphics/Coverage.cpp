@@ -623,30 +623,29 @@ public:
 
 private:
     // A polyline of the outline, its edges wound by w.
+    // Its last point is kept on the device too: each point is mapped once.
     struct Chain {
         Stroker* s;
-        QPointF last;
+        QPointF last, lastOnDevice;
         float w;
-        Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), w(weight) {}
+        Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), lastOnDevice(st->toDevice(p)), w(weight) {}
         // Inlined: a call passes the point in halves that are then read whole.
         [[gnu::always_inline]] void to(QPointF q) {
             if (samePoint(q, last)) return;
-            s->edge(last, q, w);
+            const QPointF onDevice = s->toDevice(q);
+            s->edges_.add(lastOnDevice, onDevice, w);
             last = q;
+            lastOnDevice = onDevice;
         }
     };
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
-    [[gnu::always_inline]] void edge(QPointF a, QPointF b, float w) {
-        if (map_) {
-            double x, y;
-            map_->transform(a.x(), a.y(), &x, &y);
-            a = {x, y};
-            map_->transform(b.x(), b.y(), &x, &y);
-            b = {x, y};
-        }
-        edges_.add(a, b, w);
+    [[gnu::always_inline]] QPointF toDevice(QPointF a) const {
+        if (!map_) return a;
+        double x, y;
+        map_->transform(a.x(), a.y(), &x, &y);
+        return {x, y};
     }
 
     // Whether segments i and j turn so little at their joint that the offsets' crossing
