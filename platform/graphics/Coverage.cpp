@@ -47,7 +47,7 @@ struct Scratch {
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
-    std::vector<QPointF> dirs;
+    std::vector<QPointF> dirs, normals;
     std::vector<double> lens;
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
     std::vector<std::uint32_t> rowCuts;
@@ -611,6 +611,10 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     return true;
 }
 
+// Zero for a finite point, else not a number: summed over a path's points, whether they
+// all are, in the pass that reads them.
+inline double notFinite(QPointF p) { return (p.x() - p.x()) + (p.y() - p.y()); }
+
 bool finitePath(const DevicePath& path) {
     for (const DevicePath::Elem& e : path.elements()) {
         const int n = e.op == OutlineElement::CurveTo ? 3 : e.op == OutlineElement::ClosePath ? 0 : 1;
@@ -624,6 +628,16 @@ inline QPointF rotated(QPointF v, double c, double s) { return {v.x() * c - v.y(
 inline double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
 inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
 
+// a == b as QPointF compares them (each coordinate within a relative 1e-12); points plainly
+// apart, nearly all of them, are told without its branches.
+[[gnu::always_inline]] inline bool samePoint(QPointF a, QPointF b) {
+    const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+    if (std::fabs(ax - bx) > 2e-12 * (std::fabs(ax) + std::fabs(bx) + 1) ||
+        std::fabs(ay - by) > 2e-12 * (std::fabs(ay) + std::fabs(by) + 1))
+        return false;
+    return a == b;
+}
+
 // Builds the outline of a stroke as edges. Each subpath becomes one closed outline: the
 // left offsets forward, the end cap, the right offsets back, the start cap. Joins go round
 // the outer side; the inner side passes through the joint, so every segment's quad and
@@ -633,7 +647,8 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
-        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs), lens_(scratch().lens) {
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs),
+          normals_(scratch().normals), lens_(scratch().lens) {
         const double c = 1 - tolerance / hw_;
         arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
         cosArcStep_ = std::cos(arcStep_);
@@ -651,6 +666,7 @@ public:
         }
         const int segs = closed ? n : n - 1;
         dirs_.resize(std::size_t(segs));
+        normals_.resize(std::size_t(segs));
         lens_.resize(std::size_t(segs));
         for (int i = 0; i < segs; ++i) {
             const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
@@ -659,9 +675,11 @@ public:
             // than it tells) draw nothing.
             if (!(len > 0) || !std::isfinite(len)) return;
             lens_[std::size_t(i)] = len;
-            dirs_[std::size_t(i)] = d / len;
+            const QPointF dir = d / len;
+            dirs_[std::size_t(i)] = dir;
+            normals_[std::size_t(i)] = normal(dir) * hw_;
         }
-        const QPointF n0 = normal(dirs_[0]) * hw_;
+        const QPointF n0 = normals_[0];
         QPointF startOffset = n0;
         const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
         Chain left(this, p[0] + startOffset, 1), right(this, p[0] - startOffset, -1);
@@ -670,7 +688,7 @@ public:
             const int e = i + 1 < n ? i + 1 : 0;
             const QPointF end = p[e];
             if (i + 1 == segs && !closed) {
-                const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
+                const QPointF ni = normals_[std::size_t(i)];
                 left.to(end + ni);
                 right.to(end - ni);
                 break;
@@ -682,44 +700,43 @@ public:
                 left.to(end + offset);
                 right.to(end - offset);
             } else {
-                const QPointF ni = normal(dirs_[std::size_t(i)]) * hw_;
+                const QPointF ni = normals_[std::size_t(i)];
                 left.to(end + ni);
                 right.to(end - ni);
                 join(left, right, end, i, j, corner[e] ? style_.join : 1);
             }
         }
         if (closed) return;
-        cap(left, p[n - 1], dirs_[std::size_t(segs - 1)]);
+        cap(left, p[n - 1], dirs_[std::size_t(segs - 1)], normals_[std::size_t(segs - 1)]);
         Chain start(this, p[0] - n0, 1);
-        cap(start, p[0], -dirs_[0]);
+        cap(start, p[0], -dirs_[0], -n0);
     }
 
 private:
     // A polyline of the outline, its edges wound by w.
+    // Its last point is kept on the device too: each point is mapped once.
     struct Chain {
         Stroker* s;
-        QPointF last;
+        QPointF last, lastOnDevice;
         float w;
-        Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), w(weight) {}
+        Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), lastOnDevice(st->toDevice(p)), w(weight) {}
         // Inlined: a call passes the point in halves that are then read whole.
         [[gnu::always_inline]] void to(QPointF q) {
-            if (q == last) return;
-            s->edge(last, q, w);
+            if (samePoint(q, last)) return;
+            const QPointF onDevice = s->toDevice(q);
+            s->edges_.add(lastOnDevice, onDevice, w);
             last = q;
+            lastOnDevice = onDevice;
         }
     };
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
-    [[gnu::always_inline]] void edge(QPointF a, QPointF b, float w) {
-        if (map_) {
-            double x, y;
-            map_->transform(a.x(), a.y(), &x, &y);
-            a = {x, y};
-            map_->transform(b.x(), b.y(), &x, &y);
-            b = {x, y};
-        }
-        edges_.add(a, b, w);
+    [[gnu::always_inline]] QPointF toDevice(QPointF a) const {
+        if (!map_) return a;
+        double x, y;
+        map_->transform(a.x(), a.y(), &x, &y);
+        return {x, y};
     }
 
     // Whether segments i and j turn so little at their joint that the offsets' crossing
@@ -756,9 +773,9 @@ private:
         chain.to(c + rotated(v, cs, sn));
     }
 
-    // From p + n hw on the chain to p - n hw, round the end that d points to.
-    void cap(Chain& chain, QPointF p, QPointF d) {
-        const QPointF n = normal(d) * hw_;
+    // From p + n on the chain to p - n, round the end that d points to (n: d's normal, hw
+    // long).
+    void cap(Chain& chain, QPointF p, QPointF d, QPointF n) {
         if (style_.cap == 1) {
             arc(chain, p, n, -M_PI);
         } else if (style_.cap == 2) {
@@ -771,8 +788,8 @@ private:
     void roundDot(QPointF p) {
         const QPointF d(1, 0), n = normal(d) * hw_;
         Chain chain(this, p + n, 1);
-        cap(chain, p, d);
-        cap(chain, p, -d);
+        cap(chain, p, d, n);
+        cap(chain, p, -d, -n);
     }
 
     void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
@@ -782,13 +799,13 @@ private:
         // The inner side: straight across when the quads overlap there anyway, else
         // through the joint.
         Chain& inner = sign > 0 ? left : right;
-        const QPointF nb = normal(db) * hw_;
+        const QPointF na = normals_[std::size_t(i)], nb = normals_[std::size_t(j)];
         if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])))
             inner.to(p);
-        inner.to(p + nb * sign);
+        inner.to(sign > 0 ? p + nb : p - nb);
         // The outer side.
         Chain& outer = sign > 0 ? right : left;
-        const QPointF oa = normal(da) * (hw_ * -sign), ob = nb * -sign;
+        const QPointF oa = sign > 0 ? -na : na, ob = sign > 0 ? -nb : nb;
         if (style == 0) {
             const double cosHalf = std::sqrt(std::max(0.0, (1 + dt) / 2));
             if (cosHalf > 1e-12 && 1 / cosHalf <= style_.miterLimit) outer.to(p + (oa + ob) / (1 + dt));
@@ -812,6 +829,7 @@ private:
     const Matrix* map_;
     double arcStep_, cosArcStep_, smoothDot_;
     std::vector<QPointF>& dirs_;
+    std::vector<QPointF>& normals_;  // the segments' left normals, hw long
     std::vector<double>& lens_;
 };
 
@@ -830,10 +848,11 @@ QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd)
 // it is closed. With squareCaps, an open subpath that starts or ends on a curve gets a
 // short first (last) piece along the curve's own tangent, so its caps stand square to the
 // curve rather than to the chord: under a pen much wider than the curve is round, the
-// chord's slant would open a wedge beside the cap. Points are mapped by toUser when given; consecutive points closer than eps
-// are one.
+// chord's slant would open a wedge beside the cap. Points are mapped by toUser when given;
+// consecutive points closer than eps are one. Answers whether all the path's points are
+// finite: when not, what was handed over is to be thrown away.
 template <class F>
-void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
+bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
                     F&& each) {
     Scratch& s = scratch();
     std::vector<QPointF>& pts = s.pts;
@@ -841,7 +860,8 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     pts.clear();
     corner.clear();
     const double eps2 = eps * eps;
-    auto add = [&](QPointF q, bool isCorner) {
+    double bad = 0;
+    auto add = [&](QPointF q, bool isCorner) __attribute__((always_inline)) {
         if (toUser) {
             double x, y;
             toUser->transform(q.x(), q.y(), &x, &y);
@@ -905,6 +925,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     for (const DevicePath::Elem& e : path.elements()) {
         switch (e.op) {
         case OutlineElement::MoveTo:
+            bad += notFinite(e.p[0]);
             flushOpen();
             start = last = e.p[0];
             add(last, true);
@@ -912,6 +933,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             drawn = false;
             break;
         case OutlineElement::LineTo:
+            bad += notFinite(e.p[0]);
             if (!open) start = last, add(last, true), open = true;
             drawn = true;
             last = e.p[0];
@@ -919,6 +941,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             endsOnCurve = false;
             break;
         case OutlineElement::CurveTo: {
+            bad += notFinite(e.p[0]) + notFinite(e.p[1]) + notFinite(e.p[2]);
             if (!open) start = last, add(last, true), open = true;
             drawn = true;
             const QPointF end = e.p[2];
@@ -934,7 +957,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
                     add(from + t0 * (std::sqrt(dot(c, c)) / 4), false);
                     lead = pts.size() > had;
                 }
-                add(q, q == end);
+                add(q, samePoint(q, end));
             });
             endCurve[0] = from;
             endCurve[1] = e.p[0];
@@ -958,6 +981,7 @@ void forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         }
     }
     flushOpen();
+    return bad == 0;
 }
 
 // Strokes one device pixel wide, drawn straight into the mask: each segment column by
@@ -1000,15 +1024,17 @@ public:
         out->width = int(right - left);
         out->height = int(bottom - top);
         // Shares of a pixel are summed before they are rounded: many short segments in one
-        // pixel add up to their ink.
+        // pixel add up to their ink. A column's pixels are added three at a time: past the
+        // mask, two rows and four cells take the zeros added beyond its last pixel.
         const std::size_t cells = std::size_t(out->width) * std::size_t(out->height);
         Scratch& scr = scratch();
         std::vector<float>& acc = scr.acc;
-        if (acc.size() < cells) acc.resize(cells, 0.f);
+        const std::size_t padded = cells + 2 * std::size_t(out->width) + 4;
+        if (acc.size() < padded) acc.resize(padded, 0.f);
         acc_ = acc.data();
         mask_ = out;
-        scr.rowLo.assign(std::size_t(out->height), INT_MAX);
-        scr.rowHi.assign(std::size_t(out->height), -1);
+        scr.rowLo.assign(std::size_t(out->height) + 2, INT_MAX);
+        scr.rowHi.assign(std::size_t(out->height) + 2, -1);
         ext_ = {scr.rowLo.data(), scr.rowHi.data()};
         const QPointF origin(left, top);
         for (const LineRun& r : runs_) {
@@ -1137,6 +1163,26 @@ private:
             const int v1 = std::clamp(ceilSmall(hi), 0, vSize);
             if (v0 >= v1) continue;
             float* px = m + std::size_t(u) * uStep + std::size_t(v0) * vStep;
+#if defined(__SSE2__)
+            // The band is at most three pixels across (1.42 high at most): all three are
+            // worked out at once and those past v1 add zero.
+            const __m128 v = _mm_add_ps(_mm_set1_ps(float(v0)), _mm_setr_ps(0, 1, 2, 3));
+            const __m128 one = _mm_set1_ps(1);
+            __m128 f = _mm_mul_ps(_mm_set1_ps(along), _mm_sub_ps(_mm_min_ps(_mm_set1_ps(hi), _mm_add_ps(v, one)),
+                                                                 _mm_max_ps(_mm_set1_ps(lo), v)));
+            f = _mm_and_ps(f, _mm_cmplt_ps(v, _mm_set1_ps(float(v1))));
+            if (steep) {
+                ext_.note(u, v0, v1 - 1);
+                _mm_storeu_ps(px, _mm_add_ps(_mm_loadu_ps(px), f));
+            } else {
+                ext_.note(v0, u, u);
+                ext_.note(v0 + 1, u, u);
+                ext_.note(v0 + 2, u, u);
+                px[0] += _mm_cvtss_f32(f);
+                px[vStep] += _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+                px[2 * vStep] += _mm_cvtss_f32(_mm_shuffle_ps(f, f, 2));
+            }
+#else
             if (steep) {
                 ext_.note(u, v0, v1 - 1);
                 for (int v = v0; v < v1; ++v, ++px) *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
@@ -1146,6 +1192,7 @@ private:
                     *px += along * (std::min(hi, float(v + 1)) - std::max(lo, float(v)));
                 }
             }
+#endif
         }
     }
 
@@ -1160,11 +1207,8 @@ private:
 }  // namespace
 
 bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
-    if (!finitePath(path)) {
-        clearMask(out);
-        return false;
-    }
     EdgeList edges(scratch().edges);
+    double bad = 0;
     QPointF start, last;
     bool open = false;
     auto close = [&] {
@@ -1174,16 +1218,19 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
     for (const DevicePath::Elem& e : path.elements()) {
         switch (e.op) {
         case OutlineElement::MoveTo:
+            bad += notFinite(e.p[0]);
             close();
             start = last = e.p[0];
             open = true;
             break;
         case OutlineElement::LineTo:
+            bad += notFinite(e.p[0]);
             if (!open) start = last, open = true;
             edges.add(last, e.p[0], 1);
             last = e.p[0];
             break;
         case OutlineElement::CurveTo:
+            bad += notFinite(e.p[0]) + notFinite(e.p[1]) + notFinite(e.p[2]);
             if (!open) start = last, open = true;
             flattenEvenly(last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q) {
                 edges.add(last, q, 1);
@@ -1198,6 +1245,11 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
         }
     }
     close();
+    if (bad != 0) {
+        clearMask(out);
+        trimScratch();
+        return false;
+    }
     const bool ok = rasterise(edges, evenOdd, limit, out, smooth);
     trimScratch();
     return ok;
@@ -1205,42 +1257,52 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
 
 bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice, const QRect& limit,
                     CoverageMask* out, bool smooth) {
-    if (!finitePath(path) || !std::isfinite(style.width) || !std::isfinite(toDevice.a + toDevice.b + toDevice.c +
-                                                                               toDevice.d)) {
+    if (!std::isfinite(style.width) || !std::isfinite(toDevice.a + toDevice.b + toDevice.c + toDevice.d)) {
         clearMask(out);
         return false;
     }
+    // A path with a point not finite draws nothing: what was built of it is dropped.
+    auto refuse = [&] {
+        clearMask(out);
+        trimScratch();
+        return false;
+    };
     double scale = 1;
     const double widest = toDevice.widestScale();
     const bool thin = !(style.width * widest >= 1);
     const bool similar = toDevice.isSimilarity(&scale);
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
-        forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                       [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); });
+        if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
+                            [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); }))
+            return refuse();
         const bool ok = lines.draw(limit, out);
         trimScratch();
         return ok;
     }
     EdgeList edges(scratch().edges);
+    bool finite;
     if (thin || similar) {
         // Built on the device, a pixel wide at least.
         const double hw = thin ? 0.5 : style.width * scale / 2;
         Stroker stroker(edges, style, hw, kTolerance, nullptr);
-        forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                       [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                           stroker.subpath(p, c, n, closed);
-                       });
+        finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
+                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
+                                    stroker.subpath(p, c, n, closed);
+                                });
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
         Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
-        forEachSubpath(path, kTolerance, &toUser, eps, true,
-                       [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                           stroker.subpath(p, c, n, closed);
-                       });
+        finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
+                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
+                                    stroker.subpath(p, c, n, closed);
+                                });
+    } else {
+        finite = finitePath(path);
     }
+    if (!finite) return refuse();
     const bool ok = rasterise(edges, false, limit, out, smooth);
     trimScratch();
     return ok;

@@ -15,6 +15,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/PainterContext.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -209,6 +213,58 @@ public:
         return acc;
     }
 
+    // The pixel's colour: disc s (none when -1) covers it whole, and the edges of those
+    // after it from t on, delta apart, cross it; the area inside an edge u past the pixel's
+    // near corner, by its extent along the normal (a <= b, ab their sum, h2 half of 1 / ab,
+    // invb the slope of the middle part).
+    quint32 finish(int s, float t, float half, float a, float b, float h2, float invb, float ab, float delta) const {
+        const Px* col = c_.colors->data();
+        const int n = c_.n;
+#if defined(__SSE2__)
+        // The colour's four parts at once, each as over() works it out; the area's cases
+        // chosen without a branch.
+        static_assert(sizeof(Px) == 4 * sizeof(float));
+        __m128 acc = s >= 0 ? _mm_loadu_ps(&col[s].r) : _mm_setzero_ps();
+        const __m128 one = _mm_set_ss(1), va = _mm_set_ss(a), vb = _mm_set_ss(b), vab = _mm_set_ss(ab);
+        const __m128 vh2 = _mm_set_ss(h2), vinvb = _mm_set_ss(invb), halfA = _mm_set_ss(0.5f * a);
+        for (++s; s < n && t > -half; ++s, t -= delta) {
+            const __m128 u = _mm_set_ss(t + half);
+            const __m128 v = _mm_sub_ss(vab, u);
+            const __m128 corner = _mm_mul_ss(_mm_mul_ss(u, u), vh2);
+            const __m128 middle = _mm_mul_ss(_mm_sub_ss(u, halfA), vinvb);
+            const __m128 last = _mm_sub_ss(one, _mm_mul_ss(_mm_mul_ss(v, v), vh2));
+            __m128 m = _mm_cmple_ss(u, vb);
+            __m128 f = _mm_or_ps(_mm_and_ps(m, middle), _mm_andnot_ps(m, last));
+            m = _mm_cmplt_ss(u, va);
+            f = _mm_or_ps(_mm_and_ps(m, corner), _mm_andnot_ps(m, f));
+            m = _mm_cmpge_ss(u, vab);
+            f = _mm_or_ps(_mm_and_ps(m, one), _mm_andnot_ps(m, f));
+            f = _mm_shuffle_ps(f, f, 0);
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&col[s].r), acc), f));
+        }
+        // As pack(): each part times 255 and a half, truncated; bytes b, g, r, a.
+        __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+        q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+        q = _mm_packs_epi32(q, q);
+        return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+#else
+        Px acc = s >= 0 ? col[s] : Px{};
+        for (++s; s < n && t > -half; ++s, t -= delta) {
+            const float u = t + half;
+            float f;
+            if (u >= ab) f = 1;
+            else if (u < a) f = u * u * h2;
+            else if (u <= b) f = (u - 0.5f * a) * invb;
+            else {
+                const float v = ab - u;
+                f = 1 - v * v * h2;
+            }
+            over(acc, col[s], f);
+        }
+        return pack(acc);
+#endif
+    }
+
     void row(float py, int x0, int count, quint32* out) const override {
         if (lines_ || !c_.aa) {
             Steps::row(py, x0, count, out);
@@ -225,12 +281,16 @@ public:
         // Under a rotation and one scale d grows alike in every direction.
         const double sim = similarityScale(m);
         const float simK = float(sim), simInvK = sim > 0 ? float(1 / sim) : 0;
-        for (int i = 0; i < count; ++i, ux += ia, uy += ib) {
+        // The discs past the last covering the whole pixel, from the one after s: t is the
+        // distance to its edge, half the pixel's reach along the normal a <= b.
+        auto blend = [&](int s, float t, float half, float a, float b, float delta) {
+            if (a < 1e-4f) a = 0;
+            const float rab = a > 0 ? 1 / (a * b) : 0, h2 = 0.5f * rab, invb = a > 0 ? a * rab : 1 / b, ab = a + b;
+            return finish(s, t, half, a, b, h2, invb, ab, delta);
+        };
+        auto one = [&](float ux, float uy) -> quint32 {
             const float d2 = ux * ux + uy * uy;
-            if (d2 < 1e-12f) {
-                out[i] = packOpaque(col[n - 1]);
-                continue;
-            }
+            if (d2 < 1e-12f) return packOpaque(col[n - 1]);
             const float invd = 1 / std::sqrt(d2), d = d2 * invd;
             const float gx = (ux * ia + uy * ib) * invd, gy = (ux * ic + uy * id) * invd;
             float k = simK, invk = simInvK;
@@ -243,34 +303,73 @@ public:
             if (a > b) std::swap(a, b);
             const float half = 0.5f * (a + b);
             const float full = (rho - half) * k * invStep;
-            int s = full < 0 ? -1 : full >= float(n - 1) ? n - 1 : int(full);
-            if (s == n - 1) {
-                out[i] = packOpaque(col[s]);
-                continue;
-            }
-            float t = rho - float(s + 1) * delta;
-            if (t <= -half) {
-                out[i] = s >= 0 ? packOpaque(col[s]) : 0;
-                continue;
-            }
-            // The area of the pixel inside an edge t away, by the pixel's extent along the normal.
-            if (a < 1e-4f) a = 0;
-            const float rab = a > 0 ? 1 / (a * b) : 0, h2 = 0.5f * rab, invb = a > 0 ? a * rab : 1 / b, ab = a + b;
-            Px acc = s >= 0 ? col[s] : Px{};
-            for (++s; s < n && t > -half; ++s, t -= delta) {
-                const float u = t + half;
-                float f;
-                if (u >= ab) f = 1;
-                else if (u < a) f = u * u * h2;
-                else if (u <= b) f = (u - 0.5f * a) * invb;
-                else {
-                    const float v = ab - u;
-                    f = 1 - v * v * h2;
+            const int s = full < 0 ? -1 : full >= float(n - 1) ? n - 1 : int(full);
+            if (s == n - 1) return packOpaque(col[s]);
+            const float t = rho - float(s + 1) * delta;
+            if (t <= -half) return s >= 0 ? packOpaque(col[s]) : 0;
+            return blend(s, t, half, a, b, delta);
+        };
+        int i = 0;
+#if defined(__SSE2__)
+        if (simK > 0) {
+            // Four pixels at a time, each worked out as one alone would be up to its discs'
+            // blend: the same operations on the same floats.
+            const __m128 vR = _mm_set1_ps(R_), vInvk = _mm_set1_ps(simInvK), vK = _mm_set1_ps(simK);
+            const __m128 vInvStep = _mm_set1_ps(invStep), vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1);
+            const __m128 vTop = _mm_set1_ps(float(n - 1)), vZero = _mm_setzero_ps(), vSmall = _mm_set1_ps(1e-4f);
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            const float delta = step_ * simInvK;
+            const __m128 vDelta = _mm_set1_ps(delta);
+            alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
+            alignas(16) int ss[4];
+            for (; i + 4 <= count; i += 4) {
+                for (int j = 0; j < 4; ++j, ux += ia, uy += ib) {
+                    xs[j] = ux;
+                    ys[j] = uy;
                 }
-                over(acc, col[s], f);
+                const __m128 x = _mm_load_ps(xs), y = _mm_load_ps(ys);
+                const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
+                if (_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(1e-12f)))) {
+                    for (int j = 0; j < 4; ++j) out[i + j] = one(xs[j], ys[j]);
+                    continue;
+                }
+                const __m128 invd = _mm_div_ps(vOne, _mm_sqrt_ps(d2)), d = _mm_mul_ps(d2, invd);
+                const __m128 gx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(ia)), _mm_mul_ps(y, _mm_set1_ps(ib))), invd);
+                const __m128 gy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(ic)), _mm_mul_ps(y, _mm_set1_ps(id))), invd);
+                const __m128 rho = _mm_mul_ps(_mm_sub_ps(vR, d), vInvk);
+                const __m128 ga = _mm_mul_ps(_mm_and_ps(gx, absMask), vInvk), gb = _mm_mul_ps(_mm_and_ps(gy, absMask), vInvk);
+                const __m128 a = _mm_min_ps(ga, gb), b = _mm_max_ps(ga, gb);
+                const __m128 half = _mm_mul_ps(vHalf, _mm_add_ps(a, b));
+                const __m128 full = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(rho, half), vK), vInvStep);
+                // -1 below the first disc, n - 1 from the last on, else the whole part.
+                const __m128i below = _mm_castps_si128(_mm_cmplt_ps(full, vZero));
+                const __m128i top = _mm_castps_si128(_mm_cmpge_ps(full, vTop));
+                __m128i si = _mm_cvttps_epi32(_mm_and_ps(full, _mm_cmpord_ps(full, full)));
+                si = _mm_or_si128(_mm_andnot_si128(top, si), _mm_and_si128(top, _mm_set1_epi32(n - 1)));
+                si = _mm_or_si128(_mm_andnot_si128(below, si), below);
+                const __m128 t = _mm_sub_ps(rho, _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(si, _mm_set1_epi32(1))), vDelta));
+                const __m128 a0 = _mm_andnot_ps(_mm_cmplt_ps(a, vSmall), a);
+                const __m128 some = _mm_cmpgt_ps(a0, vZero);
+                const __m128 rab = _mm_and_ps(some, _mm_div_ps(vOne, _mm_mul_ps(a0, b)));
+                const __m128 invb = _mm_or_ps(_mm_and_ps(some, _mm_mul_ps(a0, rab)), _mm_andnot_ps(some, _mm_div_ps(vOne, b)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(ss), si);
+                _mm_store_ps(ts, t);
+                _mm_store_ps(halves, half);
+                _mm_store_ps(as, a0);
+                _mm_store_ps(bs, b);
+                _mm_store_ps(h2s, _mm_mul_ps(vHalf, rab));
+                _mm_store_ps(invbs, invb);
+                _mm_store_ps(abSum, _mm_add_ps(a0, b));
+                for (int j = 0; j < 4; ++j) {
+                    const int sj = ss[j];
+                    if (sj == n - 1) out[i + j] = packOpaque(col[sj]);
+                    else if (ts[j] <= -halves[j]) out[i + j] = sj >= 0 ? packOpaque(col[sj]) : 0;
+                    else out[i + j] = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
+                }
             }
-            out[i] = pack(acc);
         }
+#endif
+        for (; i < count; ++i, ux += ia, uy += ib) out[i] = one(ux, uy);
     }
 
 private:
