@@ -1608,7 +1608,77 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     }
 }
 
+namespace {
+
+#if defined(KIT_BLEND_AVX2)
+// Four pixels c (16-bit channels) scaled by a, answered, and what of the four under them
+// stays, into kept.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i scaledAndKept(__m256i d, __m256i c, __m256i a,
+                                                                         __m256i* kept) {
+    const __m256i sc = div255x16(_mm256_mullo_epi16(c, a));
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    *kept = div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+    return sc;
+}
+
+// Eight premultiplied pixels (at most, lanes) scaled by their coverages over eight, with the
+// arithmetic of over: the scaled pixel and the kept part of the one under each made bytes,
+// then added as words, as over adds them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i overPixels8(__m256i px, __m256i src, std::uint64_t cov) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i both = _mm256_set1_epi64x(static_cast<long long>(cov));
+    const __m256i lowOf = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
+                                           4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i highOf = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    __m256i keptLo, keptHi;
+    const __m256i sLo = scaledAndKept(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(src, zero),
+                                      _mm256_shuffle_epi8(both, lowOf), &keptLo);
+    const __m256i sHi = scaledAndKept(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(src, zero),
+                                      _mm256_shuffle_epi8(both, highOf), &keptHi);
+    return _mm256_add_epi32(_mm256_packus_epi16(sLo, sHi), _mm256_packus_epi16(keptLo, keptHi));
+}
+
+// blendRow of premultiplied pixels, eight at a time, the last few through masked loads and
+// stores.
+[[gnu::target("avx2")]] void blendPixelsAvx2(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover,
+                                             int count) {
+    const __m256i alphas = _mm256_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t cov = ~std::uint64_t(0);
+        if (cover) std::memcpy(&cov, cover + i, 8);
+        if (cov == 0) continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        // Opaque pixels wholly covered are themselves.
+        if (cov == ~std::uint64_t(0) && _mm256_testc_si256(s, alphas)) _mm256_storeu_si256(d, s);
+        else _mm256_storeu_si256(d, overPixels8(_mm256_loadu_si256(d), s, cov));
+    }
+    const int rest = count - i;
+    if (rest == 0) return;
+    std::uint64_t cov = (std::uint64_t(1) << (8 * rest)) - 1;
+    if (cover) {
+        cov = 0;
+        for (int k = 0; k < rest; ++k) cov |= std::uint64_t(cover[i + k]) << (8 * k);
+        if (cov == 0) return;
+    }
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* d = reinterpret_cast<int*>(dst + i);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+    _mm256_maskstore_epi32(d, lanes, overPixels8(_mm256_maskload_epi32(d, lanes), s, cov));
+}
+#endif
+
+}  // namespace
+
 void blendRow(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover, int count) {
+#if defined(KIT_BLEND_AVX2)
+    if (count > 0 && hasAvx2()) {
+        blendPixelsAvx2(dst, src, cover, count);
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         const std::uint32_t c = src[i];
         const std::uint32_t a = cover ? cover[i] : 255;

@@ -828,6 +828,33 @@ TEST(CoverageTest, RunsOfAnyLengthBlendExactly) {
         }
 }
 
+// Premultiplied pixels over a row, all covered or through a row of coverage, at every length
+// to past two words: each pixel as its own source-over gives, the pixels past the row untouched.
+TEST(CoverageTest, PixelsBlendExactlyOverARow) {
+    const int most = 21;
+    std::vector<std::uint32_t> src(most);
+    std::vector<std::uint8_t> cover(most);
+    for (int i = 0; i < most; ++i) {
+        // Opaque runs of eight, clear pixels, translucent ones.
+        src[std::size_t(i)] = i / 8 == 1 ? qRgb(i * 11, 200, 255 - i)
+                              : i % 7 == 3 ? 0u
+                                           : qPremultiply(qRgba(i * 11, 90, 30, (i * 41) % 256));
+        cover[std::size_t(i)] = std::uint8_t(i % 5 == 0 ? 0 : i / 8 == 1 ? 255 : (i * 67) % 256);
+    }
+    for (bool covered : {false, true})
+        for (int n = 0; n <= most; ++n) {
+            std::vector<std::uint32_t> under(most + 2), want;
+            for (int i = 0; i < most + 2; ++i) under[std::size_t(i)] = qPremultiply(qRgba(i * 9, 255 - i * 5, 60, i * 12));
+            want = under;
+            for (int i = 0; i < n; ++i)
+                want[std::size_t(i) + 1] =
+                    overRounded(under[std::size_t(i) + 1], src[std::size_t(i)], covered ? cover[std::size_t(i)] : 255);
+            std::vector<std::uint32_t> got = under;
+            kit::blendRow(got.data() + 1, src.data(), covered ? cover.data() : nullptr, n);
+            EXPECT_EQ(got, want) << n << (covered ? " covered" : "");
+        }
+}
+
 TEST(CoverageTest, BlendingKeepsToItsClip) {
     const CoverageMask mask = maskOf(0, 0, 20, 20, std::vector<std::uint8_t>(400, 255));
     const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
