@@ -1284,8 +1284,9 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
 // The colour over n pixels through coverage m (no clip mask), whose values lie within
 // [begin, end): eight at a time, the last few through masked loads and stores. Eight pixels
 // all covered in an opaque colour are the colour, unread.
-[[gnu::target("avx2")]] void blendRunAvx2(std::uint32_t* d, const std::uint8_t* m, int n, std::uint32_t color,
-                                          const std::uint8_t* begin, const std::uint8_t* end) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void blendRunAvx2(std::uint32_t* d, const std::uint8_t* m, int n,
+                                                                      std::uint32_t color, const std::uint8_t* begin,
+                                                                      const std::uint8_t* end) {
     const bool opaque = (color >> 24) == 255;
     const __m256i color16 = _mm256_set1_epi64x(static_cast<long long>(
         _mm_cvtsi128_si64(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(color))))));
@@ -1536,6 +1537,51 @@ void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
     });
 }
 
+namespace {
+
+#if defined(KIT_BLEND_AVX2)
+// Rows j0 on of the mask (no clip mask), the first into d, each next stride pixels on, mask
+// columns lo to hi of each, as blendCoverage blends them; the values within [begin, end).
+[[gnu::target("avx2")]] void blendRowsAvx2(const CoverageMask& mask, int j0, int rows, std::uint32_t* d,
+                                           qsizetype stride, int lo, int hi, std::uint32_t color,
+                                           const std::uint8_t* begin, const std::uint8_t* end) {
+    const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
+    for (int j = j0; j < j0 + rows; ++j, d += stride) {
+        int from, to;
+        const std::uint8_t* v;
+        if (mask.packed()) {
+            const CoverageRow& r = mask.rows[j];
+            if (r.at & CoverageRow::kRuns) {
+                const std::uint8_t* p = mask.values + (r.at & ~CoverageRow::kRuns);
+                std::uint16_t count;
+                std::memcpy(&count, p, 2);
+                const std::uint8_t* w = p + 2 + 4 * std::size_t(count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    std::uint16_t cut[2];
+                    std::memcpy(cut, p + 2 + 4 * k, 4);
+                    const int a = std::max(int(cut[0]), lo), b = std::min(int(cut[1]), hi);
+                    if (a < b) blendRunAvx2(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end);
+                    w += cut[1] - cut[0];
+                }
+                continue;
+            }
+            from = r.from;
+            to = r.to;
+            v = mask.values + r.at;
+        } else {
+            const std::uint8_t* row = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width);
+            from = spans ? mask.spans[std::size_t(j) * 2] : 0;
+            to = spans ? mask.spans[std::size_t(j) * 2 + 1] : mask.width;
+            v = row + from;
+        }
+        const int a = std::max(from, lo), b = std::min(to, hi);
+        if (a < b) blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end);
+    }
+}
+#endif
+
+}  // namespace
+
 void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
                    const QRect& clip, const CoverageMask* clipMask) {
     if (mask.empty()) return;
@@ -1572,11 +1618,20 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
         for (int k = 0; k < 16 && v < end; ++k, v += 64) _mm_prefetch(v, _MM_HINT_T0);
     }
 #endif
-    // Where the mask's values lie: a run's few last values may be read as a whole word.
-    const std::uint8_t* begin = mask.packed() ? reinterpret_cast<const std::uint8_t*>(mask.rows) : mask.alpha.data();
-    const std::uint8_t* end = mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask))
-                                            : begin + mask.alpha.size();
     const bool avx2 = hasAvx2();
+#if defined(KIT_BLEND_AVX2)
+    if (avx2 && !clipMask) {
+        // Where the mask's values lie: a run's few last values may be read as a whole word.
+        const std::uint8_t* begin =
+            mask.packed() ? reinterpret_cast<const std::uint8_t*>(mask.rows) : mask.alpha.data();
+        const std::uint8_t* end =
+            mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask)) : begin + mask.alpha.size();
+        blendRowsAvx2(mask, r.top() - dy - mask.y, r.height(),
+                      reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left(), bpl / 4, lo, hi, color, begin,
+                      end);
+        return;
+    }
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const int j = y - dy - mask.y;
         auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();
@@ -1588,12 +1643,6 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
         auto run = [&](int from, int to, const std::uint8_t* v) {
             const int a = std::max(from, lo), b = std::min(to, hi);
             if (a >= b) return;
-#if defined(KIT_BLEND_AVX2)
-            if (avx2 && !c) {
-                blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end);
-                return;
-            }
-#endif
             blendRow(d + (a - lo), v + (a - from), c ? c + (a - lo) : nullptr, b - a, color, avx2);
         };
         if (mask.packed()) {
