@@ -1402,14 +1402,86 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
     return i;
 }
 
+// Eight pixels (at most) of the colour through their coverages, the byte of each pixel from
+// the lowest, over px: pixels 0 1 4 5 and 2 3 6 7 taken apart and put back, in place.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i over8(__m256i px, std::uint64_t cov, __m256i color16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i both = _mm256_set1_epi64x(static_cast<long long>(cov));
+    // Each pixel's coverage in the four channels of its pixel, as 16-bit lanes.
+    const __m256i lowOf = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
+                                           4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i highOf = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i lo = over4(_mm256_unpacklo_epi8(px, zero), color16, _mm256_shuffle_epi8(both, lowOf));
+    const __m256i hi = over4(_mm256_unpackhi_epi8(px, zero), color16, _mm256_shuffle_epi8(both, highOf));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The values of a run of n < 8 pixels at m, the first in the lowest byte, the bytes above
+// them zero, read from within [begin, end) only.
+inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t* begin, const std::uint8_t* end) {
+    const auto at = reinterpret_cast<std::uintptr_t>(m);
+    std::uint64_t v = 0;
+    if (at + 8 <= reinterpret_cast<std::uintptr_t>(end)) {
+        std::memcpy(&v, m, 8);
+        return v & ((std::uint64_t(1) << (8 * n)) - 1);
+    }
+    if (at + std::uintptr_t(n) >= reinterpret_cast<std::uintptr_t>(begin) + 8) {
+        std::memcpy(&v, m + n - 8, 8);
+        return v >> (8 * (8 - n));
+    }
+    for (int i = 0; i < n; ++i) v |= std::uint64_t(m[i]) << (8 * i);
+    return v;
+}
+
+// The colour over n pixels through coverage m (no clip mask), whose values lie within
+// [begin, end): eight at a time, the last few through masked loads and stores. Eight pixels
+// all covered in an opaque colour are the colour, unread.
+[[gnu::target("avx2"), gnu::always_inline]] inline void blendRunAvx2(std::uint32_t* d, const std::uint8_t* m, int n,
+                                                                      std::uint32_t color, const std::uint8_t* begin,
+                                                                      const std::uint8_t* end) {
+    const bool opaque = (color >> 24) == 255;
+    const __m256i color16 = _mm256_set1_epi64x(static_cast<long long>(
+        _mm_cvtsi128_si64(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(color))))));
+    const __m256i solid = _mm256_set1_epi32(int(color));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t cov;
+        std::memcpy(&cov, m + i, 8);
+        if (cov == 0) continue;
+        auto* p = reinterpret_cast<__m256i*>(d + i);
+        if (opaque && cov == ~std::uint64_t(0)) _mm256_storeu_si256(p, solid);
+        else _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov, color16));
+    }
+    const int rest = n - i;
+    if (rest == 0) return;
+    std::uint64_t cov;
+    if (i > 0) {
+        // The last eight values of the run hold the rest.
+        std::memcpy(&cov, m + n - 8, 8);
+        cov >>= 8 * (8 - rest);
+    } else {
+        cov = fewValues(m, rest, begin, end);
+    }
+    if (cov == 0) return;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* p = reinterpret_cast<int*>(d + i);
+    if (opaque && cov == (std::uint64_t(1) << (8 * rest)) - 1) _mm256_maskstore_epi32(p, lanes, solid);
+    else _mm256_maskstore_epi32(p, lanes, over8(_mm256_maskload_epi32(p, lanes), cov, color16));
+}
+
 #endif
 
-// The colour over a row through coverage m, scaled by c when given.
-void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, int n, std::uint32_t color) {
+// The colour over a row through coverage m, scaled by c when given; eight pixels at a time
+// when avx2.
+void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, int n, std::uint32_t color,
+              bool avx2) {
     const bool opaque = (color >> 24) == 255;
     int i = 0;
 #if defined(KIT_BLEND_AVX2)
-    if (n >= 8 && hasAvx2()) i = blendRowAvx2(d, m, c, n, color);
+    if (n >= 8 && avx2) i = blendRowAvx2(d, m, c, n, color);
+#else
+    (void)avx2;
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -1618,6 +1690,51 @@ void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
     });
 }
 
+namespace {
+
+#if defined(KIT_BLEND_AVX2)
+// Rows j0 on of the mask (no clip mask), the first into d, each next stride pixels on, mask
+// columns lo to hi of each, as blendCoverage blends them; the values within [begin, end).
+[[gnu::target("avx2")]] void blendRowsAvx2(const CoverageMask& mask, int j0, int rows, std::uint32_t* d,
+                                           qsizetype stride, int lo, int hi, std::uint32_t color,
+                                           const std::uint8_t* begin, const std::uint8_t* end) {
+    const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
+    for (int j = j0; j < j0 + rows; ++j, d += stride) {
+        int from, to;
+        const std::uint8_t* v;
+        if (mask.packed()) {
+            const CoverageRow& r = mask.rows[j];
+            if (r.at & CoverageRow::kRuns) {
+                const std::uint8_t* p = mask.values + (r.at & ~CoverageRow::kRuns);
+                std::uint16_t count;
+                std::memcpy(&count, p, 2);
+                const std::uint8_t* w = p + 2 + 4 * std::size_t(count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    std::uint16_t cut[2];
+                    std::memcpy(cut, p + 2 + 4 * k, 4);
+                    const int a = std::max(int(cut[0]), lo), b = std::min(int(cut[1]), hi);
+                    if (a < b) blendRunAvx2(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end);
+                    w += cut[1] - cut[0];
+                }
+                continue;
+            }
+            from = r.from;
+            to = r.to;
+            v = mask.values + r.at;
+        } else {
+            const std::uint8_t* row = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width);
+            from = spans ? mask.spans[std::size_t(j) * 2] : 0;
+            to = spans ? mask.spans[std::size_t(j) * 2 + 1] : mask.width;
+            v = row + from;
+        }
+        const int a = std::max(from, lo), b = std::min(to, hi);
+        if (a < b) blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end);
+    }
+}
+#endif
+
+}  // namespace
+
 void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb premultipliedColor,
                    const QRect& clip, const CoverageMask* clipMask) {
     if (mask.empty()) return;
@@ -1654,6 +1771,20 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
         for (int k = 0; k < 16 && v < end; ++k, v += 64) _mm_prefetch(v, _MM_HINT_T0);
     }
 #endif
+    const bool avx2 = hasAvx2();
+#if defined(KIT_BLEND_AVX2)
+    if (avx2 && !clipMask) {
+        // Where the mask's values lie: a run's few last values may be read as a whole word.
+        const std::uint8_t* begin =
+            mask.packed() ? reinterpret_cast<const std::uint8_t*>(mask.rows) : mask.alpha.data();
+        const std::uint8_t* end =
+            mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask)) : begin + mask.alpha.size();
+        blendRowsAvx2(mask, r.top() - dy - mask.y, r.height(),
+                      reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left(), bpl / 4, lo, hi, color, begin,
+                      end);
+        return;
+    }
+#endif
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const int j = y - dy - mask.y;
         auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * y) + r.left();
@@ -1664,7 +1795,8 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
         // Columns from to to of the row, whose values begin (at column from) at v.
         auto run = [&](int from, int to, const std::uint8_t* v) {
             const int a = std::max(from, lo), b = std::min(to, hi);
-            if (a < b) blendRow(d + (a - lo), v + (a - from), c ? c + (a - lo) : nullptr, b - a, color);
+            if (a >= b) return;
+            blendRow(d + (a - lo), v + (a - from), c ? c + (a - lo) : nullptr, b - a, color, avx2);
         };
         if (mask.packed()) {
             forEachPackedRun(mask, j, run);
@@ -1678,7 +1810,77 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
     }
 }
 
+namespace {
+
+#if defined(KIT_BLEND_AVX2)
+// Four pixels c (16-bit channels) scaled by a, answered, and what of the four under them
+// stays, into kept.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i scaledAndKept(__m256i d, __m256i c, __m256i a,
+                                                                         __m256i* kept) {
+    const __m256i sc = div255x16(_mm256_mullo_epi16(c, a));
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    *kept = div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+    return sc;
+}
+
+// Eight premultiplied pixels (at most, lanes) scaled by their coverages over eight, with the
+// arithmetic of over: the scaled pixel and the kept part of the one under each made bytes,
+// then added as words, as over adds them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i overPixels8(__m256i px, __m256i src, std::uint64_t cov) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i both = _mm256_set1_epi64x(static_cast<long long>(cov));
+    const __m256i lowOf = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
+                                           4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i highOf = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    __m256i keptLo, keptHi;
+    const __m256i sLo = scaledAndKept(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(src, zero),
+                                      _mm256_shuffle_epi8(both, lowOf), &keptLo);
+    const __m256i sHi = scaledAndKept(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(src, zero),
+                                      _mm256_shuffle_epi8(both, highOf), &keptHi);
+    return _mm256_add_epi32(_mm256_packus_epi16(sLo, sHi), _mm256_packus_epi16(keptLo, keptHi));
+}
+
+// blendRow of premultiplied pixels, eight at a time, the last few through masked loads and
+// stores.
+[[gnu::target("avx2")]] void blendPixelsAvx2(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover,
+                                             int count) {
+    const __m256i alphas = _mm256_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t cov = ~std::uint64_t(0);
+        if (cover) std::memcpy(&cov, cover + i, 8);
+        if (cov == 0) continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        // Opaque pixels wholly covered are themselves.
+        if (cov == ~std::uint64_t(0) && _mm256_testc_si256(s, alphas)) _mm256_storeu_si256(d, s);
+        else _mm256_storeu_si256(d, overPixels8(_mm256_loadu_si256(d), s, cov));
+    }
+    const int rest = count - i;
+    if (rest == 0) return;
+    std::uint64_t cov = (std::uint64_t(1) << (8 * rest)) - 1;
+    if (cover) {
+        cov = 0;
+        for (int k = 0; k < rest; ++k) cov |= std::uint64_t(cover[i + k]) << (8 * k);
+        if (cov == 0) return;
+    }
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* d = reinterpret_cast<int*>(dst + i);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+    _mm256_maskstore_epi32(d, lanes, overPixels8(_mm256_maskload_epi32(d, lanes), s, cov));
+}
+#endif
+
+}  // namespace
+
 void blendRow(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover, int count) {
+#if defined(KIT_BLEND_AVX2)
+    if (count > 0 && hasAvx2()) {
+        blendPixelsAvx2(dst, src, cover, count);
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         const std::uint32_t c = src[i];
         const std::uint32_t a = cover ? cover[i] : 255;

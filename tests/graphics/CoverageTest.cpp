@@ -764,6 +764,97 @@ TEST(CoverageTest, BlendingGivesThePixelsOfEachPixelAlone) {
         }
 }
 
+// Source over, each product rounded to the nearest 1/255: the pixels blending gives exactly.
+QRgb overRounded(QRgb d, QRgb color, int a) {
+    auto div255 = [](int x) { return (x + 127) / 255; };
+    const int s[4] = {div255(qRed(color) * a), div255(qGreen(color) * a), div255(qBlue(color) * a),
+                      div255(qAlpha(color) * a)};
+    const int keep = 255 - s[3];
+    return qRgba(s[0] + div255(qRed(d) * keep), s[1] + div255(qGreen(d) * keep), s[2] + div255(qBlue(d) * keep),
+                 s[3] + div255(qAlpha(d) * keep));
+}
+
+// Runs of every length up to past two words, anywhere in a row, the last at the very end of
+// the mask's values and masks smaller than a word: whole, to their spans and packed, each
+// pixel as its own source-over gives.
+TEST(CoverageTest, RunsOfAnyLengthBlendExactly) {
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1, 1}, {3, 1}, {7, 1}, {8, 1}, {9, 2}, {12, 3}, {17, 3}, {23, 4}, {40, 2}};
+    const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(20, 230, 90, 140))};
+    for (const Shape& sh : shapes)
+        for (int variant = 0; variant < 3; ++variant) {
+            const int w = sh.w, h = sh.h;
+            std::vector<std::uint8_t> values(std::size_t(w) * std::size_t(h), 0);
+            std::vector<std::uint16_t> spans(std::size_t(h) * 2);
+            for (int j = 0; j < h; ++j) {
+                // Row spans of lengths and places that vary with the row and the variant.
+                const int from = std::min(w - 1, (j * 3 + variant) % std::max(1, w / 2));
+                const int to = std::max(from + 1, w - (j + variant * 2) % std::max(1, w / 3));
+                spans[std::size_t(j) * 2] = std::uint16_t(from);
+                spans[std::size_t(j) * 2 + 1] = std::uint16_t(to);
+                for (int i = from; i < to; ++i) {
+                    const int k = i - from;
+                    values[std::size_t(j * w + i)] =
+                        std::uint8_t(i == from || i == to - 1 ? 1 + (i * 71 + j) % 254
+                                     : (k / 8 + variant) % 2 == 0 ? 255
+                                     : k % 5 == 0 ? 0
+                                                  : (i * 53 + j * 19) % 256);
+                }
+            }
+            CoverageMask spanned = maskOf(1, 0, w, h, values);
+            spanned.spans = spans;
+            const CoverageMask whole = maskOf(1, 0, w, h, values);
+            const std::shared_ptr<const CoverageMask> packed = kit::packCoverage(spanned);
+            ASSERT_TRUE(packed && packed->packed()) << w << "x" << h;
+            for (QRgb color : colors) {
+                QImage base(w + 5, h + 2, QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < base.height(); ++y)
+                    for (int x = 0; x < base.width(); ++x)
+                        base.setPixel(x, y, qPremultiply(qRgba(x * 13, y * 40, 255 - x * 7, (x * 37 + y * 11) % 256)));
+                QImage want = base.copy();
+                for (int j = 0; j < h; ++j)
+                    for (int i = 0; i < w; ++i)
+                        want.setPixel(i + 3, j + 1,
+                                      overRounded(base.pixel(i + 3, j + 1), color, values[std::size_t(j * w + i)]));
+                for (const CoverageMask* m : {&whole, static_cast<const CoverageMask*>(&spanned), packed.get()}) {
+                    QImage im = base.copy();
+                    kit::blendCoverage(im, *m, 2, 1, color, im.rect());
+                    EXPECT_EQ(im, want) << w << "x" << h << " variant " << variant << " " << std::hex << color
+                                        << (m->packed() ? " packed" : m->spans.empty() ? " whole" : " spanned");
+                }
+            }
+        }
+}
+
+// Premultiplied pixels over a row, all covered or through a row of coverage, at every length
+// to past two words: each pixel as its own source-over gives, the pixels past the row untouched.
+TEST(CoverageTest, PixelsBlendExactlyOverARow) {
+    const int most = 21;
+    std::vector<std::uint32_t> src(most);
+    std::vector<std::uint8_t> cover(most);
+    for (int i = 0; i < most; ++i) {
+        // Opaque runs of eight, clear pixels, translucent ones.
+        src[std::size_t(i)] = i / 8 == 1 ? qRgb(i * 11, 200, 255 - i)
+                              : i % 7 == 3 ? 0u
+                                           : qPremultiply(qRgba(i * 11, 90, 30, (i * 41) % 256));
+        cover[std::size_t(i)] = std::uint8_t(i % 5 == 0 ? 0 : i / 8 == 1 ? 255 : (i * 67) % 256);
+    }
+    for (bool covered : {false, true})
+        for (int n = 0; n <= most; ++n) {
+            std::vector<std::uint32_t> under(most + 2), want;
+            for (int i = 0; i < most + 2; ++i) under[std::size_t(i)] = qPremultiply(qRgba(i * 9, 255 - i * 5, 60, i * 12));
+            want = under;
+            for (int i = 0; i < n; ++i)
+                want[std::size_t(i) + 1] =
+                    overRounded(under[std::size_t(i) + 1], src[std::size_t(i)], covered ? cover[std::size_t(i)] : 255);
+            std::vector<std::uint32_t> got = under;
+            kit::blendRow(got.data() + 1, src.data(), covered ? cover.data() : nullptr, n);
+            EXPECT_EQ(got, want) << n << (covered ? " covered" : "");
+        }
+}
+
 TEST(CoverageTest, BlendingKeepsToItsClip) {
     const CoverageMask mask = maskOf(0, 0, 20, 20, std::vector<std::uint8_t>(400, 255));
     const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
