@@ -185,9 +185,11 @@ struct RowExtents {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
     const int xai = int(xa);
     const float xaFloor = float(xai);
+    // float(xai + 2), rounded alike when not exact.
+    const float xaFloor2 = xaFloor + 2;
     // The ceiling of xb is at most xai + 2 when xb is: told from the floats, whole
     // numbers here, without waiting for the ceiling.
-    if (xb <= xaFloor + 2) {
+    if (xb <= xaFloor2) {
         // One column or two, which are told apart too often and too much at random to
         // branch on: both are worked out and one kept. Within one column the part right of
         // the line's mean x is covered.
@@ -202,7 +204,7 @@ struct RowExtents {
         const float s = 1 / (xb - xa);
         const float x0f = xa - xaFloor;
         const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
-        const float x1f = xb - float(xai + 2) + 1;
+        const float x1f = xb - xaFloor2 + 1;
         const float am = 0.5f * s * x1f * x1f;
 #if defined(__SSE2__)
         // The three cells as one block of four, the fourth given zero.
