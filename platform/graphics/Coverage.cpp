@@ -797,17 +797,18 @@ private:
     void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
         const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
         const double cr = cross(da, db), dt = dot(da, db);
-        const double sign = cr >= 0 ? 1 : -1;
+        // Which way the path turns is as good as random: taken without a branch.
+        const double sign = 1 - 2 * double(cr < 0);
         // The inner side: straight across when the quads overlap there anyway, else
         // through the joint.
         Chain& inner = sign > 0 ? left : right;
         const QPointF na = normals_[std::size_t(i)], nb = normals_[std::size_t(j)];
         if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])))
             inner.to(p);
-        inner.to(sign > 0 ? p + nb : p - nb);
+        inner.to(p + nb * sign);
         // The outer side.
         Chain& outer = sign > 0 ? right : left;
-        const QPointF oa = sign > 0 ? -na : na, ob = sign > 0 ? -nb : nb;
+        const QPointF oa = na * -sign, ob = nb * -sign;
         if (style == 0) {
             const double cosHalf = std::sqrt(std::max(0.0, (1 + dt) / 2));
             if (cosHalf > 1e-12 && 1 / cosHalf <= style_.miterLimit) outer.to(p + (oa + ob) / (1 + dt));
@@ -1066,9 +1067,10 @@ public:
             std::memset(o, 0, std::size_t(width));
             int i = lo;
 #if defined(__SSE2__)
-            // Sums are never below zero: truncation rounds them.
+            // Sums are never below zero: truncation rounds them. Four at a time past hi
+            // too, within the row: the cells there are zero.
             const __m128 full = _mm_set1_ps(255), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
-            for (; i + 4 <= hi; i += 4) {
+            for (; i < hi && i + 4 <= width; i += 4) {
                 const __m128 x = _mm_min_ps(full, _mm_add_ps(_mm_loadu_ps(sum + i), half));
                 _mm_storeu_ps(sum + i, zero);
                 __m128i v = _mm_cvttps_epi32(x);
@@ -1131,7 +1133,9 @@ private:
             std::swap(va, vb);
         }
 #endif
-        const int uSize = steep ? mask_->height : mask_->width, vSize = steep ? mask_->width : mask_->height;
+        // Picked without a branch: whether a segment runs steep is as good as random.
+        const int sizes[2] = {mask_->width, mask_->height};
+        const int uSize = sizes[steep], vSize = sizes[!steep];
         if (!std::isfinite(ua + ub + va + vb) || ub <= 0 || ua >= uSize) return;
         // At most one but for rounding; garbage for points the arithmetic cannot tell apart.
         const double slopeD = ub > ua ? std::clamp((vb - va) / (ub - ua), -1.0, 1.0) : 0;
@@ -1149,7 +1153,7 @@ private:
         const float half = 0.5f * std::sqrt(1 + slope * slope);
         const int width = mask_->width;
         // Steps through the mask along u and along v.
-        const std::size_t uStep = steep ? std::size_t(width) : 1, vStep = steep ? 1 : std::size_t(width);
+        const std::size_t uStep = 1 + std::size_t(steep) * std::size_t(width - 1), vStep = std::size_t(width) + 1 - uStep;
         float* m = acc_;
         const float u0f = float(ua), u1f = float(ub), v0f = float(va);
         const int u0 = int(u0f), u1 = std::min(uSize, ceilPositive(u1f));
