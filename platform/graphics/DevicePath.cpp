@@ -23,6 +23,14 @@ void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double toleran
     }
 }
 
+DevicePath::Elem& DevicePath::add(OutlineElement::Op op) {
+    // Written in place: an element built aside and copied in is read back, in wider words
+    // than it was written in, before those writes are done.
+    Elem& e = elems_.emplace_back();
+    e.op = op;
+    return e;
+}
+
 void DevicePath::clear() {
     elems_.clear();
     hasPoint_ = false;
@@ -32,20 +40,20 @@ void DevicePath::moveTo(QPointF p) {
     if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo)
         elems_.back().p[0] = p;
     else
-        elems_.push_back({OutlineElement::MoveTo, {p}});
+        add(OutlineElement::MoveTo).p[0] = p;
     cur_ = start_ = p;
     hasPoint_ = true;
 }
 
 void DevicePath::startAgainAfterClose() {
     if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath)
-        elems_.push_back({OutlineElement::MoveTo, {cur_}});
+        add(OutlineElement::MoveTo).p[0] = cur_;
 }
 
 bool DevicePath::lineTo(QPointF p) {
     if (!hasPoint_) return false;
     startAgainAfterClose();
-    elems_.push_back({OutlineElement::LineTo, {p}});
+    add(OutlineElement::LineTo).p[0] = p;
     cur_ = p;
     return true;
 }
@@ -53,14 +61,17 @@ bool DevicePath::lineTo(QPointF p) {
 bool DevicePath::curveTo(QPointF p1, QPointF p2, QPointF p3) {
     if (!hasPoint_) return false;
     startAgainAfterClose();
-    elems_.push_back({OutlineElement::CurveTo, {p1, p2, p3}});
+    Elem& e = add(OutlineElement::CurveTo);
+    e.p[0] = p1;
+    e.p[1] = p2;
+    e.p[2] = p3;
     cur_ = p3;
     return true;
 }
 
 void DevicePath::closePath() {
     if (!hasPoint_ || elems_.empty() || elems_.back().op == OutlineElement::ClosePath) return;
-    elems_.push_back({OutlineElement::ClosePath, {}});
+    add(OutlineElement::ClosePath);
     cur_ = start_;
 }
 

@@ -38,6 +38,8 @@ public:
     std::vector<OutlineElement> inUserSpace(const Matrix& ctm) const;
 
 private:
+    // A new last element of the op, its points zero.
+    Elem& add(OutlineElement::Op op);
     void startAgainAfterClose();
 
     std::vector<Elem> elems_;

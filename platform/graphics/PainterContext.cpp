@@ -1027,10 +1027,32 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         wide = 2 * half > kKeptWidth;
         pad += half * (gs_.join == 0 ? std::max<double>(gs_.miter, 1.5) : 1.5);
     }
+    // A shape wholly outside what the clip lets through (the band's rows, when drawn in
+    // bands) draws nothing: it is neither keyed nor made.
+    double lx = first.x(), ly = first.y(), hx = lx, hy = ly;
+    bool far = false;
+    for (const DevicePath::Elem& e : el)
+        for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+            const double x = e.p[i].x(), y = e.p[i].y();
+            far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
+            lx = std::min(lx, x);
+            hx = std::max(hx, x);
+            ly = std::min(ly, y);
+            hy = std::max(hy, y);
+        }
+    {
+        const QRect seen = meetRect(gs_.clipBox, target_->rect());
+        if (!far && pad < 1e9 &&
+            (seen.isEmpty() || hx + pad < seen.left() || lx - pad > seen.right() + 1 || hy + pad < seen.top() ||
+             ly - pad > seen.bottom() + 1)) {
+            static const CoverageMask nothing;
+            *dx = *dy = 0;
+            return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &nothing);
+        }
+    }
     const double ox = std::floor(first.x()), oy = std::floor(first.y());
 
-    // The key: what is drawn and how, the points from the origin pixel; and the shape's
-    // bounds, in the same pass.
+    // The key: what is drawn and how, the points from the origin pixel.
     CoverageCache::Key& key = key_;
     std::size_t most = 8;
     for (const DevicePath::Elem& e : el) most += 1 + 2 * std::size_t(pointsOf(e.op));
@@ -1043,20 +1065,13 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             words[n++] = floatBits(v);
         words[n++] = style.cap | style.join << 4;
     }
-    double lx = first.x(), ly = first.y(), hx = lx, hy = ly;
-    bool far = false, keep = true;
+    bool keep = true;
     int segments = 0;
     for (const DevicePath::Elem& e : el) {
         words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
         for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
-            const double x = e.p[i].x(), y = e.p[i].y();
-            far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
-            lx = std::min(lx, x);
-            hx = std::max(hx, x);
-            ly = std::min(ly, y);
-            hy = std::max(hy, y);
-            const double rx = x - ox, ry = y - oy;
+            const double rx = e.p[i].x() - ox, ry = e.p[i].y() - oy;
             if (!(std::fabs(rx) < kKeyReach) || !(std::fabs(ry) < kKeyReach)) {
                 keep = false;
                 if (!std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
@@ -1064,18 +1079,6 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             }
             words[n++] = keyCoordinate(rx);
             words[n++] = keyCoordinate(ry);
-        }
-    }
-    // A shape wholly outside what the clip lets through (the band's rows, when drawn in
-    // bands) draws nothing: it is neither kept nor made.
-    {
-        const QRect seen = meetRect(gs_.clipBox, target_->rect());
-        if (!far && pad < 1e9 &&
-            (seen.isEmpty() || hx + pad < seen.left() || lx - pad > seen.right() + 1 || hy + pad < seen.top() ||
-             ly - pad > seen.bottom() + 1)) {
-            static const CoverageMask nothing;
-            *dx = *dy = 0;
-            return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &nothing);
         }
     }
     key.words.resize(n);
