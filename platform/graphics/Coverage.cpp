@@ -1408,18 +1408,28 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
     return i;
 }
 
-// Eight pixels (at most) of the colour through their coverages, the byte of each pixel from
-// the lowest, over px: pixels 0 1 4 5 and 2 3 6 7 taken apart and put back, in place.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i over8(__m256i px, std::uint64_t cov, __m256i color16) {
-    const __m256i zero = _mm256_setzero_si256();
+// Eight coverages, the byte of each pixel from the lowest, each in the four channels of its
+// pixel as 16-bit lanes: pixels 0 1 4 5 in *low and 2 3 6 7 in *high, as unpacking eight
+// pixels lays them out.
+[[gnu::target("avx2"), gnu::always_inline]] inline void spreadCoverage8(std::uint64_t cov, __m256i* low,
+                                                                        __m256i* high) {
     const __m256i both = _mm256_set1_epi64x(static_cast<long long>(cov));
-    // Each pixel's coverage in the four channels of its pixel, as 16-bit lanes.
     const __m256i lowOf = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
                                            4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
     const __m256i highOf = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
                                             6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i lo = over4(_mm256_unpacklo_epi8(px, zero), color16, _mm256_shuffle_epi8(both, lowOf));
-    const __m256i hi = over4(_mm256_unpackhi_epi8(px, zero), color16, _mm256_shuffle_epi8(both, highOf));
+    *low = _mm256_shuffle_epi8(both, lowOf);
+    *high = _mm256_shuffle_epi8(both, highOf);
+}
+
+// Eight pixels (at most) of the colour through their coverages, the byte of each pixel from
+// the lowest, over px: pixels 0 1 4 5 and 2 3 6 7 taken apart and put back, in place.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i over8(__m256i px, std::uint64_t cov, __m256i color16) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i covLo, covHi;
+    spreadCoverage8(cov, &covLo, &covHi);
+    const __m256i lo = over4(_mm256_unpacklo_epi8(px, zero), color16, covLo);
+    const __m256i hi = over4(_mm256_unpackhi_epi8(px, zero), color16, covHi);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -1834,16 +1844,13 @@ namespace {
 // then added as words, as over adds them.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i overPixels8(__m256i px, __m256i src, std::uint64_t cov) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i both = _mm256_set1_epi64x(static_cast<long long>(cov));
-    const __m256i lowOf = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
-                                           4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
-    const __m256i highOf = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
-                                            6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    __m256i covLo, covHi;
+    spreadCoverage8(cov, &covLo, &covHi);
     __m256i keptLo, keptHi;
-    const __m256i sLo = scaledAndKept(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(src, zero),
-                                      _mm256_shuffle_epi8(both, lowOf), &keptLo);
-    const __m256i sHi = scaledAndKept(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(src, zero),
-                                      _mm256_shuffle_epi8(both, highOf), &keptHi);
+    const __m256i sLo =
+        scaledAndKept(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(src, zero), covLo, &keptLo);
+    const __m256i sHi =
+        scaledAndKept(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(src, zero), covHi, &keptHi);
     return _mm256_add_epi32(_mm256_packus_epi16(sLo, sHi), _mm256_packus_epi16(keptLo, keptHi));
 }
 
