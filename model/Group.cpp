@@ -419,6 +419,13 @@ bool Group::readiesOnBandThread() const {
            h <= kit::kMaxImageSide && kit::isAcceptableImageSize(std::uint64_t(w), std::uint64_t(h));
 }
 
+bool Group::prepareToDrawOnThreads() {
+    // Moved since it was last drawn: noted here, on the thread that lists the graphics, so
+    // that the bands drawing the group find nothing to write.
+    if (!rescaleDue() && !(lastRect_ == bounds_)) lastRect_ = bounds_;
+    return drawsOnAnyThread();
+}
+
 void Group::readyOnBandThread() {
     rescaleToBounds();
     if (!cache_) makeCache(AppServices::shared().zoom());

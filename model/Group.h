@@ -67,6 +67,7 @@ public:
     }
     void getReadyToDisplay() override {}
     void moveBy(const kit::Point* delta) override;
+    bool prepareToDrawOnThreads() override;
     void changeOverSample(bool flag) override;
     void setIsSavingTiff(bool flag) override;
     void recalcOuterBounds() override;
