@@ -239,6 +239,70 @@ struct RowExtents {
     row[xbi] += d * am;
 }
 
+// Cells before each mask's first that the rows a short edge does not reach write zero to;
+// they are never read as the mask's.
+constexpr int kSinkCells = 16;
+
+#if defined(__SSE2__)
+// A line of at most four rows (row is its first) whose piece in each row lies within two
+// columns: the rows worked out side by side, each as accumulateRow works out its one, so
+// that an edge's rows, columns and length take no branch. The rows past the line's last
+// add zero to the cells kept for them before the mask. False, adding nothing, when a
+// piece is wider.
+[[gnu::always_inline]] inline bool accumulateShort(float* acc, float* row, int stride, int yStart, float x0, float y0,
+                                                   float x1, float y1, float w) {
+    const __m128 one = _mm_set1_ps(1), y1s = _mm_set1_ps(y1), x1s = _mm_set1_ps(x1);
+    const __m128 tops = _mm_add_ps(_mm_set1_ps(float(yStart)), _mm_setr_ps(0, 1, 2, 3));
+    const __m128 feet = _mm_add_ps(tops, one);
+    // The rows the line crosses, and those of them it leaves by their foot.
+    const __m128 in = _mm_cmplt_ps(tops, y1s), on = _mm_cmplt_ps(feet, y1s);
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    __m128 cross = _mm_add_ps(_mm_set1_ps(x0), _mm_mul_ps(_mm_sub_ps(feet, _mm_set1_ps(y0)), _mm_set1_ps(dxdy)));
+    cross = _mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), cross));
+    // Where each row's piece ends and begins; rows past the last are x1 to x1.
+    const __m128 xEnd = _mm_or_ps(_mm_and_ps(on, cross), _mm_andnot_ps(on, x1s));
+    const __m128 xStart = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(xEnd), 4)), _mm_set_ss(x0));
+    const __m128 xa = _mm_min_ps(xEnd, xStart), xb = _mm_max_ps(xEnd, xStart);
+    const __m128i xai = _mm_cvttps_epi32(xa);
+    const __m128 xaFloor = _mm_cvtepi32_ps(xai);
+    const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
+    if (_mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) return false;
+    // Each row's height within the line times the winding; zero past the last.
+    const __m128 d = _mm_and_ps(
+        in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
+    const __m128 m = _mm_cmple_ps(xb, _mm_add_ps(xaFloor, one));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 xmf = _mm_sub_ps(_mm_mul_ps(half, _mm_add_ps(xStart, xEnd)), xaFloor);
+    const __m128 s = _mm_div_ps(one, _mm_sub_ps(xb, xa));
+    const __m128 hs = _mm_mul_ps(half, s);
+    const __m128 u = _mm_sub_ps(one, _mm_sub_ps(xa, xaFloor));
+    const __m128 a0 = _mm_mul_ps(_mm_mul_ps(hs, u), u);
+    const __m128 x1f = _mm_add_ps(_mm_sub_ps(xb, xaFloor2), one);
+    const __m128 am = _mm_mul_ps(_mm_mul_ps(hs, x1f), x1f);
+    const __m128 t = _mm_mul_ps(d, xmf);
+    __m128 c0 = _mm_or_ps(_mm_and_ps(m, _mm_sub_ps(d, t)), _mm_andnot_ps(m, _mm_mul_ps(d, a0)));
+    __m128 c1 = _mm_or_ps(_mm_and_ps(m, t), _mm_andnot_ps(m, _mm_mul_ps(d, _mm_sub_ps(_mm_sub_ps(one, a0), am))));
+    __m128 c2 = _mm_andnot_ps(m, _mm_mul_ps(d, am));
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    // Each row's first cell from row, or its cells kept before the mask.
+    const int toSink = -kSinkCells - int(row - acc);
+    const __m128i real = _mm_add_epi32(xai, _mm_setr_epi32(0, stride, 2 * stride, 3 * stride));
+    const __m128i sink = _mm_add_epi32(_mm_set1_epi32(toSink), _mm_setr_epi32(0, 4, 8, 12));
+    const __m128i inI = _mm_castps_si128(in);
+    const __m128i off = _mm_or_si128(_mm_and_si128(inI, real), _mm_andnot_si128(inI, sink));
+    auto add = [](float* p, __m128 v) __attribute__((always_inline)) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
+    };
+    add(row + _mm_cvtsi128_si32(off), c0);
+    add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 1)), c1);
+    add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 2)), c2);
+    add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 3)), c3);
+    return true;
+}
+#endif
+
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
 [[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1,
@@ -250,6 +314,9 @@ struct RowExtents {
     // Within one row when y1 is at most the row's foot: told without waiting for the
     // ceiling of y1.
     const float foot = float(yStart + 1);
+#if defined(__SSE2__)
+    if (y1 <= foot + 3 && accumulateShort(acc, row, stride, yStart, x0, y0, x1, y1, w)) return;
+#endif
     if (y1 <= foot) {
         accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
@@ -548,9 +615,10 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     Scratch& scr = scratch();
     std::vector<float>& acc = scr.acc;
     const std::size_t cells = std::size_t(stride) * std::size_t(height);
-    // Past the last row, the cells a line's last piece may write zero to.
-    if (acc.size() < cells + 4) acc.resize(cells + 4, 0.f);
-    float* a = acc.data();
+    // Past the last row, the cells a line's last piece may write zero to; before the first,
+    // those of short lines' rows past their last.
+    if (acc.size() < cells + 4 + kSinkCells) acc.resize(cells + 4 + kSinkCells, 0.f);
+    float* a = acc.data() + kSinkCells;
     // Windings at centres note the cells they write to; smooth rows are looked over instead.
     if (!smooth) {
         scr.rowLo.assign(std::size_t(height), INT_MAX);
@@ -606,6 +674,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         }
         row[width] = row[width + 1] = 0;
     }
+    std::fill_n(acc.data(), kSinkCells, 0.f);
     // Large buffers are not kept from one call to the next, in each drawing thread.
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
     trim(scr.rowLo);
