@@ -627,12 +627,26 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
+#if defined(__SSE2__)
+        // Picked by masks: which way an edge runs is too much at random to branch on.
+        const __m128d origin = _mm_setr_pd(double(ox), double(oy));
+        for (const Edge& e : list) {
+            const __m128d p = _mm_loadu_pd(&e.x0), q = _mm_loadu_pd(&e.x1);
+            const __m128d down = _mm_cmplt_pd(_mm_unpackhi_pd(p, p), _mm_unpackhi_pd(q, q));
+            const __m128d a = _mm_sub_pd(_mm_or_pd(_mm_and_pd(down, p), _mm_andnot_pd(down, q)), origin);
+            const __m128d b = _mm_sub_pd(_mm_or_pd(_mm_and_pd(down, q), _mm_andnot_pd(down, p)), origin);
+            const __m128 turn = _mm_andnot_ps(_mm_castpd_ps(down), _mm_set_ss(-0.f));
+            accumulate(_mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
+                       _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm_cvtss_f32(_mm_xor_ps(_mm_set_ss(e.w), turn)));
+        }
+#else
         for (const Edge& e : list) {
             const bool down = e.y0 < e.y1;
             const double x0 = (down ? e.x0 : e.x1) - ox, y0 = (down ? e.y0 : e.y1) - oy;
             const double x1 = (down ? e.x1 : e.x0) - ox, y1 = (down ? e.y1 : e.y0) - oy;
             accumulate(x0, y0, x1, y1, down ? e.w : -e.w);
         }
+#endif
     };
     // When the limit cuts nothing, every edge lies within the mask as its ends are at or
     // within those found least and greatest: only the flat ones are cut.
