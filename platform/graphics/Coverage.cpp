@@ -249,6 +249,7 @@ constexpr int kSinkCells = 16;
 // that an edge's rows, columns and length take no branch. The rows past the line's last
 // add zero to the cells kept for them before the mask. False, adding nothing, when a
 // piece is wider.
+template <bool check>
 [[gnu::always_inline]] inline bool accumulateShort(float* acc, float* row, int stride, int yStart, float x0, float y0,
                                                    float x1, float y1, float w) {
     const __m128 one = _mm_set1_ps(1), y1s = _mm_set1_ps(y1), x1s = _mm_set1_ps(x1);
@@ -267,7 +268,7 @@ constexpr int kSinkCells = 16;
     const __m128i xai = _mm_cvttps_epi32(xa);
     const __m128 xaFloor = _mm_cvtepi32_ps(xai);
     const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
-    if (_mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) return false;
+    if (check && _mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) return false;
     // Each row's height within the line times the winding; zero past the last.
     const __m128 d = _mm_and_ps(
         in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
@@ -315,7 +316,15 @@ constexpr int kSinkCells = 16;
     // ceiling of y1.
     const float foot = float(yStart + 1);
 #if defined(__SSE2__)
-    if (y1 <= foot + 3 && accumulateShort(acc, row, stride, yStart, x0, y0, x1, y1, w)) return;
+    if (y1 <= foot + 3) {
+        // Within two columns all the way: every row's piece is, told before its pieces are.
+        const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+        if (hi <= float(int(lo)) + 2) {
+            accumulateShort<false>(acc, row, stride, yStart, x0, y0, x1, y1, w);
+            return;
+        }
+        if (accumulateShort<true>(acc, row, stride, yStart, x0, y0, x1, y1, w)) return;
+    }
 #endif
     if (y1 <= foot) {
         accumulateRow(row, x0, x1, (y1 - y0) * w);
