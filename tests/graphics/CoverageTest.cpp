@@ -526,6 +526,13 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
     twoStars.lineTo({110, 90});
     twoStars.lineTo({20, 100});
     twoStars.closePath();
+    // Teeth of one row and of four, two and a half columns across, their points on whole
+    // rows: short edges that end on a row's foot, the mask's last row among them.
+    DevicePath teeth;
+    teeth.moveTo({10.5, 10});
+    for (int i = 1; i <= 40; ++i) teeth.lineTo({10.5 + 2.5 * i, i % 2 ? 11.0 : 10.0});
+    for (int i = 40; i >= 0; --i) teeth.lineTo({10.25 + 2.5 * i, i % 2 ? 13.0 : 17.0});
+    teeth.closePath();
     const QRect wide(-500, -500, 1000, 1000), band(0, 37, kSide, 23);
     struct Case {
         std::string name;
@@ -554,6 +561,8 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
         {"walk stroked in a band", walk(11, 60, 50, 30), 2, 2.5, 1, band, true, 0xe1b8ddb6a69f986full},
         {"walk thin lines", walk(11, 60, 50, 30), 2, 0.6, 2, wide, true, 0x5b6f124d9b644e4bull},
         {"long thin line", polyline({{1.2, 118.7}, {119.3, 2.1}}), 2, 0.8, 0, band, true, 0xb50740df6dda50e3ull},
+        {"teeth", teeth, 0, 0, 0, wide, true, 0x52c8adc52feb4722ull},
+        {"teeth cut by a band", teeth, 1, 0, 0, QRect(0, 12, kSide, 4), true, 0xcf3fee0cf5a8c6c5ull},
     };
     for (const Case& c : cases) {
         CoverageMask m;
