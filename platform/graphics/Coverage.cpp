@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -244,34 +245,44 @@ struct RowExtents {
 constexpr int kSinkCells = 16;
 
 #if defined(__SSE2__)
-// A line of at most four rows (row is its first) whose piece in each row lies within two
-// columns: the rows worked out side by side, each as accumulateRow works out its one, so
-// that an edge's rows, columns and length take no branch. The rows past the line's last
-// add zero to the cells kept for them before the mask. False, adding nothing, when a
-// piece is wider.
-template <bool check>
-[[gnu::always_inline]] inline bool accumulateShort(float* acc, float* row, int stride, int yStart, float x0, float y0,
-                                                   float x1, float y1, float w) {
+// Four rows of a line from row (the row top), its piece in the first from xFirst: the rows
+// worked out side by side, each as accumulateRow works out its one, so that a line's rows,
+// columns and length take no branch. Rows past the line's last add zero to the cells kept
+// for them before the mask. Unless told that every piece lies within two columns, a wider
+// one has its rows added one by one. Gives where the piece of the fourth row ends.
+template <bool narrow>
+[[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, int top, float xFirst, float x0,
+                                                   float y0, float x1, float y1, float w, float dxdy, float lo,
+                                                   float hi) {
     const __m128 one = _mm_set1_ps(1), y1s = _mm_set1_ps(y1), x1s = _mm_set1_ps(x1);
-    const __m128 tops = _mm_add_ps(_mm_set1_ps(float(yStart)), _mm_setr_ps(0, 1, 2, 3));
+    const __m128 tops = _mm_add_ps(_mm_set1_ps(float(top)), _mm_setr_ps(0, 1, 2, 3));
     const __m128 feet = _mm_add_ps(tops, one);
     // The rows the line crosses, and those of them it leaves by their foot.
     const __m128 in = _mm_cmplt_ps(tops, y1s), on = _mm_cmplt_ps(feet, y1s);
-    const float dxdy = (x1 - x0) / (y1 - y0);
-    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     __m128 cross = _mm_add_ps(_mm_set1_ps(x0), _mm_mul_ps(_mm_sub_ps(feet, _mm_set1_ps(y0)), _mm_set1_ps(dxdy)));
     cross = _mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), cross));
     // Where each row's piece ends and begins; rows past the last are x1 to x1.
     const __m128 xEnd = _mm_or_ps(_mm_and_ps(on, cross), _mm_andnot_ps(on, x1s));
-    const __m128 xStart = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(xEnd), 4)), _mm_set_ss(x0));
+    const __m128 xStart =
+        _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(xEnd), 4)), _mm_set_ss(xFirst));
+    const float last = _mm_cvtss_f32(_mm_shuffle_ps(xEnd, xEnd, _MM_SHUFFLE(3, 3, 3, 3)));
+    // Each row's height within the line times the winding; zero past the last.
+    const __m128 d = _mm_and_ps(
+        in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
     const __m128 xa = _mm_min_ps(xEnd, xStart), xb = _mm_max_ps(xEnd, xStart);
     const __m128i xai = _mm_cvttps_epi32(xa);
     const __m128 xaFloor = _mm_cvtepi32_ps(xai);
     const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
-    if (check && _mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) return false;
-    // Each row's height within the line times the winding; zero past the last.
-    const __m128 d = _mm_and_ps(
-        in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
+    if (!narrow && _mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) {
+        alignas(16) float starts[4], ends[4], heights[4];
+        _mm_store_ps(starts, xStart);
+        _mm_store_ps(ends, xEnd);
+        _mm_store_ps(heights, d);
+        const int rows = _mm_movemask_ps(in);
+        for (int k = 0; k < 4 && (rows >> k & 1); ++k)
+            accumulateRow(row + std::ptrdiff_t(k) * stride, starts[k], ends[k], heights[k]);
+        return last;
+    }
     const __m128 m = _mm_cmple_ps(xb, _mm_add_ps(xaFloor, one));
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 xmf = _mm_sub_ps(_mm_mul_ps(half, _mm_add_ps(xStart, xEnd)), xaFloor);
@@ -300,7 +311,7 @@ template <bool check>
     add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 1)), c1);
     add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 2)), c2);
     add(row + _mm_cvtsi128_si32(_mm_shuffle_epi32(off, 3)), c3);
-    return true;
+    return last;
 }
 #endif
 
@@ -312,20 +323,26 @@ template <bool check>
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0);
     float* row = acc + std::size_t(yStart) * std::size_t(stride);
+#if defined(__SSE2__)
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    // Four rows at a time; within two columns all the way, every row's piece is, told
+    // before its pieces are.
+    auto blocks = [&](auto narrow) __attribute__((always_inline)) {
+        float x = x0;
+        for (int top = yStart;; top += 4, row += std::ptrdiff_t(4) * stride) {
+            x = accumulateRows<decltype(narrow)::value>(acc, row, stride, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
+            if (y1 <= float(top + 4)) return;
+        }
+    };
+    if (hi <= float(int(lo)) + 2)
+        blocks(std::true_type());
+    else
+        blocks(std::false_type());
+#else
     // Within one row when y1 is at most the row's foot: told without waiting for the
     // ceiling of y1.
     const float foot = float(yStart + 1);
-#if defined(__SSE2__)
-    if (y1 <= foot + 3) {
-        // Within two columns all the way: every row's piece is, told before its pieces are.
-        const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-        if (hi <= float(int(lo)) + 2) {
-            accumulateShort<false>(acc, row, stride, yStart, x0, y0, x1, y1, w);
-            return;
-        }
-        if (accumulateShort<true>(acc, row, stride, yStart, x0, y0, x1, y1, w)) return;
-    }
-#endif
     if (y1 <= foot) {
         accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
@@ -360,6 +377,7 @@ template <bool check>
         walk([](float* r, float xa, float xb, float d)
                  __attribute__((always_inline)) { accumulateRow(r, xa, xb, d); });
     }
+#endif
 }
 
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
