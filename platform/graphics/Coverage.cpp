@@ -240,8 +240,8 @@ struct RowExtents {
     row[xbi] += d * am;
 }
 
-// Cells before each mask's first that the rows a short edge does not reach write zero to;
-// they are never read as the mask's.
+// Cells kept before each mask's first: a line's last four rows that lie past its end add
+// their zeros there. They are never read as the mask's.
 constexpr int kSinkCells = 16;
 
 #if defined(__SSE2__)
@@ -643,7 +643,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     std::vector<float>& acc = scr.acc;
     const std::size_t cells = std::size_t(stride) * std::size_t(height);
     // Past the last row, the cells a line's last piece may write zero to; before the first,
-    // those of short lines' rows past their last.
+    // those of the rows past a line's end.
     if (acc.size() < cells + 4 + kSinkCells) acc.resize(cells + 4 + kSinkCells, 0.f);
     float* a = acc.data() + kSinkCells;
     // Windings at centres note the cells they write to; smooth rows are looked over instead.
@@ -715,6 +715,7 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         }
         row[width] = row[width + 1] = 0;
     }
+    // Zero again, as the thread's other users of the buffer find it.
     std::fill_n(acc.data(), kSinkCells, 0.f);
     // Large buffers are not kept from one call to the next, in each drawing thread.
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
