@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -248,9 +247,8 @@ constexpr int kSinkCells = 16;
 // Four rows of a line from row (the row top), its piece in the first from xFirst: the rows
 // worked out side by side, each as accumulateRow works out its one, so that a line's rows,
 // columns and length take no branch. Rows past the line's last add zero to the cells kept
-// for them before the mask. Unless told that every piece lies within two columns, a wider
-// one has its rows added one by one. Gives where the piece of the fourth row ends.
-template <bool narrow>
+// for them before the mask. When a piece is wider than two columns, the four rows are
+// added one by one. Gives where the piece of the fourth row ends.
 [[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, int top, float xFirst, float x0,
                                                    float y0, float x1, float y1, float w, float dxdy, float lo,
                                                    float hi) {
@@ -273,7 +271,7 @@ template <bool narrow>
     const __m128i xai = _mm_cvttps_epi32(xa);
     const __m128 xaFloor = _mm_cvtepi32_ps(xai);
     const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
-    if (!narrow && _mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) {
+    if (_mm_movemask_ps(_mm_cmple_ps(xb, xaFloor2)) != 15) {
         alignas(16) float starts[4], ends[4], heights[4];
         _mm_store_ps(starts, xStart);
         _mm_store_ps(ends, xEnd);
@@ -326,19 +324,12 @@ template <bool narrow>
 #if defined(__SSE2__)
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-    // Four rows at a time; within two columns all the way, every row's piece is, told
-    // before its pieces are.
-    auto blocks = [&](auto narrow) __attribute__((always_inline)) {
-        float x = x0;
-        for (int top = yStart;; top += 4, row += std::ptrdiff_t(4) * stride) {
-            x = accumulateRows<decltype(narrow)::value>(acc, row, stride, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
-            if (y1 <= float(top + 4)) return;
-        }
-    };
-    if (hi <= float(int(lo)) + 2)
-        blocks(std::true_type());
-    else
-        blocks(std::false_type());
+    // Four rows at a time: most lines take one block.
+    float x = x0;
+    for (int top = yStart;; top += 4, row += std::ptrdiff_t(4) * stride) {
+        x = accumulateRows(acc, row, stride, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
+        if (y1 <= float(top + 4)) return;
+    }
 #else
     // Within one row when y1 is at most the row's foot: told without waiting for the
     // ceiling of y1.
