@@ -126,9 +126,11 @@ class Steps {
 public:
     virtual ~Steps() = default;
     virtual Px at(float px, float py) const = 0;
-    // A row of pixels from x0 on, at height py, premultiplied.
-    virtual void row(float py, int x0, int count, quint32* out) const {
-        for (int i = 0; i < count; ++i) out[i] = pack(at(float(x0 + i) + 0.5f, py));
+    // Pixels lo to hi of a row of count pixels from x0 on, at height py, premultiplied: each
+    // as the whole row would give it.
+    virtual void row(float py, int x0, int count, int lo, int hi, quint32* out) const {
+        (void)count;
+        for (int i = lo; i < hi; ++i) out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
     }
 };
 
@@ -265,9 +267,9 @@ public:
 #endif
     }
 
-    void row(float py, int x0, int count, quint32* out) const override {
+    void row(float py, int x0, int count, int lo, int hi, quint32* out) const override {
         if (lines_ || !c_.aa) {
-            Steps::row(py, x0, count, out);
+            Steps::row(py, x0, count, lo, hi, out);
             return;
         }
         // Discs: the last one covering the whole pixel, then those whose edge crosses it.
@@ -322,7 +324,16 @@ public:
             const __m128 vDelta = _mm_set1_ps(delta);
             alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
             alignas(16) int ss[4];
-            for (; i + 4 <= count; i += 4) {
+            // The pixels go by fours from the row's first, as the whole row takes them; fours
+            // before lo are only stepped over.
+            for (; i + 4 <= count && i < hi; i += 4) {
+                if (i + 4 <= lo) {
+                    for (int j = 0; j < 4; ++j) {
+                        ux += ia;
+                        uy += ib;
+                    }
+                    continue;
+                }
                 for (int j = 0; j < 4; ++j, ux += ia, uy += ib) {
                     xs[j] = ux;
                     ys[j] = uy;
@@ -330,7 +341,7 @@ public:
                 const __m128 x = _mm_load_ps(xs), y = _mm_load_ps(ys);
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
                 if (_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(1e-12f)))) {
-                    for (int j = 0; j < 4; ++j) out[i + j] = one(xs[j], ys[j]);
+                    for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) out[i + j - lo] = one(xs[j], ys[j]);
                     continue;
                 }
                 const __m128 invd = _mm_div_ps(vOne, _mm_sqrt_ps(d2)), d = _mm_mul_ps(d2, invd);
@@ -360,16 +371,18 @@ public:
                 _mm_store_ps(h2s, _mm_mul_ps(vHalf, rab));
                 _mm_store_ps(invbs, invb);
                 _mm_store_ps(abSum, _mm_add_ps(a0, b));
-                for (int j = 0; j < 4; ++j) {
+                for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) {
                     const int sj = ss[j];
-                    if (sj == n - 1) out[i + j] = packOpaque(col[sj]);
-                    else if (ts[j] <= -halves[j]) out[i + j] = sj >= 0 ? packOpaque(col[sj]) : 0;
-                    else out[i + j] = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
+                    quint32& o = out[i + j - lo];
+                    if (sj == n - 1) o = packOpaque(col[sj]);
+                    else if (ts[j] <= -halves[j]) o = sj >= 0 ? packOpaque(col[sj]) : 0;
+                    else o = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
                 }
             }
         }
 #endif
-        for (; i < count; ++i, ux += ia, uy += ib) out[i] = one(ux, uy);
+        for (; i < hi; ++i, ux += ia, uy += ib)
+            if (i >= lo) out[i - lo] = one(ux, uy);
     }
 
 private:
@@ -661,35 +674,61 @@ void putBits(std::vector<std::int32_t>& words, const Px& c) {
     putBits(words, c.a);
 }
 
-// The pixels of the steps over x0 .. x1, y0 .. y1, each row where the path reaches (all of
-// it with no path).
-void makeStepImage(const Steps& steps, const DevicePath& path, int x0, int y0, int x1, int y1, StepImage* out) {
+// Where each row of the area x0 .. x1, y0 .. y1 is worked out over (origin to end: where
+// the path may reach), and which of those pixels are kept (from, length): all of them, or
+// with a clip mask that has spans, those within the clip's span.
+void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, int x1, int y1,
+              std::vector<int>& origin, std::vector<int>& end, StepImage* out) {
     const int rows = y1 - y0, iw = x1 - x0;
     out->x0 = x0;
     out->y0 = y0;
     out->rows = rows;
+    origin.assign(std::size_t(rows), 0);
+    end.assign(std::size_t(rows), iw);
     out->from.assign(std::size_t(rows), 0);
     out->length.assign(std::size_t(rows), iw);
-    out->start.resize(std::size_t(rows));
     thread_local std::vector<float> rowLo, rowHi;
     const bool hasPath = !path.empty();
     if (hasPath) rowExtents(path, y0, rows, rowLo, rowHi);
-    std::size_t total = 0;
+    const bool spans = clip && !clip->empty() && clip->hasSpans();
     for (std::size_t r = 0; r < std::size_t(rows); ++r) {
         int a = 0, b = iw;
         if (hasPath) {
             a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
             b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
         }
-        out->from[r] = a;
-        out->length[r] = b - a;
+        origin[r] = a;
+        end[r] = b;
+        int lo = a, hi = b;
+        if (spans) {
+            const int j = y0 + int(r) - clip->y;
+            lo = hi = b;
+            if (j >= 0 && j < clip->height) {
+                lo = std::clamp(clip->x + clip->spanFrom(j) - x0, a, b);
+                hi = std::clamp(clip->x + clip->spanTo(j) - x0, lo, b);
+            }
+        }
+        out->from[r] = lo;
+        out->length[r] = hi - lo;
+    }
+}
+
+// The pixels of the rows stepRows chose, each as its whole row would give it.
+void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end, StepImage* out) {
+    const std::size_t rows = std::size_t(out->rows);
+    out->start.resize(rows);
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
         out->start[r] = total;
-        total += std::size_t(b - a);
+        total += std::size_t(out->length[r]);
     }
     out->pixels.resize(total);
-    for (std::size_t r = 0; r < std::size_t(rows); ++r)
-        if (out->length[r] > 0)
-            steps.row(float(y0 + int(r)) + 0.5f, x0 + out->from[r], out->length[r], out->pixels.data() + out->start[r]);
+    for (std::size_t r = 0; r < rows; ++r)
+        if (out->length[r] > 0) {
+            const int a = origin[r], lo = out->from[r] - a;
+            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, lo + out->length[r],
+                      out->pixels.data() + out->start[r]);
+        }
 }
 
 }  // namespace
@@ -850,12 +889,26 @@ bool PainterContext::paintSteps(const StepFill& f) {
                 putBits(k, e.p[i].y());
             }
         }
+        // Drawn through a clip mask, only the pixels within each row's span of it are made.
+        const CoverageMask* clip = direct && gs_.clipMask && !gs_.clipMask->empty() && gs_.clipMask->hasSpans()
+                                       ? gs_.clipMask.get()
+                                       : nullptr;
+        k.push_back(clip ? 1 : 0);
+        if (clip)
+            for (int y = y0; y < y1; ++y) {
+                const int j = y - clip->y;
+                const bool in = j >= 0 && j < clip->height;
+                k.push_back(in ? clip->x + clip->spanFrom(j) : 0);
+                k.push_back(in ? clip->x + clip->spanTo(j) : 0);
+            }
         key.seal();
         KeptSteps& kept = KeptSteps::shared();
         std::shared_ptr<const StepImage> image = kept.find(key);
         if (!image) {
             auto made = std::make_shared<StepImage>();
-            makeStepImage(*steps, gs_.path, x0, y0, x1, y1, made.get());
+            thread_local std::vector<int> origin, end;
+            stepRows(gs_.path, clip, x0, y0, x1, y1, origin, end, made.get());
+            makeStepImage(*steps, origin, end, made.get());
             image = made;
             kept.put(key, std::move(made));
         }
