@@ -4,6 +4,7 @@
 // painting the steps one by one shows there, to within the rounding of each blend.
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -582,7 +583,8 @@ struct StepImage {
 
 // Step images kept for the redraws that follow, by what makes their pixels: the fill, its
 // colours, the matrix, the clipping path and the area. Bounded in bytes, the least recently
-// used going first; safe from several threads at once.
+// used of a shard going first; safe from several threads at once, each shard under a lock of
+// its own so that bands seldom wait on one another.
 class KeptSteps {
 public:
     static KeptSteps& shared() {
@@ -591,11 +593,12 @@ public:
     }
 
     std::shared_ptr<const StepImage> find(const CoverageCache::Key& key) {
-        std::lock_guard<std::mutex> hold(lock_);
-        auto range = index_.equal_range(key.hash);
+        Shard& s = shardOf(key.hash);
+        std::lock_guard<std::mutex> hold(s.lock);
+        auto range = s.index.equal_range(key.hash);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second->key == key) {
-                lru_.splice(lru_.begin(), lru_, it->second);
+                s.lru.splice(s.lru.begin(), s.lru, it->second);
                 return it->second->image;
             }
         return nullptr;
@@ -604,53 +607,81 @@ public:
     void put(const CoverageCache::Key& key, std::shared_ptr<const StepImage> image) {
         const std::size_t bytes = image->bytes() + key.words.size() * sizeof(std::int32_t);
         if (bytes > kMostBytes / 8) return;
-        std::lock_guard<std::mutex> hold(lock_);
-        auto range = index_.equal_range(key.hash);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->key == key) {
-                drop(it);
-                break;
-            }
-        lru_.push_front({key, std::move(image), bytes});
-        index_.emplace(key.hash, lru_.begin());
-        bytes_ += bytes;
-        while (bytes_ > kMostBytes && !lru_.empty()) {
-            auto last = std::prev(lru_.end());
-            range = index_.equal_range(last->key.hash);
+        // The entry is made before the lock is taken.
+        std::list<Entry> made;
+        made.push_back({key, std::move(image), bytes});
+        Shard& s = shardOf(key.hash);
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            auto range = s.index.equal_range(key.hash);
             for (auto it = range.first; it != range.second; ++it)
-                if (it->second == last) {
-                    drop(it);
+                if (it->second->key == key) {
+                    drop(s, it);
                     break;
                 }
+            s.lru.splice(s.lru.begin(), made);
+            s.index.emplace(key.hash, s.lru.begin());
+            s.bytes += bytes;
+            bytes_ += bytes;
+            // The shard's own least used first, never the one just kept.
+            while (bytes_ > kMostBytes && s.lru.size() > 1) dropLast(s);
+        }
+        // Then those of the other shards, one lock at a time.
+        for (std::size_t i = 1; i < kShards && bytes_ > kMostBytes; ++i) {
+            Shard& o = shards_[(std::size_t(&s - shards_) + i) % kShards];
+            std::lock_guard<std::mutex> hold(o.lock);
+            while (bytes_ > kMostBytes && !o.lru.empty()) dropLast(o);
         }
     }
 
     void clear() {
-        std::lock_guard<std::mutex> hold(lock_);
-        index_.clear();
-        lru_.clear();
-        bytes_ = 0;
+        for (Shard& s : shards_) {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.index.clear();
+            s.lru.clear();
+            bytes_ -= s.bytes;
+            s.bytes = 0;
+        }
     }
 
 private:
     static constexpr std::size_t kMostBytes = std::size_t(48) << 20;
+    static constexpr std::size_t kShards = 64;
     struct Entry {
         CoverageCache::Key key;
         std::shared_ptr<const StepImage> image;
         std::size_t bytes;
     };
     using Index = std::unordered_multimap<std::uint64_t, std::list<Entry>::iterator>;
+    struct Shard {
+        std::mutex lock;
+        std::list<Entry> lru;  // the most recently used first
+        Index index;
+        std::size_t bytes = 0;
+    };
 
-    void drop(Index::iterator it) {
+    Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
+
+    // Under the shard's lock.
+    void drop(Shard& s, Index::iterator it) {
+        s.bytes -= it->second->bytes;
         bytes_ -= it->second->bytes;
-        lru_.erase(it->second);
-        index_.erase(it);
+        s.lru.erase(it->second);
+        s.index.erase(it);
     }
 
-    std::mutex lock_;
-    std::list<Entry> lru_;  // the most recently used first
-    Index index_;
-    std::size_t bytes_ = 0;
+    void dropLast(Shard& s) {
+        auto last = std::prev(s.lru.end());
+        auto range = s.index.equal_range(last->key.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == last) {
+                drop(s, it);
+                return;
+            }
+    }
+
+    Shard shards_[kShards];
+    std::atomic<std::size_t> bytes_{0};  // of all shards
 };
 
 // Key words of a value, bit for bit.
