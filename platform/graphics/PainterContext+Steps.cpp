@@ -925,13 +925,17 @@ bool PainterContext::paintSteps(const StepFill& f) {
                                        ? gs_.clipMask.get()
                                        : nullptr;
         k.push_back(clip ? 1 : 0);
-        if (clip)
-            for (int y = y0; y < y1; ++y) {
+        if (clip) {
+            const std::size_t at = k.size();
+            k.resize(at + 2 * std::size_t(y1 - y0));
+            std::int32_t* w = k.data() + at;
+            for (int y = y0; y < y1; ++y, w += 2) {
                 const int j = y - clip->y;
-                const bool in = j >= 0 && j < clip->height;
-                k.push_back(in ? clip->x + clip->spanFrom(j) : 0);
-                k.push_back(in ? clip->x + clip->spanTo(j) : 0);
+                if (j < 0 || j >= clip->height) continue;
+                w[0] = clip->x + clip->spanFrom(j);
+                w[1] = clip->x + clip->spanTo(j);
             }
+        }
         key.seal();
         KeptSteps& kept = KeptSteps::shared();
         std::shared_ptr<const StepImage> image = kept.find(key);

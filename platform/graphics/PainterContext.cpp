@@ -1225,21 +1225,20 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         out->height = box.height();
         out->alpha.resize(std::size_t(w) * std::size_t(box.height()));
         // Where each row's values other than 0 lie: within the path's own span and the old
-        // clip's, the rest of the row 0.
-        const bool spans = w < 65536;
+        // clip's; the rest of the row stays 0.
+        const bool spans = w < 65536, pathSpans = m->hasSpans(), oldSpans = old && old->hasSpans();
         if (spans) out->spans.resize(std::size_t(box.height()) * 2);
         const int i = box.x() - dx - m->x;
         const int oi = old ? box.x() - old->x : 0;
         for (int y = 0; y < box.height(); ++y) {
             const int j = box.y() + y - dy - m->y;
-            std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(w);
+            const int oj = old ? box.y() + y - old->y : 0;
             int from = 0, to = w;
-            if (m->hasSpans()) {
+            if (pathSpans) {
                 from = std::max(m->spanFrom(j) - i, 0);
                 to = std::min(m->spanTo(j) - i, w);
             }
-            const int oj = old ? box.y() + y - old->y : 0;
-            if (old && old->hasSpans()) {
+            if (oldSpans) {
                 from = std::max(from, old->spanFrom(oj) - oi);
                 to = std::min(to, old->spanTo(oj) - oi);
             }
@@ -1248,9 +1247,8 @@ void PainterContext::clipByCoverage(bool evenOdd) {
                 out->spans[std::size_t(y) * 2] = std::uint16_t(from);
                 out->spans[std::size_t(y) * 2 + 1] = std::uint16_t(to);
             }
-            std::memset(dst, 0, std::size_t(from));
-            std::memset(dst + to, 0, std::size_t(w - to));
             if (from == to) continue;
+            std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(w);
             m->copyRow(j, i + from, to - from, dst + from);
             if (!old) continue;
             const std::uint8_t* k = old->alpha.data() + std::size_t(oj) * std::size_t(old->width) + std::size_t(oi);
