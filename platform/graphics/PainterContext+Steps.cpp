@@ -42,6 +42,28 @@ bool opaque(const Color* c, Px* out) {
     if (!c) return false;
     float r, g, b, a = 1;
     c->getRGB(&r, &g, &b, &a);
+    // Made through QColor, which costs more than all the rest of a step: the answers for
+    // the components' bits kept on each thread.
+    struct Known {
+        std::uint32_t bits[4];
+        Px px;
+        bool ok, used;
+    };
+    thread_local Known known[512];
+    std::uint32_t bits[4];
+    std::memcpy(&bits[0], &r, 4);
+    std::memcpy(&bits[1], &g, 4);
+    std::memcpy(&bits[2], &b, 4);
+    std::memcpy(&bits[3], &a, 4);
+    const std::uint32_t h = bits[0] * 0x9e3779b1u ^ bits[1] * 0x85ebca77u ^ bits[2] * 0xc2b2ae3du ^ bits[3] * 0x27d4eb2fu;
+    Known& k = known[(h ^ (h >> 15)) % 512];
+    if (k.used && std::memcmp(k.bits, bits, sizeof bits) == 0) {
+        if (k.ok) *out = k.px;
+        return k.ok;
+    }
+    std::memcpy(k.bits, bits, sizeof bits);
+    k.used = true;
+    k.ok = false;
     QColor q;
     if (r == g && g == b) {
         const float v = std::clamp(r, 0.f, 1.f);
@@ -52,7 +74,9 @@ bool opaque(const Color* c, Px* out) {
     q.setAlphaF(std::clamp(a, 0.f, 1.f));
     if (q.alpha() != 255) return false;
     const QRgb v = q.rgba();
-    *out = {qRed(v) / 255.f, qGreen(v) / 255.f, qBlue(v) / 255.f, 1};
+    k.px = {qRed(v) / 255.f, qGreen(v) / 255.f, qBlue(v) / 255.f, 1};
+    k.ok = true;
+    *out = k.px;
     return true;
 }
 
