@@ -742,7 +742,10 @@ void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, 
     end.assign(std::size_t(rows), iw);
     out->from.assign(std::size_t(rows), 0);
     out->length.assign(std::size_t(rows), iw);
-    thread_local std::vector<float> rowLo, rowHi;
+    // Thread-locals reached once: each reach of one in a loop costs a call.
+    thread_local std::vector<float> rowLoKept, rowHiKept;
+    std::vector<float>& rowLo = rowLoKept;
+    std::vector<float>& rowHi = rowHiKept;
     const bool hasPath = !path.empty();
     if (hasPath) rowExtents(path, y0, rows, rowLo, rowHi);
     const bool spans = clip && !clip->empty() && clip->hasSpans();
@@ -805,7 +808,8 @@ bool PainterContext::paintSteps(const StepFill& f) {
     const double dscale = similarityScale(default_);
     if (f.lines && f.direction == 3 && !(dscale > 0)) return false;
 
-    thread_local std::vector<Px> colors;
+    thread_local std::vector<Px> colorsKept;
+    std::vector<Px>& colors = colorsKept;  // reached once: each reach of a thread-local costs a call
     colors.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
         if (!opaque(f.colors[i].get(), &colors[std::size_t(i)])) return false;
