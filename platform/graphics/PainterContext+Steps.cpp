@@ -24,6 +24,18 @@ namespace kit {
 
 namespace {
 
+// A thread's buffer lent to one call, and given back: reached through the stack, where each
+// reach of the thread-local itself would cost a call.
+template <class T>
+struct Lent {
+    T& home;
+    T value;
+    explicit Lent(T& kept) : home(kept), value(std::move(kept)) {}
+    ~Lent() { home = std::move(value); }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+};
+
 // Premultiplied colour, components 0..1.
 struct Px {
     float r = 0, g = 0, b = 0, a = 0;
@@ -742,10 +754,10 @@ void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, 
     end.assign(std::size_t(rows), iw);
     out->from.assign(std::size_t(rows), 0);
     out->length.assign(std::size_t(rows), iw);
-    // Thread-locals reached once: each reach of one in a loop costs a call.
     thread_local std::vector<float> rowLoKept, rowHiKept;
-    std::vector<float>& rowLo = rowLoKept;
-    std::vector<float>& rowHi = rowHiKept;
+    Lent<std::vector<float>> lentLo(rowLoKept), lentHi(rowHiKept);
+    std::vector<float>& rowLo = lentLo.value;
+    std::vector<float>& rowHi = lentHi.value;
     const bool hasPath = !path.empty();
     if (hasPath) rowExtents(path, y0, rows, rowLo, rowHi);
     const bool spans = clip && !clip->empty() && clip->hasSpans();
@@ -809,7 +821,8 @@ bool PainterContext::paintSteps(const StepFill& f) {
     if (f.lines && f.direction == 3 && !(dscale > 0)) return false;
 
     thread_local std::vector<Px> colorsKept;
-    std::vector<Px>& colors = colorsKept;  // reached once: each reach of a thread-local costs a call
+    Lent<std::vector<Px>> lentColors(colorsKept);
+    std::vector<Px>& colors = lentColors.value;
     colors.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
         if (!opaque(f.colors[i].get(), &colors[std::size_t(i)])) return false;
@@ -930,7 +943,9 @@ bool PainterContext::paintSteps(const StepFill& f) {
         const int x1 = int(std::ceil(area.right())), y1 = int(std::ceil(area.bottom()));
         const int iw = x1 - x0;
         // The pixels are made once for all that makes them, and kept for the redraws after.
-        thread_local CoverageCache::Key key;
+        thread_local CoverageCache::Key keptKey;
+        Lent<CoverageCache::Key> lentKey(keptKey);
+        CoverageCache::Key& key = lentKey.value;
         std::vector<std::int32_t>& k = key.words;
         k.clear();
         k.push_back(f.direction | (f.lines ? 4 : 0) | (antialias_ ? 8 : 0) | (c.under ? 16 : 0) | (gs_.cap << 8));
