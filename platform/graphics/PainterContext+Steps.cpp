@@ -4,6 +4,7 @@
 // painting the steps one by one shows there, to within the rounding of each blend.
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -23,6 +24,18 @@ namespace kit {
 
 namespace {
 
+// A thread's buffer lent to one call, and given back: reached through the stack, where each
+// reach of the thread-local itself would cost a call.
+template <class T>
+struct Lent {
+    T& home;
+    T value;
+    explicit Lent(T& kept) : home(kept), value(std::move(kept)) {}
+    ~Lent() { home = std::move(value); }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+};
+
 // Premultiplied colour, components 0..1.
 struct Px {
     float r = 0, g = 0, b = 0, a = 0;
@@ -41,6 +54,28 @@ bool opaque(const Color* c, Px* out) {
     if (!c) return false;
     float r, g, b, a = 1;
     c->getRGB(&r, &g, &b, &a);
+    // Made through QColor, which costs more than all the rest of a step: the answers for
+    // the components' bits kept on each thread.
+    struct Known {
+        std::uint32_t bits[4];
+        Px px;
+        bool ok, used;
+    };
+    thread_local Known known[512];
+    std::uint32_t bits[4];
+    std::memcpy(&bits[0], &r, 4);
+    std::memcpy(&bits[1], &g, 4);
+    std::memcpy(&bits[2], &b, 4);
+    std::memcpy(&bits[3], &a, 4);
+    const std::uint32_t h = bits[0] * 0x9e3779b1u ^ bits[1] * 0x85ebca77u ^ bits[2] * 0xc2b2ae3du ^ bits[3] * 0x27d4eb2fu;
+    Known& k = known[(h ^ (h >> 15)) % 512];
+    if (k.used && std::memcmp(k.bits, bits, sizeof bits) == 0) {
+        if (k.ok) *out = k.px;
+        return k.ok;
+    }
+    std::memcpy(k.bits, bits, sizeof bits);
+    k.used = true;
+    k.ok = false;
     QColor q;
     if (r == g && g == b) {
         const float v = std::clamp(r, 0.f, 1.f);
@@ -51,7 +86,9 @@ bool opaque(const Color* c, Px* out) {
     q.setAlphaF(std::clamp(a, 0.f, 1.f));
     if (q.alpha() != 255) return false;
     const QRgb v = q.rgba();
-    *out = {qRed(v) / 255.f, qGreen(v) / 255.f, qBlue(v) / 255.f, 1};
+    k.px = {qRed(v) / 255.f, qGreen(v) / 255.f, qBlue(v) / 255.f, 1};
+    k.ok = true;
+    *out = k.px;
     return true;
 }
 
@@ -126,9 +163,11 @@ class Steps {
 public:
     virtual ~Steps() = default;
     virtual Px at(float px, float py) const = 0;
-    // A row of pixels from x0 on, at height py, premultiplied.
-    virtual void row(float py, int x0, int count, quint32* out) const {
-        for (int i = 0; i < count; ++i) out[i] = pack(at(float(x0 + i) + 0.5f, py));
+    // Pixels lo to hi of a row of count pixels from x0 on, at height py, premultiplied: each
+    // as the whole row would give it.
+    virtual void row(float py, int x0, int count, int lo, int hi, quint32* out) const {
+        (void)count;
+        for (int i = lo; i < hi; ++i) out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
     }
 };
 
@@ -265,9 +304,9 @@ public:
 #endif
     }
 
-    void row(float py, int x0, int count, quint32* out) const override {
+    void row(float py, int x0, int count, int lo, int hi, quint32* out) const override {
         if (lines_ || !c_.aa) {
-            Steps::row(py, x0, count, out);
+            Steps::row(py, x0, count, lo, hi, out);
             return;
         }
         // Discs: the last one covering the whole pixel, then those whose edge crosses it.
@@ -322,7 +361,16 @@ public:
             const __m128 vDelta = _mm_set1_ps(delta);
             alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
             alignas(16) int ss[4];
-            for (; i + 4 <= count; i += 4) {
+            // The pixels go by fours from the row's first, as the whole row takes them; fours
+            // before lo are only stepped over.
+            for (; i + 4 <= count && i < hi; i += 4) {
+                if (i + 4 <= lo) {
+                    for (int j = 0; j < 4; ++j) {
+                        ux += ia;
+                        uy += ib;
+                    }
+                    continue;
+                }
                 for (int j = 0; j < 4; ++j, ux += ia, uy += ib) {
                     xs[j] = ux;
                     ys[j] = uy;
@@ -330,7 +378,7 @@ public:
                 const __m128 x = _mm_load_ps(xs), y = _mm_load_ps(ys);
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
                 if (_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(1e-12f)))) {
-                    for (int j = 0; j < 4; ++j) out[i + j] = one(xs[j], ys[j]);
+                    for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) out[i + j - lo] = one(xs[j], ys[j]);
                     continue;
                 }
                 const __m128 invd = _mm_div_ps(vOne, _mm_sqrt_ps(d2)), d = _mm_mul_ps(d2, invd);
@@ -360,16 +408,18 @@ public:
                 _mm_store_ps(h2s, _mm_mul_ps(vHalf, rab));
                 _mm_store_ps(invbs, invb);
                 _mm_store_ps(abSum, _mm_add_ps(a0, b));
-                for (int j = 0; j < 4; ++j) {
+                for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) {
                     const int sj = ss[j];
-                    if (sj == n - 1) out[i + j] = packOpaque(col[sj]);
-                    else if (ts[j] <= -halves[j]) out[i + j] = sj >= 0 ? packOpaque(col[sj]) : 0;
-                    else out[i + j] = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
+                    quint32& o = out[i + j - lo];
+                    if (sj == n - 1) o = packOpaque(col[sj]);
+                    else if (ts[j] <= -halves[j]) o = sj >= 0 ? packOpaque(col[sj]) : 0;
+                    else o = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
                 }
             }
         }
 #endif
-        for (; i < count; ++i, ux += ia, uy += ib) out[i] = one(ux, uy);
+        for (; i < hi; ++i, ux += ia, uy += ib)
+            if (i >= lo) out[i - lo] = one(ux, uy);
     }
 
 private:
@@ -569,7 +619,8 @@ struct StepImage {
 
 // Step images kept for the redraws that follow, by what makes their pixels: the fill, its
 // colours, the matrix, the clipping path and the area. Bounded in bytes, the least recently
-// used going first; safe from several threads at once.
+// used of a shard going first; safe from several threads at once, each shard under a lock of
+// its own so that bands seldom wait on one another.
 class KeptSteps {
 public:
     static KeptSteps& shared() {
@@ -578,11 +629,12 @@ public:
     }
 
     std::shared_ptr<const StepImage> find(const CoverageCache::Key& key) {
-        std::lock_guard<std::mutex> hold(lock_);
-        auto range = index_.equal_range(key.hash);
+        Shard& s = shardOf(key.hash);
+        std::lock_guard<std::mutex> hold(s.lock);
+        auto range = s.index.equal_range(key.hash);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second->key == key) {
-                lru_.splice(lru_.begin(), lru_, it->second);
+                s.lru.splice(s.lru.begin(), s.lru, it->second);
                 return it->second->image;
             }
         return nullptr;
@@ -591,53 +643,81 @@ public:
     void put(const CoverageCache::Key& key, std::shared_ptr<const StepImage> image) {
         const std::size_t bytes = image->bytes() + key.words.size() * sizeof(std::int32_t);
         if (bytes > kMostBytes / 8) return;
-        std::lock_guard<std::mutex> hold(lock_);
-        auto range = index_.equal_range(key.hash);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->key == key) {
-                drop(it);
-                break;
-            }
-        lru_.push_front({key, std::move(image), bytes});
-        index_.emplace(key.hash, lru_.begin());
-        bytes_ += bytes;
-        while (bytes_ > kMostBytes && !lru_.empty()) {
-            auto last = std::prev(lru_.end());
-            range = index_.equal_range(last->key.hash);
+        // The entry is made before the lock is taken.
+        std::list<Entry> made;
+        made.push_back({key, std::move(image), bytes});
+        Shard& s = shardOf(key.hash);
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            auto range = s.index.equal_range(key.hash);
             for (auto it = range.first; it != range.second; ++it)
-                if (it->second == last) {
-                    drop(it);
+                if (it->second->key == key) {
+                    drop(s, it);
                     break;
                 }
+            s.lru.splice(s.lru.begin(), made);
+            s.index.emplace(key.hash, s.lru.begin());
+            s.bytes += bytes;
+            bytes_ += bytes;
+            // The shard's own least used first, never the one just kept.
+            while (bytes_ > kMostBytes && s.lru.size() > 1) dropLast(s);
+        }
+        // Then those of the other shards, one lock at a time.
+        for (std::size_t i = 1; i < kShards && bytes_ > kMostBytes; ++i) {
+            Shard& o = shards_[(std::size_t(&s - shards_) + i) % kShards];
+            std::lock_guard<std::mutex> hold(o.lock);
+            while (bytes_ > kMostBytes && !o.lru.empty()) dropLast(o);
         }
     }
 
     void clear() {
-        std::lock_guard<std::mutex> hold(lock_);
-        index_.clear();
-        lru_.clear();
-        bytes_ = 0;
+        for (Shard& s : shards_) {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.index.clear();
+            s.lru.clear();
+            bytes_ -= s.bytes;
+            s.bytes = 0;
+        }
     }
 
 private:
     static constexpr std::size_t kMostBytes = std::size_t(48) << 20;
+    static constexpr std::size_t kShards = 64;
     struct Entry {
         CoverageCache::Key key;
         std::shared_ptr<const StepImage> image;
         std::size_t bytes;
     };
     using Index = std::unordered_multimap<std::uint64_t, std::list<Entry>::iterator>;
+    struct Shard {
+        std::mutex lock;
+        std::list<Entry> lru;  // the most recently used first
+        Index index;
+        std::size_t bytes = 0;
+    };
 
-    void drop(Index::iterator it) {
+    Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
+
+    // Under the shard's lock.
+    void drop(Shard& s, Index::iterator it) {
+        s.bytes -= it->second->bytes;
         bytes_ -= it->second->bytes;
-        lru_.erase(it->second);
-        index_.erase(it);
+        s.lru.erase(it->second);
+        s.index.erase(it);
     }
 
-    std::mutex lock_;
-    std::list<Entry> lru_;  // the most recently used first
-    Index index_;
-    std::size_t bytes_ = 0;
+    void dropLast(Shard& s) {
+        auto last = std::prev(s.lru.end());
+        auto range = s.index.equal_range(last->key.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == last) {
+                drop(s, it);
+                return;
+            }
+    }
+
+    Shard shards_[kShards];
+    std::atomic<std::size_t> bytes_{0};  // of all shards
 };
 
 // Key words of a value, bit for bit.
@@ -661,35 +741,64 @@ void putBits(std::vector<std::int32_t>& words, const Px& c) {
     putBits(words, c.a);
 }
 
-// The pixels of the steps over x0 .. x1, y0 .. y1, each row where the path reaches (all of
-// it with no path).
-void makeStepImage(const Steps& steps, const DevicePath& path, int x0, int y0, int x1, int y1, StepImage* out) {
+// Where each row of the area x0 .. x1, y0 .. y1 is worked out over (origin to end: where
+// the path may reach), and which of those pixels are kept (from, length): all of them, or
+// with a clip mask that has spans, those within the clip's span.
+void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, int x1, int y1,
+              std::vector<int>& origin, std::vector<int>& end, StepImage* out) {
     const int rows = y1 - y0, iw = x1 - x0;
     out->x0 = x0;
     out->y0 = y0;
     out->rows = rows;
+    origin.assign(std::size_t(rows), 0);
+    end.assign(std::size_t(rows), iw);
     out->from.assign(std::size_t(rows), 0);
     out->length.assign(std::size_t(rows), iw);
-    out->start.resize(std::size_t(rows));
-    thread_local std::vector<float> rowLo, rowHi;
+    thread_local std::vector<float> rowLoKept, rowHiKept;
+    Lent<std::vector<float>> lentLo(rowLoKept), lentHi(rowHiKept);
+    std::vector<float>& rowLo = lentLo.value;
+    std::vector<float>& rowHi = lentHi.value;
     const bool hasPath = !path.empty();
     if (hasPath) rowExtents(path, y0, rows, rowLo, rowHi);
-    std::size_t total = 0;
+    const bool spans = clip && !clip->empty() && clip->hasSpans();
     for (std::size_t r = 0; r < std::size_t(rows); ++r) {
         int a = 0, b = iw;
         if (hasPath) {
             a = rowLo[r] <= rowHi[r] ? std::clamp(int(std::floor(rowLo[r])) - 1 - x0, 0, iw) : iw;
             b = rowLo[r] <= rowHi[r] ? std::clamp(int(std::ceil(rowHi[r])) + 1 - x0, a, iw) : iw;
         }
-        out->from[r] = a;
-        out->length[r] = b - a;
+        origin[r] = a;
+        end[r] = b;
+        int lo = a, hi = b;
+        if (spans) {
+            const int j = y0 + int(r) - clip->y;
+            lo = hi = b;
+            if (j >= 0 && j < clip->height) {
+                lo = std::clamp(clip->x + clip->spanFrom(j) - x0, a, b);
+                hi = std::clamp(clip->x + clip->spanTo(j) - x0, lo, b);
+            }
+        }
+        out->from[r] = lo;
+        out->length[r] = hi - lo;
+    }
+}
+
+// The pixels of the rows stepRows chose, each as its whole row would give it.
+void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end, StepImage* out) {
+    const std::size_t rows = std::size_t(out->rows);
+    out->start.resize(rows);
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
         out->start[r] = total;
-        total += std::size_t(b - a);
+        total += std::size_t(out->length[r]);
     }
     out->pixels.resize(total);
-    for (std::size_t r = 0; r < std::size_t(rows); ++r)
-        if (out->length[r] > 0)
-            steps.row(float(y0 + int(r)) + 0.5f, x0 + out->from[r], out->length[r], out->pixels.data() + out->start[r]);
+    for (std::size_t r = 0; r < rows; ++r)
+        if (out->length[r] > 0) {
+            const int a = origin[r], lo = out->from[r] - a;
+            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, lo + out->length[r],
+                      out->pixels.data() + out->start[r]);
+        }
 }
 
 }  // namespace
@@ -711,7 +820,9 @@ bool PainterContext::paintSteps(const StepFill& f) {
     const double dscale = similarityScale(default_);
     if (f.lines && f.direction == 3 && !(dscale > 0)) return false;
 
-    thread_local std::vector<Px> colors;
+    thread_local std::vector<Px> colorsKept;
+    Lent<std::vector<Px>> lentColors(colorsKept);
+    std::vector<Px>& colors = lentColors.value;
     colors.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
         if (!opaque(f.colors[i].get(), &colors[std::size_t(i)])) return false;
@@ -832,7 +943,9 @@ bool PainterContext::paintSteps(const StepFill& f) {
         const int x1 = int(std::ceil(area.right())), y1 = int(std::ceil(area.bottom()));
         const int iw = x1 - x0;
         // The pixels are made once for all that makes them, and kept for the redraws after.
-        thread_local CoverageCache::Key key;
+        thread_local CoverageCache::Key keptKey;
+        Lent<CoverageCache::Key> lentKey(keptKey);
+        CoverageCache::Key& key = lentKey.value;
         std::vector<std::int32_t>& k = key.words;
         k.clear();
         k.push_back(f.direction | (f.lines ? 4 : 0) | (antialias_ ? 8 : 0) | (c.under ? 16 : 0) | (gs_.cap << 8));
@@ -850,12 +963,30 @@ bool PainterContext::paintSteps(const StepFill& f) {
                 putBits(k, e.p[i].y());
             }
         }
+        // Drawn through a clip mask, only the pixels within each row's span of it are made.
+        const CoverageMask* clip = direct && gs_.clipMask && !gs_.clipMask->empty() && gs_.clipMask->hasSpans()
+                                       ? gs_.clipMask.get()
+                                       : nullptr;
+        k.push_back(clip ? 1 : 0);
+        if (clip) {
+            const std::size_t at = k.size();
+            k.resize(at + 2 * std::size_t(y1 - y0));
+            std::int32_t* w = k.data() + at;
+            for (int y = y0; y < y1; ++y, w += 2) {
+                const int j = y - clip->y;
+                if (j < 0 || j >= clip->height) continue;
+                w[0] = clip->x + clip->spanFrom(j);
+                w[1] = clip->x + clip->spanTo(j);
+            }
+        }
         key.seal();
         KeptSteps& kept = KeptSteps::shared();
         std::shared_ptr<const StepImage> image = kept.find(key);
         if (!image) {
             auto made = std::make_shared<StepImage>();
-            makeStepImage(*steps, gs_.path, x0, y0, x1, y1, made.get());
+            thread_local std::vector<int> origin, end;
+            stepRows(gs_.path, clip, x0, y0, x1, y1, origin, end, made.get());
+            makeStepImage(*steps, origin, end, made.get());
             image = made;
             kept.put(key, std::move(made));
         }

@@ -1218,24 +1218,41 @@ void PainterContext::clipByCoverage(bool evenOdd) {
     if (old) box &= old->rect();
     auto out = std::make_shared<CoverageMask>();
     if (!box.isEmpty()) {
+        const int w = box.width();
         out->x = box.x();
         out->y = box.y();
-        out->width = box.width();
+        out->width = w;
         out->height = box.height();
-        out->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
-        std::vector<std::uint8_t> spread(old ? std::size_t(box.width()) : 0);  // a row of the mask
+        out->alpha.resize(std::size_t(w) * std::size_t(box.height()));
+        // Where each row's values other than 0 lie: within the path's own span and the old
+        // clip's; the rest of the row stays 0.
+        const bool spans = w < 65536, pathSpans = m->hasSpans(), oldSpans = old && old->hasSpans();
+        if (spans) out->spans.resize(std::size_t(box.height()) * 2);
+        const int i = box.x() - dx - m->x;
+        const int oi = old ? box.x() - old->x : 0;
         for (int y = 0; y < box.height(); ++y) {
-            const int j = box.y() + y - dy - m->y, i = box.x() - dx - m->x;
-            std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(box.width());
-            if (!old) {
-                m->copyRow(j, i, box.width(), dst);
-                continue;
+            const int j = box.y() + y - dy - m->y;
+            const int oj = old ? box.y() + y - old->y : 0;
+            int from = 0, to = w;
+            if (pathSpans) {
+                from = std::max(m->spanFrom(j) - i, 0);
+                to = std::min(m->spanTo(j) - i, w);
             }
-            m->copyRow(j, i, box.width(), spread.data());
-            const std::uint8_t* src = spread.data();
-            const std::uint8_t* k =
-                old->alpha.data() + std::size_t(box.y() + y - old->y) * std::size_t(old->width) + (box.x() - old->x);
-            for (int x = 0; x < box.width(); ++x) dst[x] = std::uint8_t((unsigned(src[x]) * k[x] + 127) / 255);
+            if (oldSpans) {
+                from = std::max(from, old->spanFrom(oj) - oi);
+                to = std::min(to, old->spanTo(oj) - oi);
+            }
+            if (from >= to) from = to = w;
+            if (spans) {
+                out->spans[std::size_t(y) * 2] = std::uint16_t(from);
+                out->spans[std::size_t(y) * 2 + 1] = std::uint16_t(to);
+            }
+            if (from == to) continue;
+            std::uint8_t* dst = out->alpha.data() + std::size_t(y) * std::size_t(w);
+            m->copyRow(j, i + from, to - from, dst + from);
+            if (!old) continue;
+            const std::uint8_t* k = old->alpha.data() + std::size_t(oj) * std::size_t(old->width) + std::size_t(oi);
+            for (int x = from; x < to; ++x) dst[x] = std::uint8_t((unsigned(dst[x]) * k[x] + 127) / 255);
         }
     }
     gs_.clipBox = box;

@@ -316,6 +316,44 @@ TEST(CoverageDrawing, KeptMasksTellCapsAndJoinsApart) {
     for (std::size_t i = 1; i < alone.size(); ++i) EXPECT_NE(alone[i], alone[i - 1]) << i;
 }
 
+// Two clip paths taken one after the other leave what both let through: the same pixels
+// whichever comes first, and ink only where both reach; one alone, what filling it shows.
+TEST(CoverageDrawing, ClipsOnClipsMeetInEitherOrder) {
+    const Draw first = [](PainterContext& c) {
+        c.moveto(8, 12); c.curveto(70, -10, 130, 40, 96, 88); c.lineto(30, 70); c.closepath();
+    };
+    const Draw second = [](PainterContext& c) { wiggle(c, 4, 45); c.lineto(100, 95); c.lineto(20, 90); c.closepath(); };
+    auto through = [](const Draw& a, const Draw& b) {
+        return drawn([&](PainterContext& c) {
+            a(c); c.clip(); c.newpath();
+            b(c); c.clip(); c.newpath();
+            c.setrgbcolor(0.1f, 0.3f, 0.8f); c.rectfill(0, 0, 120, 100);
+        }, false);
+    };
+    const QImage ab = through(first, second), ba = through(second, first);
+    EXPECT_EQ(ab, ba);
+    const QImage onlyFirst = drawn([&](PainterContext& c) {
+        first(c); c.clip(); c.newpath(); c.setrgbcolor(0.1f, 0.3f, 0.8f); c.rectfill(0, 0, 120, 100);
+    }, false);
+    const QImage onlySecond = drawn([&](PainterContext& c) {
+        second(c); c.clip(); c.newpath(); c.setrgbcolor(0.1f, 0.3f, 0.8f); c.rectfill(0, 0, 120, 100);
+    }, false);
+    int ink = 0;
+    for (int y = 0; y < ab.height(); ++y)
+        for (int x = 0; x < ab.width(); ++x) {
+            if (ab.pixel(x, y) == qRgb(255, 255, 255)) continue;
+            ++ink;
+            ASSERT_NE(onlyFirst.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+            ASSERT_NE(onlySecond.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+        }
+    EXPECT_GT(ink, 1000);
+    // Through one clip path, a rectangle over it shows the path filled.
+    const QImage filled = drawn([&](PainterContext& c) {
+        second(c); c.setrgbcolor(0.1f, 0.3f, 0.8f); c.fill();
+    }, false);
+    EXPECT_EQ(onlySecond, filled);
+}
+
 TEST(CoverageDrawing, ClipsAndCompositionItCannotFollowAreLeftToQPainter) {
     const Draw wide = [](PainterContext& c) { c.setlinewidth(6); wiggle(c, 10, 50); c.stroke(); };
     // The painter came with a clip of its own: nothing may land outside it.

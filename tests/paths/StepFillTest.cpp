@@ -111,7 +111,9 @@ TEST_F(StepFill, PostScriptIsTheStepsOneByOne) {
 
 // The graphic drawn into a transparent image of the page area: on the screen the steps come
 // in one image, elsewhere one by one.
-QImage paint(MetaGraphic& g, const kit::Rect& area, bool screen, bool smooth, float zoom) {
+// Under a clip of its own when `under` is given (a closed polygon, page points).
+QImage paint(MetaGraphic& g, const kit::Rect& area, bool screen, bool smooth, float zoom,
+             const std::vector<kit::Point>& under = {}) {
     QImage image(int(std::ceil(area.size.width * zoom)), int(std::ceil(area.size.height * zoom)),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -120,6 +122,14 @@ QImage paint(MetaGraphic& g, const kit::Rect& area, bool screen, bool smooth, fl
     {
         kit::ScopedContext focus(&ctx);
         ctx.translate(-area.origin.x, -area.origin.y);
+        if (!under.empty()) {
+            ctx.newpath();
+            ctx.moveto(under[0].x, under[0].y);
+            for (std::size_t i = 1; i < under.size(); ++i) ctx.lineto(under[i].x, under[i].y);
+            ctx.closepath();
+            ctx.clip();
+            ctx.newpath();
+        }
         g.draw(kit::Rect());
     }
     ctx.end();
@@ -269,6 +279,26 @@ TEST_F(StepFill, KeptFillsFollowEveryChange) {
             EXPECT_FALSE(fresh == before) << what << ": the change shows";
             EXPECT_TRUE(after == fresh) << what << ": after the change";
         }
+}
+
+// The steps drawn through a clip outside the graphic's own are made only where that clip
+// lets them through: drawn again without it, they show whole, as drawn fresh.
+TEST_F(StepFill, KeptFillsFollowTheClipAround) {
+    const std::vector<kit::Point> wedge{{30, 40}, {150, 60}, {40, 140}};
+    for (const FillCase& c : kCases) {
+        kit::Ref<MPoly> g = polygon(c, 7);
+        g->setCacheable(false);
+        const kit::Rect area = kit::insetRect(g->extendedBounds(), -30, -30);
+        for (float zoom : {1.f, 2.f}) {
+            kit::PainterContext::forgetKeptSteps();
+            const QImage fresh = paint(*g, area, true, true, zoom);
+            kit::PainterContext::forgetKeptSteps();
+            const QImage clipped = paint(*g, area, true, true, zoom, wedge);
+            EXPECT_FALSE(clipped == fresh) << c.name << ": the clip shows";
+            EXPECT_TRUE(paint(*g, area, true, true, zoom) == fresh) << c.name << " at zoom " << zoom;
+            EXPECT_TRUE(paint(*g, area, true, true, zoom, wedge) == clipped) << c.name << " at zoom " << zoom;
+        }
+    }
 }
 
 // The screen's one image, edges unsmoothed, agrees with the interpreter's steps.
