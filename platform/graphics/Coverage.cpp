@@ -31,10 +31,40 @@ struct Edge {
     float w;  // winding: +1 or -1
 };
 
-// A subpath of thin lines: its points' place in a list of them.
+// A subpath: its points' place in a list of them.
 struct LineRun {
     int first, count;
     bool closed;
+};
+
+// Paths of more elements than this are walked again each time.
+constexpr std::size_t kWalkedElements = 4096;
+
+// The last path walked into points on this thread, what it was walked with, and its
+// subpaths (their points kept in the thread's pts and corner): a path stroked again, as an
+// effect strokes one path at several widths, is not flattened again.
+struct Walked {
+    std::vector<DevicePath::Elem> elems;
+    std::vector<LineRun> runs;
+    Matrix toUser;
+    double tolerance = 0, eps = 0;
+    bool mapped = false, squareCaps = false, finite = false;
+    bool valid = false;
+
+    bool same(const std::vector<DevicePath::Elem>& path, double tol, const Matrix* map, double e, bool square) const {
+        if (!valid || path.size() != elems.size() || tol != tolerance || e != eps || square != squareCaps ||
+            (map != nullptr) != mapped || (map && std::memcmp(map, &toUser, sizeof toUser) != 0))
+            return false;
+        // The points as stored, bit for bit: a path equal to it only as numbers (0 and -0)
+        // is walked again.
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+            const DevicePath::Elem &a = path[i], &b = elems[i];
+            if (a.op != b.op) return false;
+            const int n = a.op == OutlineElement::CurveTo ? 3 : a.op == OutlineElement::ClosePath ? 0 : 1;
+            if (std::memcmp(a.p, b.p, std::size_t(n) * sizeof(QPointF)) != 0) return false;
+        }
+        return true;
+    }
 };
 
 // Scratch storage of one thread, kept from call to call. The accumulation buffer is all
@@ -47,6 +77,7 @@ struct Scratch {
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
+    Walked walked;  // what pts and corner hold
     std::vector<QPointF> dirs, normals;
     std::vector<double> lens;
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
@@ -60,15 +91,20 @@ Scratch& scratch() {
 
 // Lets go of lists a large path grew, so each drawing thread keeps little between calls.
 template <class T>
-void trim(std::vector<T>& v) {
-    if (v.capacity() * sizeof(T) > (std::size_t(1) << 22)) std::vector<T>().swap(v);
+bool trim(std::vector<T>& v) {
+    if (v.capacity() * sizeof(T) <= (std::size_t(1) << 22)) return false;
+    std::vector<T>().swap(v);
+    return true;
 }
 
 void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
     trim(s.linePts);
-    trim(s.pts);
+    if (trim(s.pts)) {
+        s.corner.clear();
+        s.walked.valid = false;
+    }
 }
 
 // Collects the edges of one mask in the thread's storage; any point not finite spoils it.
@@ -860,8 +896,19 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     Scratch& s = scratch();
     std::vector<QPointF>& pts = s.pts;
     std::vector<unsigned char>& corner = s.corner;
+    Walked& walked = s.walked;
+    const std::vector<DevicePath::Elem>& elems = path.elements();
+    if (walked.same(elems, tolerance, toUser, eps, squareCaps)) {
+        for (const LineRun& r : walked.runs)
+            each(pts.data() + r.first, corner.data() + r.first, r.count, r.closed);
+        return walked.finite;
+    }
+    walked.valid = false;
+    walked.runs.clear();
     pts.clear();
     corner.clear();
+    // The subpath being walked is pts from base on; those before it stay for a walk again.
+    std::size_t base = 0;
     const double eps2 = eps * eps;
     double bad = 0;
     auto add = [&](QPointF q, bool isCorner) __attribute__((always_inline)) {
@@ -870,7 +917,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             toUser->transform(q.x(), q.y(), &x, &y);
             q = {x, y};
         }
-        if (!pts.empty()) {
+        if (pts.size() > base) {
             const QPointF d = q - pts.back();
             if (dot(d, d) <= eps2) {
                 if (isCorner) corner.back() = 1;
@@ -881,18 +928,19 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         corner.push_back(isCorner);
     };
     auto flush = [&](bool closed) {
-        if (pts.empty()) return;
-        if (closed && pts.size() > 1) {
-            const QPointF d = pts.back() - pts.front();
+        if (pts.size() == base) return;
+        if (closed && pts.size() - base > 1) {
+            const QPointF d = pts.back() - pts[base];
             if (dot(d, d) <= eps2) {
                 pts.pop_back();
                 corner.pop_back();
             }
         }
-        corner.front() = 1;
-        each(pts.data(), corner.data(), int(pts.size()), closed);
-        pts.clear();
-        corner.clear();
+        corner[base] = 1;
+        const LineRun run{int(base), int(pts.size() - base), closed};
+        walked.runs.push_back(run);
+        each(pts.data() + base, corner.data() + base, run.count, closed);
+        base = pts.size();
     };
     QPointF start, last;
     QPointF endCurve[4];  // the last curve, whose end tangent a square cap takes
@@ -901,12 +949,12 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     bool drawn = false;
     auto flushOpen = [&]() {
         if (!drawn) {
-            pts.clear();
-            corner.clear();
+            pts.resize(base);
+            corner.resize(base);
             endsOnCurve = lead = false;
             return;
         }
-        if (squareCaps && endsOnCurve && pts.size() >= 2) {
+        if (squareCaps && endsOnCurve && pts.size() - base >= 2) {
             // Before the last point, a quarter of the last chord along the end tangent.
             QPointF t = curveTangent(endCurve[0], endCurve[1], endCurve[2], endCurve[3], true);
             if (toUser) {
@@ -949,7 +997,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             drawn = true;
             const QPointF end = e.p[2];
             const QPointF from = last;
-            bool first = squareCaps && pts.size() == 1;
+            bool first = squareCaps && pts.size() - base == 1;
             flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
@@ -971,10 +1019,10 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             break;
         }
         case OutlineElement::ClosePath:
-            if (lead && pts.size() > 1) {
+            if (lead && pts.size() - base > 1) {
                 // Closed: no cap, no lead-in.
-                pts.erase(pts.begin() + 1);
-                corner.erase(corner.begin() + 1);
+                pts.erase(pts.begin() + std::ptrdiff_t(base) + 1);
+                corner.erase(corner.begin() + std::ptrdiff_t(base) + 1);
             }
             if (open) flush(true);
             open = false;
@@ -984,6 +1032,18 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         }
     }
     flushOpen();
+    pts.resize(base);
+    corner.resize(base);
+    if (elems.size() <= kWalkedElements) {
+        walked.elems.assign(elems.begin(), elems.end());
+        walked.tolerance = tolerance;
+        walked.eps = eps;
+        walked.mapped = toUser != nullptr;
+        if (toUser) walked.toUser = *toUser;
+        walked.squareCaps = squareCaps;
+        walked.finite = bad == 0;
+        walked.valid = true;
+    }
     return bad == 0;
 }
 
