@@ -35,6 +35,9 @@ struct Edge {
 struct LineRun {
     int first, count;
     bool closed;
+    // The stroker's, for a walk: 1 once its segments' directions and lengths are in the
+    // thread's dirs and lens from first on, -1 when a segment has no length it can tell.
+    signed char measured = 0;
 };
 
 // Paths of more elements than this are walked again each time.
@@ -101,7 +104,10 @@ void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
     trim(s.linePts);
-    if (trim(s.pts)) {
+    // The walk's points and the stroker's measures of them go together.
+    const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens);
+    if (points || dirs || lens) {
+        s.pts.clear();
         s.corner.clear();
         s.walked.valid = false;
     }
@@ -685,8 +691,8 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
-        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs),
-          normals_(scratch().normals), lens_(scratch().lens) {
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirsAll_(scratch().dirs),
+          lensAll_(scratch().lens), normals_(scratch().normals) {
         const double c = 1 - tolerance / hw_;
         arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
         cosArcStep_ = std::cos(arcStep_);
@@ -696,27 +702,40 @@ public:
 
     // Points of one subpath (consecutive duplicates already left out); corner says which
     // take the style's join (the others lie inside a curve).
-    void subpath(const QPointF* p, const unsigned char* corner, int n, bool closed) {
+    // The segments' directions and lengths are measured once for a walk: a path stroked
+    // again at another width finds them.
+    void subpath(const QPointF* p, const unsigned char* corner, LineRun& run) {
+        const int n = run.count;
+        const bool closed = run.closed;
         if (n <= 0) return;
         if (n == 1) {
             if (style_.cap == 1) roundDot(p[0]);
             return;
         }
         const int segs = closed ? n : n - 1;
-        dirs_.resize(std::size_t(segs));
-        normals_.resize(std::size_t(segs));
-        lens_.resize(std::size_t(segs));
-        for (int i = 0; i < segs; ++i) {
-            const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
-            const double len = std::sqrt(dot(d, d));
-            // Lengths out of reach of the arithmetic (points far apart, or apart by less
-            // than it tells) draw nothing.
-            if (!(len > 0) || !std::isfinite(len)) return;
-            lens_[std::size_t(i)] = len;
-            const QPointF dir = d / len;
-            dirs_[std::size_t(i)] = dir;
-            normals_[std::size_t(i)] = normal(dir) * hw_;
+        const std::size_t at = std::size_t(run.first);
+        if (run.measured == 0) {
+            if (dirsAll_.size() < at + std::size_t(segs)) {
+                dirsAll_.resize(at + std::size_t(segs));
+                lensAll_.resize(at + std::size_t(segs));
+            }
+            run.measured = -1;
+            for (int i = 0; i < segs; ++i) {
+                const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
+                const double len = std::sqrt(dot(d, d));
+                // Lengths out of reach of the arithmetic (points far apart, or apart by less
+                // than it tells) draw nothing.
+                if (!(len > 0) || !std::isfinite(len)) return;
+                lensAll_[at + std::size_t(i)] = len;
+                dirsAll_[at + std::size_t(i)] = d / len;
+            }
+            run.measured = 1;
         }
+        if (run.measured < 0) return;
+        dirs_ = dirsAll_.data() + at;
+        lens_ = lensAll_.data() + at;
+        normals_.resize(std::size_t(segs));
+        for (int i = 0; i < segs; ++i) normals_[std::size_t(i)] = normal(dirs_[i]) * hw_;
         const QPointF n0 = normals_[0];
         QPointF startOffset = n0;
         const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
@@ -745,7 +764,7 @@ public:
             }
         }
         if (closed) return;
-        cap(left, p[n - 1], dirs_[std::size_t(segs - 1)], normals_[std::size_t(segs - 1)]);
+        cap(left, p[n - 1], dirs_[segs - 1], normals_[std::size_t(segs - 1)]);
         Chain start(this, p[0] - n0, 1);
         cap(start, p[0], -dirs_[0], -n0);
     }
@@ -780,14 +799,14 @@ private:
     // Whether segments i and j turn so little at their joint that the offsets' crossing
     // stands for any join (and lies within both segments); *offset gets it.
     bool smooth(int i, int j, QPointF* offset) const {
-        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const QPointF da = dirs_[i], db = dirs_[j];
         const double dt = dot(da, db);
         if (dt < smoothDot_) return false;
         // The crossing lies hw tan(turn / 2) back along each segment; within half of each,
         // so that the crossings of a segment's two ends never pass each other and the
         // inner side never runs backwards (a pen wider than the curve is round).
         const double tanHalf = std::fabs(cross(da, db)) / (1 + dt);
-        if (2 * hw_ * tanHalf > std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])) return false;
+        if (2 * hw_ * tanHalf > std::min(lens_[i], lens_[j])) return false;
         *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
         return true;
     }
@@ -831,7 +850,7 @@ private:
     }
 
     void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
-        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const QPointF da = dirs_[i], db = dirs_[j];
         const double cr = cross(da, db), dt = dot(da, db);
         // Which way the path turns is as good as random: taken without a branch.
         const double sign = 1 - 2 * double(cr < 0);
@@ -839,7 +858,7 @@ private:
         // through the joint.
         Chain& inner = sign > 0 ? left : right;
         const QPointF na = normals_[std::size_t(i)], nb = normals_[std::size_t(j)];
-        if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])))
+        if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[i], lens_[j])))
             inner.to(p);
         inner.to(p + nb * sign);
         // The outer side.
@@ -867,9 +886,11 @@ private:
     double hw_;
     const Matrix* map_;
     double arcStep_, cosArcStep_, smoothDot_;
-    std::vector<QPointF>& dirs_;
+    std::vector<QPointF>& dirsAll_;  // of every subpath of the walk, from its first point on
+    std::vector<double>& lensAll_;
+    const QPointF* dirs_ = nullptr;  // the subpath's own
+    const double* lens_ = nullptr;
     std::vector<QPointF>& normals_;  // the segments' left normals, hw long
-    std::vector<double>& lens_;
 };
 
 // The unit tangent of a curve at its start (or, with atEnd, at its end, pointing on), from
@@ -899,8 +920,8 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     Walked& walked = s.walked;
     const std::vector<DevicePath::Elem>& elems = path.elements();
     if (walked.same(elems, tolerance, toUser, eps, squareCaps)) {
-        for (const LineRun& r : walked.runs)
-            each(pts.data() + r.first, corner.data() + r.first, r.count, r.closed);
+        for (LineRun& r : walked.runs)
+            each(pts.data() + r.first, corner.data() + r.first, r);
         return walked.finite;
     }
     walked.valid = false;
@@ -939,7 +960,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         corner[base] = 1;
         const LineRun run{int(base), int(pts.size() - base), closed};
         walked.runs.push_back(run);
-        each(pts.data() + base, corner.data() + base, run.count, closed);
+        each(pts.data() + base, corner.data() + base, walked.runs.back());
         base = pts.size();
     };
     QPointF start, last;
@@ -1340,7 +1361,7 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
         if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                            [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); }))
+                            [&](const QPointF* p, const unsigned char*, const LineRun& r) { lines.subpath(p, r.count, r.closed); }))
             return refuse();
         const bool ok = lines.draw(limit, out);
         trimScratch();
@@ -1353,18 +1374,14 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const double hw = thin ? 0.5 : style.width * scale / 2;
         Stroker stroker(edges, style, hw, kTolerance, nullptr);
         finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                                    stroker.subpath(p, c, n, closed);
-                                });
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
         Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
         finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
-                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                                    stroker.subpath(p, c, n, closed);
-                                });
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
     } else {
         finite = finitePath(path);
     }

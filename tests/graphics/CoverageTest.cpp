@@ -642,6 +642,10 @@ TEST(CoverageTest, AStrokeIsItsOwnWhateverWasStrokedBefore) {
     trailing.moveTo({20, 20});
     trailing.lineTo({30, 25});
     bad.lineTo({std::nan(""), 4});
+    // A segment longer than the arithmetic measures draws nothing; the rest is drawn.
+    DevicePath far = polyline({{10, 10}, {1e300, 10}});
+    far.moveTo({30, 30});
+    far.lineTo({60, 40});
     const Matrix shear(1.5, 0.5, -0.25, 0.75, 0, 0), swapped(1.5, -0.25, 0.5, 0.75, 0, 0);
     const StrokeStyle thin{0.6, 0, 0, 10}, two{2, 0, 0, 10}, eight{8, 1, 1, 10}, squared{3, 2, 0, 10};
     struct Case {
@@ -656,6 +660,8 @@ TEST(CoverageTest, AStrokeIsItsOwnWhateverWasStrokedBefore) {
         {"a control point moved", {curve, squared, Matrix()}, {bent, squared, Matrix()}},
         {"closed", {curve, squared, Matrix()}, {closed, squared, Matrix()}},
         {"a subpath more", {curve, two, Matrix()}, {trailing, two, Matrix()}},
+        {"two subpaths at another width", {trailing, two, Matrix()}, {trailing, eight, Matrix()}},
+        {"a segment out of measure at another width", {far, two, Matrix()}, {far, eight, Matrix()}},
         {"one pixel, then wide", {curve, thin, Matrix()}, {curve, two, Matrix()}},
         {"wide, then one pixel", {curve, two, Matrix()}, {curve, thin, Matrix()}},
         {"after a path not finite", {bad, two, Matrix()}, {curve, two, Matrix()}},
