@@ -904,13 +904,14 @@ QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd)
     return {0, 0};
 }
 
-// Walks the path's subpaths as points (curves flattened), each handed over with whether
-// it is closed. With squareCaps, an open subpath that starts or ends on a curve gets a
+// Walks the path's subpaths as points (curves flattened), each handed over with its run
+// (its count, whether it is closed). With squareCaps, an open subpath that starts or ends on a curve gets a
 // short first (last) piece along the curve's own tangent, so its caps stand square to the
 // curve rather than to the chord: under a pen much wider than the curve is round, the
 // chord's slant would open a wedge beside the cap. Points are mapped by toUser when given;
 // consecutive points closer than eps are one. Answers whether all the path's points are
-// finite: when not, what was handed over is to be thrown away.
+// finite: when not, what was handed over is to be thrown away. The path walked last with
+// the same numbers is handed over again as it was walked.
 template <class F>
 bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
                     F&& each) {
@@ -1361,7 +1362,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
         if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                            [&](const QPointF* p, const unsigned char*, const LineRun& r) { lines.subpath(p, r.count, r.closed); }))
+                            [&](const QPointF* p, const unsigned char*, const LineRun& r) {
+                                lines.subpath(p, r.count, r.closed);
+                            }))
             return refuse();
         const bool ok = lines.draw(limit, out);
         trimScratch();
@@ -1374,14 +1377,18 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const double hw = thin ? 0.5 : style.width * scale / 2;
         Stroker stroker(edges, style, hw, kTolerance, nullptr);
         finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                    stroker.subpath(p, c, r);
+                                });
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
         Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
         finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
-                                [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                    stroker.subpath(p, c, r);
+                                });
     } else {
         finite = finitePath(path);
     }
