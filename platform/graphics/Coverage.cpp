@@ -31,10 +31,43 @@ struct Edge {
     float w;  // winding: +1 or -1
 };
 
-// A subpath of thin lines: its points' place in a list of them.
+// A subpath: its points' place in a list of them.
 struct LineRun {
     int first, count;
     bool closed;
+    // The stroker's, for a walk: 1 once its segments' directions and lengths are in the
+    // thread's dirs and lens from first on, -1 when a segment has no length it can tell.
+    signed char measured = 0;
+};
+
+// Paths of more elements than this are walked again each time.
+constexpr std::size_t kWalkedElements = 4096;
+
+// The last path walked into points on this thread, what it was walked with, and its
+// subpaths (their points kept in the thread's pts and corner): a path stroked again, as an
+// effect strokes one path at several widths, is not flattened again.
+struct Walked {
+    std::vector<DevicePath::Elem> elems;
+    std::vector<LineRun> runs;
+    Matrix toUser;
+    double tolerance = 0, eps = 0;
+    bool mapped = false, squareCaps = false, finite = false;
+    bool valid = false;
+
+    bool same(const std::vector<DevicePath::Elem>& path, double tol, const Matrix* map, double e, bool square) const {
+        if (!valid || path.size() != elems.size() || tol != tolerance || e != eps || square != squareCaps ||
+            (map != nullptr) != mapped || (map && std::memcmp(map, &toUser, sizeof toUser) != 0))
+            return false;
+        // The points as stored, bit for bit: a path equal to it only as numbers (0 and -0)
+        // is walked again.
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+            const DevicePath::Elem &a = path[i], &b = elems[i];
+            if (a.op != b.op) return false;
+            const int n = a.op == OutlineElement::CurveTo ? 3 : a.op == OutlineElement::ClosePath ? 0 : 1;
+            if (std::memcmp(a.p, b.p, std::size_t(n) * sizeof(QPointF)) != 0) return false;
+        }
+        return true;
+    }
 };
 
 // Scratch storage of one thread, kept from call to call. The accumulation buffer is all
@@ -47,6 +80,7 @@ struct Scratch {
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
+    Walked walked;  // what pts and corner hold
     std::vector<QPointF> dirs, normals;
     std::vector<double> lens;
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
@@ -60,15 +94,23 @@ Scratch& scratch() {
 
 // Lets go of lists a large path grew, so each drawing thread keeps little between calls.
 template <class T>
-void trim(std::vector<T>& v) {
-    if (v.capacity() * sizeof(T) > (std::size_t(1) << 22)) std::vector<T>().swap(v);
+bool trim(std::vector<T>& v) {
+    if (v.capacity() * sizeof(T) <= (std::size_t(1) << 22)) return false;
+    std::vector<T>().swap(v);
+    return true;
 }
 
 void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
     trim(s.linePts);
-    trim(s.pts);
+    // The walk's points and the stroker's measures of them go together.
+    const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens);
+    if (points || dirs || lens) {
+        s.pts.clear();
+        s.corner.clear();
+        s.walked.valid = false;
+    }
 }
 
 // Collects the edges of one mask in the thread's storage; any point not finite spoils it.
@@ -751,8 +793,8 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
-        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirs_(scratch().dirs),
-          normals_(scratch().normals), lens_(scratch().lens) {
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirsAll_(scratch().dirs),
+          lensAll_(scratch().lens), normals_(scratch().normals) {
         const double c = 1 - tolerance / hw_;
         arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
         cosArcStep_ = std::cos(arcStep_);
@@ -762,27 +804,40 @@ public:
 
     // Points of one subpath (consecutive duplicates already left out); corner says which
     // take the style's join (the others lie inside a curve).
-    void subpath(const QPointF* p, const unsigned char* corner, int n, bool closed) {
+    // The segments' directions and lengths are measured once for a walk: a path stroked
+    // again at another width finds them.
+    void subpath(const QPointF* p, const unsigned char* corner, LineRun& run) {
+        const int n = run.count;
+        const bool closed = run.closed;
         if (n <= 0) return;
         if (n == 1) {
             if (style_.cap == 1) roundDot(p[0]);
             return;
         }
         const int segs = closed ? n : n - 1;
-        dirs_.resize(std::size_t(segs));
-        normals_.resize(std::size_t(segs));
-        lens_.resize(std::size_t(segs));
-        for (int i = 0; i < segs; ++i) {
-            const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
-            const double len = std::sqrt(dot(d, d));
-            // Lengths out of reach of the arithmetic (points far apart, or apart by less
-            // than it tells) draw nothing.
-            if (!(len > 0) || !std::isfinite(len)) return;
-            lens_[std::size_t(i)] = len;
-            const QPointF dir = d / len;
-            dirs_[std::size_t(i)] = dir;
-            normals_[std::size_t(i)] = normal(dir) * hw_;
+        const std::size_t at = std::size_t(run.first);
+        if (run.measured == 0) {
+            if (dirsAll_.size() < at + std::size_t(segs)) {
+                dirsAll_.resize(at + std::size_t(segs));
+                lensAll_.resize(at + std::size_t(segs));
+            }
+            run.measured = -1;
+            for (int i = 0; i < segs; ++i) {
+                const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
+                const double len = std::sqrt(dot(d, d));
+                // Lengths out of reach of the arithmetic (points far apart, or apart by less
+                // than it tells) draw nothing.
+                if (!(len > 0) || !std::isfinite(len)) return;
+                lensAll_[at + std::size_t(i)] = len;
+                dirsAll_[at + std::size_t(i)] = d / len;
+            }
+            run.measured = 1;
         }
+        if (run.measured < 0) return;
+        dirs_ = dirsAll_.data() + at;
+        lens_ = lensAll_.data() + at;
+        normals_.resize(std::size_t(segs));
+        for (int i = 0; i < segs; ++i) normals_[std::size_t(i)] = normal(dirs_[i]) * hw_;
         const QPointF n0 = normals_[0];
         QPointF startOffset = n0;
         const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
@@ -811,7 +866,7 @@ public:
             }
         }
         if (closed) return;
-        cap(left, p[n - 1], dirs_[std::size_t(segs - 1)], normals_[std::size_t(segs - 1)]);
+        cap(left, p[n - 1], dirs_[segs - 1], normals_[std::size_t(segs - 1)]);
         Chain start(this, p[0] - n0, 1);
         cap(start, p[0], -dirs_[0], -n0);
     }
@@ -846,14 +901,14 @@ private:
     // Whether segments i and j turn so little at their joint that the offsets' crossing
     // stands for any join (and lies within both segments); *offset gets it.
     bool smooth(int i, int j, QPointF* offset) const {
-        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const QPointF da = dirs_[i], db = dirs_[j];
         const double dt = dot(da, db);
         if (dt < smoothDot_) return false;
         // The crossing lies hw tan(turn / 2) back along each segment; within half of each,
         // so that the crossings of a segment's two ends never pass each other and the
         // inner side never runs backwards (a pen wider than the curve is round).
         const double tanHalf = std::fabs(cross(da, db)) / (1 + dt);
-        if (2 * hw_ * tanHalf > std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])) return false;
+        if (2 * hw_ * tanHalf > std::min(lens_[i], lens_[j])) return false;
         *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
         return true;
     }
@@ -897,7 +952,7 @@ private:
     }
 
     void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
-        const QPointF da = dirs_[std::size_t(i)], db = dirs_[std::size_t(j)];
+        const QPointF da = dirs_[i], db = dirs_[j];
         const double cr = cross(da, db), dt = dot(da, db);
         // Which way the path turns is as good as random: taken without a branch.
         const double sign = 1 - 2 * double(cr < 0);
@@ -905,7 +960,7 @@ private:
         // through the joint.
         Chain& inner = sign > 0 ? left : right;
         const QPointF na = normals_[std::size_t(i)], nb = normals_[std::size_t(j)];
-        if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[std::size_t(i)], lens_[std::size_t(j)])))
+        if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[i], lens_[j])))
             inner.to(p);
         inner.to(p + nb * sign);
         // The outer side.
@@ -933,9 +988,11 @@ private:
     double hw_;
     const Matrix* map_;
     double arcStep_, cosArcStep_, smoothDot_;
-    std::vector<QPointF>& dirs_;
+    std::vector<QPointF>& dirsAll_;  // of every subpath of the walk, from its first point on
+    std::vector<double>& lensAll_;
+    const QPointF* dirs_ = nullptr;  // the subpath's own
+    const double* lens_ = nullptr;
     std::vector<QPointF>& normals_;  // the segments' left normals, hw long
-    std::vector<double>& lens_;
 };
 
 // The unit tangent of a curve at its start (or, with atEnd, at its end, pointing on), from
@@ -949,21 +1006,33 @@ QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd)
     return {0, 0};
 }
 
-// Walks the path's subpaths as points (curves flattened), each handed over with whether
-// it is closed. With squareCaps, an open subpath that starts or ends on a curve gets a
+// Walks the path's subpaths as points (curves flattened), each handed over with its run
+// (its count, whether it is closed). With squareCaps, an open subpath that starts or ends on a curve gets a
 // short first (last) piece along the curve's own tangent, so its caps stand square to the
 // curve rather than to the chord: under a pen much wider than the curve is round, the
 // chord's slant would open a wedge beside the cap. Points are mapped by toUser when given;
 // consecutive points closer than eps are one. Answers whether all the path's points are
-// finite: when not, what was handed over is to be thrown away.
+// finite: when not, what was handed over is to be thrown away. The path walked last with
+// the same numbers is handed over again as it was walked.
 template <class F>
 bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
                     F&& each) {
     Scratch& s = scratch();
     std::vector<QPointF>& pts = s.pts;
     std::vector<unsigned char>& corner = s.corner;
+    Walked& walked = s.walked;
+    const std::vector<DevicePath::Elem>& elems = path.elements();
+    if (walked.same(elems, tolerance, toUser, eps, squareCaps)) {
+        for (LineRun& r : walked.runs)
+            each(pts.data() + r.first, corner.data() + r.first, r);
+        return walked.finite;
+    }
+    walked.valid = false;
+    walked.runs.clear();
     pts.clear();
     corner.clear();
+    // The subpath being walked is pts from base on; those before it stay for a walk again.
+    std::size_t base = 0;
     const double eps2 = eps * eps;
     double bad = 0;
     auto add = [&](QPointF q, bool isCorner) __attribute__((always_inline)) {
@@ -972,7 +1041,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             toUser->transform(q.x(), q.y(), &x, &y);
             q = {x, y};
         }
-        if (!pts.empty()) {
+        if (pts.size() > base) {
             const QPointF d = q - pts.back();
             if (dot(d, d) <= eps2) {
                 if (isCorner) corner.back() = 1;
@@ -983,18 +1052,19 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         corner.push_back(isCorner);
     };
     auto flush = [&](bool closed) {
-        if (pts.empty()) return;
-        if (closed && pts.size() > 1) {
-            const QPointF d = pts.back() - pts.front();
+        if (pts.size() == base) return;
+        if (closed && pts.size() - base > 1) {
+            const QPointF d = pts.back() - pts[base];
             if (dot(d, d) <= eps2) {
                 pts.pop_back();
                 corner.pop_back();
             }
         }
-        corner.front() = 1;
-        each(pts.data(), corner.data(), int(pts.size()), closed);
-        pts.clear();
-        corner.clear();
+        corner[base] = 1;
+        const LineRun run{int(base), int(pts.size() - base), closed};
+        walked.runs.push_back(run);
+        each(pts.data() + base, corner.data() + base, walked.runs.back());
+        base = pts.size();
     };
     QPointF start, last;
     QPointF endCurve[4];  // the last curve, whose end tangent a square cap takes
@@ -1003,12 +1073,12 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
     bool drawn = false;
     auto flushOpen = [&]() {
         if (!drawn) {
-            pts.clear();
-            corner.clear();
+            pts.resize(base);
+            corner.resize(base);
             endsOnCurve = lead = false;
             return;
         }
-        if (squareCaps && endsOnCurve && pts.size() >= 2) {
+        if (squareCaps && endsOnCurve && pts.size() - base >= 2) {
             // Before the last point, a quarter of the last chord along the end tangent.
             QPointF t = curveTangent(endCurve[0], endCurve[1], endCurve[2], endCurve[3], true);
             if (toUser) {
@@ -1051,7 +1121,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             drawn = true;
             const QPointF end = e.p[2];
             const QPointF from = last;
-            bool first = squareCaps && pts.size() == 1;
+            bool first = squareCaps && pts.size() - base == 1;
             flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
@@ -1073,10 +1143,10 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             break;
         }
         case OutlineElement::ClosePath:
-            if (lead && pts.size() > 1) {
+            if (lead && pts.size() - base > 1) {
                 // Closed: no cap, no lead-in.
-                pts.erase(pts.begin() + 1);
-                corner.erase(corner.begin() + 1);
+                pts.erase(pts.begin() + std::ptrdiff_t(base) + 1);
+                corner.erase(corner.begin() + std::ptrdiff_t(base) + 1);
             }
             if (open) flush(true);
             open = false;
@@ -1086,6 +1156,18 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
         }
     }
     flushOpen();
+    pts.resize(base);
+    corner.resize(base);
+    if (elems.size() <= kWalkedElements) {
+        walked.elems.assign(elems.begin(), elems.end());
+        walked.tolerance = tolerance;
+        walked.eps = eps;
+        walked.mapped = toUser != nullptr;
+        if (toUser) walked.toUser = *toUser;
+        walked.squareCaps = squareCaps;
+        walked.finite = bad == 0;
+        walked.valid = true;
+    }
     return bad == 0;
 }
 
@@ -1382,7 +1464,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
         ThinLines lines(style);
         if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                            [&](const QPointF* p, const unsigned char*, int n, bool closed) { lines.subpath(p, n, closed); }))
+                            [&](const QPointF* p, const unsigned char*, const LineRun& r) {
+                                lines.subpath(p, r.count, r.closed);
+                            }))
             return refuse();
         const bool ok = lines.draw(limit, out);
         trimScratch();
@@ -1395,8 +1479,8 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const double hw = thin ? 0.5 : style.width * scale / 2;
         Stroker stroker(edges, style, hw, kTolerance, nullptr);
         finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                                    stroker.subpath(p, c, n, closed);
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                    stroker.subpath(p, c, r);
                                 });
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
@@ -1404,8 +1488,8 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
         Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
         finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
-                                [&](const QPointF* p, const unsigned char* c, int n, bool closed) {
-                                    stroker.subpath(p, c, n, closed);
+                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                    stroker.subpath(p, c, r);
                                 });
     } else {
         finite = finitePath(path);

@@ -625,6 +625,82 @@ TEST(CoverageTest, RefusesWhatItCannotDraw) {
     EXPECT_EQ(m.rect(), QRect(0, 10, kSide, 10));
 }
 
+TEST(CoverageTest, AStrokeIsItsOwnWhateverWasStrokedBefore) {
+    // Each second stroke against the same stroke made after an unrelated one: what one
+    // stroke keeps for the next serves only a path and matrix equal to its own.
+    struct Stroke {
+        DevicePath path;
+        StrokeStyle style;
+        Matrix m;
+    };
+    const DevicePath curve = walk(5, 60, 60, 12);
+    DevicePath bent = curve, closed = curve, trailing = curve, bad = curve;
+    {
+        // The last curve's middle control points moved: all else the same.
+        DevicePath moved;
+        for (const DevicePath::Elem& e : curve.elements()) {
+            if (&e == &curve.elements().back()) moved.curveTo(e.p[0], e.p[1] + QPointF(0, 3), e.p[2]);
+            else if (e.op == kit::OutlineElement::MoveTo) moved.moveTo(e.p[0]);
+            else if (e.op == kit::OutlineElement::LineTo) moved.lineTo(e.p[0]);
+            else moved.curveTo(e.p[0], e.p[1], e.p[2]);
+        }
+        bent = moved;
+    }
+    ASSERT_EQ(curve.elements().back().op, kit::OutlineElement::CurveTo);
+    closed.closePath();
+    trailing.moveTo({20, 20});
+    trailing.lineTo({30, 25});
+    bad.lineTo({std::nan(""), 4});
+    // A segment longer than the arithmetic measures draws nothing; the rest is drawn.
+    DevicePath far = polyline({{10, 10}, {1e300, 10}});
+    far.moveTo({30, 30});
+    far.lineTo({60, 40});
+    const Matrix shear(1.5, 0.5, -0.25, 0.75, 0, 0), swapped(1.5, -0.25, 0.5, 0.75, 0, 0);
+    const StrokeStyle thin{0.6, 0, 0, 10}, two{2, 0, 0, 10}, eight{8, 1, 1, 10}, squared{3, 2, 0, 10};
+    struct Case {
+        std::string name;
+        Stroke first, second;
+    };
+    const Case cases[] = {
+        {"another width", {curve, two, Matrix()}, {curve, eight, Matrix()}},
+        {"another width, sheared", {curve, two, shear}, {curve, eight, shear}},
+        {"a matrix of the same scale", {curve, two, shear}, {curve, two, swapped}},
+        {"sheared after upright", {curve, two, Matrix()}, {curve, two, shear}},
+        {"a control point moved", {curve, squared, Matrix()}, {bent, squared, Matrix()}},
+        {"closed", {curve, squared, Matrix()}, {closed, squared, Matrix()}},
+        {"a subpath more", {curve, two, Matrix()}, {trailing, two, Matrix()}},
+        {"two subpaths at another width", {trailing, two, Matrix()}, {trailing, eight, Matrix()}},
+        {"a segment out of measure at another width", {far, two, Matrix()}, {far, eight, Matrix()}},
+        {"one pixel, then wide", {curve, thin, Matrix()}, {curve, two, Matrix()}},
+        {"wide, then one pixel", {curve, two, Matrix()}, {curve, thin, Matrix()}},
+        {"after a path not finite", {bad, two, Matrix()}, {curve, two, Matrix()}},
+    };
+    const DevicePath other = star(30, 30, 20);
+    auto stroke = [](const Stroke& s, CoverageMask* m) { return kit::strokeCoverage(s.path, s.style, s.m, kAll, m); };
+    auto alone = [&](const Stroke& s, CoverageMask* m) {
+        kit::strokeCoverage(other, two, Matrix(), kAll, m);
+        return stroke(s, m);
+    };
+    for (const Case& c : cases) {
+        CoverageMask first, second, m;
+        const bool firstOk = alone(c.first, &first), secondOk = alone(c.second, &second);
+        ASSERT_TRUE(secondOk) << c.name;
+        ASSERT_FALSE(second.empty()) << c.name;
+        // In a row, and the second again.
+        for (const CoverageMask* want : {&first, &second, &second}) {
+            const Stroke& s = want == &first ? c.first : c.second;
+            ASSERT_EQ(stroke(s, &m), want == &first ? firstOk : secondOk) << c.name;
+            EXPECT_EQ(m.rect(), want->rect()) << c.name;
+            EXPECT_TRUE(m.alpha == want->alpha) << c.name;
+        }
+    }
+    // A path not finite is refused when stroked again, as the first time.
+    CoverageMask m;
+    EXPECT_FALSE(kit::strokeCoverage(bad, two, Matrix(), kAll, &m));
+    EXPECT_FALSE(kit::strokeCoverage(bad, eight, Matrix(), kAll, &m));
+    EXPECT_TRUE(m.empty());
+}
+
 TEST(CoverageTest, ThreadsDrawAlike) {
     // Each thread's masks, made at once with the others', are those made alone.
     struct Job {
