@@ -34,26 +34,51 @@ DevicePath::Elem& DevicePath::add(OutlineElement::Op op) {
 void DevicePath::clear() {
     elems_.clear();
     hasPoint_ = false;
+    extent_ = Extent();
+    points_ = 0;
+    known_ = true;
+}
+
+void DevicePath::recount() const {
+    extent_ = Extent();
+    points_ = 0;
+    known_ = true;
+    auto* self = const_cast<DevicePath*>(this);
+    for (const Elem& e : elems_)
+        for (int i = 0, n = e.op == OutlineElement::CurveTo ? 3 : e.op == OutlineElement::ClosePath ? 0 : 1; i < n; ++i)
+            self->note(e.p[i]);
 }
 
 void DevicePath::moveTo(QPointF p) {
-    if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo)
+    if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo) {
         elems_.back().p[0] = p;
-    else
+        // The point replaced may have widened the extent.
+        if (elems_.size() == 1) {
+            points_ = 0;
+            note(p);
+        } else {
+            known_ = false;
+        }
+    } else {
         add(OutlineElement::MoveTo).p[0] = p;
+        if (known_) note(p);
+    }
     cur_ = start_ = p;
     hasPoint_ = true;
 }
 
 void DevicePath::startAgainAfterClose() {
-    if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath)
+    if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath) {
         add(OutlineElement::MoveTo).p[0] = cur_;
+        if (known_) note(cur_);
+    }
 }
 
 bool DevicePath::lineTo(QPointF p) {
     if (!hasPoint_) return false;
     startAgainAfterClose();
     add(OutlineElement::LineTo).p[0] = p;
+    if (known_) note(p);
     cur_ = p;
     return true;
 }
@@ -65,6 +90,11 @@ bool DevicePath::curveTo(QPointF p1, QPointF p2, QPointF p3) {
     e.p[0] = p1;
     e.p[1] = p2;
     e.p[2] = p3;
+    if (known_) {
+        note(p1);
+        note(p2);
+        note(p3);
+    }
     cur_ = p3;
     return true;
 }
@@ -91,6 +121,7 @@ void DevicePath::flatten(double flatness) {
         last = e.p[2];
     }
     elems_.swap(out);
+    known_ = false;
 }
 
 std::vector<OutlineElement> DevicePath::inUserSpace(const Matrix& ctm) const {

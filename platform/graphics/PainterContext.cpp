@@ -953,10 +953,11 @@ std::int32_t floatBits(double v) {
     return i;
 }
 
-// A coordinate in key units, rounded half away from zero (within reach: no overflow).
+// A coordinate in key units, rounded half away from zero (within reach: no overflow),
+// without a branch on the sign.
 inline std::int32_t keyCoordinate(double v) {
     const double u = v * kKeyUnit;
-    return std::int32_t(u < 0 ? u - 0.5 : u + 0.5);
+    return std::int32_t(u + std::copysign(0.5, u));
 }
 
 int pointsOf(PathElement::Op op) { return op == PathElement::CurveTo ? 3 : op == PathElement::ClosePath ? 0 : 1; }
@@ -1029,17 +1030,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     }
     // A shape wholly outside what the clip lets through (the band's rows, when drawn in
     // bands) draws nothing: it is neither keyed nor made.
-    double lx = first.x(), ly = first.y(), hx = lx, hy = ly;
-    bool far = false;
-    for (const DevicePath::Elem& e : el)
-        for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
-            const double x = e.p[i].x(), y = e.p[i].y();
-            far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
-            lx = std::min(lx, x);
-            hx = std::max(hx, x);
-            ly = std::min(ly, y);
-            hy = std::max(hy, y);
-        }
+    const DevicePath::Extent& extent = gs_.path.extent();
+    const double lx = extent.lx, ly = extent.ly, hx = extent.hx, hy = extent.hy;
+    const bool far = extent.far;
     {
         const QRect seen = meetRect(gs_.clipBox, target_->rect());
         if (!far && pad < 1e9 &&
@@ -1054,9 +1047,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 
     // The key: what is drawn and how, the points from the origin pixel.
     CoverageCache::Key& key = key_;
-    std::size_t most = 8;
-    for (const DevicePath::Elem& e : el) most += 1 + 2 * std::size_t(pointsOf(e.op));
-    key.words.resize(most);
+    key.words.resize(8 + el.size() + 2 * gs_.path.pointCount());
     std::int32_t* words = key.words.data();
     std::size_t n = 0;
     words[n++] = kind | (antialias_ ? 16 : 0);
