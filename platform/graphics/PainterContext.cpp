@@ -1058,7 +1058,40 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     }
     bool keep = true;
     int segments = 0;
-    for (const DevicePath::Elem& e : el) {
+    // Every point within reach when the extent is (subtraction keeps the order of the
+    // points): their words made with no test each, x and y at once.
+    const bool near = !far && std::fabs(lx - ox) < kKeyReach && std::fabs(hx - ox) < kKeyReach &&
+                      std::fabs(ly - oy) < kKeyReach && std::fabs(hy - oy) < kKeyReach;
+#if defined(__SSE2__)
+    if (near) {
+        const __m128d origin = _mm_set_pd(oy, ox), unit = _mm_set1_pd(kKeyUnit);
+        const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5);
+        for (const DevicePath::Elem& e : el) {
+            words[n++] = int(e.op);
+            segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
+            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+                // As keyCoordinate, in both lanes.
+                const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(e.p[i].y(), e.p[i].x()), origin), unit);
+                const __m128i w = _mm_cvttpd_epi32(_mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(words + n), w);
+                n += 2;
+            }
+        }
+    }
+#else
+    if (near) {
+        for (const DevicePath::Elem& e : el) {
+            words[n++] = int(e.op);
+            segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
+            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+                words[n++] = keyCoordinate(e.p[i].x() - ox);
+                words[n++] = keyCoordinate(e.p[i].y() - oy);
+            }
+        }
+    }
+#endif
+    for (std::size_t k = near ? el.size() : 0; k < el.size(); ++k) {
+        const DevicePath::Elem& e = el[k];
         words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
         for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
