@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,6 +30,28 @@ public:
         double lx = 0, ly = 0, hx = 0, hy = 0;
         bool far = false;
     };
+
+    DevicePath() = default;
+    DevicePath(const DevicePath&) = default;
+    DevicePath& operator=(const DevicePath&) = default;
+    // What is moved from is left empty, its extent and current point with it.
+    DevicePath(DevicePath&& o) noexcept { *this = std::move(o); }
+    DevicePath& operator=(DevicePath&& o) noexcept {
+        if (this == &o) return *this;
+        elems_ = std::move(o.elems_);
+        lo_[0] = o.lo_[0];
+        lo_[1] = o.lo_[1];
+        hi_[0] = o.hi_[0];
+        hi_[1] = o.hi_[1];
+        far_ = o.far_;
+        points_ = o.points_;
+        known_ = o.known_;
+        hasPoint_ = o.hasPoint_;
+        cur_ = o.cur_;
+        start_ = o.start_;
+        o.clear();
+        return *this;
+    }
 
     const std::vector<Elem>& elements() const { return elems_; }
     bool empty() const { return elems_.empty(); }

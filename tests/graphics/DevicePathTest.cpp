@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/DevicePath.h"
 
@@ -93,6 +94,17 @@ TEST(DevicePath, ExtentIsTheBoxOfThePointsHeld) {
              p.lineTo({nan, 3});
          }},
         {"lines with no current point", [](DevicePath& p) { p.lineTo({8, 8}); }},
+        // A path moved from starts again empty.
+        {"built again after a move",
+         [](DevicePath& p) {
+             p.moveTo({-700, -700});
+             p.lineTo({700, 700});
+             DevicePath taken = std::move(p);
+             EXPECT_EQ(taken.pointCount(), 2u);
+             p.lineTo({1, 1});
+             p.moveTo({3, 4});
+             p.lineTo({5, 6});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
