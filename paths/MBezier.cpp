@@ -325,14 +325,15 @@ void MBezier::drawPath() {
         drawFirstPoint();
         return;
     }
-    pathMoveto(pt(anchor(0))[0], pt(anchor(0))[1]);
+    const PathOut path;
+    path.moveto(pt(anchor(0))[0], pt(anchor(0))[1]);
     for (int i = 1; i <= length_; ++i) {
         const float *o = pt(out(i - 1)), *n = pt(in(i)), *a = pt(anchor(i));
-        pathCurveto(o[0], o[1], n[0], n[1], a[0], a[1]);
+        path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
     }
     if (closePath()) {
         const float *o = pt(out(length_)), *n = pt(in(0)), *a = pt(anchor(0));
-        pathCurveto(o[0], o[1], n[0], n[1], a[0], a[1]);
+        path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
     }
 }
 

@@ -28,8 +28,14 @@ namespace {
 // Point counts above this come from damaged data, not from a user.
 constexpr std::int64_t kMaxArchivedPoints = 1000000;
 
+// Black, held for the process: drawing takes no reference to it, which every band would share.
+kit::Color* black() {
+    static kit::Color* const c = kit::Color::black().get();
+    return c;
+}
+
 void setColor(const kit::Color* c) {
-    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
+    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : black());
 }
 
 bool toScreen() {
@@ -727,43 +733,44 @@ void MPoly::emitPS() {
         asked = true;
         return answer;
     };
-    const kit::Ref<kit::Color> plain = color_ ? color_ : kit::Color::black();
+    // The graphic holds its colours while it draws: no reference is taken to them here,
+    // the bands that draw it at once sharing their counts.
+    kit::Color* const plain = color_ ? color_.get() : black();
     auto colors = [&](int n, const kit::Color* s, const kit::Color* e, int method) {
         std::vector<kit::Ref<kit::Color>> a(std::size_t(std::max(n, 1)));
         fillStepColors(a.data(), n, s, e, method);
         return a;
     };
 
+    // Steps of colour and width are made only for copies and neon strokes.
     int n = 1;
     float dx = 0, dy = 0;
-    std::vector<kit::Ref<kit::Color>> copyColors;
-    if (!useMultiple()) {
-        copyColors = {plain};
-    } else {
+    std::vector<kit::Ref<kit::Color>> copySteps;
+    if (useMultiple()) {
         n = numCopies_;
         if (n < 1) return;
         dx = deltaX_;
         dy = deltaY_;
-        copyColors = colors(n, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
-        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copyColors[useNeon() ? n - 1 : 0] = plain;
+        copySteps = colors(n, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
+        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copySteps[useNeon() ? n - 1 : 0] = plain;
     }
+    auto copyColor = [&](int i) { return copySteps.empty() ? plain : copySteps[std::size_t(i)].get(); };
     const int nF = useFill() ? numFillSteps_ : 0;
     std::vector<kit::Ref<kit::Color>> fills;
     if (nF >= 1) fills = colors(nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
     int m = 1;
-    std::vector<kit::Ref<kit::Color>> neon;
-    std::vector<float> widths;
-    if (!useNeon()) {
-        neon = {outColor_};
-        widths = {outWidth_};
-    } else {
+    std::vector<kit::Ref<kit::Color>> neonSteps;
+    std::vector<float> widthSteps;
+    if (useNeon()) {
         m = std::max(outlineNeonNumber_, 0);
         if (m > 0) {
-            neon = colors(m, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
-            widths.resize(std::size_t(m));
-            fillFloatArray(widths.data(), m, outWidth_, outEndWidth_, 0);
+            neonSteps = colors(m, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
+            widthSteps.resize(std::size_t(m));
+            fillFloatArray(widthSteps.data(), m, outWidth_, outEndWidth_, 0);
         }
     }
+    auto neonColor = [&](int j) { return neonSteps.empty() ? outColor_.get() : neonSteps[std::size_t(j)].get(); };
+    auto neonWidth = [&](int j) { return widthSteps.empty() ? outWidth_ : widthSteps[std::size_t(j)]; };
 
     doTransforms(float(n - 1) / 2.0f);
     if (useShadow()) {
@@ -781,7 +788,7 @@ void MPoly::emitPS() {
     for (int i = n - 1; i >= 0; --i) {
         kit::TBnewpath();
         if (!useOutline() && !useFill()) {
-            setColor(copyColors[std::size_t(i)].get());
+            setColor(copyColor(i));
             drawPathAndFill();
         } else {
             bool filled = false;
@@ -797,19 +804,19 @@ void MPoly::emitPS() {
                 filled = true;
             }
             if (fillIfNeeded() && !useFill() && ((i == 0 && !useNeon()) || (i == n - 1 && useNeon()))) {
-                setColor(copyColors[std::size_t(i)].get());
+                setColor(copyColor(i));
                 drawPathAndFill();
             }
             if (!useOutline() || (outlineTopCopy() && i != 0)) {
                 if (!filled) {
-                    setColor(copyColors[std::size_t(i)].get());
+                    setColor(copyColor(i));
                     drawPathAndFill();
                 }
             } else {
                 for (int j = m - 1; j >= 0; --j) {
                     if (m > 1 && j == m - 2 && protectedAA()) setAntiAliasOff();
-                    kit::TBsetlinewidth(widths[std::size_t(j)]);
-                    setColor(neon[std::size_t(j)].get());
+                    kit::TBsetlinewidth(neonWidth(j));
+                    setColor(neonColor(j));
                     drawPathAndStroke();
                 }
                 if (m > 1 && protectedAA()) setAntiAliasOn();
@@ -885,30 +892,36 @@ void MPoly::drawPathAndFill() {
     else kit::PSfill();
 }
 
-// Each point asks for the current context once.
-void MPoly::pathMoveto(float x, float y) {
-    kit::PSContext* ctx = kit::PSContext::current();
-    if (ctx && ctx->isDrawingToScreen()) ctx->moveto(x, y);
+MPoly::PathOut::PathOut() : screen_(kit::PSContext::current()) {
+    if (screen_ && !screen_->isDrawingToScreen()) screen_ = nullptr;
+}
+
+void MPoly::PathOut::moveto(float x, float y) const {
+    if (screen_) screen_->moveto(x, y);
     else kit::TBmoveto(x, y);
 }
 
-void MPoly::pathLineto(float x, float y) {
-    kit::PSContext* ctx = kit::PSContext::current();
-    if (ctx && ctx->isDrawingToScreen()) ctx->lineto(x, y);
+void MPoly::PathOut::lineto(float x, float y) const {
+    if (screen_) screen_->lineto(x, y);
     else kit::TBlineto(x, y);
 }
 
-void MPoly::pathCurveto(float x1, float y1, float x2, float y2, float x3, float y3) {
-    kit::PSContext* ctx = kit::PSContext::current();
-    if (ctx && ctx->isDrawingToScreen()) ctx->curveto(x1, y1, x2, y2, x3, y3);
+void MPoly::PathOut::curveto(float x1, float y1, float x2, float y2, float x3, float y3) const {
+    if (screen_) screen_->curveto(x1, y1, x2, y2, x3, y3);
     else kit::TBcurveto(x1, y1, x2, y2, x3, y3);
 }
 
-void MPoly::pathClosepath() {
-    kit::PSContext* ctx = kit::PSContext::current();
-    if (ctx && ctx->isDrawingToScreen()) ctx->closepath();
+void MPoly::PathOut::closepath() const {
+    if (screen_) screen_->closepath();
     else kit::TBclosepath();
 }
+
+void MPoly::pathMoveto(float x, float y) { PathOut().moveto(x, y); }
+void MPoly::pathLineto(float x, float y) { PathOut().lineto(x, y); }
+void MPoly::pathCurveto(float x1, float y1, float x2, float y2, float x3, float y3) {
+    PathOut().curveto(x1, y1, x2, y2, x3, y3);
+}
+void MPoly::pathClosepath() { PathOut().closepath(); }
 
 float MPoly::angleFrom(const float* a, const float* b) {
     return 90 - float(std::atan2(a[0] - b[0], a[1] - b[1]) / 3.1415 * 180);

@@ -221,6 +221,19 @@ protected:
     void writePointArchive(kit::Archiver& coder) const;
     // Points of a version 2 or 3 stream of the class are rescaled by the stored scales.
     void rescaleOldPoints(kit::Unarchiver& coder, const char* className);
+    // Where the points of one path go: the screen's context, asked for once a path, or
+    // PostScript.
+    class PathOut {
+    public:
+        PathOut();
+        void moveto(float x, float y) const;
+        void lineto(float x, float y) const;
+        void curveto(float x1, float y1, float x2, float y2, float x3, float y3) const;
+        void closepath() const;
+
+    private:
+        kit::PSContext* screen_;  // or none: into PostScript
+    };
     // The move of the current path point, line or curve, on the screen or into PostScript.
     static void pathMoveto(float x, float y);
     static void pathLineto(float x, float y);

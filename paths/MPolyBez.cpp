@@ -44,22 +44,23 @@ void MPolyBez::drawPath() {
         drawFirstPoint();
         return;
     }
-    pathMoveto(pt(2)[0], pt(2)[1]);
+    const PathOut path;
+    path.moveto(pt(2)[0], pt(2)[1]);
     for (int i = 1; i <= length_; ++i) {
         const float* a = pt(6 * i + 2);
         if (ops_[std::size_t(i)] == OpCurveto) {
             const float *o = pt(6 * i - 2), *n = pt(6 * i);
-            pathCurveto(o[0], o[1], n[0], n[1], a[0], a[1]);
+            path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
         } else {
-            pathLineto(a[0], a[1]);
+            path.lineto(a[0], a[1]);
         }
     }
     if (closePath()) {
         if (curveClose_) {
             const float *o = pt(6 * length_ + 4), *n = pt(0), *a = pt(2);
-            pathCurveto(o[0], o[1], n[0], n[1], a[0], a[1]);
+            path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
         } else {
-            pathClosepath();
+            path.closepath();
         }
     }
 }

@@ -30,9 +30,10 @@ std::string MPolyLine::title() const { return kit::localized("tamberLib", "Poly 
 
 void MPolyLine::drawPath() {
     if (length_ == 0 || points_.size() < storedFloats()) return;
-    pathMoveto(points_[0], points_[1]);
-    for (int i = 1; i <= length_; ++i) pathLineto(points_[std::size_t(2 * i)], points_[std::size_t(2 * i + 1)]);
-    if (closePath()) pathClosepath();
+    const PathOut path;
+    path.moveto(points_[0], points_[1]);
+    for (int i = 1; i <= length_; ++i) path.lineto(points_[std::size_t(2 * i)], points_[std::size_t(2 * i + 1)]);
+    if (closePath()) path.closepath();
 }
 
 float MPolyLine::arrowAngle(int end) const {

@@ -53,6 +53,10 @@ struct ThreadReading {
         slot = -2;
     }
 };
+// Reached directly, the library being loaded with the program: no look-up on each reading.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local ThreadReading threadReading;
 }  // namespace
 

@@ -23,50 +23,42 @@ void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double toleran
     }
 }
 
-DevicePath::Elem& DevicePath::add(OutlineElement::Op op) {
-    // Written in place: an element built aside and copied in is read back, in wider words
-    // than it was written in, before those writes are done.
-    Elem& e = elems_.emplace_back();
-    e.op = op;
-    return e;
-}
-
 void DevicePath::clear() {
     elems_.clear();
     hasPoint_ = false;
+    resetExtent();
+    points_ = 0;
+    known_ = true;
+}
+
+void DevicePath::recount() const {
+    resetExtent();
+    points_ = 0;
+    known_ = true;
+    for (const Elem& e : elems_)
+        for (int i = 0, n = e.op == OutlineElement::CurveTo ? 3 : e.op == OutlineElement::ClosePath ? 0 : 1; i < n; ++i) {
+            note(e.p[i]);
+            ++points_;
+        }
 }
 
 void DevicePath::moveTo(QPointF p) {
-    if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo)
+    if (!elems_.empty() && elems_.back().op == OutlineElement::MoveTo) {
         elems_.back().p[0] = p;
-    else
+        // The point replaced may have widened the extent.
+        if (elems_.size() == 1) {
+            resetExtent();
+            note(p);
+        } else {
+            known_ = false;
+        }
+    } else {
         add(OutlineElement::MoveTo).p[0] = p;
+        note(p);
+        ++points_;
+    }
     cur_ = start_ = p;
     hasPoint_ = true;
-}
-
-void DevicePath::startAgainAfterClose() {
-    if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath)
-        add(OutlineElement::MoveTo).p[0] = cur_;
-}
-
-bool DevicePath::lineTo(QPointF p) {
-    if (!hasPoint_) return false;
-    startAgainAfterClose();
-    add(OutlineElement::LineTo).p[0] = p;
-    cur_ = p;
-    return true;
-}
-
-bool DevicePath::curveTo(QPointF p1, QPointF p2, QPointF p3) {
-    if (!hasPoint_) return false;
-    startAgainAfterClose();
-    Elem& e = add(OutlineElement::CurveTo);
-    e.p[0] = p1;
-    e.p[1] = p2;
-    e.p[2] = p3;
-    cur_ = p3;
-    return true;
 }
 
 void DevicePath::closePath() {
@@ -91,6 +83,7 @@ void DevicePath::flatten(double flatness) {
         last = e.p[2];
     }
     elems_.swap(out);
+    known_ = false;
 }
 
 std::vector<OutlineElement> DevicePath::inUserSpace(const Matrix& ctm) const {

@@ -4,7 +4,13 @@
 #pragma once
 
 #include <QPointF>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/graphics/Font.h"
@@ -18,12 +24,49 @@ public:
         OutlineElement::Op op;
         QPointF p[3];
     };
+    // The box of every point of the path, curve controls included, that is a number; and
+    // whether any point lies 1e9 or more from the origin or is no number.
+    struct Extent {
+        double lx = 0, ly = 0, hx = 0, hy = 0;
+        bool far = false;
+    };
+
+    DevicePath() = default;
+    DevicePath(const DevicePath&) = default;
+    DevicePath& operator=(const DevicePath&) = default;
+    // What is moved from is left empty, its extent and current point with it.
+    DevicePath(DevicePath&& o) noexcept { *this = std::move(o); }
+    DevicePath& operator=(DevicePath&& o) noexcept {
+        if (this == &o) return *this;
+        elems_ = std::move(o.elems_);
+        lo_[0] = o.lo_[0];
+        lo_[1] = o.lo_[1];
+        hi_[0] = o.hi_[0];
+        hi_[1] = o.hi_[1];
+        far_ = o.far_;
+        points_ = o.points_;
+        known_ = o.known_;
+        hasPoint_ = o.hasPoint_;
+        cur_ = o.cur_;
+        start_ = o.start_;
+        o.clear();
+        return *this;
+    }
 
     const std::vector<Elem>& elements() const { return elems_; }
     bool empty() const { return elems_.empty(); }
     bool hasPoint() const { return hasPoint_; }
     QPointF current() const { return cur_; }
     void reserve(size_t n) { elems_.reserve(n); }
+    // Kept as the path is built: no pass over it when it is drawn. The path not empty.
+    Extent extent() const {
+        if (!known_) recount();
+        return {lo_[0], lo_[1], hi_[0], hi_[1], far_ != 0};
+    }
+    size_t pointCount() const {
+        if (!known_) recount();
+        return points_;
+    }
 
     void clear();
     // A moveto right after another replaces it.
@@ -41,11 +84,83 @@ private:
     // A new last element of the op, its points zero.
     Elem& add(OutlineElement::Op op);
     void startAgainAfterClose();
+    // The extent takes in a point (the count is the caller's).
+    void note(QPointF p) const {
+#if defined(__SSE2__)
+        const __m128d v = _mm_set_pd(p.y(), p.x());
+        const __m128d size = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+        // A lane no number leaves the box as it is, and is far.
+        _mm_storeu_pd(lo_, _mm_min_pd(v, _mm_loadu_pd(lo_)));
+        _mm_storeu_pd(hi_, _mm_max_pd(v, _mm_loadu_pd(hi_)));
+        far_ |= _mm_movemask_pd(_mm_cmpnlt_pd(size, _mm_set1_pd(1e9)));
+#else
+        const double x = p.x(), y = p.y();
+        far_ |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
+        lo_[0] = std::min(lo_[0], x);
+        hi_[0] = std::max(hi_[0], x);
+        lo_[1] = std::min(lo_[1], y);
+        hi_[1] = std::max(hi_[1], y);
+#endif
+    }
+    void resetExtent() const {
+        lo_[0] = lo_[1] = HUGE_VAL;
+        hi_[0] = hi_[1] = -HUGE_VAL;
+        far_ = 0;
+    }
+    void recount() const;
 
     std::vector<Elem> elems_;
+    // Of the points in elems_ (low and high corners, x then y), unless !known_ (a point
+    // was replaced, or the path flattened).
+    mutable double lo_[2] = {HUGE_VAL, HUGE_VAL}, hi_[2] = {-HUGE_VAL, -HUGE_VAL};
+    mutable int far_ = 0;
+    mutable size_t points_ = 0;
+    mutable bool known_ = true;
     bool hasPoint_ = false;
     QPointF cur_, start_;
 };
+
+// Building a path is done on every point a graphic draws: inline, not a call each.
+inline DevicePath::Elem& DevicePath::add(OutlineElement::Op op) {
+    // Written in place: an element built aside and copied in is read back, in wider words
+    // than it was written in, before those writes are done.
+    Elem& e = elems_.emplace_back();
+    e.op = op;
+    return e;
+}
+
+inline void DevicePath::startAgainAfterClose() {
+    if (!elems_.empty() && elems_.back().op == OutlineElement::ClosePath) {
+        add(OutlineElement::MoveTo).p[0] = cur_;
+        note(cur_);
+        ++points_;
+    }
+}
+
+inline bool DevicePath::lineTo(QPointF p) {
+    if (!hasPoint_) return false;
+    startAgainAfterClose();
+    add(OutlineElement::LineTo).p[0] = p;
+    note(p);
+    ++points_;
+    cur_ = p;
+    return true;
+}
+
+inline bool DevicePath::curveTo(QPointF p1, QPointF p2, QPointF p3) {
+    if (!hasPoint_) return false;
+    startAgainAfterClose();
+    Elem& e = add(OutlineElement::CurveTo);
+    e.p[0] = p1;
+    e.p[1] = p2;
+    e.p[2] = p3;
+    note(p1);
+    note(p2);
+    note(p3);
+    points_ += 3;
+    cur_ = p3;
+    return true;
+}
 
 // Points along the cubic from p0 by the controls p1, p2 to p3 (p0 left out), as many as
 // keep the chord within the tolerance, at most kMaxCurveSegments.

@@ -11,7 +11,12 @@ namespace kit {
 KIT_DEFINE_ABSTRACT_CLASS(PSContext, Object, 0)
 
 namespace {
-thread_local PSContext* gCurrent = nullptr;  // each drawing thread has its own
+// Each drawing thread has its own. The library is loaded with the program, so the
+// variable is reached directly rather than through a look-up on every use.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local PSContext* gCurrent = nullptr;
 
 // Length in bytes of the UTF-8 sequence starting at s[i].
 size_t utf8Length(std::string_view s, size_t i) {

@@ -953,10 +953,11 @@ std::int32_t floatBits(double v) {
     return i;
 }
 
-// A coordinate in key units, rounded half away from zero (within reach: no overflow).
+// A coordinate in key units, rounded half away from zero (within reach: no overflow),
+// without a branch on the sign.
 inline std::int32_t keyCoordinate(double v) {
     const double u = v * kKeyUnit;
-    return std::int32_t(u < 0 ? u - 0.5 : u + 0.5);
+    return std::int32_t(u + std::copysign(0.5, u));
 }
 
 int pointsOf(PathElement::Op op) { return op == PathElement::CurveTo ? 3 : op == PathElement::ClosePath ? 0 : 1; }
@@ -1029,17 +1030,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     }
     // A shape wholly outside what the clip lets through (the band's rows, when drawn in
     // bands) draws nothing: it is neither keyed nor made.
-    double lx = first.x(), ly = first.y(), hx = lx, hy = ly;
-    bool far = false;
-    for (const DevicePath::Elem& e : el)
-        for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
-            const double x = e.p[i].x(), y = e.p[i].y();
-            far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
-            lx = std::min(lx, x);
-            hx = std::max(hx, x);
-            ly = std::min(ly, y);
-            hy = std::max(hy, y);
-        }
+    const DevicePath::Extent& extent = gs_.path.extent();
+    const double lx = extent.lx, ly = extent.ly, hx = extent.hx, hy = extent.hy;
+    const bool far = extent.far;
     {
         const QRect seen = meetRect(gs_.clipBox, target_->rect());
         if (!far && pad < 1e9 &&
@@ -1054,9 +1047,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
 
     // The key: what is drawn and how, the points from the origin pixel.
     CoverageCache::Key& key = key_;
-    std::size_t most = 8;
-    for (const DevicePath::Elem& e : el) most += 1 + 2 * std::size_t(pointsOf(e.op));
-    key.words.resize(most);
+    key.words.resize(8 + el.size() + 2 * gs_.path.pointCount());
     std::int32_t* words = key.words.data();
     std::size_t n = 0;
     words[n++] = kind | (antialias_ ? 16 : 0);
@@ -1067,7 +1058,40 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     }
     bool keep = true;
     int segments = 0;
-    for (const DevicePath::Elem& e : el) {
+    // Every point within reach when the extent is (subtraction keeps the order of the
+    // points): their words made with no test each, x and y at once.
+    const bool near = !far && std::fabs(lx - ox) < kKeyReach && std::fabs(hx - ox) < kKeyReach &&
+                      std::fabs(ly - oy) < kKeyReach && std::fabs(hy - oy) < kKeyReach;
+#if defined(__SSE2__)
+    if (near) {
+        const __m128d origin = _mm_set_pd(oy, ox), unit = _mm_set1_pd(kKeyUnit);
+        const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5);
+        for (const DevicePath::Elem& e : el) {
+            words[n++] = int(e.op);
+            segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
+            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+                // As keyCoordinate, in both lanes.
+                const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(e.p[i].y(), e.p[i].x()), origin), unit);
+                const __m128i w = _mm_cvttpd_epi32(_mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(words + n), w);
+                n += 2;
+            }
+        }
+    }
+#else
+    if (near) {
+        for (const DevicePath::Elem& e : el) {
+            words[n++] = int(e.op);
+            segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
+            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
+                words[n++] = keyCoordinate(e.p[i].x() - ox);
+                words[n++] = keyCoordinate(e.p[i].y() - oy);
+            }
+        }
+    }
+#endif
+    for (std::size_t k = near ? el.size() : 0; k < el.size(); ++k) {
+        const DevicePath::Elem& e = el[k];
         words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
         for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
