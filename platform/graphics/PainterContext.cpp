@@ -1176,8 +1176,9 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     *dy = int(oy);
     CoverageCache& cache = CoverageCache::shared();
     // A shape other bands draw too is made once, whole, by the first band to reach it;
-    // a band reaching it while it is being made draws its own part.
-    const bool shared = !slight && reachesOtherBands(box.translated(int(ox), int(oy)));
+    // a band reaching it while it is being made makes it whole again, not kept.
+    const bool crosses = reachesOtherBands(box.translated(int(ox), int(oy)));
+    const bool shared = !slight && crosses;
     bool claimed = false;
     // Found: good while the caller's reading lives.
     if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed) : cache.findHeld(key))
@@ -1191,8 +1192,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         }
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far (a short thin shape: in no earlier
-    // redraw, or kept by another band): not kept.
-    if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key)) return makeHere();
+    // redraw, or kept by another band): not kept. One that other bands draw too is made
+    // whole all the same: cut to a band's rows, its edges would round otherwise.
+    if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key))
+        return !crosses ? makeHere() : makeOwn(box) ? own() : nullptr;
     // Made in the context's own mask, then packed into the mask kept.
     if (!makeOwn(box)) return nullptr;
     std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);

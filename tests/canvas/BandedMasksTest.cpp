@@ -21,10 +21,11 @@ namespace pellum {
 namespace {
 
 // A zigzag with sharp turns, open at both ends, stroked in a cap and join; or a star
-// filled by a rule.
+// filled by a rule; or a short tall patch filled or stroked thin, simple enough to be
+// kept only from a later redraw.
 class Zigzag : public Graphic {
 public:
-    enum Paint { Stroke, Fill, EvenOddFill };
+    enum Paint { Stroke, Fill, EvenOddFill, Patch, ThinPatch };
     Zigzag(Paint paint, int cap, int join, float width) : paint_(paint), cap_(cap), join_(join), width_(width) {}
     using Graphic::draw;
     kit::Rect extendedBounds() const override {
@@ -38,6 +39,15 @@ public:
         kit::PSsetlinecap(cap_);
         kit::PSsetlinejoin(join_);
         kit::PSnewpath();
+        if (paint_ == Patch || paint_ == ThinPatch) {
+            const float pts[][2] = {{3.3f, 0.7f}, {41.9f, 37.1f}, {17.6f, 81.3f}, {47.2f, 158.9f}, {1.7f, 121.4f}};
+            kit::PSmoveto(o.x + pts[0][0], o.y + pts[0][1]);
+            for (int k = 1; k < 5; ++k) kit::PSlineto(o.x + pts[k][0], o.y + pts[k][1]);
+            kit::PSclosepath();
+            if (paint_ == Patch) kit::PSfill();
+            else kit::PSstroke();
+            return true;
+        }
         if (paint_ != Stroke) {
             // A tall nine-pointed star, its middle wound four times.
             for (int k = 0; k < 9; ++k) {
@@ -80,6 +90,7 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
         {Zigzag::Stroke, 0, 0, 7},  {Zigzag::Stroke, 1, 0, 7},  {Zigzag::Stroke, 2, 0, 7},
         {Zigzag::Stroke, 0, 1, 7},  {Zigzag::Stroke, 0, 2, 7},  {Zigzag::Stroke, 1, 1, 2.5f},
         {Zigzag::Stroke, 2, 2, 0.5f}, {Zigzag::Fill, 0, 0, 1},  {Zigzag::EvenOddFill, 0, 0, 1},
+        {Zigzag::Patch, 0, 0, 1},   {Zigzag::ThinPatch, 0, 0, 0.75f},
     };
     std::vector<kit::Ref<Zigzag>> shapes;
     std::vector<Graphic*> page;
@@ -89,13 +100,13 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
             const Style& s = styles[i];
             auto g = kit::make<Zigzag>(s.paint, s.cap, s.join, s.width);
             g->init();
-            g->setBounds({float(14 + 64 * i), float(20 + 190 * row), 50, 160});
+            g->setBounds({float(8 + 54 * i), float(20 + 190 * row), 50, 160});
             g->deselect();
             page.push_back(g.get());
             shapes.push_back(g);
         }
     const kit::Rect all(0, 0, 612, 792);
-    for (float zoom : {1.0f, 2.0f}) {
+    for (float zoom : {1.0f, 1.5f, 2.0f}) {
         const QSize size(int(612 * zoom), int(792 * zoom));
         QImage whole(size, QImage::Format_ARGB32_Premultiplied);
         whole.fill(Qt::white);
@@ -114,8 +125,8 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
             QImage banded(size, QImage::Format_ARGB32_Premultiplied);
             banded.fill(Qt::white);
             ASSERT_TRUE(drawGraphicsInBands(banded, zoom, page, all));
-            // Within a level: a kept mask is measured from its own first pixel.
-            EXPECT_LE(largestDifference(banded, whole), 1) << "zoom " << zoom << ", " << when;
+            // The same bytes: every band draws a shape from its whole mask, kept or not.
+            EXPECT_EQ(largestDifference(banded, whole), 0) << "zoom " << zoom << ", " << when;
         }
     }
 }
