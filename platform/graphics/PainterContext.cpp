@@ -1059,11 +1059,12 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     bool keep = true;
     int segments = 0;
     // Every point within reach when the extent is (subtraction keeps the order of the
-    // points): their words made with no test each, x and y at once.
-    const bool near = !far && std::fabs(lx - ox) < kKeyReach && std::fabs(hx - ox) < kKeyReach &&
-                      std::fabs(ly - oy) < kKeyReach && std::fabs(hy - oy) < kKeyReach;
+    // points): their words made with no test each, x and y at once. Otherwise, and without
+    // SSE2, the loop after tests each point.
+    std::size_t keyed = 0;  // elements whose words are made
 #if defined(__SSE2__)
-    if (near) {
+    if (!far && std::fabs(lx - ox) < kKeyReach && std::fabs(hx - ox) < kKeyReach && std::fabs(ly - oy) < kKeyReach &&
+        std::fabs(hy - oy) < kKeyReach) {
         const __m128d origin = _mm_set_pd(oy, ox), unit = _mm_set1_pd(kKeyUnit);
         const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5);
         for (const DevicePath::Elem& e : el) {
@@ -1077,20 +1078,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
                 n += 2;
             }
         }
-    }
-#else
-    if (near) {
-        for (const DevicePath::Elem& e : el) {
-            words[n++] = int(e.op);
-            segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
-            for (int i = 0, points = pointsOf(e.op); i < points; ++i) {
-                words[n++] = keyCoordinate(e.p[i].x() - ox);
-                words[n++] = keyCoordinate(e.p[i].y() - oy);
-            }
-        }
+        keyed = el.size();
     }
 #endif
-    for (std::size_t k = near ? el.size() : 0; k < el.size(); ++k) {
+    for (std::size_t k = keyed; k < el.size(); ++k) {
         const DevicePath::Elem& e = el[k];
         words[n++] = int(e.op);
         segments += e.op == PathElement::LineTo || e.op == PathElement::CurveTo;
