@@ -1636,39 +1636,67 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
     return v;
 }
 
+// Four pixels (at most) of the colour through their coverages, the byte of each pixel from
+// the lowest, over px: with the arithmetic of over8, on half as many lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i over4Pixels(__m128i px, std::uint32_t cov,
+                                                                       __m256i color16) {
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(cov)), spread));
+    const __m256i out = over4(_mm256_cvtepu8_epi16(px), color16, a);
+    return _mm_packus_epi16(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+}
+
 // The colour over n pixels through coverage m (no clip mask), whose values lie within
-// [begin, end): eight at a time, the last few through masked loads and stores. Eight pixels
-// all covered in an opaque colour are the colour, unread.
+// [begin, end); the row of pixels goes on for room pixels from d and back pixels before it.
+// Eight at a time, the last few as the last eight, worked out from the pixels before any
+// of the run is drawn (those drawn twice come out the same). A run shorter than eight is
+// drawn as four or eight pixels of the row around it, those past the run at coverage 0
+// (over at coverage 0 gives the pixel back as it is); through masked loads and stores only
+// in rows too short for that. Eight pixels all covered in an opaque colour are the
+// colour, unread.
 [[gnu::target("avx2"), gnu::always_inline]] inline void blendRunAvx2(std::uint32_t* d, const std::uint8_t* m, int n,
                                                                       std::uint32_t color, const std::uint8_t* begin,
-                                                                      const std::uint8_t* end) {
+                                                                      const std::uint8_t* end, int room, int back) {
     const bool opaque = (color >> 24) == 255;
     const __m256i color16 = _mm256_set1_epi64x(static_cast<long long>(
         _mm_cvtsi128_si64(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(color))))));
     const __m256i solid = _mm256_set1_epi32(int(color));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t cov;
-        std::memcpy(&cov, m + i, 8);
-        if (cov == 0) continue;
-        auto* p = reinterpret_cast<__m256i*>(d + i);
-        if (opaque && cov == ~std::uint64_t(0)) _mm256_storeu_si256(p, solid);
-        else _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov, color16));
+    if (n >= 8) {
+        std::uint64_t last;
+        std::memcpy(&last, m + n - 8, 8);
+        auto* tail = reinterpret_cast<__m256i*>(d + n - 8);
+        const bool more = (n & 7) != 0 && last != 0;
+        __m256i lastOut = solid;
+        if (more && !(opaque && last == ~std::uint64_t(0))) lastOut = over8(_mm256_loadu_si256(tail), last, color16);
+        for (int i = 0; i + 8 <= n; i += 8) {
+            std::uint64_t cov;
+            std::memcpy(&cov, m + i, 8);
+            if (cov == 0) continue;
+            auto* p = reinterpret_cast<__m256i*>(d + i);
+            if (opaque && cov == ~std::uint64_t(0)) _mm256_storeu_si256(p, solid);
+            else _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov, color16));
+        }
+        if (more) _mm256_storeu_si256(tail, lastOut);
+        return;
     }
-    const int rest = n - i;
-    if (rest == 0) return;
-    std::uint64_t cov;
-    if (i > 0) {
-        // The last eight values of the run hold the rest.
-        std::memcpy(&cov, m + n - 8, 8);
-        cov >>= 8 * (8 - rest);
-    } else {
-        cov = fewValues(m, rest, begin, end);
-    }
+    std::uint64_t cov = fewValues(m, n, begin, end);
     if (cov == 0) return;
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    auto* p = reinterpret_cast<int*>(d + i);
-    if (opaque && cov == (std::uint64_t(1) << (8 * rest)) - 1) _mm256_maskstore_epi32(p, lanes, solid);
+    if (n <= 4 && (room >= 4 || back + n >= 4)) {
+        // Four pixels from d, or the four the run ends with.
+        const int shift = room >= 4 ? 0 : 4 - n;
+        auto* p = reinterpret_cast<__m128i*>(d - shift);
+        _mm_storeu_si128(p, over4Pixels(_mm_loadu_si128(p), std::uint32_t(cov << (8 * shift)), color16));
+        return;
+    }
+    if (room >= 8 || back + n >= 8) {
+        const int shift = room >= 8 ? 0 : 8 - n;
+        auto* p = reinterpret_cast<__m256i*>(d - shift);
+        _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov << (8 * shift), color16));
+        return;
+    }
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* p = reinterpret_cast<int*>(d);
+    if (opaque && cov == (std::uint64_t(1) << (8 * n)) - 1) _mm256_maskstore_epi32(p, lanes, solid);
     else _mm256_maskstore_epi32(p, lanes, over8(_mm256_maskload_epi32(p, lanes), cov, color16));
 }
 
@@ -1895,13 +1923,36 @@ void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
 namespace {
 
 #if defined(KIT_BLEND_AVX2)
+// Asks for the pixels mask row j covers within columns lo to hi, row holding them from column lo on.
+[[gnu::target("avx2"), gnu::always_inline]] inline void askForRow(const CoverageMask& mask, bool spans, int j,
+                                                                   const std::uint32_t* row, int lo, int hi) {
+    int from = lo, to = hi;
+    if (mask.packed()) {
+        from = std::max(from, int(mask.rows[j].from));
+        to = std::min(to, int(mask.rows[j].to));
+    } else if (spans) {
+        from = std::max(from, int(mask.spans[std::size_t(j) * 2]));
+        to = std::min(to, int(mask.spans[std::size_t(j) * 2 + 1]));
+    }
+    if (from >= to) return;
+    _mm_prefetch(reinterpret_cast<const char*>(row + (from - lo)), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + (to - 1 - lo)), _MM_HINT_T0);
+}
+
 // Rows j0 on of the mask (no clip mask), the first into d, each next stride pixels on, mask
 // columns lo to hi of each, as blendCoverage blends them; the values within [begin, end).
+// The image's rows hold left pixels before d and right from it on, all this thread's own.
 [[gnu::target("avx2")]] void blendRowsAvx2(const CoverageMask& mask, int j0, int rows, std::uint32_t* d,
                                            qsizetype stride, int lo, int hi, std::uint32_t color,
-                                           const std::uint8_t* begin, const std::uint8_t* end) {
+                                           const std::uint8_t* begin, const std::uint8_t* end, int left,
+                                           int right) {
     const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
+    // The page pixels of a row are asked for kAhead rows before they are drawn: they are
+    // mostly not in cache, the values mostly are.
+    constexpr int kAhead = 8;
+    for (int k = 0; k < std::min(kAhead, rows); ++k) askForRow(mask, spans, j0 + k, d + k * stride, lo, hi);
     for (int j = j0; j < j0 + rows; ++j, d += stride) {
+        if (j + kAhead < j0 + rows) askForRow(mask, spans, j + kAhead, d + kAhead * stride, lo, hi);
         int from, to;
         const std::uint8_t* v;
         if (mask.packed()) {
@@ -1915,7 +1966,9 @@ namespace {
                     std::uint16_t cut[2];
                     std::memcpy(cut, p + 2 + 4 * k, 4);
                     const int a = std::max(int(cut[0]), lo), b = std::min(int(cut[1]), hi);
-                    if (a < b) blendRunAvx2(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end);
+                    if (a < b)
+                        blendRunAvx2(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end, right - (a - lo),
+                                     left + (a - lo));
                     w += cut[1] - cut[0];
                 }
                 continue;
@@ -1930,7 +1983,8 @@ namespace {
             v = row + from;
         }
         const int a = std::max(from, lo), b = std::min(to, hi);
-        if (a < b) blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end);
+        if (a < b)
+            blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end, right - (a - lo), left + (a - lo));
     }
 }
 #endif
@@ -1983,7 +2037,7 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
             mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask)) : begin + mask.alpha.size();
         blendRowsAvx2(mask, r.top() - dy - mask.y, r.height(),
                       reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left(), bpl / 4, lo, hi, color, begin,
-                      end);
+                      end, r.left(), image.width() - r.left());
         return;
     }
 #endif

@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -911,6 +915,86 @@ TEST(CoverageTest, RunsOfAnyLengthBlendExactly) {
                 }
             }
         }
+}
+
+// Pixels of an image of two rows with no memory before or after them: touching a pixel
+// outside the image stops the test.
+class GuardedPixels {
+public:
+    GuardedPixels(int width, bool atEnd) {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), bytes = std::size_t(width) * 8;
+        size_ = page * 3;
+        void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+        if (!base_) return;
+        mprotect(base_, page, PROT_NONE);
+        mprotect(base_ + 2 * page, page, PROT_NONE);
+        bits_ = atEnd ? base_ + 2 * page - bytes : base_ + page;
+        image_ = QImage(bits_, width, 2, width * 4, QImage::Format_ARGB32_Premultiplied);
+    }
+    ~GuardedPixels() {
+        if (base_) munmap(base_, size_);
+    }
+    GuardedPixels(const GuardedPixels&) = delete;
+    GuardedPixels& operator=(const GuardedPixels&) = delete;
+    QImage& image() { return image_; }
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::uint8_t* bits_ = nullptr;
+    std::size_t size_ = 0;
+    QImage image_;
+};
+
+// Short runs are drawn a few words of pixels at a time around them: at every place in rows
+// of every width, to either side of a clip that cuts the row, alone or as a packed row of
+// two runs, each pixel of a run as its own source-over gives, every other pixel as it was
+// and nothing outside the image touched.
+TEST(CoverageTest, ShortRunsLeaveTheRestOfTheirRow) {
+    const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(20, 230, 90, 140))};
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 45})
+        for (int n = 1; n <= std::min(width, 9); ++n)
+            for (int at = 0; at + n <= width; ++at)
+                for (int cut = 0; cut < 3; ++cut) {
+                    // The clip: the whole image, from the run on, or up to its end.
+                    const QRect clip = cut == 0 ? QRect(0, 0, width, 2)
+                                       : cut == 1 ? QRect(at, 0, width - at, 2)
+                                                  : QRect(0, 0, at + n, 2);
+                    // Row 0 the run alone; row 1 the run and, 16 zeros past it, another of n.
+                    const int w = at + 2 * n + 16;
+                    std::vector<std::uint8_t> values(std::size_t(w) * 2, 0);
+                    for (int j = 0; j < 2; ++j)
+                        for (int i = 0; i < n; ++i) {
+                            values[std::size_t(j * w + at + i)] = std::uint8_t(i == 1 ? 255 : 1 + (i * 97 + at) % 255);
+                            if (j == 1) values[std::size_t(w + at + n + 16 + i)] = std::uint8_t(255 - i * 20);
+                        }
+                    CoverageMask spanned = maskOf(0, 0, w, 2, values);
+                    spanned.spans = {std::uint16_t(at), std::uint16_t(at + n), std::uint16_t(at),
+                                     std::uint16_t(w)};
+                    const std::shared_ptr<const CoverageMask> packed = kit::packCoverage(spanned);
+                    ASSERT_TRUE(packed && (packed->rows[1].at & kit::CoverageRow::kRuns)) << n;
+                    for (QRgb color : colors) {
+                        QImage base(width, 2, QImage::Format_ARGB32_Premultiplied);
+                        for (int y = 0; y < 2; ++y)
+                            for (int x = 0; x < width; ++x)
+                                base.setPixel(x, y, qPremultiply(qRgba(x * 13, y * 40, 255 - x * 5, (x * 37 + y * 11) % 256)));
+                        QImage want = base.copy();
+                        for (int y = 0; y < 2; ++y)
+                            for (int x = std::max(at, clip.left()); x <= std::min({width - 1, clip.right(), w - 1}); ++x)
+                                want.setPixel(x, y, overRounded(base.pixel(x, y), color, values[std::size_t(y * w + x)]));
+                        for (const CoverageMask* m : {static_cast<const CoverageMask*>(&spanned), packed.get()})
+                            for (bool atEnd : {false, true}) {
+                                GuardedPixels pixels(width, atEnd);
+                                QImage& im = pixels.image();
+                                ASSERT_FALSE(im.isNull());
+                                for (int y = 0; y < 2; ++y)
+                                    std::memcpy(im.scanLine(y), base.constScanLine(y), std::size_t(width) * 4);
+                                kit::blendCoverage(im, *m, 0, 0, color, clip);
+                                ASSERT_EQ(im, want) << "width " << width << " run " << n << " at " << at << " cut "
+                                                    << cut << std::hex << " " << color << (m->packed() ? " packed" : "");
+                            }
+                    }
+                }
 }
 
 // Premultiplied pixels over a row, all covered or through a row of coverage, at every length
