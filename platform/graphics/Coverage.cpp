@@ -1923,18 +1923,26 @@ void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
 namespace {
 
 #if defined(KIT_BLEND_AVX2)
-// Asks for the pixels mask row j covers within columns lo to hi, row holding them from column lo on.
+// Asks for the pixels mask row j covers within columns lo to hi, row holding them from
+// column lo on, and for the row's values.
 [[gnu::target("avx2"), gnu::always_inline]] inline void askForRow(const CoverageMask& mask, bool spans, int j,
                                                                    const std::uint32_t* row, int lo, int hi) {
     int from = lo, to = hi;
+    const std::uint8_t* v;
     if (mask.packed()) {
-        from = std::max(from, int(mask.rows[j].from));
-        to = std::min(to, int(mask.rows[j].to));
-    } else if (spans) {
-        from = std::max(from, int(mask.spans[std::size_t(j) * 2]));
-        to = std::min(to, int(mask.spans[std::size_t(j) * 2 + 1]));
+        const CoverageRow& r = mask.rows[j];
+        from = std::max(from, int(r.from));
+        to = std::min(to, int(r.to));
+        v = mask.values + (r.at & ~CoverageRow::kRuns);
+    } else {
+        if (spans) {
+            from = std::max(from, int(mask.spans[std::size_t(j) * 2]));
+            to = std::min(to, int(mask.spans[std::size_t(j) * 2 + 1]));
+        }
+        v = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width) + std::size_t(std::max(from, 0));
     }
     if (from >= to) return;
+    _mm_prefetch(reinterpret_cast<const char*>(v), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(row + (from - lo)), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(row + (to - 1 - lo)), _MM_HINT_T0);
 }
@@ -2094,33 +2102,47 @@ namespace {
     return _mm256_add_epi32(_mm256_packus_epi16(sLo, sHi), _mm256_packus_epi16(keptLo, keptHi));
 }
 
-// blendRow of premultiplied pixels, eight at a time, the last few through masked loads and
-// stores.
+// Eight premultiplied pixels s over the eight at d through their coverages cov, as blendRow
+// draws them: opaque pixels wholly covered are themselves.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pixelsOver8(const __m256i* d, __m256i s,
+                                                                       std::uint64_t cov) {
+    const __m256i alphas = _mm256_set1_epi32(int(0xff000000u));
+    if (cov == ~std::uint64_t(0) && _mm256_testc_si256(s, alphas)) return s;
+    return overPixels8(_mm256_loadu_si256(d), s, cov);
+}
+
+// blendRow of premultiplied pixels, eight at a time; the last few of a row of eight or more
+// as its last eight, worked out from the pixels before any of the row is drawn (those drawn
+// twice come out the same), of a shorter row through masked loads and stores.
 [[gnu::target("avx2")]] void blendPixelsAvx2(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* cover,
                                              int count) {
-    const __m256i alphas = _mm256_set1_epi32(int(0xff000000u));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t cov = ~std::uint64_t(0);
-        if (cover) std::memcpy(&cov, cover + i, 8);
-        if (cov == 0) continue;
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        auto* d = reinterpret_cast<__m256i*>(dst + i);
-        // Opaque pixels wholly covered are themselves.
-        if (cov == ~std::uint64_t(0) && _mm256_testc_si256(s, alphas)) _mm256_storeu_si256(d, s);
-        else _mm256_storeu_si256(d, overPixels8(_mm256_loadu_si256(d), s, cov));
+    if (count >= 8) {
+        std::uint64_t last = ~std::uint64_t(0);
+        if (cover) std::memcpy(&last, cover + count - 8, 8);
+        auto* tail = reinterpret_cast<__m256i*>(dst + count - 8);
+        const bool more = (count & 7) != 0 && last != 0;
+        __m256i lastOut = _mm256_setzero_si256();
+        if (more)
+            lastOut = pixelsOver8(tail, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 8)), last);
+        for (int i = 0; i + 8 <= count; i += 8) {
+            std::uint64_t cov = ~std::uint64_t(0);
+            if (cover) std::memcpy(&cov, cover + i, 8);
+            if (cov == 0) continue;
+            auto* d = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(d, pixelsOver8(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), cov));
+        }
+        if (more) _mm256_storeu_si256(tail, lastOut);
+        return;
     }
-    const int rest = count - i;
-    if (rest == 0) return;
-    std::uint64_t cov = (std::uint64_t(1) << (8 * rest)) - 1;
+    std::uint64_t cov = (std::uint64_t(1) << (8 * count)) - 1;
     if (cover) {
         cov = 0;
-        for (int k = 0; k < rest; ++k) cov |= std::uint64_t(cover[i + k]) << (8 * k);
+        for (int k = 0; k < count; ++k) cov |= std::uint64_t(cover[k]) << (8 * k);
         if (cov == 0) return;
     }
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    auto* d = reinterpret_cast<int*>(dst + i);
-    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* d = reinterpret_cast<int*>(dst);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src), lanes);
     _mm256_maskstore_epi32(d, lanes, overPixels8(_mm256_maskload_epi32(d, lanes), s, cov));
 }
 #endif
