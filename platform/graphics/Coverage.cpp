@@ -1538,10 +1538,10 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KIT_BLEND_AVX2 1
-// x / 255 rounded, in each 16-bit lane.
+// x / 255 rounded, in each 16-bit lane, for x up to 255 * 255: (x + 128) * 257 / 65536 is
+// (y + y / 256) / 256 of y = x + 128, each step rounded down, in one multiply.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i div255x16(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 // Four pixels (16-bit channels) of the colour at coverages a (each pixel's over its
