@@ -1545,10 +1545,14 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
 }
 
 // Four pixels (16-bit channels) of the colour at coverages a (each pixel's over its
-// channels), over px.
+// channels), over px. An opaque colour at coverage a has alpha a: what stays of px is
+// 255 - a, not read back from the colour.
+template <bool kOpaque = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i over4(__m256i px, __m256i color, __m256i a) {
     const __m256i s = div255x16(_mm256_mullo_epi16(color, a));
-    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i sa =
+        kOpaque ? a
+                : _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(px, _mm256_sub_epi16(_mm256_set1_epi16(255), sa))));
 }
 
@@ -1610,12 +1614,13 @@ inline __m128i over2(__m128i d, __m128i color, __m128i a) {
 
 // Eight pixels (at most) of the colour through their coverages, the byte of each pixel from
 // the lowest, over px: pixels 0 1 4 5 and 2 3 6 7 taken apart and put back, in place.
+template <bool kOpaque>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i over8(__m256i px, std::uint64_t cov, __m256i color16) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i covLo, covHi;
     spreadCoverage8(cov, &covLo, &covHi);
-    const __m256i lo = over4(_mm256_unpacklo_epi8(px, zero), color16, covLo);
-    const __m256i hi = over4(_mm256_unpackhi_epi8(px, zero), color16, covHi);
+    const __m256i lo = over4<kOpaque>(_mm256_unpacklo_epi8(px, zero), color16, covLo);
+    const __m256i hi = over4<kOpaque>(_mm256_unpackhi_epi8(px, zero), color16, covHi);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -1638,11 +1643,12 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
 
 // Four pixels (at most) of the colour through their coverages, the byte of each pixel from
 // the lowest, over px: with the arithmetic of over8, on half as many lanes.
+template <bool kOpaque>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i over4Pixels(__m128i px, std::uint32_t cov,
                                                                        __m256i color16) {
     const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __m256i a = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(cov)), spread));
-    const __m256i out = over4(_mm256_cvtepu8_epi16(px), color16, a);
+    const __m256i out = over4<kOpaque>(_mm256_cvtepu8_epi16(px), color16, a);
     return _mm_packus_epi16(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
 }
 
@@ -1653,11 +1659,12 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
 // drawn as four or eight pixels of the row around it, those past the run at coverage 0
 // (over at coverage 0 gives the pixel back as it is); through masked loads and stores only
 // in rows too short for that. Eight pixels all covered in an opaque colour are the
-// colour, unread.
+// colour, unread. kOpaque: whether the colour is.
+template <bool kOpaque>
 [[gnu::target("avx2"), gnu::always_inline]] inline void blendRunAvx2(std::uint32_t* d, const std::uint8_t* m, int n,
                                                                       std::uint32_t color, const std::uint8_t* begin,
                                                                       const std::uint8_t* end, int room, int back) {
-    const bool opaque = (color >> 24) == 255;
+    constexpr bool opaque = kOpaque;
     const __m256i color16 = _mm256_set1_epi64x(static_cast<long long>(
         _mm_cvtsi128_si64(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(color))))));
     const __m256i solid = _mm256_set1_epi32(int(color));
@@ -1667,14 +1674,14 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
         auto* tail = reinterpret_cast<__m256i*>(d + n - 8);
         const bool more = (n & 7) != 0 && last != 0;
         __m256i lastOut = solid;
-        if (more && !(opaque && last == ~std::uint64_t(0))) lastOut = over8(_mm256_loadu_si256(tail), last, color16);
+        if (more && !(opaque && last == ~std::uint64_t(0))) lastOut = over8<kOpaque>(_mm256_loadu_si256(tail), last, color16);
         for (int i = 0; i + 8 <= n; i += 8) {
             std::uint64_t cov;
             std::memcpy(&cov, m + i, 8);
             if (cov == 0) continue;
             auto* p = reinterpret_cast<__m256i*>(d + i);
             if (opaque && cov == ~std::uint64_t(0)) _mm256_storeu_si256(p, solid);
-            else _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov, color16));
+            else _mm256_storeu_si256(p, over8<kOpaque>(_mm256_loadu_si256(p), cov, color16));
         }
         if (more) _mm256_storeu_si256(tail, lastOut);
         return;
@@ -1685,19 +1692,19 @@ inline std::uint64_t fewValues(const std::uint8_t* m, int n, const std::uint8_t*
         // Four pixels from d, or the four the run ends with.
         const int shift = room >= 4 ? 0 : 4 - n;
         auto* p = reinterpret_cast<__m128i*>(d - shift);
-        _mm_storeu_si128(p, over4Pixels(_mm_loadu_si128(p), std::uint32_t(cov << (8 * shift)), color16));
+        _mm_storeu_si128(p, over4Pixels<kOpaque>(_mm_loadu_si128(p), std::uint32_t(cov << (8 * shift)), color16));
         return;
     }
     if (room >= 8 || back + n >= 8) {
         const int shift = room >= 8 ? 0 : 8 - n;
         auto* p = reinterpret_cast<__m256i*>(d - shift);
-        _mm256_storeu_si256(p, over8(_mm256_loadu_si256(p), cov << (8 * shift), color16));
+        _mm256_storeu_si256(p, over8<kOpaque>(_mm256_loadu_si256(p), cov << (8 * shift), color16));
         return;
     }
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     auto* p = reinterpret_cast<int*>(d);
     if (opaque && cov == (std::uint64_t(1) << (8 * n)) - 1) _mm256_maskstore_epi32(p, lanes, solid);
-    else _mm256_maskstore_epi32(p, lanes, over8(_mm256_maskload_epi32(p, lanes), cov, color16));
+    else _mm256_maskstore_epi32(p, lanes, over8<kOpaque>(_mm256_maskload_epi32(p, lanes), cov, color16));
 }
 
 #endif
@@ -1950,6 +1957,8 @@ namespace {
 // Rows j0 on of the mask (no clip mask), the first into d, each next stride pixels on, mask
 // columns lo to hi of each, as blendCoverage blends them; the values within [begin, end).
 // The image's rows hold left pixels before d and right from it on, all this thread's own.
+// kOpaque: whether the colour is.
+template <bool kOpaque>
 [[gnu::target("avx2")]] void blendRowsAvx2(const CoverageMask& mask, int j0, int rows, std::uint32_t* d,
                                            qsizetype stride, int lo, int hi, std::uint32_t color,
                                            const std::uint8_t* begin, const std::uint8_t* end, int left,
@@ -1975,7 +1984,7 @@ namespace {
                     std::memcpy(cut, p + 2 + 4 * k, 4);
                     const int a = std::max(int(cut[0]), lo), b = std::min(int(cut[1]), hi);
                     if (a < b)
-                        blendRunAvx2(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end, right - (a - lo),
+                        blendRunAvx2<kOpaque>(d + (a - lo), w + (a - cut[0]), b - a, color, begin, end, right - (a - lo),
                                      left + (a - lo));
                     w += cut[1] - cut[0];
                 }
@@ -1992,7 +2001,7 @@ namespace {
         }
         const int a = std::max(from, lo), b = std::min(to, hi);
         if (a < b)
-            blendRunAvx2(d + (a - lo), v + (a - from), b - a, color, begin, end, right - (a - lo), left + (a - lo));
+            blendRunAvx2<kOpaque>(d + (a - lo), v + (a - from), b - a, color, begin, end, right - (a - lo), left + (a - lo));
     }
 }
 #endif
@@ -2043,9 +2052,13 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
             mask.packed() ? reinterpret_cast<const std::uint8_t*>(mask.rows) : mask.alpha.data();
         const std::uint8_t* end =
             mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask)) : begin + mask.alpha.size();
-        blendRowsAvx2(mask, r.top() - dy - mask.y, r.height(),
-                      reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left(), bpl / 4, lo, hi, color, begin,
-                      end, r.left(), image.width() - r.left());
+        auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left();
+        if (ca == 255)
+            blendRowsAvx2<true>(mask, r.top() - dy - mask.y, r.height(), d, bpl / 4, lo, hi, color, begin, end,
+                                r.left(), image.width() - r.left());
+        else
+            blendRowsAvx2<false>(mask, r.top() - dy - mask.y, r.height(), d, bpl / 4, lo, hi, color, begin, end,
+                                 r.left(), image.width() - r.left());
         return;
     }
 #endif
