@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,20 @@ void BM_BlendOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPaths);
 }
 
+// Blending alone of kept masks: two-pixel strokes packed as the cache keeps them, short runs
+// of a few values in most rows, as a warm redraw of the path page at zoom 2 blends them.
+void BM_BlendPackedOnly(benchmark::State& state) {
+    std::vector<std::shared_ptr<const kit::CoverageMask>> masks;
+    const kit::StrokeStyle style{2, 1, 1, 10};
+    kit::CoverageMask m;
+    for (const kit::DevicePath& p : walks().device)
+        if (kit::strokeCoverage(p, style, kit::Matrix(), kPage, &m))
+            if (auto packed = kit::packCoverage(m)) masks.push_back(std::move(packed));
+    for (auto _ : state)
+        for (const auto& k : masks) kit::blendCoverage(canvas(), *k, 0, 0, kInk, kPage);
+    state.SetItemsProcessed(state.iterations() * int64_t(masks.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_MaskFill)->Unit(benchmark::kMicrosecond);
@@ -168,6 +183,7 @@ BENCHMARK(BM_PainterCosmeticStroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeMaskOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillMaskOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendPackedOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
