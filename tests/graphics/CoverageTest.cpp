@@ -946,14 +946,14 @@ private:
     QImage image_;
 };
 
-// Short runs are drawn a few words of pixels at a time around them: at every place in rows
-// of every width, to either side of a clip that cuts the row, alone or as a packed row of
-// two runs, each pixel of a run as its own source-over gives, every other pixel as it was
-// and nothing outside the image touched.
+// Short runs, and the last few pixels of runs past eight, are drawn a word of pixels at a
+// time around them: at every place in rows of every width, to either side of a clip that
+// cuts the row, alone or as a packed row of two runs, each pixel of a run as its own
+// source-over gives, every other pixel as it was and nothing outside the image touched.
 TEST(CoverageTest, ShortRunsLeaveTheRestOfTheirRow) {
     const QRgb colors[] = {qRgba(200, 30, 90, 255), qPremultiply(qRgba(20, 230, 90, 140))};
     for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 45})
-        for (int n = 1; n <= std::min(width, 9); ++n)
+        for (int n = 1; n <= std::min(width, 13); ++n)
             for (int at = 0; at + n <= width; ++at)
                 for (int cut = 0; cut < 3; ++cut) {
                     // The clip: the whole image, from the run on, or up to its end.
