@@ -89,7 +89,8 @@ struct Entry {
     std::once_flag readied;
 };
 
-constexpr int kLeastRows = 8;  // every band keeps a few rows, whatever the work
+constexpr int kLeastRows = 8;
+constexpr int kPrefetchedLines = 12;  // every band keeps a few rows, whatever the work
 
 // The work of each device row from top to bottom, as the extents tell it: a graphic's share
 // spread over the rows it covers, and a little for each row itself (the background, the
@@ -368,9 +369,26 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
                 while (readyOneLate()) {
                 }
                 const std::size_t seen = listed.load(std::memory_order_acquire);
-                for (const std::size_t end = seen / 2; k < end; ++k) {
+                const std::size_t end = seen / 2;
+                // What the next graphics the band draws read is asked of memory while this
+                // one draws: a warm redraw mostly waits on memory otherwise. The one after
+                // next, its fields; the next, what its fields lead to.
+                auto drawnFrom = [&](std::size_t i) {
+                    while (i < end && !kit::intersectsRect(b.cull, list[i].extent)) ++i;
+                    return std::min(i, end);
+                };
+                std::size_t ahead = drawnFrom(k), further = drawnFrom(ahead + 1);
+                for (; k < end; ++k) {
                     Entry* e = &list[k];
-                    if (!kit::intersectsRect(b.cull, e->extent)) continue;
+                    if (k != ahead) continue;
+                    ahead = further;
+                    further = drawnFrom(further + 1);
+                    if (further < end) {
+                        const char* g = reinterpret_cast<const char*>(list[further].graphic);
+                        for (int line = 0; line < kPrefetchedLines; ++line) __builtin_prefetch(g + 64 * line);
+                    }
+                    if (ahead < end && list[ahead].anyThread && !list[ahead].readyLate)
+                        list[ahead].graphic->prefetchForDrawing();
                     if (e->anyThread) {
                         if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
                         e->graphic->draw(b.cull);

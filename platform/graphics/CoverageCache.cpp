@@ -9,6 +9,7 @@ namespace kit {
 
 namespace {
 constexpr std::size_t kEntryOverhead = 128;
+constexpr int kMaskLinesAhead = 3;  // of a mask found: its numbers and first rows
 // A page drawn smaller than the largest one lately sizes the cache once that one has not
 // been drawn for this long.
 constexpr auto kFitMemory = std::chrono::seconds(5);
@@ -116,7 +117,15 @@ void CoverageCache::freeRetired() {
 }
 
 bool CoverageCache::Entry::holds(const Key& key) const {
-    return count == key.words.size() && std::memcmp(words(), key.words.data(), count * sizeof(std::int32_t)) == 0;
+    if (count != key.words.size()) return false;
+    // The rest of the key's words and the mask's first lines asked for at once: each is
+    // far in memory in a warm redraw, and the compare would wait on them one by one.
+    const char* w = reinterpret_cast<const char*>(words());
+    const std::size_t bytes = count * sizeof(std::int32_t);
+    for (std::size_t at = 64; at < bytes + 64; at += 64) __builtin_prefetch(w + at);
+    if (const char* m = reinterpret_cast<const char*>(mask.get()))
+        for (int line = 0; line < kMaskLinesAhead; ++line) __builtin_prefetch(m + 64 * line);
+    return std::memcmp(w, key.words.data(), bytes) == 0;
 }
 
 CoverageCache::Entry* CoverageCache::Entry::make(const Key& key) {
