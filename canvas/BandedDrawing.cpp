@@ -91,13 +91,7 @@ struct Entry {
 
 constexpr int kLeastRows = 8;
 constexpr std::size_t kListedAhead = 8;
-
-// Asks memory for a graphic's own fields, reading none.
-void prefetchGraphic(const Graphic* g) {
-    constexpr int kLines = 12;  // the fields of the larger graphics
-    const char* p = reinterpret_cast<const char*>(g);
-    for (int line = 0; line < kLines; ++line) __builtin_prefetch(p + 64 * line);
-}  // every band keeps a few rows, whatever the work
+  // every band keeps a few rows, whatever the work
 
 // The work of each device row from top to bottom, as the extents tell it: a graphic's share
 // spread over the rows it covers, and a little for each row itself (the background, the
