@@ -89,7 +89,9 @@ struct Entry {
     std::once_flag readied;
 };
 
-constexpr int kLeastRows = 8;  // every band keeps a few rows, whatever the work
+constexpr int kLeastRows = 8;
+constexpr std::size_t kListedAhead = 8;
+  // every band keeps a few rows, whatever the work
 
 // The work of each device row from top to bottom, as the extents tell it: a graphic's share
 // spread over the rows it covers, and a little for each row itself (the background, the
@@ -147,6 +149,9 @@ struct Profile {
     bool fewForMain = false;      // the graphics the main thread drew were few enough for bands
     bool bandsOutlastList = false;  // the bands drew for well longer than listing the graphics took
     unsigned long used = 0;
+    // Of each band, the kept shapes it found in order: the next redraw of the area asks
+    // for them ahead. Held by one redraw at a time.
+    std::vector<std::vector<kit::CoverageCache::Trace>> trails;
 
     bool sameArea(const Profile& o) const {
         return width == o.width && height == o.height && left == o.left && right == o.right && top == o.top &&
@@ -164,8 +169,14 @@ public:
     // The profile of the area, or an empty one of its key.
     Profile take(const Profile& key) {
         std::lock_guard<std::mutex> hold(lock_);
-        for (const Profile& p : kept_)
-            if (p.sameArea(key)) return p;
+        for (Profile& p : kept_)
+            if (p.sameArea(key)) {
+                std::vector<std::vector<kit::CoverageCache::Trace>> trails = std::move(p.trails);
+                p.trails.clear();
+                Profile out = p;
+                out.trails = std::move(trails);
+                return out;
+            }
         return key;
     }
     void keep(Profile p) {
@@ -231,6 +242,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     std::size_t next = 0;  // the next graphic to look at
     auto listSome = [&](std::size_t upTo) {
         for (; next < upTo; ++next) {
+            // Graphics a few ahead asked of memory: listing mostly waits on it otherwise.
+            if (next + kListedAhead < graphics.size()) prefetchGraphic(graphics[next + kListedAhead]);
             Graphic* g = graphics[next];
             const kit::Rect e = g->extendedBounds();
             if (!g->isActive() || !g->isVisible() || !kit::intersectsRect(r, e)) continue;
@@ -293,10 +306,13 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         std::unique_ptr<kit::PainterContext> ctx;
         std::exception_ptr fault;
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
+        std::vector<kit::CoverageCache::Trace>* trail = nullptr;
     };
     std::vector<Band> bands(static_cast<std::size_t>(n));
+    profile.trails.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         Band& b = bands[std::size_t(i)];
+        b.trail = &profile.trails[std::size_t(i)];
         b.y0 = cuts[std::size_t(i)];
         b.y1 = cuts[std::size_t(i) + 1];
         const float p0 = float((double(H) - b.y1) / zoom), p1 = float((double(H) - b.y0) / zoom);
@@ -353,6 +369,7 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             b.image = std::make_unique<QImage>(bits + b.y0 * bpl, W, b.y1 - b.y0, bpl, format);
             b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
             b.ctx->setBandOfPage(top - b.y0, bottom - b.y0);
+            b.ctx->setTrail(b.trail);
             // The page's matrices moved up by the rows above the band.
             const kit::Matrix page(1, 0, 0, -1, 0, double(H - b.y0));
             b.ctx->setDefaultMatrix(page);
@@ -368,9 +385,23 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
                 while (readyOneLate()) {
                 }
                 const std::size_t seen = listed.load(std::memory_order_acquire);
-                for (const std::size_t end = seen / 2; k < end; ++k) {
+                const std::size_t end = seen / 2;
+                // What the next graphics the band draws read is asked of memory while this
+                // one draws: a warm redraw mostly waits on memory otherwise. The one after
+                // next, its fields; the next, what its fields lead to.
+                auto drawnFrom = [&](std::size_t i) {
+                    while (i < end && !kit::intersectsRect(b.cull, list[i].extent)) ++i;
+                    return std::min(i, end);
+                };
+                std::size_t ahead = drawnFrom(k), further = drawnFrom(ahead + 1);
+                for (; k < end; ++k) {
                     Entry* e = &list[k];
-                    if (!kit::intersectsRect(b.cull, e->extent)) continue;
+                    if (k != ahead) continue;
+                    ahead = further;
+                    further = drawnFrom(further + 1);
+                    if (further < end) prefetchGraphic(list[further].graphic);
+                    if (ahead < end && list[ahead].anyThread && !list[ahead].readyLate)
+                        list[ahead].graphic->prefetchForDrawing();
                     if (e->anyThread) {
                         if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
                         e->graphic->draw(b.cull);

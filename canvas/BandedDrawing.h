@@ -10,6 +10,14 @@
 
 namespace pellum {
 
+// Asks memory for a graphic's own fields a little ahead of drawing it, reading none: a
+// redraw of many graphics mostly waits on memory otherwise.
+inline void prefetchGraphic(const Graphic* g) {
+    constexpr int kLines = 12;  // the fields of the larger graphics
+    const char* p = reinterpret_cast<const char*>(g);
+    for (int line = 0; line < kLines; ++line) __builtin_prefetch(p + 64 * line);
+}
+
 // Draws the graphics (back-most first) over the area r (page points) of the image, which
 // holds a page of the image's height at the zoom, y up: each band of rows on a thread of
 // its own, through its own context, clipped to r. `under` draws first, on this thread,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "canvas/BandedDrawing.h"
 #include "canvas/changes/Change.h"
 #include "canvas/TiledScrollView.h"
 #include "canvas/changes/ZoomChange.h"
@@ -196,7 +197,11 @@ void GraphicViewTamberDesign::drawPageInto(kit::PSContext* ctx, const kit::Rect&
     if (onScreen) drawScreenBackground(ctx, r);
     ctx->gsave();
     if (!onScreen && printsBackground()) drawBackgroundGraphicsAndFill(r, true);
-    for (auto it = glist_.rbegin(); it != glist_.rend(); ++it) (*it)->draw(r);
+    constexpr std::ptrdiff_t kAhead = 8;  // graphics asked of memory ahead of drawing them
+    for (auto it = glist_.rbegin(), end = glist_.rend(); it != end; ++it) {
+        if (end - it > kAhead) prefetchGraphic((it + kAhead)->get());
+        (*it)->draw(r);
+    }
     ctx->grestore();
 }
 

@@ -28,6 +28,11 @@ bool Graphic::draw(const kit::Rect& r) {
     return true;
 }
 
+void Graphic::prefetchForDrawing() const {
+    if (color_) __builtin_prefetch(color_.get());
+    if (borderColor_) __builtin_prefetch(borderColor_.get());
+}
+
 void Graphic::setGraphicsState() {
     outputNote();
     if (isFilled()) setFillColor();

@@ -408,6 +408,10 @@ public:
     // (the other bands wait for it); it then draws on any thread as above.
     virtual bool readiesOnBandThread() const { return false; }
     virtual void readyOnBandThread() {}
+    // Asks memory for what drawing the graphic reads first (its colours, its points), so
+    // that it is near when the graphic draws a little later. Reads its own fields only;
+    // for a graphic that draws on any thread, readied.
+    virtual void prefetchForDrawing() const;
     void* freeCache(void* ignored) { (void)ignored; freeCache(); return nullptr; }
     virtual bool isCacheable() const { return true; }
     virtual void setCacheable(bool flag) { (void)flag; }

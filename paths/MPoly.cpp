@@ -27,6 +27,8 @@ namespace {
 
 // Point counts above this come from damaged data, not from a user.
 constexpr std::int64_t kMaxArchivedPoints = 1000000;
+// Of a path's points, what is asked for ahead of drawing it.
+constexpr std::size_t kPrefetchedPointBytes = 1024;
 
 // Black, held for the process: drawing takes no reference to it, which every band would share.
 kit::Color* black() {
@@ -717,6 +719,16 @@ bool MPoly::draw(const kit::Rect& r) {
     kit::PSgrestore();
     if (isSelected() && toScreen()) drawHandles();
     return true;
+}
+
+void MPoly::prefetchForDrawing() const {
+    Graphic::prefetchForDrawing();
+    for (const kit::Color* c : {multipleStartColor_.get(), multipleEndColor_.get(), fillStartColor_.get(),
+                                fillEndColor_.get(), outColor_.get(), outEndColor_.get(), shadColor_.get()})
+        if (c) __builtin_prefetch(c);
+    const char* p = reinterpret_cast<const char*>(points_.data());
+    const std::size_t bytes = std::min<std::size_t>(points_.size() * sizeof(float), kPrefetchedPointBytes);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
 }
 
 bool MPoly::draw() {

@@ -143,6 +143,7 @@ public:
 
     // ---- Drawing ---------------------------------------------------------------------------------
     bool draw(const kit::Rect& r) override;
+    void prefetchForDrawing() const override;
     bool draw() override;
     bool drawsOnAnyThread() const override { return true; }  // draws straight, no own image
     void emitPS() override;

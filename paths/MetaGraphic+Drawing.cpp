@@ -52,9 +52,10 @@ void setColor(const kit::Color* c) {
 
 void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
     if (!a || n < 1) return;
-    const kit::Ref<kit::Color> black = kit::Color::black();
-    if (!s) s = black.get();
-    if (!e) e = black.get();
+    // Black held for the process: no counted reference, which every band would share.
+    static const kit::Color* const black = kit::Color::black().get();
+    if (!s) s = black;
+    if (!e) e = black;
     // Graphics drawn one after another mostly ask for the same steps: the last few arrays
     // are kept, and their colours handed out again.
     struct Entry {

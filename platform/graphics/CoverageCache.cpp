@@ -9,6 +9,8 @@ namespace kit {
 
 namespace {
 constexpr std::size_t kEntryOverhead = 128;
+constexpr int kMaskLinesAhead = 3;  // of a mask found: its numbers and first rows
+constexpr std::size_t kEntryBytesAhead = 1024;  // of an entry asked for ahead: it and its key's words
 // A page drawn smaller than the largest one lately sizes the cache once that one has not
 // been drawn for this long.
 constexpr auto kFitMemory = std::chrono::seconds(5);
@@ -116,7 +118,15 @@ void CoverageCache::freeRetired() {
 }
 
 bool CoverageCache::Entry::holds(const Key& key) const {
-    return count == key.words.size() && std::memcmp(words(), key.words.data(), count * sizeof(std::int32_t)) == 0;
+    if (count != key.words.size()) return false;
+    // The rest of the key's words and the mask's first lines asked for at once: each is
+    // far in memory in a warm redraw, and the compare would wait on them one by one.
+    const char* w = reinterpret_cast<const char*>(words());
+    const std::size_t bytes = count * sizeof(std::int32_t);
+    for (std::size_t at = 64; at < bytes + 64; at += 64) __builtin_prefetch(w + at);
+    if (const char* m = reinterpret_cast<const char*>(mask.get()))
+        for (int line = 0; line < kMaskLinesAhead; ++line) __builtin_prefetch(m + 64 * line);
+    return std::memcmp(w, key.words.data(), bytes) == 0;
 }
 
 CoverageCache::Entry* CoverageCache::Entry::make(const Key& key) {
@@ -266,29 +276,45 @@ CoverageCache::~CoverageCache() {
     for (const auto& r : retiredTables_) Table::destroy(r.second);
 }
 
-CoverageCache::Entry* CoverageCache::findEntry(const Key& key) {
-    Entry* e = shardOf(key.hash).lookup(key.hash, key);
+CoverageCache::Entry* CoverageCache::findEntry(const Key& key, Trace* trace) {
+    Entry* e;
+    const Slot* slot = shardOf(key.hash).probe(key.hash, key, &e);
     if (!e) return nullptr;
+    if (trace) {
+        trace->slot = reinterpret_cast<std::uintptr_t>(slot);
+        trace->entry = reinterpret_cast<std::uintptr_t>(e);
+        trace->mask = reinterpret_cast<std::uintptr_t>(e->mask.get());
+        trace->entryBytes = sizeof(Entry) + e->count * sizeof(std::int32_t);
+    }
     // The clock moves on each put only: finding writes nothing shared by every thread.
     const std::uint64_t now = clock_.load(std::memory_order_relaxed);
     if (e->used.load(std::memory_order_relaxed) != now) e->used.store(now, std::memory_order_relaxed);
     return e;
 }
 
-const CoverageMask* CoverageCache::findHeld(const Key& key) {
-    Entry* e = findEntry(key);
+void CoverageCache::askAhead(const Trace& trace) {
+    if (!trace.entry) return;
+    __builtin_prefetch(reinterpret_cast<const void*>(trace.slot));
+    const char* e = reinterpret_cast<const char*>(trace.entry);
+    for (std::size_t at = 0; at < trace.entryBytes && at < kEntryBytesAhead; at += 64) __builtin_prefetch(e + at);
+    const char* m = reinterpret_cast<const char*>(trace.mask);
+    for (int line = 0; line < kMaskLinesAhead; ++line) __builtin_prefetch(m + 64 * line);
+}
+
+const CoverageMask* CoverageCache::findHeld(const Key& key, Trace* trace) {
+    Entry* e = findEntry(key, trace);
     return e ? e->mask.get() : nullptr;
 }
 
 std::shared_ptr<const CoverageMask> CoverageCache::find(const Key& key) {
     Reading reading;
-    Entry* e = findEntry(key);
+    Entry* e = findEntry(key, nullptr);
     return e ? e->mask : nullptr;
 }
 
-const CoverageMask* CoverageCache::findOrClaim(const Key& key, bool* claimed) {
+const CoverageMask* CoverageCache::findOrClaim(const Key& key, bool* claimed, Trace* trace) {
     *claimed = false;
-    if (const CoverageMask* found = findHeld(key)) return found;
+    if (const CoverageMask* found = findHeld(key, trace)) return found;
     Shard& s = shardOf(key.hash);
     std::lock_guard<std::mutex> hold(s.lock);
     if (Entry* e = s.lookup(key.hash, key)) {

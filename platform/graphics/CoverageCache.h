@@ -36,6 +36,16 @@ public:
         Reading& operator=(const Reading&) = delete;
     };
 
+    // Where a shape found lies in memory, to be asked for ahead of finding it again: a
+    // redraw of the same rows finds its shapes in the same order. Addresses only, never
+    // read: a shape let go since leaves them pointing at nothing.
+    struct Trace {
+        std::uintptr_t slot = 0, entry = 0, mask = 0;
+        std::size_t entryBytes = 0;
+    };
+    // Asks memory for what the trace points at; reads nothing.
+    static void askAhead(const Trace& trace);
+
     static CoverageCache& shared();
     explicit CoverageCache(std::size_t limitBytes);
     ~CoverageCache();
@@ -44,13 +54,13 @@ public:
 
     std::shared_ptr<const CoverageMask> find(const Key& key);
     // The kept mask of the shape, or nothing, good while a Reading lives on this thread.
-    const CoverageMask* findHeld(const Key& key);
+    const CoverageMask* findHeld(const Key& key, Trace* trace = nullptr);
     void put(const Key& key, std::shared_ptr<const CoverageMask> mask);
     // The kept mask of the shape (as findHeld), or nothing. Nothing with *claimed YES makes
     // the shape this caller's to make: it puts the mask (or lets go of the shape, when it
     // makes none), and other threads asking meanwhile are answered nothing with *claimed
     // NO, to draw what they need themselves rather than wait.
-    const CoverageMask* findOrClaim(const Key& key, bool* claimed);
+    const CoverageMask* findOrClaim(const Key& key, bool* claimed, Trace* trace = nullptr);
     void letGo(const Key& key);
     // Whether the shape was asked for since it was last kept or forgotten, noting that it
     // is now: masks are kept from their second use on, so that shapes drawn once do not
@@ -121,7 +131,8 @@ private:
         void drop();
     };
     Shard& shardOf(std::uint64_t hash) { return shards_[(hash >> 40) % kShards]; }
-    Entry* findEntry(const Key& key);  // the entry found, its clock moved on; in a Reading
+    // The entry found, its clock moved on, and where it lies; in a Reading.
+    Entry* findEntry(const Key& key, Trace* trace);
     void trim(Shard& s, std::size_t limit);
     static bool unclaim(Shard& s, const Key& key);  // under the shard's lock
     // What a table no longer holds waits until no Reading begun before can hold it.

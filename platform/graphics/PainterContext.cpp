@@ -90,6 +90,10 @@ void PainterContext::useFont(const Ref<Font>& font) {
 }
 
 void PainterContext::end() {
+    if (trail_) {
+        trail_->resize(trailAt_);
+        trail_ = nullptr;
+    }
     if (!painter_) return;
     while (depth_ > 0) grestore();
     if (gs_.painterSaved) painter_->restore();
@@ -1171,8 +1175,15 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     const bool crosses = reachesOtherBands(box.translated(int(ox), int(oy)));
     const bool shared = !slight && crosses;
     bool claimed = false;
+    CoverageCache::Trace* trace = nullptr;
+    if (trail_) {
+        if (trailAt_ + 1 < trail_->size()) CoverageCache::askAhead((*trail_)[trailAt_ + 1]);
+        if (trailAt_ == trail_->size()) trail_->emplace_back();
+        trace = &(*trail_)[trailAt_++];
+        *trace = {};
+    }
     // Found: good while the caller's reading lives.
-    if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed) : cache.findHeld(key))
+    if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed, trace) : cache.findHeld(key, trace))
         return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), found);
     struct Claim {
         CoverageCache& cache;

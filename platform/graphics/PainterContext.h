@@ -53,6 +53,13 @@ public:
         pageTop_ = pageTop;
         pageBottom_ = pageBottom;
     }
+    // The kept shapes an earlier redraw of the same rows found, in the order it found them:
+    // each is asked of memory a shape ahead of finding it, and this redraw's are noted in
+    // their place as it finds them. The context's own until it ends.
+    void setTrail(std::vector<CoverageCache::Trace>* trail) {
+        trail_ = trail;
+        trailAt_ = 0;
+    }
 
     bool isDrawingToScreen() const override { return toScreen_; }
 
@@ -222,6 +229,8 @@ private:
     bool keepsText_ = false;  // a printer or PDF: glyphs go out as text
     bool hasDeviceClip_ = false;
     int pageTop_ = 0, pageBottom_ = 0;  // rows of the page the band belongs to; none when equal
+    std::vector<CoverageCache::Trace>* trail_ = nullptr;
+    mutable std::size_t trailAt_ = 0;  // shapes looked for so far
     QRectF deviceClip_;
     GState gs_;
     std::vector<GState> stack_;  // saved states; those below depth_ are live

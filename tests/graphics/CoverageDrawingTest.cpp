@@ -505,17 +505,22 @@ TEST(CoverageCache, MasksFoundStayWholeWhileOthersPutTrimAndClear) {
     };
     constexpr int kKeys = 400;
     std::atomic<bool> done{false};
-    std::atomic<long> found{0}, torn{0};
+    std::atomic<long> found{0}, torn{0}, traced{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
+            // Each shape found asked for ahead of the next finding, as a redraw asks for
+            // those the last one found: by then it may well be let go and freed.
+            CoverageCache::Trace last;
             for (int i = 0; !done.load(); ++i) {
                 const int n = (i * 13 + t * 101) % kKeys;
                 const CoverageCache::Key k = key(n);
+                CoverageCache::askAhead(last);
                 CoverageCache::Reading reading;
-                if (const CoverageMask* m = cache.findHeld(k)) {
+                if (const CoverageMask* m = cache.findHeld(k, &last)) {
                     ++found;
                     for (std::uint8_t v : m->alpha) torn += v != n % 251;
+                    traced += last.mask == reinterpret_cast<std::uintptr_t>(m);
                 }
             }
         });
@@ -533,6 +538,7 @@ TEST(CoverageCache, MasksFoundStayWholeWhileOthersPutTrimAndClear) {
     for (auto& th : threads) th.join();
     EXPECT_GT(found.load(), 0);
     EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(traced.load(), found.load());
     EXPECT_LE(cache.bytes(), std::size_t(64 * 8192));
 }
 
