@@ -911,6 +911,25 @@ void MPoly::PathOut::curveto(float x1, float y1, float x2, float y2, float x3, f
     else kit::TBcurveto(x1, y1, x2, y2, x3, y3);
 }
 
+void MPoly::PathOut::linesTo(const float* xy, int count, int stride) const {
+    if (screen_) {
+        screen_->linesTo(xy, count, stride);
+        return;
+    }
+    for (int k = 0; k < count; ++k, xy += stride) kit::TBlineto(xy[0], xy[1]);
+}
+
+void MPoly::PathOut::curvesTo(const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) const {
+    if (screen_) {
+        screen_->curvesTo(xy, count, ops, curveOp);
+        return;
+    }
+    for (int k = 0; k < count; ++k, xy += 6) {
+        if (ops && ops[k] != curveOp) kit::TBlineto(xy[4], xy[5]);
+        else kit::TBcurveto(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5]);
+    }
+}
+
 void MPoly::PathOut::closepath() const {
     if (screen_) screen_->closepath();
     else kit::TBclosepath();
