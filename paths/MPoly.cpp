@@ -709,10 +709,20 @@ bool MPoly::isValid() {
 // ---- Drawing -------------------------------------------------------------------------------------------
 
 bool MPoly::draw(const kit::Rect& r) {
+    // The points and the copies' offsets are read last, after the bounds and the graphics
+    // state: asked for now, the points themselves once their place is known.
+    __builtin_prefetch(&points_);
+    __builtin_prefetch(&ops_);
+    __builtin_prefetch(&deltaX_);
     const kit::Rect e = extendedBounds();
     if (!isActive() || !isVisible()) return false;
     if (!r.isEmpty() && !kit::intersectsRect(r, e)) return false;
     setGraphicsState();
+    if (const float* p = points_.data()) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 16);
+        __builtin_prefetch(ops_.data());
+    }
     draw();
     kit::PSgrestore();
     if (isSelected() && toScreen()) drawHandles();
