@@ -709,11 +709,11 @@ bool MPoly::isValid() {
 // ---- Drawing -------------------------------------------------------------------------------------------
 
 bool MPoly::draw(const kit::Rect& r) {
-    // The points and the copies' offsets are read last, after the bounds and the graphics
-    // state: asked for now, the points themselves once their place is known.
-    __builtin_prefetch(&points_);
-    __builtin_prefetch(&ops_);
-    __builtin_prefetch(&deltaX_);
+    // The graphic's fields are read in turn from here to its points: all asked for now, so
+    // that their misses overlap; the points themselves once their place is known.
+    const char* const self = reinterpret_cast<const char*>(this);
+    for (std::size_t at = 64; at < sizeof(MPoly); at += 64) __builtin_prefetch(self + at);
+    __builtin_prefetch(self + sizeof(MPoly) - 1);
     const kit::Rect e = extendedBounds();
     if (!isActive() || !isVisible()) return false;
     if (!r.isEmpty() && !kit::intersectsRect(r, e)) return false;
