@@ -719,8 +719,9 @@ bool MPoly::draw(const kit::Rect& r) {
     if (!r.isEmpty() && !kit::intersectsRect(r, e)) return false;
     setGraphicsState();
     if (const float* p = points_.data()) {
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 16);
+        // Up to 2 KiB of them: the lines of a short run are not fetched ahead otherwise.
+        const std::size_t n = std::min(storedFloats(), points_.size()), most = 512;
+        for (std::size_t at = 0; at < std::min(n, most); at += 16) __builtin_prefetch(p + at);
         __builtin_prefetch(ops_.data());
     }
     draw();
