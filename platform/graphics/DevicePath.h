@@ -75,11 +75,11 @@ public:
     // Each answers false, doing nothing, when there is no current point.
     bool lineTo(QPointF p);
     bool curveTo(QPointF p1, QPointF p2, QPointF p3);
-    // Runs of segments given in user space, each point taken to the device by m as one
-    // lineTo or curveTo of it would be. linesTo: count lines to the points stride floats
-    // apart. curvesTo: count segments six floats apart, a curve by its two controls to its
-    // end, or a line to its end (the last two floats) where ops[k] is not curveOp (no ops:
-    // all curves). Nothing when there is no current point.
+    // Runs of segments given in user space, each point taken to the device by m in the
+    // numbers the painter's lineto and curveto use. linesTo: count lines to the points
+    // stride floats apart. curvesTo: count segments six floats apart, a curve by its two
+    // controls to its end, or a line to its end (the last two floats) where ops[k] is not
+    // curveOp (no ops: all curves). Nothing when there is no current point.
     void linesTo(const Matrix& m, const float* xy, int count, int stride);
     void curvesTo(const Matrix& m, const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp);
     void closePath();

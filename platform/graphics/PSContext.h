@@ -108,7 +108,7 @@ public:
     virtual void rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3);
     // A run of segments in one call, as the linetos or curvetos it stands for. linesTo: to
     // count points stride floats apart. curvesTo: count segments six floats apart, each a
-    // curveto by its two controls to its end, or a lineto its end (the last two floats)
+    // curveto by its two controls to its end, or a lineto to its end (the last two floats)
     // where ops[k] is not curveOp (no ops: all curves).
     virtual void linesTo(const float* xy, int count, int stride = 2);
     virtual void curvesTo(const float* xy, int count, const std::uint8_t* ops = nullptr, std::uint8_t curveOp = 0);
