@@ -327,10 +327,8 @@ void MBezier::drawPath() {
     }
     const PathOut path;
     path.moveto(pt(anchor(0))[0], pt(anchor(0))[1]);
-    for (int i = 1; i <= length_; ++i) {
-        const float *o = pt(out(i - 1)), *n = pt(in(i)), *a = pt(anchor(i));
-        path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
-    }
+    // Each curve's out-handle, in-handle and anchor lie one after another from out(0).
+    path.curvesTo(pt(out(0)), length_, nullptr, 0);
     if (closePath()) {
         const float *o = pt(out(length_)), *n = pt(in(0)), *a = pt(anchor(0));
         path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);

@@ -711,10 +711,21 @@ bool MPoly::isValid() {
 // ---- Drawing -------------------------------------------------------------------------------------------
 
 bool MPoly::draw(const kit::Rect& r) {
+    // The graphic's fields are read in turn from here to its points: all asked for now, so
+    // that their misses overlap; the points themselves once their place is known.
+    const char* const self = reinterpret_cast<const char*>(this);
+    for (std::size_t at = 64; at < sizeof(MPoly); at += 64) __builtin_prefetch(self + at);
+    __builtin_prefetch(self + sizeof(MPoly) - 1);
     const kit::Rect e = extendedBounds();
     if (!isActive() || !isVisible()) return false;
     if (!r.isEmpty() && !kit::intersectsRect(r, e)) return false;
     setGraphicsState();
+    if (const float* p = points_.data()) {
+        // Up to 2 KiB of them: the lines of a short run are not fetched ahead otherwise.
+        const std::size_t n = std::min(storedFloats(), points_.size()), most = 512;
+        for (std::size_t at = 0; at < std::min(n, most); at += 16) __builtin_prefetch(p + at);
+        __builtin_prefetch(ops_.data());
+    }
     draw();
     kit::PSgrestore();
     if (isSelected() && toScreen()) drawHandles();
@@ -921,6 +932,25 @@ void MPoly::PathOut::lineto(float x, float y) const {
 void MPoly::PathOut::curveto(float x1, float y1, float x2, float y2, float x3, float y3) const {
     if (screen_) screen_->curveto(x1, y1, x2, y2, x3, y3);
     else kit::TBcurveto(x1, y1, x2, y2, x3, y3);
+}
+
+void MPoly::PathOut::linesTo(const float* xy, int count, int stride) const {
+    if (screen_) {
+        screen_->linesTo(xy, count, stride);
+        return;
+    }
+    for (int k = 0; k < count; ++k, xy += stride) kit::TBlineto(xy[0], xy[1]);
+}
+
+void MPoly::PathOut::curvesTo(const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) const {
+    if (screen_) {
+        screen_->curvesTo(xy, count, ops, curveOp);
+        return;
+    }
+    for (int k = 0; k < count; ++k, xy += 6) {
+        if (ops && ops[k] != curveOp) kit::TBlineto(xy[4], xy[5]);
+        else kit::TBcurveto(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5]);
+    }
 }
 
 void MPoly::PathOut::closepath() const {

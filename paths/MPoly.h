@@ -230,6 +230,10 @@ protected:
         void moveto(float x, float y) const;
         void lineto(float x, float y) const;
         void curveto(float x1, float y1, float x2, float y2, float x3, float y3) const;
+        // Runs of segments as PSContext::linesTo and curvesTo take them: on the screen in
+        // one call, into PostScript a lineto or curveto each.
+        void linesTo(const float* xy, int count, int stride) const;
+        void curvesTo(const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) const;
         void closepath() const;
 
     private:

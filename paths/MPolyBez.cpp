@@ -46,15 +46,8 @@ void MPolyBez::drawPath() {
     }
     const PathOut path;
     path.moveto(pt(2)[0], pt(2)[1]);
-    for (int i = 1; i <= length_; ++i) {
-        const float* a = pt(6 * i + 2);
-        if (ops_[std::size_t(i)] == OpCurveto) {
-            const float *o = pt(6 * i - 2), *n = pt(6 * i);
-            path.curveto(o[0], o[1], n[0], n[1], a[0], a[1]);
-        } else {
-            path.lineto(a[0], a[1]);
-        }
-    }
+    // Segment i: out-handle of point i - 1, in-handle and anchor of point i, one after another.
+    path.curvesTo(pt(4), length_, ops_.data() + 1, OpCurveto);
     if (closePath()) {
         if (curveClose_) {
             const float *o = pt(6 * length_ + 4), *n = pt(0), *a = pt(2);

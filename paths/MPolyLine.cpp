@@ -32,7 +32,7 @@ void MPolyLine::drawPath() {
     if (length_ == 0 || points_.size() < storedFloats()) return;
     const PathOut path;
     path.moveto(points_[0], points_[1]);
-    for (int i = 1; i <= length_; ++i) path.lineto(points_[std::size_t(2 * i)], points_[std::size_t(2 * i + 1)]);
+    path.linesTo(points_.data() + 2, length_, 2);
     if (closePath()) path.closepath();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,13 +26,21 @@ namespace {
 float over(float a, float b) { return b != 0 ? a / b : 0; }
 
 // Scratch colour arrays of one emitPS call: a fixed area shared in turn by the copy, fill
-// and neon colours, and the heap for an array that does not fit in what is left.
+// and neon colours, and the heap for an array that does not fit in what is left. Only the
+// part of the area taken is made and let go of.
 class ColorScratch {
 public:
+    ColorScratch() = default;
+    ColorScratch(const ColorScratch&) = delete;
+    ColorScratch& operator=(const ColorScratch&) = delete;
+    ~ColorScratch() {
+        for (int i = 0; i < used_; ++i) at(i)->~Ref();
+    }
     kit::Ref<kit::Color>* take(int n, std::vector<kit::Ref<kit::Color>>& heap) {
         if (n <= 0) return nullptr;
-        if (n <= int(area_.size()) - used_) {
-            kit::Ref<kit::Color>* p = area_.data() + used_;
+        if (n <= kArea - used_) {
+            kit::Ref<kit::Color>* p = at(used_);
+            for (int i = 0; i < n; ++i) new (at(used_ + i)) kit::Ref<kit::Color>();
             used_ += n;
             return p;
         }
@@ -40,22 +49,28 @@ public:
     }
 
 private:
-    std::array<kit::Ref<kit::Color>, 64> area_;
+    static constexpr int kArea = 64;
+    kit::Ref<kit::Color>* at(int i) { return reinterpret_cast<kit::Ref<kit::Color>*>(area_) + i; }
+    alignas(kit::Ref<kit::Color>) unsigned char area_[kArea * sizeof(kit::Ref<kit::Color>)];
     int used_ = 0;
 };
 
+// Black, held for the process: drawing takes no reference to it, which every band would share.
+const kit::Color* black() {
+    static const kit::Color* const c = kit::Color::black().get();
+    return c;
+}
+
 void setColor(const kit::Color* c) {
-    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
+    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : black());
 }
 
 }  // namespace
 
 void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
     if (!a || n < 1) return;
-    // Black held for the process: no counted reference, which every band would share.
-    static const kit::Color* const black = kit::Color::black().get();
-    if (!s) s = black;
-    if (!e) e = black;
+    if (!s) s = black();
+    if (!e) e = black();
     // Graphics drawn one after another mostly ask for the same steps: the last few arrays
     // are kept, and their colours handed out again.
     struct Entry {
@@ -366,24 +381,27 @@ void MetaGraphic::emitPS() {
     };
     ColorScratch scratch;
     std::vector<kit::Ref<kit::Color>> heapCopies, heapFill, heapNeon;
-    const kit::Ref<kit::Color> plain = color_ ? color_ : kit::Color::black();
+    // The graphic holds its colours while it draws: no reference is taken to them here,
+    // the bands that draw it at once sharing their counts.
+    const kit::Color* const plain = color_ ? color_.get() : black();
 
     // 2. Copies and their colours.
     int N = 1;
     float dx = 0, dy = 0;
-    kit::Ref<kit::Color>* copyColors = nullptr;
-    if (!useMultiple()) {
-        copyColors = scratch.take(1, heapCopies);
-        copyColors[0] = plain;
-    } else {
+    kit::Ref<kit::Color>* copyColors = nullptr;  // none: every copy plain
+    int plainCopy = -1;  // the copy drawn plain among stepped ones
+    if (useMultiple()) {
         N = numCopies_;
         if (N < 1) return;  // no copies: nothing to draw
         dx = over(deltaX_, xscale_);
         dy = over(deltaY_, yscale_);
         copyColors = scratch.take(N, heapCopies);
         fillStepColors(copyColors, N, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
-        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copyColors[useNeon() ? N - 1 : 0] = plain;
+        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) plainCopy = useNeon() ? N - 1 : 0;
     }
+    auto copyColor = [&](int i) -> const kit::Color* {
+        return !copyColors || i == plainCopy ? plain : copyColors[i].get();
+    };
     // 3. Fill colours.
     const int nF = useFill() ? numFillSteps_ : 0;
     kit::Ref<kit::Color>* fillColorsArr = nullptr;
@@ -396,10 +414,8 @@ void MetaGraphic::emitPS() {
     std::array<float, 16> widthArea{};
     std::vector<float> heapWidths;
     float* widths = widthArea.data();
-    kit::Ref<kit::Color>* neon = nullptr;
+    kit::Ref<kit::Color>* neon = nullptr;  // none: the one stroke in the outline colour
     if (!useNeon()) {
-        neon = scratch.take(1, heapNeon);
-        neon[0] = outColor_;
         widths[0] = outWidth_;
     } else {
         K = std::max(outlineNeonNumber_, 0);
@@ -423,7 +439,7 @@ void MetaGraphic::emitPS() {
     for (int i = N - 1; i >= 0; --i) {
         kit::TBnewpath();
         if (!useOutline() && !useFill()) {
-            setColor(copyColors[i].get());
+            setColor(copyColor(i));
             drawPathAndFill();
         } else {
             bool stepFilled = false;
@@ -439,17 +455,17 @@ void MetaGraphic::emitPS() {
                 kit::PSgrestore();
             }
             if (fillIfNeeded() && !useFill() && i == (useNeon() ? N - 1 : 0)) {
-                setColor(copyColors[i].get());
+                setColor(copyColor(i));
                 drawPathAndFill();
             }
             if (useOutline() && (!outlineTopCopy() || i == 0)) {
                 for (int j = K - 1; j >= 0; --j) {
                     if (K > 1 && j == K - 2 && protectedAA()) setAntiAliasOff();
-                    drawStroke(widths[j], neon[j].get());
+                    drawStroke(widths[j], neon ? neon[j].get() : outColor_.get());
                 }
                 if (K > 1 && protectedAA()) setAntiAliasOn();
             } else if (!stepFilled) {
-                setColor(copyColors[i].get());
+                setColor(copyColor(i));
                 drawPathAndFill();
             }
         }

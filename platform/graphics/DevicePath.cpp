@@ -61,6 +61,110 @@ void DevicePath::moveTo(QPointF p) {
     hasPoint_ = true;
 }
 
+DevicePath::Elem* DevicePath::grow(int count) {
+    const std::size_t at = elems_.size();
+    elems_.resize(at + std::size_t(count));
+    return elems_.data() + at;
+}
+
+namespace {
+
+// A user-space point taken to the device, in the numbers of PainterContext's transform.
+inline QPointF toDevice(const Matrix& m, const float* p) {
+    const float x = p[0], y = p[1];
+    return QPointF(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+}
+
+}  // namespace
+
+void DevicePath::linesTo(const Matrix& m, const float* xy, int count, int stride) {
+    if (!hasPoint_ || count <= 0) return;
+    startAgainAfterClose();
+    Elem* e = grow(count);
+    // The box is widened in registers, written back once.
+    double lo[2] = {lo_[0], lo_[1]}, hi[2] = {hi_[0], hi_[1]};
+    int far = far_;
+    for (int k = 0; k < count; ++k, xy += stride) {
+        const QPointF p = toDevice(m, xy);
+        e[k].op = OutlineElement::LineTo;
+        e[k].p[0] = p;
+        widen(lo, hi, far, p);
+    }
+    lo_[0] = lo[0];
+    lo_[1] = lo[1];
+    hi_[0] = hi[0];
+    hi_[1] = hi[1];
+    far_ = far;
+    points_ += std::size_t(count);
+    cur_ = e[count - 1].p[0];
+}
+
+void DevicePath::curvesTo(const Matrix& m, const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) {
+    if (!hasPoint_ || count <= 0) return;
+    startAgainAfterClose();
+    Elem* e = grow(count);
+    double lo[2] = {lo_[0], lo_[1]}, hi[2] = {hi_[0], hi_[1]};
+    int far = far_;
+    std::size_t points = 0;
+    // Lines and curves come in no order: each segment is worked as a curve, a line keeping
+    // only its end, with no branch between them.
+#if defined(__SSE2__)
+    // Both lanes as toDevice works them, x in the low lane.
+    const __m128d ma = _mm_set_pd(m.b, m.a), mc = _mm_set_pd(m.d, m.c), mt = _mm_set_pd(m.ty, m.tx);
+    auto dev = [&](const float* p) {
+        const __m128d x = _mm_set1_pd(double(p[0])), y = _mm_set1_pd(double(p[1]));
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(ma, x), _mm_mul_pd(mc, y)), mt);
+    };
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)), reach = _mm_set1_pd(1e9);
+    __m128d vlo = _mm_loadu_pd(lo), vhi = _mm_loadu_pd(hi);
+    auto widenBy = [&](__m128d v) {
+        vlo = _mm_min_pd(v, vlo);
+        vhi = _mm_max_pd(v, vhi);
+        far |= _mm_movemask_pd(_mm_cmpnlt_pd(_mm_and_pd(v, magnitude), reach));
+    };
+    static_assert(int(OutlineElement::CurveTo) == int(OutlineElement::LineTo) + 1);
+    for (int k = 0; k < count; ++k, xy += 6) {
+        const int curve = !ops || ops[k] == curveOp;
+        const __m128d keep = _mm_castsi128_pd(_mm_set1_epi64x(-std::int64_t(curve)));
+        const __m128d p1 = dev(xy), p2 = dev(xy + 2), p3 = dev(xy + 4);
+        const __m128d first = _mm_or_pd(_mm_and_pd(keep, p1), _mm_andnot_pd(keep, p3));
+        Elem& el = e[k];
+        el.op = OutlineElement::Op(int(OutlineElement::LineTo) + curve);
+        _mm_storeu_pd(reinterpret_cast<double*>(&el.p[0]), first);
+        _mm_storeu_pd(reinterpret_cast<double*>(&el.p[1]), _mm_and_pd(keep, p2));
+        _mm_storeu_pd(reinterpret_cast<double*>(&el.p[2]), _mm_and_pd(keep, p3));
+        widenBy(first);
+        widenBy(_mm_or_pd(_mm_and_pd(keep, p2), _mm_andnot_pd(keep, p3)));
+        widenBy(p3);
+        points += std::size_t(1 + 2 * curve);
+    }
+    _mm_storeu_pd(lo, vlo);
+    _mm_storeu_pd(hi, vhi);
+#else
+    for (int k = 0; k < count; ++k, xy += 6) {
+        const bool curve = !ops || ops[k] == curveOp;
+        const QPointF p1 = toDevice(m, xy), p2 = toDevice(m, xy + 2), p3 = toDevice(m, xy + 4);
+        Elem& el = e[k];
+        el.op = curve ? OutlineElement::CurveTo : OutlineElement::LineTo;
+        el.p[0] = curve ? p1 : p3;
+        el.p[1] = curve ? p2 : QPointF();
+        el.p[2] = curve ? p3 : QPointF();
+        widen(lo, hi, far, el.p[0]);
+        widen(lo, hi, far, curve ? p2 : p3);
+        widen(lo, hi, far, p3);
+        points += curve ? 3 : 1;
+    }
+#endif
+    lo_[0] = lo[0];
+    lo_[1] = lo[1];
+    hi_[0] = hi[0];
+    hi_[1] = hi[1];
+    far_ = far;
+    points_ += points;
+    const Elem& last = e[count - 1];
+    cur_ = last.p[last.op == OutlineElement::CurveTo ? 2 : 0];
+}
+
 void DevicePath::closePath() {
     if (!hasPoint_ || elems_.empty() || elems_.back().op == OutlineElement::ClosePath) return;
     add(OutlineElement::ClosePath);

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #if defined(__SSE2__)
@@ -74,6 +75,13 @@ public:
     // Each answers false, doing nothing, when there is no current point.
     bool lineTo(QPointF p);
     bool curveTo(QPointF p1, QPointF p2, QPointF p3);
+    // Runs of segments given in user space, each point taken to the device by m in the
+    // numbers the painter's lineto and curveto use. linesTo: count lines to the points
+    // stride floats apart. curvesTo: count segments six floats apart, a curve by its two
+    // controls to its end, or a line to its end (the last two floats) where ops[k] is not
+    // curveOp (no ops: all curves). Nothing when there is no current point.
+    void linesTo(const Matrix& m, const float* xy, int count, int stride);
+    void curvesTo(const Matrix& m, const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp);
     void closePath();
     // Curves become line segments whose distance from the curve stays within the flatness.
     void flatten(double flatness);
@@ -84,24 +92,28 @@ private:
     // A new last element of the op, its points zero.
     Elem& add(OutlineElement::Op op);
     void startAgainAfterClose();
-    // The extent takes in a point (the count is the caller's).
-    void note(QPointF p) const {
+    // A box and its far flag take in a point.
+    static void widen(double* lo, double* hi, int& far, QPointF p) {
 #if defined(__SSE2__)
         const __m128d v = _mm_set_pd(p.y(), p.x());
         const __m128d size = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
         // A lane no number leaves the box as it is, and is far.
-        _mm_storeu_pd(lo_, _mm_min_pd(v, _mm_loadu_pd(lo_)));
-        _mm_storeu_pd(hi_, _mm_max_pd(v, _mm_loadu_pd(hi_)));
-        far_ |= _mm_movemask_pd(_mm_cmpnlt_pd(size, _mm_set1_pd(1e9)));
+        _mm_storeu_pd(lo, _mm_min_pd(v, _mm_loadu_pd(lo)));
+        _mm_storeu_pd(hi, _mm_max_pd(v, _mm_loadu_pd(hi)));
+        far |= _mm_movemask_pd(_mm_cmpnlt_pd(size, _mm_set1_pd(1e9)));
 #else
         const double x = p.x(), y = p.y();
-        far_ |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
-        lo_[0] = std::min(lo_[0], x);
-        hi_[0] = std::max(hi_[0], x);
-        lo_[1] = std::min(lo_[1], y);
-        hi_[1] = std::max(hi_[1], y);
+        far |= !(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9);
+        lo[0] = std::min(lo[0], x);
+        hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y);
+        hi[1] = std::max(hi[1], y);
 #endif
     }
+    // The extent takes in a point (the count is the caller's).
+    void note(QPointF p) const { widen(lo_, hi_, far_, p); }
+    // Room for count more elements after the last, whose place is returned (zeroed).
+    Elem* grow(int count);
     void resetExtent() const {
         lo_[0] = lo_[1] = HUGE_VAL;
         hi_[0] = hi_[1] = -HUGE_VAL;

@@ -85,6 +85,17 @@ void PSContext::rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, 
     if (currentpoint(&x, &y)) curveto(x + dx1, y + dy1, x + dx2, y + dy2, x + dx3, y + dy3);
 }
 
+void PSContext::linesTo(const float* xy, int count, int stride) {
+    for (int k = 0; k < count; ++k, xy += stride) lineto(xy[0], xy[1]);
+}
+
+void PSContext::curvesTo(const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) {
+    for (int k = 0; k < count; ++k, xy += 6) {
+        if (ops && ops[k] != curveOp) lineto(xy[4], xy[5]);
+        else curveto(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5]);
+    }
+}
+
 namespace {
 // Appends an arc of at most 90 degrees as one cubic curve.
 void arcSegment(PSContext& ctx, double cx, double cy, double r, double a0, double a1) {

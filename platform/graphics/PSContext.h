@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,12 @@ public:
     virtual void rlineto(float dx, float dy);
     virtual void curveto(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3);
+    // A run of segments in one call, as the linetos or curvetos it stands for. linesTo: to
+    // count points stride floats apart. curvesTo: count segments six floats apart, each a
+    // curveto by its two controls to its end, or a lineto to its end (the last two floats)
+    // where ops[k] is not curveOp (no ops: all curves).
+    virtual void linesTo(const float* xy, int count, int stride = 2);
+    virtual void curvesTo(const float* xy, int count, const std::uint8_t* ops = nullptr, std::uint8_t curveOp = 0);
     virtual void arc(float x, float y, float r, float ang1, float ang2);
     // The end angle of an arc as drawn: within one turn of a1, on the side the arc turns.
     static double arcEnd(double a1, double a2, bool clockwise);

@@ -205,6 +205,12 @@ void PainterContext::rcurveto(float dx1, float dy1, float dx2, float dy2, float 
     if (gs_.path.hasPoint()) gs_.path.curveTo(devDelta(dx1, dy1), devDelta(dx2, dy2), devDelta(dx3, dy3));
 }
 
+void PainterContext::linesTo(const float* xy, int count, int stride) { gs_.path.linesTo(gs_.ctm, xy, count, stride); }
+
+void PainterContext::curvesTo(const float* xy, int count, const std::uint8_t* ops, std::uint8_t curveOp) {
+    gs_.path.curvesTo(gs_.ctm, xy, count, ops, curveOp);
+}
+
 void PainterContext::closepath() { gs_.path.closePath(); }
 
 bool PainterContext::currentpoint(float* x, float* y) const {

@@ -82,6 +82,8 @@ public:
     void rlineto(float dx, float dy) override;
     void curveto(float x1, float y1, float x2, float y2, float x3, float y3) override;
     void rcurveto(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) override;
+    void linesTo(const float* xy, int count, int stride = 2) override;
+    void curvesTo(const float* xy, int count, const std::uint8_t* ops = nullptr, std::uint8_t curveOp = 0) override;
     void closepath() override;
     bool currentpoint(float* x, float* y) const override;
     void flattenpath() override;

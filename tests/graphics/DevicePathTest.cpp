@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/graphics/DevicePath.h"
 
@@ -119,6 +122,83 @@ TEST(DevicePath, ExtentIsTheBoxOfThePointsHeld) {
         EXPECT_EQ(got.hx, want.extent.hx);
         EXPECT_EQ(got.hy, want.extent.hy);
         EXPECT_EQ(got.far, want.extent.far);
+    }
+}
+
+// Runs of segments build, bit for bit, what a lineTo or curveTo each builds of the points
+// taken to the device one by one.
+TEST(DevicePath, RunsBuildWhatSingleSegmentsBuild) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const kit::Matrix sheared(1.7, 0.3, -0.45, -2.1, 13.25, 801.5);
+    auto dev = [](const kit::Matrix& m, const float* p) {
+        const float x = p[0], y = p[1];
+        return QPointF(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+    };
+    constexpr std::uint8_t curve = 5;
+    // Six floats a segment: two controls, then the end.
+    const std::vector<float> six = {1.5f, 2,  -3, 4.25f, 5,  6,   7,   -8,  9.125f, 10, 11,  12,
+                                    13,   14, 15, 16,    17, 18.5f, 1e10f, 3, -4,   5,  6.5f, -7};
+    const std::vector<float> two = {0.5f, 1, 2, -3, 1e10f, 4, 5.75f, 6, -7, 8};
+    struct Case {
+        std::string name;
+        std::function<void(DevicePath&)> start;
+        kit::Matrix m;
+        bool lines;  // linesTo, else curvesTo
+        int count, stride;
+        std::vector<std::uint8_t> ops;  // curvesTo: none, all curves
+    };
+    auto from = [](QPointF p) { return [p](DevicePath& d) { d.moveTo(p); }; };
+    const Case cases[] = {
+        {"lines", from({3, 4}), sheared, true, 5, 2, {}},
+        {"lines six floats apart", from({3, 4}), sheared, true, 4, 6, {}},
+        {"curves", from({-2, 9}), sheared, false, 4, 6, {}},
+        {"curves and lines", from({0, 0}), sheared, false, 4, 6, {curve, 3, 3, curve}},
+        {"lines ending a run of segments", from({0, 0}), {}, false, 3, 6, {curve, curve, 3}},
+        // After a close the run starts again at the subpath's start.
+        {"after a close",
+         [](DevicePath& d) {
+             d.moveTo({1, 2});
+             d.lineTo({9, 2});
+             d.closePath();
+         },
+         sheared, false, 2, 6, {3, curve}},
+        {"after a point no number", from({nan, 1}), sheared, true, 3, 2, {}},
+        {"no current point", [](DevicePath&) {}, sheared, false, 2, 6, {}},
+        {"nothing to add", from({5, 5}), sheared, true, 0, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicePath one, run;
+        c.start(one);
+        c.start(run);
+        const float* xy = c.lines ? two.data() : six.data();
+        const std::uint8_t* ops = c.ops.empty() ? nullptr : c.ops.data();
+        for (int k = 0; k < c.count; ++k) {
+            const float* s = xy + k * (c.lines ? c.stride : 6);
+            if (c.lines) one.lineTo(dev(c.m, s));
+            else if (ops && ops[k] != curve) one.lineTo(dev(c.m, s + 4));
+            else one.curveTo(dev(c.m, s), dev(c.m, s + 2), dev(c.m, s + 4));
+        }
+        if (c.lines) run.linesTo(c.m, xy, c.count, c.stride);
+        else run.curvesTo(c.m, xy, c.count, ops, curve);
+
+        ASSERT_EQ(run.elements().size(), one.elements().size());
+        for (size_t i = 0; i < one.elements().size(); ++i) {
+            EXPECT_EQ(run.elements()[i].op, one.elements()[i].op) << i;
+            EXPECT_EQ(std::memcmp(run.elements()[i].p, one.elements()[i].p, sizeof one.elements()[i].p), 0) << i;
+        }
+        EXPECT_EQ(run.hasPoint(), one.hasPoint());
+        const QPointF atRun = run.current(), atOne = one.current();
+        EXPECT_EQ(std::memcmp(&atRun, &atOne, sizeof(QPointF)), 0);
+        EXPECT_EQ(run.pointCount(), one.pointCount());
+        if (one.empty()) continue;
+        const DevicePath::Extent a = run.extent(), b = one.extent();
+        EXPECT_EQ(std::memcmp(&a.lx, &b.lx, 4 * sizeof(double)), 0);
+        EXPECT_EQ(a.far, b.far);
+        // And what follows the run continues from its end.
+        one.lineTo({100, 100});
+        run.lineTo({100, 100});
+        EXPECT_EQ(run.elements().size(), one.elements().size());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "paths/MPolyBez.h"
 #include "paths/MPolyLine.h"
 #include "platform/graphics/PSWriter.h"
+#include "platform/graphics/PainterContext.h"
 
 namespace pellum {
 namespace {
@@ -201,6 +202,52 @@ TEST_F(PathDrawing, PostScriptShowsThePathOperators) {
     EXPECT_GT(arrows.size(), 3u);  // the heads
 }
 
+// On the screen a path goes to the context in runs: it holds the graphic's own points, in
+// order, as in print.
+TEST_F(PathDrawing, ScreenPathHoldsThePointsInOrder) {
+    const float six[18] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const float two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto make = [](kit::Ref<MPoly> g, const float* f, int length, std::vector<std::uint8_t> ops, int closings) {
+        g->setLengthPointsOps(length, f, ops.empty() ? nullptr : ops.data());
+        for (int i = 0; i < closings; ++i) g->changeClosePath(true);
+        return g;
+    };
+    struct Case {
+        const char* name;
+        kit::Ref<MPoly> g;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"spline", make(Graphic::newGraphic<MBezier>(), six, 2, {}, 0), "m 3 4 c 5 6 7 8 9 10 c 11 12 13 14 15 16"},
+        {"closed spline", make(Graphic::newGraphic<MBezier>(), six, 2, {}, 1),
+         "m 3 4 c 5 6 7 8 9 10 c 11 12 13 14 15 16 c 17 18 1 2 3 4"},
+        {"line then curve", make(Graphic::newGraphic<MPolyBez>(), six, 2, {1, 3, 5}, 0),
+         "m 3 4 l 9 10 c 11 12 13 14 15 16"},
+        {"curve then line, closed", make(Graphic::newGraphic<MPolyBez>(), six, 2, {1, 5, 3}, 1),
+         "m 3 4 c 5 6 7 8 9 10 l 15 16 C"},
+        {"curve then line, closed by a curve", make(Graphic::newGraphic<MPolyBez>(), six, 2, {1, 5, 3}, 2),
+         "m 3 4 c 5 6 7 8 9 10 l 15 16 c 17 18 1 2 3 4"},
+        {"closed polyline", make(Graphic::newGraphic<MPolyLine>(), two, 3, {}, 1), "m 1 2 l 3 4 l 5 6 l 7 8 C"},
+    };
+    auto text = [](const std::vector<kit::PathElement>& path) {
+        std::string out;
+        for (const kit::PathElement& e : path) {
+            const int n = e.op == kit::PathElement::CurveTo ? 3 : e.op == kit::PathElement::ClosePath ? 0 : 1;
+            out += out.empty() ? "" : " ";
+            out += "mlcC"[int(e.op)];
+            for (int i = 0; i < n; ++i) out += " " + std::to_string(int(e.pts[i].x)) + " " + std::to_string(int(e.pts[i].y));
+        }
+        return out;
+    };
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (const Case& c : cases) {
+        kit::PainterContext screen(&image, 1.0, true);
+        kit::ScopedContext scope(&screen);
+        screen.setmatrix(kit::Matrix());
+        c.g->drawPath();
+        EXPECT_EQ(text(screen.pathforall()), c.path) << c.name;
+    }
+}
 
 // Painter and PostScript through Ghostscript agree for open, closed (both closings) and
 // arrowed paths.
