@@ -121,13 +121,15 @@ public:
         stop_ = next_ + storage_.size();
     }
 
+    // Unless checked is false: the caller knows both ends are finite.
+    template <bool checked = true>
     [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
             // Flat edges add no coverage, but a point not finite still refuses the mask.
-            if (!std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
+            if (checked && !std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
             return;
         }
-        if (!std::isfinite(a.x() + a.y() + b.x() + b.y())) {
+        if (checked && !std::isfinite(a.x() + a.y() + b.x() + b.y())) {
             finite_ = false;
             return;
         }
@@ -777,10 +779,20 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 // a == b as QPointF compares them (each coordinate within a relative 1e-12); points plainly
 // apart, nearly all of them, are told without its branches.
 [[gnu::always_inline]] inline bool samePoint(QPointF a, QPointF b) {
+#if defined(__SSE2__)
+    // Both coordinates at once, each as below.
+    const __m128d va = _mm_set_pd(a.y(), a.x()), vb = _mm_set_pd(b.y(), b.x());
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d apart = _mm_and_pd(_mm_sub_pd(va, vb), magnitude);
+    const __m128d near = _mm_mul_pd(
+        _mm_set1_pd(2e-12), _mm_add_pd(_mm_add_pd(_mm_and_pd(va, magnitude), _mm_and_pd(vb, magnitude)), _mm_set1_pd(1)));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(apart, near))) return false;
+#else
     const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     if (std::fabs(ax - bx) > 2e-12 * (std::fabs(ax) + std::fabs(bx) + 1) ||
         std::fabs(ay - by) > 2e-12 * (std::fabs(ay) + std::fabs(by) + 1))
         return false;
+#endif
     return a == b;
 }
 
@@ -789,7 +801,9 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 // the outer side; the inner side passes through the joint, so every segment's quad and
 // every join wedge winds the same way and the nonzero sum is their union. Where a path
 // turns so little that any join lies within the tolerance, both sides meet at their
-// offsets' crossing instead.
+// offsets' crossing instead. Mapped: built in user space and mapped to the device; checked:
+// each edge's ends are tested for being finite (else the caller knows they are).
+template <bool Mapped, bool Checked>
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
@@ -876,23 +890,27 @@ private:
     // Its last point is kept on the device too: each point is mapped once.
     struct Chain {
         Stroker* s;
-        QPointF last, lastOnDevice;
+        QPointF last, lastOnDevice;  // the second unused unless mapped
         float w;
         Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), lastOnDevice(st->toDevice(p)), w(weight) {}
         // Inlined: a call passes the point in halves that are then read whole.
         [[gnu::always_inline]] void to(QPointF q) {
             if (samePoint(q, last)) return;
-            const QPointF onDevice = s->toDevice(q);
-            s->edges_.add(lastOnDevice, onDevice, w);
+            if constexpr (Mapped) {
+                const QPointF onDevice = s->toDevice(q);
+                s->edges_.template add<Checked>(lastOnDevice, onDevice, w);
+                lastOnDevice = onDevice;
+            } else {
+                s->edges_.template add<Checked>(last, q, w);
+            }
             last = q;
-            lastOnDevice = onDevice;
         }
     };
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
     [[gnu::always_inline]] QPointF toDevice(QPointF a) const {
-        if (!map_) return a;
+        if constexpr (!Mapped) return a;
         double x, y;
         map_->transform(a.x(), a.y(), &x, &y);
         return {x, y};
@@ -1477,16 +1495,20 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     if (thin || similar) {
         // Built on the device, a pixel wide at least.
         const double hw = thin ? 0.5 : style.width * scale / 2;
-        Stroker stroker(edges, style, hw, kTolerance, nullptr);
-        finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
-                                    stroker.subpath(p, c, r);
-                                });
+        auto stroke = [&](auto&& stroker) {
+            return forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
+                                  [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
+        };
+        // Every point of the outline then lies within 1e22 of the origin: its edges need no test.
+        if (!path.empty() && !path.extent().far && hw < 1e9)
+            finite = stroke(Stroker<false, false>(edges, style, hw, kTolerance, nullptr));
+        else
+            finite = stroke(Stroker<false, true>(edges, style, hw, kTolerance, nullptr));
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
-        Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
+        Stroker<true, true> stroker(edges, style, style.width / 2, tol, &toDevice);
         finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
                                 [&](const QPointF* p, const unsigned char* c, LineRun& r) {
                                     stroker.subpath(p, c, r);
