@@ -1140,8 +1140,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF end = e.p[2];
             const QPointF from = last;
             bool first = squareCaps && pts.size() - base == 1;
-            // Inlined: a call passes the point in halves that are then read whole.
-            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) __attribute__((always_inline)) {
+            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
