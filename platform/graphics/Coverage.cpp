@@ -87,7 +87,9 @@ struct Scratch {
     std::vector<std::uint32_t> rowCuts;
 };
 
-Scratch& scratch() {
+// Not inlined: what it answers is then kept, where a thread-local's address worked out
+// inline may be worked out again (a call each time) wherever it is used.
+[[gnu::noinline]] Scratch& scratch() {
     thread_local Scratch s;
     return s;
 }
@@ -1140,7 +1142,8 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF end = e.p[2];
             const QPointF from = last;
             bool first = squareCaps && pts.size() - base == 1;
-            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
+            // Inlined: a call passes the point in halves that are then read whole.
+            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) __attribute__((always_inline)) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
