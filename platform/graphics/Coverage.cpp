@@ -1260,7 +1260,8 @@ public:
                 segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
-        // Only the cells written to are read: the rest stay zero.
+        // Only the cells written to are read: the rest stay zero, as the mask's bytes are
+        // (cleared above, then made).
         out->alpha.resize(cells);
         const int width = out->width;
         const bool spans = width < 65536;
@@ -1269,7 +1270,6 @@ public:
             std::uint8_t* o = out->alpha.data() + std::size_t(j) * std::size_t(width);
             float* sum = acc_ + std::size_t(j) * std::size_t(width);
             const int lo = std::min(ext_.lo[j], width), hi = std::min(ext_.hi[j] + 1, width);
-            std::memset(o, 0, std::size_t(width));
             int i = lo;
 #if defined(__SSE2__)
             // Sums are never below zero: truncation rounds them. Four at a time past hi
