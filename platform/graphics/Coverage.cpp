@@ -74,8 +74,6 @@ struct Walked {
 // zero between calls: the pass that reads it clears it.
 struct Scratch {
     std::vector<Edge> edges;
-    std::vector<QPointF> linePts;
-    std::vector<LineRun> lineRuns;
     std::vector<float> acc;
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
@@ -105,7 +103,6 @@ bool trim(std::vector<T>& v) {
 void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
-    trim(s.linePts);
     // The walk's points and the stroker's measures of them go together.
     const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens);
     if (points || dirs || lens) {
@@ -1033,7 +1030,8 @@ QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd)
 // chord's slant would open a wedge beside the cap. Points are mapped by toUser when given;
 // consecutive points closer than eps are one. Answers whether all the path's points are
 // finite: when not, what was handed over is to be thrown away. The path walked last with
-// the same numbers is handed over again as it was walked.
+// the same numbers is handed over again as it was walked. Afterwards the thread's pts holds
+// the subpaths' points one after another, and walked.runs their runs.
 template <class F>
 bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
                     F&& each) {
@@ -1197,19 +1195,13 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
 // crosses, and the pieces added up, so segments meeting end to end leave no seam.
 class ThinLines {
 public:
-    explicit ThinLines(const StrokeStyle& style)
-        : cap_(style.cap), pts_(scratch().linePts), runs_(scratch().lineRuns) {
-        pts_.clear();
-        runs_.clear();
-    }
+    explicit ThinLines(const StrokeStyle& style) : cap_(style.cap) {}
 
-    void subpath(const QPointF* p, int n, bool closed) {
-        const int first = int(pts_.size());
-        pts_.insert(pts_.end(), p, p + n);
-        runs_.push_back({first, n, closed});
-    }
-
-    bool draw(const QRect& limit, CoverageMask* out) {
+    // The subpaths runs gives of the points pts, their points one after another.
+    bool draw(const std::vector<QPointF>& pts, const std::vector<LineRun>& runs, const QRect& limit,
+              CoverageMask* out) {
+        const std::vector<QPointF>& pts_ = pts;
+        const std::vector<LineRun>& runs_ = runs;
         clearMask(out);
         if (pts_.empty() || limit.isEmpty()) return true;
         double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
@@ -1411,8 +1403,6 @@ private:
     CoverageMask* mask_ = nullptr;
     float* acc_ = nullptr;  // the mask's pixels as sums, zero outside a draw
     RowExtents ext_{};
-    std::vector<QPointF>& pts_;
-    std::vector<LineRun>& runs_;
 };
 
 }  // namespace
@@ -1483,13 +1473,12 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     const bool thin = !(style.width * widest >= 1);
     const bool similar = toDevice.isSimilarity(&scale);
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
-        ThinLines lines(style);
+        // Drawn from the walk's points as it leaves them.
         if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                            [&](const QPointF* p, const unsigned char*, const LineRun& r) {
-                                lines.subpath(p, r.count, r.closed);
-                            }))
+                            [](const QPointF*, const unsigned char*, const LineRun&) {}))
             return refuse();
-        const bool ok = lines.draw(limit, out);
+        const Scratch& scr = scratch();
+        const bool ok = ThinLines(style).draw(scr.pts, scr.walked.runs, limit, out);
         trimScratch();
         return ok;
     }
