@@ -783,8 +783,8 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
     const __m128d va = _mm_set_pd(a.y(), a.x()), vb = _mm_set_pd(b.y(), b.x());
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
     const __m128d apart = _mm_and_pd(_mm_sub_pd(va, vb), magnitude);
-    const __m128d near = _mm_mul_pd(
-        _mm_set1_pd(2e-12), _mm_add_pd(_mm_add_pd(_mm_and_pd(va, magnitude), _mm_and_pd(vb, magnitude)), _mm_set1_pd(1)));
+    const __m128d sizes = _mm_add_pd(_mm_and_pd(va, magnitude), _mm_and_pd(vb, magnitude));
+    const __m128d near = _mm_mul_pd(_mm_set1_pd(2e-12), _mm_add_pd(sizes, _mm_set1_pd(1)));
     if (_mm_movemask_pd(_mm_cmpgt_pd(apart, near))) return false;
 #else
     const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
@@ -1197,15 +1197,13 @@ class ThinLines {
 public:
     explicit ThinLines(const StrokeStyle& style) : cap_(style.cap) {}
 
-    // The subpaths runs gives of the points pts, their points one after another.
+    // The subpaths of runs, their points one after another in pts.
     bool draw(const std::vector<QPointF>& pts, const std::vector<LineRun>& runs, const QRect& limit,
               CoverageMask* out) {
-        const std::vector<QPointF>& pts_ = pts;
-        const std::vector<LineRun>& runs_ = runs;
         clearMask(out);
-        if (pts_.empty() || limit.isEmpty()) return true;
+        if (pts.empty() || limit.isEmpty()) return true;
         double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
-        for (const QPointF& q : pts_) {
+        for (const QPointF& q : pts) {
             minX = std::min(minX, q.x());
             maxX = std::max(maxX, q.x());
             minY = std::min(minY, q.y());
@@ -1237,8 +1235,8 @@ public:
         scr.rowHi.assign(std::size_t(out->height) + 2, -1);
         ext_ = {scr.rowLo.data(), scr.rowHi.data()};
         const QPointF origin(left, top);
-        for (const LineRun& r : runs_) {
-            const QPointF* p = pts_.data() + r.first;
+        for (const LineRun& r : runs) {
+            const QPointF* p = pts.data() + r.first;
             if (r.count == 1) {
                 // A dot of the pen's area.
                 if (cap_ == 1)
@@ -1489,7 +1487,9 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         const double hw = thin ? 0.5 : style.width * scale / 2;
         auto stroke = [&](auto&& stroker) {
             return forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                  [&](const QPointF* p, const unsigned char* c, LineRun& r) { stroker.subpath(p, c, r); });
+                                  [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                      stroker.subpath(p, c, r);
+                                  });
         };
         // Every point of the outline then lies within 1e22 of the origin: its edges need no test.
         if (!path.empty() && !path.extent().far && hw < 1e9)
