@@ -74,8 +74,6 @@ struct Walked {
 // zero between calls: the pass that reads it clears it.
 struct Scratch {
     std::vector<Edge> edges;
-    std::vector<QPointF> linePts;
-    std::vector<LineRun> lineRuns;
     std::vector<float> acc;
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
     std::vector<QPointF> pts;
@@ -87,7 +85,9 @@ struct Scratch {
     std::vector<std::uint32_t> rowCuts;
 };
 
-Scratch& scratch() {
+// Not inlined: what it answers is then kept, where a thread-local's address worked out
+// inline may be worked out again (a call each time) wherever it is used.
+[[gnu::noinline]] Scratch& scratch() {
     thread_local Scratch s;
     return s;
 }
@@ -103,7 +103,6 @@ bool trim(std::vector<T>& v) {
 void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
-    trim(s.linePts);
     // The walk's points and the stroker's measures of them go together.
     const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens);
     if (points || dirs || lens) {
@@ -121,13 +120,15 @@ public:
         stop_ = next_ + storage_.size();
     }
 
+    // Unless checked is false: the caller knows both ends are finite.
+    template <bool checked = true>
     [[gnu::always_inline]] void add(QPointF a, QPointF b, float w) {
         if (a.y() == b.y()) {
             // Flat edges add no coverage, but a point not finite still refuses the mask.
-            if (!std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
+            if (checked && !std::isfinite(a.x() + b.x() + a.y())) finite_ = false;
             return;
         }
-        if (!std::isfinite(a.x() + a.y() + b.x() + b.y())) {
+        if (checked && !std::isfinite(a.x() + a.y() + b.x() + b.y())) {
             finite_ = false;
             return;
         }
@@ -777,10 +778,20 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 // a == b as QPointF compares them (each coordinate within a relative 1e-12); points plainly
 // apart, nearly all of them, are told without its branches.
 [[gnu::always_inline]] inline bool samePoint(QPointF a, QPointF b) {
+#if defined(__SSE2__)
+    // Both coordinates at once, each as below.
+    const __m128d va = _mm_set_pd(a.y(), a.x()), vb = _mm_set_pd(b.y(), b.x());
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d apart = _mm_and_pd(_mm_sub_pd(va, vb), magnitude);
+    const __m128d sizes = _mm_add_pd(_mm_and_pd(va, magnitude), _mm_and_pd(vb, magnitude));
+    const __m128d near = _mm_mul_pd(_mm_set1_pd(2e-12), _mm_add_pd(sizes, _mm_set1_pd(1)));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(apart, near))) return false;
+#else
     const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     if (std::fabs(ax - bx) > 2e-12 * (std::fabs(ax) + std::fabs(bx) + 1) ||
         std::fabs(ay - by) > 2e-12 * (std::fabs(ay) + std::fabs(by) + 1))
         return false;
+#endif
     return a == b;
 }
 
@@ -789,7 +800,9 @@ inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); 
 // the outer side; the inner side passes through the joint, so every segment's quad and
 // every join wedge winds the same way and the nonzero sum is their union. Where a path
 // turns so little that any join lies within the tolerance, both sides meet at their
-// offsets' crossing instead.
+// offsets' crossing instead. Mapped: built in user space and mapped to the device; checked:
+// each edge's ends are tested for being finite (else the caller knows they are).
+template <bool Mapped, bool Checked>
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
@@ -876,23 +889,27 @@ private:
     // Its last point is kept on the device too: each point is mapped once.
     struct Chain {
         Stroker* s;
-        QPointF last, lastOnDevice;
+        QPointF last, lastOnDevice;  // the second unused unless mapped
         float w;
         Chain(Stroker* st, QPointF p, float weight) : s(st), last(p), lastOnDevice(st->toDevice(p)), w(weight) {}
         // Inlined: a call passes the point in halves that are then read whole.
         [[gnu::always_inline]] void to(QPointF q) {
             if (samePoint(q, last)) return;
-            const QPointF onDevice = s->toDevice(q);
-            s->edges_.add(lastOnDevice, onDevice, w);
+            if constexpr (Mapped) {
+                const QPointF onDevice = s->toDevice(q);
+                s->edges_.template add<Checked>(lastOnDevice, onDevice, w);
+                lastOnDevice = onDevice;
+            } else {
+                s->edges_.template add<Checked>(last, q, w);
+            }
             last = q;
-            lastOnDevice = onDevice;
         }
     };
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
 
     [[gnu::always_inline]] QPointF toDevice(QPointF a) const {
-        if (!map_) return a;
+        if constexpr (!Mapped) return a;
         double x, y;
         map_->transform(a.x(), a.y(), &x, &y);
         return {x, y};
@@ -1013,7 +1030,8 @@ QPointF curveTangent(QPointF p0, QPointF p1, QPointF p2, QPointF p3, bool atEnd)
 // chord's slant would open a wedge beside the cap. Points are mapped by toUser when given;
 // consecutive points closer than eps are one. Answers whether all the path's points are
 // finite: when not, what was handed over is to be thrown away. The path walked last with
-// the same numbers is handed over again as it was walked.
+// the same numbers is handed over again as it was walked. Afterwards the thread's pts holds
+// the subpaths' points one after another, and walked.runs their runs.
 template <class F>
 bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUser, double eps, bool squareCaps,
                     F&& each) {
@@ -1122,7 +1140,8 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF end = e.p[2];
             const QPointF from = last;
             bool first = squareCaps && pts.size() - base == 1;
-            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) {
+            // Inlined: a call passes the point in halves that are then read whole.
+            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) __attribute__((always_inline)) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
@@ -1176,23 +1195,15 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
 // crosses, and the pieces added up, so segments meeting end to end leave no seam.
 class ThinLines {
 public:
-    explicit ThinLines(const StrokeStyle& style)
-        : cap_(style.cap), pts_(scratch().linePts), runs_(scratch().lineRuns) {
-        pts_.clear();
-        runs_.clear();
-    }
+    explicit ThinLines(const StrokeStyle& style) : cap_(style.cap) {}
 
-    void subpath(const QPointF* p, int n, bool closed) {
-        const int first = int(pts_.size());
-        pts_.insert(pts_.end(), p, p + n);
-        runs_.push_back({first, n, closed});
-    }
-
-    bool draw(const QRect& limit, CoverageMask* out) {
+    // The subpaths of runs, their points one after another in pts.
+    bool draw(const std::vector<QPointF>& pts, const std::vector<LineRun>& runs, const QRect& limit,
+              CoverageMask* out) {
         clearMask(out);
-        if (pts_.empty() || limit.isEmpty()) return true;
+        if (pts.empty() || limit.isEmpty()) return true;
         double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
-        for (const QPointF& q : pts_) {
+        for (const QPointF& q : pts) {
             minX = std::min(minX, q.x());
             maxX = std::max(maxX, q.x());
             minY = std::min(minY, q.y());
@@ -1224,8 +1235,8 @@ public:
         scr.rowHi.assign(std::size_t(out->height) + 2, -1);
         ext_ = {scr.rowLo.data(), scr.rowHi.data()};
         const QPointF origin(left, top);
-        for (const LineRun& r : runs_) {
-            const QPointF* p = pts_.data() + r.first;
+        for (const LineRun& r : runs) {
+            const QPointF* p = pts.data() + r.first;
             if (r.count == 1) {
                 // A dot of the pen's area.
                 if (cap_ == 1)
@@ -1239,7 +1250,8 @@ public:
                 segment(a - origin, b - origin, b - a, start ? capLength() : 0, end ? capLength() : 0);
             }
         }
-        // Only the cells written to are read: the rest stay zero.
+        // Only the cells written to are read: the rest stay zero, as the mask's bytes are
+        // (cleared above, then made).
         out->alpha.resize(cells);
         const int width = out->width;
         const bool spans = width < 65536;
@@ -1248,7 +1260,6 @@ public:
             std::uint8_t* o = out->alpha.data() + std::size_t(j) * std::size_t(width);
             float* sum = acc_ + std::size_t(j) * std::size_t(width);
             const int lo = std::min(ext_.lo[j], width), hi = std::min(ext_.hi[j] + 1, width);
-            std::memset(o, 0, std::size_t(width));
             int i = lo;
 #if defined(__SSE2__)
             // Sums are never below zero: truncation rounds them. Four at a time past hi
@@ -1390,8 +1401,6 @@ private:
     CoverageMask* mask_ = nullptr;
     float* acc_ = nullptr;  // the mask's pixels as sums, zero outside a draw
     RowExtents ext_{};
-    std::vector<QPointF>& pts_;
-    std::vector<LineRun>& runs_;
 };
 
 }  // namespace
@@ -1462,13 +1471,12 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     const bool thin = !(style.width * widest >= 1);
     const bool similar = toDevice.isSimilarity(&scale);
     if (smooth && (thin || (similar && style.width * scale <= 1))) {
-        ThinLines lines(style);
+        // Drawn from the walk's points as it leaves them.
         if (!forEachSubpath(path, kTolerance, nullptr, kDegenerate, false,
-                            [&](const QPointF* p, const unsigned char*, const LineRun& r) {
-                                lines.subpath(p, r.count, r.closed);
-                            }))
+                            [](const QPointF*, const unsigned char*, const LineRun&) {}))
             return refuse();
-        const bool ok = lines.draw(limit, out);
+        const Scratch& scr = scratch();
+        const bool ok = ThinLines(style).draw(scr.pts, scr.walked.runs, limit, out);
         trimScratch();
         return ok;
     }
@@ -1477,16 +1485,22 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
     if (thin || similar) {
         // Built on the device, a pixel wide at least.
         const double hw = thin ? 0.5 : style.width * scale / 2;
-        Stroker stroker(edges, style, hw, kTolerance, nullptr);
-        finite = forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
-                                [&](const QPointF* p, const unsigned char* c, LineRun& r) {
-                                    stroker.subpath(p, c, r);
-                                });
+        auto stroke = [&](auto&& stroker) {
+            return forEachSubpath(path, kTolerance, nullptr, kDegenerate, true,
+                                  [&](const QPointF* p, const unsigned char* c, LineRun& r) {
+                                      stroker.subpath(p, c, r);
+                                  });
+        };
+        // Every point of the outline then lies within 1e22 of the origin: its edges need no test.
+        if (!path.empty() && !path.extent().far && hw < 1e9)
+            finite = stroke(Stroker<false, false>(edges, style, hw, kTolerance, nullptr));
+        else
+            finite = stroke(Stroker<false, true>(edges, style, hw, kTolerance, nullptr));
     } else if (toDevice.isInvertible()) {
         // Built in user space and mapped, so the pen takes the matrix's shape.
         const Matrix toUser = toDevice.inverted();
         const double tol = kTolerance / widest, eps = kDegenerate / widest;
-        Stroker stroker(edges, style, style.width / 2, tol, &toDevice);
+        Stroker<true, true> stroker(edges, style, style.width / 2, tol, &toDevice);
         finite = forEachSubpath(path, kTolerance, &toUser, eps, true,
                                 [&](const QPointF* p, const unsigned char* c, LineRun& r) {
                                     stroker.subpath(p, c, r);

@@ -622,6 +622,14 @@ TEST(CoverageTest, RefusesWhatItCannotDraw) {
     ASSERT_TRUE(kit::fillCoverage(huge, false, QRect(100, 100, 50, 50), &m));
     EXPECT_EQ(m.rect(), QRect(100, 100, 50, 50));
     for (std::uint8_t a : m.alpha) ASSERT_EQ(a, 255);
+    // A pen so wide that a miter of a sharp turn lies past the doubles, on the device
+    // and mapped there.
+    const DevicePath sharp = polyline({{10, 10}, {60, 10}, {10, 10.00000075}});
+    EXPECT_FALSE(kit::strokeCoverage(sharp, StrokeStyle{1e301, 0, 0, 1e30}, Matrix(), QRect(0, 0, 20, 20), &m));
+    EXPECT_TRUE(m.empty());
+    EXPECT_FALSE(kit::strokeCoverage(sharp, StrokeStyle{1e301, 0, 0, 1e30}, Matrix(1, 0.5, 0, 1, 0, 0),
+                                     QRect(0, 0, 20, 20), &m));
+    EXPECT_TRUE(m.empty());
     // Far off, and far out of range of an int: nothing to draw.
     ASSERT_TRUE(kit::fillCoverage(rect(1e12, 1e12, 2e12, 2e12), false, kAll, &m));
     EXPECT_TRUE(m.empty());
