@@ -78,6 +78,7 @@ struct Scratch {
     std::vector<LineRun> lineRuns;
     std::vector<float> acc;
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
+    std::vector<float> pieceLo, pieceHi;  // the columns each row's pieces span
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
     Walked walked;  // what pts and corner hold
@@ -210,6 +211,17 @@ struct RowExtents {
     }
 };
 
+// The columns each row's pieces of lines span, least and greatest: only cells int(lo) to
+// int(hi) + 1 of row y are written to. A row no piece crossed has lo above hi.
+struct PieceExtents {
+    float* lo;
+    float* hi;
+    [[gnu::always_inline]] void note(int y, float a, float b) const {
+        lo[y] = std::min(lo[y], a);
+        hi[y] = std::max(hi[y], b);
+    }
+};
+
 // a where the mask is set, else b, without a branch.
 [[gnu::always_inline]] inline float choose([[maybe_unused]] bool one, [[maybe_unused]] float mask, float a, float b) {
 #if defined(__SSE2__)
@@ -290,10 +302,11 @@ constexpr int kSinkCells = 16;
 // worked out side by side, each as accumulateRow works out its one, so that a line's rows,
 // columns and length take no branch. Rows past the line's last add zero to the cells kept
 // for them before the mask. When a piece is wider than two columns, the four rows are
-// added one by one. Gives where the piece of the fourth row ends.
-[[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, int top, float xFirst, float x0,
-                                                   float y0, float x1, float y1, float w, float dxdy, float lo,
-                                                   float hi) {
+// added one by one. Notes the rows' pieces in ext (which has room for three rows past the
+// mask's last). Gives where the piece of the fourth row ends.
+[[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, const PieceExtents& ext, int top,
+                                                   float xFirst, float x0, float y0, float x1, float y1, float w,
+                                                   float dxdy, float lo, float hi) {
     const __m128 one = _mm_set1_ps(1), y1s = _mm_set1_ps(y1), x1s = _mm_set1_ps(x1);
     const __m128 tops = _mm_add_ps(_mm_set1_ps(float(top)), _mm_setr_ps(0, 1, 2, 3));
     const __m128 feet = _mm_add_ps(tops, one);
@@ -310,6 +323,14 @@ constexpr int kSinkCells = 16;
     const __m128 d = _mm_and_ps(
         in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
     const __m128 xa = _mm_min_ps(xEnd, xStart), xb = _mm_max_ps(xEnd, xStart);
+    {
+        // Rows past the line's last are left as they are.
+        const __m128 inf = _mm_set1_ps(HUGE_VALF);
+        const __m128 pa = _mm_or_ps(_mm_and_ps(in, xa), _mm_andnot_ps(in, inf));
+        const __m128 pb = _mm_or_ps(_mm_and_ps(in, xb), _mm_andnot_ps(in, _mm_sub_ps(_mm_setzero_ps(), inf)));
+        _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pa));
+        _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pb));
+    }
     const __m128i xai = _mm_cvttps_epi32(xa);
     const __m128 xaFloor = _mm_cvtepi32_ps(xai);
     const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
@@ -357,8 +378,8 @@ constexpr int kSinkCells = 16;
 
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1,
-                                                    float w) {
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const PieceExtents& ext, float x0,
+                                                    float y0, float x1, float y1, float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0);
@@ -369,7 +390,7 @@ constexpr int kSinkCells = 16;
     // Four rows at a time: most lines take one block.
     float x = x0;
     for (int top = yStart;; top += 4, row += std::ptrdiff_t(4) * stride) {
-        x = accumulateRows(acc, row, stride, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
+        x = accumulateRows(acc, row, stride, ext, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
         if (y1 <= float(top + 4)) return;
     }
 #else
@@ -377,6 +398,7 @@ constexpr int kSinkCells = 16;
     // ceiling of y1.
     const float foot = float(yStart + 1);
     if (y1 <= foot) {
+        ext.note(yStart, std::min(x0, x1), std::max(x0, x1));
         accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
     }
@@ -387,13 +409,16 @@ constexpr int kSinkCells = 16;
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     auto walk = [&](auto&& piece) __attribute__((always_inline)) {
         float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+        ext.note(yStart, std::min(x0, x), std::max(x0, x));
         piece(row, x0, x, (foot - y0) * w);
         int y = yStart + 1;
         for (row += stride; y < yEnd - 1; ++y, row += stride) {
             const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+            ext.note(y, std::min(x, xNext), std::max(x, xNext));
             piece(row, x, xNext, w);
             x = xNext;
         }
+        ext.note(y, std::min(x, x1), std::max(x, x1));
         piece(row, x, x1, (y1 - float(y)) * w);
     };
     const int column = int(lo);
@@ -416,8 +441,8 @@ constexpr int kSinkCells = 16;
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
 // the parts left of the mask laid along its left edge (they still wind the pixels right of
 // them); parts right of it change nothing inside. y0 < y1.
-[[gnu::noinline]] void accumulateCut(float* acc, int stride, int width, int height, double x0, double y0, double x1,
-                                     double y1, float w) {
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, const PieceExtents& ext, int width, int height, double x0,
+                                     double y0, double x1, double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -433,7 +458,7 @@ constexpr int kSinkCells = 16;
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
-        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
         return;
     }
     // Split at x = 0 and x = W, in order along the edge.
@@ -452,20 +477,20 @@ constexpr int kSinkCells = 16;
         if (!(yb > ya)) continue;
         const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
+        accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
     }
 }
 
 // One edge in mask coordinates. y0 < y1.
-[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0,
-                                                  double x1, double y1, float w) {
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const PieceExtents& ext, int width,
+                                                  int height, double x0, double y0, double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
     // Wholly inside, and tall enough that its slope is a number (x moves no more than the
     // width): nothing to cut.
     if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
-        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
     else
-        accumulateCut(acc, stride, width, height, x0, y0, x1, y1, w);
+        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -543,36 +568,6 @@ void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, st
     }
     span[0] = std::uint16_t(a);
     span[1] = std::uint16_t(b);
-}
-
-// Where a row's cells other than zero lie, four at a time: lo is in the first block of four
-// holding one and hi in the last; lo past hi when none is. Blocks of zeros change no running
-// sum, so resolving from lo to hi gives the whole row.
-inline void cellsNotZero(const float* row, int width, int* lo, int* hi) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto any = [&](int i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff;
-    };
-    int i = 0;
-    while (i < width && !any(i)) i += 4;
-    if (i >= width) {
-        *lo = width;
-        *hi = -1;
-        return;
-    }
-    int k = (width - 1) & ~3;
-    while (k > i && !any(k)) k -= 4;
-    *lo = i;
-    *hi = k + 3;
-#else
-    int i = 0, k = width - 1;
-    while (i < width && row[i] == 0) ++i;
-    while (k > i && row[k] == 0) --k;
-    *lo = i < width ? i : width;
-    *hi = i < width ? k : -1;
-#endif
 }
 
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
@@ -679,12 +674,17 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // those of the rows past a line's end.
     if (acc.size() < cells + 4 + kSinkCells) acc.resize(cells + 4 + kSinkCells, 0.f);
     float* a = acc.data() + kSinkCells;
-    // Windings at centres note the cells they write to; smooth rows are looked over instead.
+    // Windings at centres note the cells they write to, smooth pieces the columns they span
+    // (four rows at a time, up to three past the last).
     if (!smooth) {
         scr.rowLo.assign(std::size_t(height), INT_MAX);
         scr.rowHi.assign(std::size_t(height), -1);
+    } else {
+        scr.pieceLo.assign(std::size_t(height) + 3, HUGE_VALF);
+        scr.pieceHi.assign(std::size_t(height) + 3, -HUGE_VALF);
     }
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
+    const PieceExtents pieces{scr.pieceLo.data(), scr.pieceHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
 #if defined(__SSE2__)
@@ -714,13 +714,13 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     if (smooth && whole)
         each([&](double x0, double y0, double x1, double y1, float w) {
             if (y1 - y0 > 1e-290)
-                accumulateInside(a, stride, float(x0), float(y0), float(x1), float(y1), w);
+                accumulateInside(a, stride, pieces, float(x0), float(y0), float(x1), float(y1), w);
             else
-                accumulateCut(a, stride, width, height, x0, y0, x1, y1, w);
+                accumulateCut(a, stride, pieces, width, height, x0, y0, x1, y1, w);
         });
     else if (smooth)
         each([&](double x0, double y0, double x1, double y1, float w) {
-            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
+            accumulateEdge(a, stride, pieces, width, height, x0, y0, x1, y1, w);
         });
     else
         each([&](double x0, double y0, double x1, double y1, float w) {
@@ -740,9 +740,11 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
         std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
         if (smooth) {
-            int lo, hi;
-            cellsNotZero(row, width, &lo, &hi);
-            resolveRow(row, dst, width, lo, hi, evenOdd, span);
+            const float lo = pieces.lo[j], hi = pieces.hi[j];
+            if (lo <= hi)
+                resolveRow(row, dst, width, int(lo), int(hi) + 1, evenOdd, span);
+            else
+                resolveRow(row, dst, width, width, -1, evenOdd, span);
         } else {
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
@@ -754,6 +756,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
     trim(scr.rowLo);
     trim(scr.rowHi);
+    trim(scr.pieceLo);
+    trim(scr.pieceHi);
     return true;
 }
 
