@@ -741,10 +741,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
         if (smooth) {
             const float lo = pieces.lo[j], hi = pieces.hi[j];
-            if (lo <= hi)
-                resolveRow(row, dst, width, int(lo), int(hi) + 1, evenOdd, span);
-            else
-                resolveRow(row, dst, width, width, -1, evenOdd, span);
+            const bool any = lo <= hi;
+            resolveRow(row, dst, width, any ? int(lo) : width, any ? int(hi) + 1 : -1, evenOdd, span);
         } else {
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
