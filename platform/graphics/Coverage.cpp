@@ -1739,21 +1739,36 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     while (from < to && row[from] == 0) ++from;
     while (to > from && row[to - 1] == 0) --to;
     if (from == to) return;
+    // Too short to hold a gap between its first value and its last.
+    if (to - from < kRunGap + 2) {
+        run(from, to);
+        return;
+    }
     // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
-    // looked at closer.
-    static_assert(kRunGap >= 15);
+    // looked at closer. The eight before such a block, when within the run, were looked at
+    // and hold a value: the zeros ending them are counted, as are those the next eight
+    // holding one begin with (bytes in memory order, the lowest first).
+    static_assert(kRunGap >= 15 && std::endian::native == std::endian::little);
     int start = from;
     for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
         std::uint64_t v;
         std::memcpy(&v, row + w, 8);
         if (v) continue;
         int a = w, b = w + 8;
-        while (a > start && row[a - 1] == 0) --a;
-        for (; b + 8 <= to; b += 8) {
+        if (a - 8 >= start) {
+            std::memcpy(&v, row + a - 8, 8);
+            a -= std::countl_zero(v) / 8;
+        } else {
+            while (a > start && row[a - 1] == 0) --a;
+        }
+        for (v = 0; b + 8 <= to; b += 8) {
             std::memcpy(&v, row + b, 8);
             if (v) break;
         }
-        while (b < to && row[b] == 0) ++b;
+        if (v)
+            b += std::countr_zero(v) / 8;
+        else
+            while (b < to && row[b] == 0) ++b;
         if (b - a >= kRunGap) {
             run(start, a);
             start = b;
@@ -1762,6 +1777,10 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     }
     run(start, to);
 }
+
+// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
+// bytes past them written over by the next row's or left there.
+constexpr std::size_t kPackSlack = 16;
 
 // Hands out one block for the mask's shared state and its storage, the storage after the
 // state: a kept mask is one allocation.
@@ -1815,10 +1834,12 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     if (valueBytes >= CoverageRow::kRuns) return nullptr;
     const std::size_t rowBytes = h * sizeof(CoverageRow);
     std::uint8_t* storage = nullptr;
-    auto out = std::allocate_shared<CoverageMask>(BlockAllocator<CoverageMask>(rowBytes + valueBytes, &storage));
+    auto out = std::allocate_shared<CoverageMask>(
+        BlockAllocator<CoverageMask>(rowBytes + valueBytes + kPackSlack, &storage));
     auto* rows = reinterpret_cast<CoverageRow*>(storage);
     std::uint8_t* values = storage + rowBytes;
     std::size_t at = 0;
+    const std::uint8_t* const alphaEnd = mask.alpha.data() + mask.alpha.size();
     for (std::size_t j = 0; j < h; ++j) {
         const std::uint8_t* row = mask.alpha.data() + j * w;
         const std::uint16_t* cut = cuts.data() + rowCuts[j];
@@ -1842,8 +1863,13 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
             at += 2 + n * 2;
         }
         for (std::size_t k = 0; k < n; k += 2) {
-            std::memcpy(values + at, row + cut[k], std::size_t(cut[k + 1] - cut[k]));
-            at += std::size_t(cut[k + 1] - cut[k]);
+            const std::uint8_t* from = row + cut[k];
+            const std::size_t count = std::size_t(cut[k + 1] - cut[k]);
+            if (count <= kPackSlack && alphaEnd - from >= std::ptrdiff_t(kPackSlack))
+                std::memcpy(values + at, from, kPackSlack);
+            else
+                std::memcpy(values + at, from, count);
+            at += count;
         }
     }
     trim(cuts);
