@@ -538,7 +538,8 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 
 // Where a row's values other than 0 begin and end, those before from and from to on being
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
-void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, std::uint16_t* span) {
+[[gnu::always_inline]] inline void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail,
+                                           std::uint16_t* span) {
     int a = from, b = to;
     // Eight bytes at a time, then the one.
     if constexpr (std::endian::native == std::endian::little) {
