@@ -510,8 +510,8 @@ void accumulateCentres(float* acc, int stride, const RowExtents& ext, int width,
 }
 
 #if defined(__SSE2__)
-// Four running sums as four coverage bytes.
-inline int coverageBytes(__m128 x, bool evenOdd) {
+// Four running sums as four coverage levels, 0 to 255.
+[[gnu::always_inline]] inline __m128i coverageLevels(__m128 x, bool evenOdd) {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), one = _mm_set1_ps(1), two = _mm_set1_ps(2),
                  half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255);
     __m128 c = _mm_and_ps(x, absMask);
@@ -520,10 +520,22 @@ inline int coverageBytes(__m128 x, bool evenOdd) {
         c = _mm_min_ps(c, _mm_sub_ps(two, c));
     }
     c = _mm_min_ps(c, one);
-    __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, full));
+    return _mm_cvtps_epi32(_mm_mul_ps(c, full));
+}
+
+// Four running sums as four coverage bytes.
+inline int coverageBytes(__m128 x, bool evenOdd) {
+    __m128i v = coverageLevels(x, evenOdd);
     v = _mm_packs_epi32(v, v);
     v = _mm_packus_epi16(v, v);
     return _mm_cvtsi128_si32(v);
+}
+
+// Eight running sums, a's then b's, as eight coverage bytes from dst.
+[[gnu::always_inline]] inline void storeCoverage8(std::uint8_t* dst, __m128 a, __m128 b, bool evenOdd) {
+    __m128i v = _mm_packs_epi32(coverageLevels(a, evenOdd), coverageLevels(b, evenOdd));
+    v = _mm_packus_epi16(v, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
 }
 #else
 inline std::uint8_t coverageByte(float sum, bool evenOdd) {
@@ -583,11 +595,24 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
     __m128 carry = zero;
-    for (; i < width && i <= hi; i += 4) {
-        __m128 x = _mm_loadu_ps(row + i);
-        _mm_storeu_ps(row + i, zero);
+    auto inBlock = [](__m128 x) __attribute__((always_inline)) {
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+        return _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+    };
+    // Two blocks at a time while both are summed and within the row: the second's sums
+    // wait only on the first's last.
+    for (; i + 8 <= width && i + 4 <= hi; i += 8) {
+        __m128 x0 = inBlock(_mm_loadu_ps(row + i)), x1 = inBlock(_mm_loadu_ps(row + i + 4));
+        _mm_storeu_ps(row + i, zero);
+        _mm_storeu_ps(row + i + 4, zero);
+        x0 = _mm_add_ps(x0, carry);
+        x1 = _mm_add_ps(x1, _mm_shuffle_ps(x0, x0, _MM_SHUFFLE(3, 3, 3, 3)));
+        carry = _mm_shuffle_ps(x1, x1, _MM_SHUFFLE(3, 3, 3, 3));
+        storeCoverage8(dst + i, x0, x1, evenOdd);
+    }
+    for (; i < width && i <= hi; i += 4) {
+        __m128 x = inBlock(_mm_loadu_ps(row + i));
+        _mm_storeu_ps(row + i, zero);
         x = _mm_add_ps(x, carry);
         carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
         const int bytes = coverageBytes(x, evenOdd);
