@@ -139,6 +139,19 @@ void BM_StrokeMaskOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPaths);
 }
 
+// The masks made and packed, as a shape drawn again is kept: two-pixel strokes.
+void BM_StrokeMaskPacked(benchmark::State& state) {
+    walks();
+    kit::CoverageMask m;
+    const kit::StrokeStyle style{double(state.range(0)), 1, 1, 10};
+    for (auto _ : state)
+        for (const kit::DevicePath& p : walks().device) {
+            kit::strokeCoverage(p, style, kit::Matrix(), kPage, &m);
+            benchmark::DoNotOptimize(kit::packCoverage(m));
+        }
+    state.SetItemsProcessed(state.iterations() * kPaths);
+}
+
 void BM_FillMaskOnly(benchmark::State& state) {
     walks();
     kit::CoverageMask m;
@@ -181,6 +194,7 @@ BENCHMARK(BM_MaskStroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PainterStroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PainterCosmeticStroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeMaskOnly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeMaskPacked)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillMaskOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendPackedOnly)->Unit(benchmark::kMicrosecond);

@@ -76,6 +76,7 @@ struct Scratch {
     std::vector<Edge> edges;
     std::vector<float> acc;
     std::vector<int> rowLo, rowHi;  // the first and last cell of each row written to
+    std::vector<float> pieceLo, pieceHi;  // the columns each row's pieces span
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
     Walked walked;  // what pts and corner hold
@@ -211,6 +212,17 @@ struct RowExtents {
     }
 };
 
+// The columns each row's pieces of lines span, least and greatest: only cells int(lo) to
+// int(hi) + 1 of row y are written to. A row no piece crossed has lo above hi.
+struct PieceExtents {
+    float* lo;
+    float* hi;
+    [[gnu::always_inline]] void note(int y, float a, float b) const {
+        lo[y] = std::min(lo[y], a);
+        hi[y] = std::max(hi[y], b);
+    }
+};
+
 // a where the mask is set, else b, without a branch.
 [[gnu::always_inline]] inline float choose([[maybe_unused]] bool one, [[maybe_unused]] float mask, float a, float b) {
 #if defined(__SSE2__)
@@ -291,10 +303,11 @@ constexpr int kSinkCells = 16;
 // worked out side by side, each as accumulateRow works out its one, so that a line's rows,
 // columns and length take no branch. Rows past the line's last add zero to the cells kept
 // for them before the mask. When a piece is wider than two columns, the four rows are
-// added one by one. Gives where the piece of the fourth row ends.
-[[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, int top, float xFirst, float x0,
-                                                   float y0, float x1, float y1, float w, float dxdy, float lo,
-                                                   float hi) {
+// added one by one. Notes the rows' pieces in ext (which has room for three rows past the
+// mask's last). Gives where the piece of the fourth row ends.
+[[gnu::always_inline]] inline float accumulateRows(float* acc, float* row, int stride, const PieceExtents& ext, int top,
+                                                   float xFirst, float x0, float y0, float x1, float y1, float w,
+                                                   float dxdy, float lo, float hi) {
     const __m128 one = _mm_set1_ps(1), y1s = _mm_set1_ps(y1), x1s = _mm_set1_ps(x1);
     const __m128 tops = _mm_add_ps(_mm_set1_ps(float(top)), _mm_setr_ps(0, 1, 2, 3));
     const __m128 feet = _mm_add_ps(tops, one);
@@ -311,6 +324,14 @@ constexpr int kSinkCells = 16;
     const __m128 d = _mm_and_ps(
         in, _mm_mul_ps(_mm_sub_ps(_mm_min_ps(y1s, feet), _mm_max_ps(_mm_set1_ps(y0), tops)), _mm_set1_ps(w)));
     const __m128 xa = _mm_min_ps(xEnd, xStart), xb = _mm_max_ps(xEnd, xStart);
+    {
+        // Rows past the line's last are left as they are.
+        const __m128 inf = _mm_set1_ps(HUGE_VALF);
+        const __m128 pa = _mm_or_ps(_mm_and_ps(in, xa), _mm_andnot_ps(in, inf));
+        const __m128 pb = _mm_or_ps(_mm_and_ps(in, xb), _mm_andnot_ps(in, _mm_sub_ps(_mm_setzero_ps(), inf)));
+        _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pa));
+        _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pb));
+    }
     const __m128i xai = _mm_cvttps_epi32(xa);
     const __m128 xaFloor = _mm_cvtepi32_ps(xai);
     const __m128 xaFloor2 = _mm_add_ps(xaFloor, _mm_set1_ps(2));
@@ -358,8 +379,8 @@ constexpr int kSinkCells = 16;
 
 // Signed area of a line inside [0, W] x [0, H] (mask pixels) added to the cells it crosses;
 // the running sum of a row then gives each pixel's coverage. y0 < y1.
-[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, float x0, float y0, float x1, float y1,
-                                                    float w) {
+[[gnu::always_inline]] inline void accumulateInside(float* acc, int stride, const PieceExtents& ext, float x0,
+                                                    float y0, float x1, float y1, float w) {
     if (!(y1 > y0)) return;
     // Everything here is at or right of zero: truncation floors.
     const int yStart = int(y0);
@@ -370,7 +391,7 @@ constexpr int kSinkCells = 16;
     // Four rows at a time: most lines take one block.
     float x = x0;
     for (int top = yStart;; top += 4, row += std::ptrdiff_t(4) * stride) {
-        x = accumulateRows(acc, row, stride, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
+        x = accumulateRows(acc, row, stride, ext, top, x, x0, y0, x1, y1, w, dxdy, lo, hi);
         if (y1 <= float(top + 4)) return;
     }
 #else
@@ -378,6 +399,7 @@ constexpr int kSinkCells = 16;
     // ceiling of y1.
     const float foot = float(yStart + 1);
     if (y1 <= foot) {
+        ext.note(yStart, std::min(x0, x1), std::max(x0, x1));
         accumulateRow(row, x0, x1, (y1 - y0) * w);
         return;
     }
@@ -388,13 +410,16 @@ constexpr int kSinkCells = 16;
     const float lo = std::min(x0, x1), hi = std::max(x0, x1);
     auto walk = [&](auto&& piece) __attribute__((always_inline)) {
         float x = std::clamp(x0 + (foot - y0) * dxdy, lo, hi);
+        ext.note(yStart, std::min(x0, x), std::max(x0, x));
         piece(row, x0, x, (foot - y0) * w);
         int y = yStart + 1;
         for (row += stride; y < yEnd - 1; ++y, row += stride) {
             const float xNext = std::clamp(x0 + (float(y + 1) - y0) * dxdy, lo, hi);
+            ext.note(y, std::min(x, xNext), std::max(x, xNext));
             piece(row, x, xNext, w);
             x = xNext;
         }
+        ext.note(y, std::min(x, x1), std::max(x, x1));
         piece(row, x, x1, (y1 - float(y)) * w);
     };
     const int column = int(lo);
@@ -417,8 +442,8 @@ constexpr int kSinkCells = 16;
 // An edge that leaves the mask: cut to the rows, split where it leaves the columns, and
 // the parts left of the mask laid along its left edge (they still wind the pixels right of
 // them); parts right of it change nothing inside. y0 < y1.
-[[gnu::noinline]] void accumulateCut(float* acc, int stride, int width, int height, double x0, double y0, double x1,
-                                     double y1, float w) {
+[[gnu::noinline]] void accumulateCut(float* acc, int stride, const PieceExtents& ext, int width, int height, double x0,
+                                     double y0, double x1, double y1, float w) {
     const double dxdy = (x1 - x0) / (y1 - y0);
     // An edge too flat for its slope to be a number covers nothing.
     if (!std::isfinite(dxdy)) return;
@@ -434,7 +459,7 @@ constexpr int kSinkCells = 16;
     const double W = width;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (lo >= 0 && hi <= W) {
-        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
         return;
     }
     // Split at x = 0 and x = W, in order along the edge.
@@ -453,20 +478,20 @@ constexpr int kSinkCells = 16;
         if (!(yb > ya)) continue;
         const double xa = std::clamp(x0 + (ya - y0) * dxdy, 0.0, W);
         const double xb = std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        accumulateInside(acc, stride, float(xa), float(ya), float(xb), float(yb), w);
+        accumulateInside(acc, stride, ext, float(xa), float(ya), float(xb), float(yb), w);
     }
 }
 
 // One edge in mask coordinates. y0 < y1.
-[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, int width, int height, double x0, double y0,
-                                                  double x1, double y1, float w) {
+[[gnu::always_inline]] inline void accumulateEdge(float* acc, int stride, const PieceExtents& ext, int width,
+                                                  int height, double x0, double y0, double x1, double y1, float w) {
     if (y1 <= 0 || y0 >= height) return;
     // Wholly inside, and tall enough that its slope is a number (x moves no more than the
     // width): nothing to cut.
     if (y0 >= 0 && y1 <= height && x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y1 - y0 > 1e-290)
-        accumulateInside(acc, stride, float(x0), float(y0), float(x1), float(y1), w);
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
     else
-        accumulateCut(acc, stride, width, height, x0, y0, x1, y1, w);
+        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
 }
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -486,8 +511,8 @@ void accumulateCentres(float* acc, int stride, const RowExtents& ext, int width,
 }
 
 #if defined(__SSE2__)
-// Four running sums as four coverage bytes.
-inline int coverageBytes(__m128 x, bool evenOdd) {
+// Four running sums as four coverage levels, 0 to 255.
+[[gnu::always_inline]] inline __m128i coverageLevels(__m128 x, bool evenOdd) {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), one = _mm_set1_ps(1), two = _mm_set1_ps(2),
                  half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255);
     __m128 c = _mm_and_ps(x, absMask);
@@ -496,10 +521,22 @@ inline int coverageBytes(__m128 x, bool evenOdd) {
         c = _mm_min_ps(c, _mm_sub_ps(two, c));
     }
     c = _mm_min_ps(c, one);
-    __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, full));
+    return _mm_cvtps_epi32(_mm_mul_ps(c, full));
+}
+
+// Four running sums as four coverage bytes.
+inline int coverageBytes(__m128 x, bool evenOdd) {
+    __m128i v = coverageLevels(x, evenOdd);
     v = _mm_packs_epi32(v, v);
     v = _mm_packus_epi16(v, v);
     return _mm_cvtsi128_si32(v);
+}
+
+// Eight running sums, a's then b's, as eight coverage bytes from dst.
+[[gnu::always_inline]] inline void storeCoverage8(std::uint8_t* dst, __m128 a, __m128 b, bool evenOdd) {
+    __m128i v = _mm_packs_epi32(coverageLevels(a, evenOdd), coverageLevels(b, evenOdd));
+    v = _mm_packus_epi16(v, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
 }
 #else
 inline std::uint8_t coverageByte(float sum, bool evenOdd) {
@@ -514,7 +551,8 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 
 // Where a row's values other than 0 begin and end, those before from and from to on being
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
-void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, std::uint16_t* span) {
+[[gnu::always_inline]] inline void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail,
+                                           std::uint16_t* span) {
     int a = from, b = to;
     // Eight bytes at a time, then the one.
     if constexpr (std::endian::native == std::endian::little) {
@@ -546,36 +584,6 @@ void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail, st
     span[1] = std::uint16_t(b);
 }
 
-// Where a row's cells other than zero lie, four at a time: lo is in the first block of four
-// holding one and hi in the last; lo past hi when none is. Blocks of zeros change no running
-// sum, so resolving from lo to hi gives the whole row.
-inline void cellsNotZero(const float* row, int width, int* lo, int* hi) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto any = [&](int i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff;
-    };
-    int i = 0;
-    while (i < width && !any(i)) i += 4;
-    if (i >= width) {
-        *lo = width;
-        *hi = -1;
-        return;
-    }
-    int k = (width - 1) & ~3;
-    while (k > i && !any(k)) k -= 4;
-    *lo = i;
-    *hi = k + 3;
-#else
-    int i = 0, k = width - 1;
-    while (i < width && row[i] == 0) ++i;
-    while (k > i && row[k] == 0) --k;
-    *lo = i < width ? i : width;
-    *hi = i < width ? k : -1;
-#endif
-}
-
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
 // hi were written to: the sum is zero before them and stays as it is after them, so only
 // they are summed, four at a time from a multiple of four as a whole row would be. dst is
@@ -588,11 +596,24 @@ void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool e
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
     __m128 carry = zero;
-    for (; i < width && i <= hi; i += 4) {
-        __m128 x = _mm_loadu_ps(row + i);
-        _mm_storeu_ps(row + i, zero);
+    auto inBlock = [](__m128 x) __attribute__((always_inline)) {
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+        return _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+    };
+    // Two blocks at a time while both are summed and within the row: the second's sums
+    // wait only on the first's last.
+    for (; i + 8 <= width && i + 4 <= hi; i += 8) {
+        __m128 x0 = inBlock(_mm_loadu_ps(row + i)), x1 = inBlock(_mm_loadu_ps(row + i + 4));
+        _mm_storeu_ps(row + i, zero);
+        _mm_storeu_ps(row + i + 4, zero);
+        x0 = _mm_add_ps(x0, carry);
+        x1 = _mm_add_ps(x1, _mm_shuffle_ps(x0, x0, _MM_SHUFFLE(3, 3, 3, 3)));
+        carry = _mm_shuffle_ps(x1, x1, _MM_SHUFFLE(3, 3, 3, 3));
+        storeCoverage8(dst + i, x0, x1, evenOdd);
+    }
+    for (; i < width && i <= hi; i += 4) {
+        __m128 x = inBlock(_mm_loadu_ps(row + i));
+        _mm_storeu_ps(row + i, zero);
         x = _mm_add_ps(x, carry);
         carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
         const int bytes = coverageBytes(x, evenOdd);
@@ -680,12 +701,17 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // those of the rows past a line's end.
     if (acc.size() < cells + 4 + kSinkCells) acc.resize(cells + 4 + kSinkCells, 0.f);
     float* a = acc.data() + kSinkCells;
-    // Windings at centres note the cells they write to; smooth rows are looked over instead.
+    // Windings at centres note the cells they write to, smooth pieces the columns they span
+    // (four rows at a time, up to three past the last).
     if (!smooth) {
         scr.rowLo.assign(std::size_t(height), INT_MAX);
         scr.rowHi.assign(std::size_t(height), -1);
+    } else {
+        scr.pieceLo.assign(std::size_t(height) + 3, HUGE_VALF);
+        scr.pieceHi.assign(std::size_t(height) + 3, -HUGE_VALF);
     }
     const RowExtents ext{scr.rowLo.data(), scr.rowHi.data()};
+    const PieceExtents pieces{scr.pieceLo.data(), scr.pieceHi.data()};
     // Each edge runs down the rows, its winding turned when it ran up.
     auto each = [&](auto&& accumulate) {
 #if defined(__SSE2__)
@@ -715,13 +741,13 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     if (smooth && whole)
         each([&](double x0, double y0, double x1, double y1, float w) {
             if (y1 - y0 > 1e-290)
-                accumulateInside(a, stride, float(x0), float(y0), float(x1), float(y1), w);
+                accumulateInside(a, stride, pieces, float(x0), float(y0), float(x1), float(y1), w);
             else
-                accumulateCut(a, stride, width, height, x0, y0, x1, y1, w);
+                accumulateCut(a, stride, pieces, width, height, x0, y0, x1, y1, w);
         });
     else if (smooth)
         each([&](double x0, double y0, double x1, double y1, float w) {
-            accumulateEdge(a, stride, width, height, x0, y0, x1, y1, w);
+            accumulateEdge(a, stride, pieces, width, height, x0, y0, x1, y1, w);
         });
     else
         each([&](double x0, double y0, double x1, double y1, float w) {
@@ -741,9 +767,9 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
         std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
         if (smooth) {
-            int lo, hi;
-            cellsNotZero(row, width, &lo, &hi);
-            resolveRow(row, dst, width, lo, hi, evenOdd, span);
+            const float lo = pieces.lo[j], hi = pieces.hi[j];
+            const bool any = lo <= hi;
+            resolveRow(row, dst, width, any ? int(lo) : width, any ? int(hi) + 1 : -1, evenOdd, span);
         } else {
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
@@ -755,6 +781,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     if (acc.size() > kKeptCells) std::vector<float>().swap(acc);
     trim(scr.rowLo);
     trim(scr.rowHi);
+    trim(scr.pieceLo);
+    trim(scr.pieceHi);
     return true;
 }
 
@@ -1786,21 +1814,36 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     while (from < to && row[from] == 0) ++from;
     while (to > from && row[to - 1] == 0) --to;
     if (from == to) return;
+    // Too short to hold a gap between its first value and its last.
+    if (to - from < kRunGap + 2) {
+        run(from, to);
+        return;
+    }
     // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
-    // looked at closer.
-    static_assert(kRunGap >= 15);
+    // looked at closer. The eight before such a block, when within the run, were looked at
+    // and hold a value: the zeros ending them are counted, as are those the next eight
+    // holding one begin with (bytes in memory order, the lowest first).
+    static_assert(kRunGap >= 15 && std::endian::native == std::endian::little);
     int start = from;
     for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
         std::uint64_t v;
         std::memcpy(&v, row + w, 8);
         if (v) continue;
         int a = w, b = w + 8;
-        while (a > start && row[a - 1] == 0) --a;
-        for (; b + 8 <= to; b += 8) {
+        if (a - 8 >= start) {
+            std::memcpy(&v, row + a - 8, 8);
+            a -= std::countl_zero(v) / 8;
+        } else {
+            while (a > start && row[a - 1] == 0) --a;
+        }
+        for (v = 0; b + 8 <= to; b += 8) {
             std::memcpy(&v, row + b, 8);
             if (v) break;
         }
-        while (b < to && row[b] == 0) ++b;
+        if (v)
+            b += std::countr_zero(v) / 8;
+        else
+            while (b < to && row[b] == 0) ++b;
         if (b - a >= kRunGap) {
             run(start, a);
             start = b;
@@ -1809,6 +1852,10 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     }
     run(start, to);
 }
+
+// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
+// bytes past them written over by the next row's or left there.
+constexpr std::size_t kPackSlack = 16;
 
 // Hands out one block for the mask's shared state and its storage, the storage after the
 // state: a kept mask is one allocation.
@@ -1862,10 +1909,12 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     if (valueBytes >= CoverageRow::kRuns) return nullptr;
     const std::size_t rowBytes = h * sizeof(CoverageRow);
     std::uint8_t* storage = nullptr;
-    auto out = std::allocate_shared<CoverageMask>(BlockAllocator<CoverageMask>(rowBytes + valueBytes, &storage));
+    auto out = std::allocate_shared<CoverageMask>(
+        BlockAllocator<CoverageMask>(rowBytes + valueBytes + kPackSlack, &storage));
     auto* rows = reinterpret_cast<CoverageRow*>(storage);
     std::uint8_t* values = storage + rowBytes;
     std::size_t at = 0;
+    const std::uint8_t* const alphaEnd = mask.alpha.data() + mask.alpha.size();
     for (std::size_t j = 0; j < h; ++j) {
         const std::uint8_t* row = mask.alpha.data() + j * w;
         const std::uint16_t* cut = cuts.data() + rowCuts[j];
@@ -1889,8 +1938,13 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
             at += 2 + n * 2;
         }
         for (std::size_t k = 0; k < n; k += 2) {
-            std::memcpy(values + at, row + cut[k], std::size_t(cut[k + 1] - cut[k]));
-            at += std::size_t(cut[k + 1] - cut[k]);
+            const std::uint8_t* from = row + cut[k];
+            const std::size_t count = std::size_t(cut[k + 1] - cut[k]);
+            if (count <= kPackSlack && alphaEnd - from >= std::ptrdiff_t(kPackSlack))
+                std::memcpy(values + at, from, kPackSlack);
+            else
+                std::memcpy(values + at, from, count);
+            at += count;
         }
     }
     trim(cuts);

@@ -598,6 +598,65 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
     }
 }
 
+TEST(CoverageTest, PackedRowsLeaveOutLongGapsOnly) {
+    // Packing leaves out runs of 16 zeros or more within a row's span, wherever they fall
+    // against the words it reads: rows of values and gaps of 1 to 40 zeros from every
+    // offset, told against a plain count of the gaps.
+    constexpr int kGap = 16, width = 120, height = 400;
+    CoverageMask m;
+    m.width = width;
+    m.height = height;
+    m.alpha.assign(std::size_t(width) * height, 0);
+    m.spans.assign(std::size_t(height) * 2, 0);
+    std::uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    std::size_t expected = sizeof(CoverageMask) + std::size_t(height) * sizeof(kit::CoverageRow);
+    for (int j = 0; j < height; ++j) {
+        std::uint8_t* row = m.alpha.data() + std::size_t(j) * width;
+        int from = width, to = width;
+        if (j % 50 != 49) {
+            // Values of one to three bytes between gaps, the first from column j % 9.
+            int i = j % 9;
+            from = i;
+            while (true) {
+                const int n = 1 + next(3);
+                if (i + n > width) break;
+                for (int k = 0; k < n; ++k) row[i + k] = std::uint8_t(1 + next(255));
+                to = i + n;
+                i = to + 1 + (next(3) ? next(20) : 10 + next(31));
+            }
+        }
+        m.spans[std::size_t(j) * 2] = std::uint16_t(from);
+        m.spans[std::size_t(j) * 2 + 1] = std::uint16_t(to);
+        int runs = 0, values = 0;
+        for (int i = from; i < to;) {
+            int end = i + 1;
+            while (end < to) {
+                int zeros = 0;
+                while (end + zeros < to && row[end + zeros] == 0) ++zeros;
+                if (zeros >= kGap) break;
+                end += zeros + 1;
+            }
+            ++runs;
+            values += end - i;
+            i = end;
+            while (i < to && row[i] == 0) ++i;
+        }
+        expected += std::size_t(values) + (runs > 1 ? 2 + 4 * std::size_t(runs) : 0);
+    }
+    const std::shared_ptr<const CoverageMask> packed = kit::packCoverage(m);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->packedBytes, expected);
+    std::vector<std::uint8_t> row(width);
+    for (int j = 0; j < height; ++j) {
+        packed->copyRow(j, 0, width, row.data());
+        ASSERT_TRUE(std::equal(row.begin(), row.end(), m.alpha.begin() + std::ptrdiff_t(j) * width)) << "row " << j;
+    }
+}
+
 TEST(CoverageTest, RefusesWhatItCannotDraw) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const DevicePath bad[] = {polyline({{10, 10}, {nan, 20}, {30, 40}}), polyline({{10, 10}, {inf, 20}, {30, 40}})};
