@@ -127,30 +127,22 @@ void BM_PainterCosmeticStroke(benchmark::State& state) {
 }
 
 // The masks alone (two-pixel strokes as the path page's at zoom 2), and blending alone.
-void BM_StrokeMaskOnly(benchmark::State& state) {
+// Packed: each mask also packed, as a shape drawn again is kept.
+template <bool kPacked>
+void BM_StrokeMask(benchmark::State& state) {
     walks();
     kit::CoverageMask m;
     const kit::StrokeStyle style{double(state.range(0)), 1, 1, 10};
     for (auto _ : state)
         for (const kit::DevicePath& p : walks().device) {
             kit::strokeCoverage(p, style, kit::Matrix(), kPage, &m);
-            benchmark::DoNotOptimize(m.alpha.data());
+            if (kPacked) benchmark::DoNotOptimize(kit::packCoverage(m));
+            else benchmark::DoNotOptimize(m.alpha.data());
         }
     state.SetItemsProcessed(state.iterations() * kPaths);
 }
-
-// The masks made and packed, as a shape drawn again is kept: two-pixel strokes.
-void BM_StrokeMaskPacked(benchmark::State& state) {
-    walks();
-    kit::CoverageMask m;
-    const kit::StrokeStyle style{double(state.range(0)), 1, 1, 10};
-    for (auto _ : state)
-        for (const kit::DevicePath& p : walks().device) {
-            kit::strokeCoverage(p, style, kit::Matrix(), kPage, &m);
-            benchmark::DoNotOptimize(kit::packCoverage(m));
-        }
-    state.SetItemsProcessed(state.iterations() * kPaths);
-}
+void BM_StrokeMaskOnly(benchmark::State& state) { BM_StrokeMask<false>(state); }
+void BM_StrokeMaskPacked(benchmark::State& state) { BM_StrokeMask<true>(state); }
 
 void BM_FillMaskOnly(benchmark::State& state) {
     walks();
