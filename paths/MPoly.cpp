@@ -27,8 +27,11 @@ namespace {
 
 // Point counts above this come from damaged data, not from a user.
 constexpr std::int64_t kMaxArchivedPoints = 1000000;
-// Of a path's points, what is asked for ahead of drawing it.
-constexpr std::size_t kPrefetchedPointBytes = 1024;
+// Asks memory for the first of a path's points, at most `most` floats of them.
+void askForPoints(const float* p, std::size_t n, std::size_t most) {
+    if (!p) return;
+    for (std::size_t at = 0, end = std::min(n, most); at < end; at += 16) __builtin_prefetch(p + at);
+}
 
 // Black, held for the process: drawing takes no reference to it, which every band would share.
 kit::Color* black() {
@@ -720,10 +723,9 @@ bool MPoly::draw(const kit::Rect& r) {
     if (!isActive() || !isVisible()) return false;
     if (!r.isEmpty() && !kit::intersectsRect(r, e)) return false;
     setGraphicsState();
-    if (const float* p = points_.data()) {
+    if (!points_.empty()) {
         // Up to 2 KiB of them: the lines of a short run are not fetched ahead otherwise.
-        const std::size_t n = std::min(storedFloats(), points_.size()), most = 512;
-        for (std::size_t at = 0; at < std::min(n, most); at += 16) __builtin_prefetch(p + at);
+        askForPoints(points_.data(), std::min(storedFloats(), points_.size()), 512);
         __builtin_prefetch(ops_.data());
     }
     draw();
@@ -737,9 +739,7 @@ void MPoly::prefetchForDrawing() const {
     for (const kit::Color* c : {multipleStartColor_.get(), multipleEndColor_.get(), fillStartColor_.get(),
                                 fillEndColor_.get(), outColor_.get(), outEndColor_.get(), shadColor_.get()})
         if (c) __builtin_prefetch(c);
-    const char* p = reinterpret_cast<const char*>(points_.data());
-    const std::size_t bytes = std::min<std::size_t>(points_.size() * sizeof(float), kPrefetchedPointBytes);
-    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+    askForPoints(points_.data(), points_.size(), 256);
 }
 
 bool MPoly::draw() {
