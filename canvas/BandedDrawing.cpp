@@ -89,9 +89,8 @@ struct Entry {
     std::once_flag readied;
 };
 
-constexpr int kLeastRows = 8;
-constexpr std::size_t kListedAhead = 8;
-  // every band keeps a few rows, whatever the work
+constexpr int kLeastRows = 8;  // every band keeps a few rows, whatever the work
+constexpr std::size_t kListedAhead = 8;  // graphics asked of memory ahead of listing them
 
 // The work of each device row from top to bottom, as the extents tell it: a graphic's share
 // spread over the rows it covers, and a little for each row itself (the background, the

@@ -33,14 +33,8 @@ void askForPoints(const float* p, std::size_t n, std::size_t most) {
     for (std::size_t at = 0, end = std::min(n, most); at < end; at += 16) __builtin_prefetch(p + at);
 }
 
-// Black, held for the process: drawing takes no reference to it, which every band would share.
-kit::Color* black() {
-    static kit::Color* const c = kit::Color::black().get();
-    return c;
-}
-
 void setColor(const kit::Color* c) {
-    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : black());
+    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
 }
 
 bool toScreen() {
@@ -758,7 +752,7 @@ void MPoly::emitPS() {
     };
     // The graphic holds its colours while it draws: no reference is taken to them here,
     // the bands that draw it at once sharing their counts.
-    kit::Color* const plain = color_ ? color_.get() : black();
+    kit::Color* const plain = color_ ? color_.get() : kit::Color::black().get();
     auto colors = [&](int n, const kit::Color* s, const kit::Color* e, int method) {
         std::vector<kit::Ref<kit::Color>> a(std::size_t(std::max(n, 1)));
         fillStepColors(a.data(), n, s, e, method);

@@ -55,22 +55,16 @@ private:
     int used_ = 0;
 };
 
-// Black, held for the process: drawing takes no reference to it, which every band would share.
-const kit::Color* black() {
-    static const kit::Color* const c = kit::Color::black().get();
-    return c;
-}
-
 void setColor(const kit::Color* c) {
-    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : black());
+    if (kit::PSContext* ctx = kit::PSContext::current()) ctx->setColor(c ? c : kit::Color::black().get());
 }
 
 }  // namespace
 
 void MetaGraphic::fillStepColors(kit::Ref<kit::Color>* a, int n, const kit::Color* s, const kit::Color* e, int method) {
     if (!a || n < 1) return;
-    if (!s) s = black();
-    if (!e) e = black();
+    if (!s) s = kit::Color::black().get();
+    if (!e) e = kit::Color::black().get();
     // Graphics drawn one after another mostly ask for the same steps: the last few arrays
     // are kept, and their colours handed out again.
     struct Entry {
@@ -383,7 +377,7 @@ void MetaGraphic::emitPS() {
     std::vector<kit::Ref<kit::Color>> heapCopies, heapFill, heapNeon;
     // The graphic holds its colours while it draws: no reference is taken to them here,
     // the bands that draw it at once sharing their counts.
-    const kit::Color* const plain = color_ ? color_.get() : black();
+    const kit::Color* const plain = color_ ? color_.get() : kit::Color::black().get();
 
     // 2. Copies and their colours.
     int N = 1;

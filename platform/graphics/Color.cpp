@@ -47,16 +47,16 @@ Ref<Color> Color::colorWithDeviceCMYK(float c, float m, float y, float k, float 
 }
 
 // Named colours are shared: colours are immutable.
-Ref<Color> Color::black() { static Ref<Color> c = made(Space::CalibratedWhite, 0, 0, 0, 0, 1); return c; }
-Ref<Color> Color::white() { static Ref<Color> c = made(Space::CalibratedWhite, 1, 0, 0, 0, 1); return c; }
-Ref<Color> Color::lightGray() { static Ref<Color> c = made(Space::CalibratedWhite, 2.0f / 3, 0, 0, 0, 1); return c; }
-Ref<Color> Color::gray() { static Ref<Color> c = made(Space::CalibratedWhite, 0.5f, 0, 0, 0, 1); return c; }
-Ref<Color> Color::darkGray() { static Ref<Color> c = made(Space::CalibratedWhite, 1.0f / 3, 0, 0, 0, 1); return c; }
-Ref<Color> Color::blue() { static Ref<Color> c = made(Space::CalibratedRGB, 0, 0, 1, 0, 1); return c; }
-Ref<Color> Color::red() { static Ref<Color> c = made(Space::CalibratedRGB, 1, 0, 0, 0, 1); return c; }
-Ref<Color> Color::yellow() { static Ref<Color> c = made(Space::CalibratedRGB, 1, 1, 0, 0, 1); return c; }
+const Ref<Color>& Color::black() { static Ref<Color> c = made(Space::CalibratedWhite, 0, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::white() { static Ref<Color> c = made(Space::CalibratedWhite, 1, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::lightGray() { static Ref<Color> c = made(Space::CalibratedWhite, 2.0f / 3, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::gray() { static Ref<Color> c = made(Space::CalibratedWhite, 0.5f, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::darkGray() { static Ref<Color> c = made(Space::CalibratedWhite, 1.0f / 3, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::blue() { static Ref<Color> c = made(Space::CalibratedRGB, 0, 0, 1, 0, 1); return c; }
+const Ref<Color>& Color::red() { static Ref<Color> c = made(Space::CalibratedRGB, 1, 0, 0, 0, 1); return c; }
+const Ref<Color>& Color::yellow() { static Ref<Color> c = made(Space::CalibratedRGB, 1, 1, 0, 0, 1); return c; }
 // Transparent white-0 (black with alpha 0), whatever setIgnoresAlpha says.
-Ref<Color> Color::clear() { static Ref<Color> c = made(Space::CalibratedWhite, 0, 0, 0, 0, 0); return c; }
+const Ref<Color>& Color::clear() { static Ref<Color> c = made(Space::CalibratedWhite, 0, 0, 0, 0, 0); return c; }
 
 void Color::setIgnoresAlpha(bool flag) { ignoringAlpha = flag; }
 bool Color::ignoresAlpha() { return ignoringAlpha; }

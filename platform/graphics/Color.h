@@ -17,16 +17,17 @@ public:
     static Ref<Color> colorWithCalibratedWhite(float w, float a = 1);
     static Ref<Color> colorWithDeviceCMYK(float c, float m, float y, float k, float a = 1);
 
-    // The named colours the program uses.
-    static Ref<Color> black();
-    static Ref<Color> white();
-    static Ref<Color> lightGray();
-    static Ref<Color> gray();
-    static Ref<Color> darkGray();
-    static Ref<Color> blue();
-    static Ref<Color> red();
-    static Ref<Color> yellow();
-    static Ref<Color> clear();
+    // The named colours the program uses, held for the process: no count is taken to
+    // read one.
+    static const Ref<Color>& black();
+    static const Ref<Color>& white();
+    static const Ref<Color>& lightGray();
+    static const Ref<Color>& gray();
+    static const Ref<Color>& darkGray();
+    static const Ref<Color>& blue();
+    static const Ref<Color>& red();
+    static const Ref<Color>& yellow();
+    static const Ref<Color>& clear();
 
     // When set, colours made afterwards are opaque whatever alpha they are given.
     static void setIgnoresAlpha(bool flag);

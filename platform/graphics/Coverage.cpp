@@ -202,26 +202,21 @@ inline int ceilSmall(float v) {
     return i + (v > float(i));
 }
 
+// Of each row, the least and greatest of what was noted of it.
+template <class T>
+struct Extents {
+    T* lo;
+    T* hi;
+    [[gnu::always_inline]] void note(int y, T a, T b) const {
+        lo[y] = std::min(lo[y], a);
+        hi[y] = std::max(hi[y], b);
+    }
+};
 // The cells of each row written to, from lo to hi: the rest of a row stays zero.
-struct RowExtents {
-    int* lo;
-    int* hi;
-    [[gnu::always_inline]] void note(int y, int a, int b) const {
-        lo[y] = std::min(lo[y], a);
-        hi[y] = std::max(hi[y], b);
-    }
-};
-
-// The columns each row's pieces of lines span, least and greatest: only cells int(lo) to
-// int(hi) + 1 of row y are written to. A row no piece crossed has lo above hi.
-struct PieceExtents {
-    float* lo;
-    float* hi;
-    [[gnu::always_inline]] void note(int y, float a, float b) const {
-        lo[y] = std::min(lo[y], a);
-        hi[y] = std::max(hi[y], b);
-    }
-};
+using RowExtents = Extents<int>;
+// The columns each row's pieces of lines span: only cells int(lo) to int(hi) + 1 of row y
+// are written to. A row no piece crossed has lo above hi.
+using PieceExtents = Extents<float>;
 
 // a where the mask is set, else b, without a branch.
 [[gnu::always_inline]] inline float choose([[maybe_unused]] bool one, [[maybe_unused]] float mask, float a, float b) {

@@ -21,7 +21,7 @@ struct AlphaGuard {
 
 struct Named {
     const char* name;
-    Ref<Color> (*make)();
+    const Ref<Color>& (*make)();
     Space space;
     float c0, c1, c2, alpha;
 };
