@@ -87,10 +87,13 @@ struct Entry {
     bool anyThread = false;  // else drawn by the main thread into the band, the band waiting
     bool readyLate = false;  // readied by the first band that draws it
     std::once_flag readied;
+    // 1 while a band makes masks of its shapes for other bands too, 2 once it is done.
+    std::atomic<unsigned char> making{0};
 };
 
 constexpr int kLeastRows = 8;  // every band keeps a few rows, whatever the work
 constexpr std::size_t kListedAhead = 8;  // graphics asked of memory ahead of listing them
+constexpr int kMadeAhead = 16;  // graphics a band looks at ahead while another makes what it needs
 
 // The work of each device row from top to bottom, as the extents tell it: a graphic's share
 // spread over the rows it covers, and a little for each row itself (the background, the
@@ -303,6 +306,9 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
         kit::Rect cull;
         std::unique_ptr<QImage> image;
         std::unique_ptr<kit::PainterContext> ctx;
+        // What makes the shared masks of the band's next graphics, painting nothing.
+        std::unique_ptr<QImage> standIn;
+        std::unique_ptr<kit::PainterContext> maker;
         std::exception_ptr fault;
         const Entry* asked = nullptr;  // the graphic the main thread is to draw for the band
         std::vector<kit::CoverageCache::Trace>* trail = nullptr;
@@ -362,22 +368,64 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
             }
         return false;
     };
+    // A context drawing into a band's rows.
+    auto bandContext = [&](const Band& b, QImage* into) {
+        auto ctx = std::make_unique<kit::PainterContext>(into, 1.0, true, zoom);
+        ctx->setBandOfPage(top - b.y0, bottom - b.y0);
+        // The page's matrices moved up by the rows above the band.
+        const kit::Matrix page(1, 0, 0, -1, 0, double(H - b.y0));
+        ctx->setDefaultMatrix(page);
+        ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
+        ctx->gsave();
+        ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
+        // Once for the band, not again for each graphic's saved state.
+        ctx->clipNow();
+        return ctx;
+    };
+    auto endContext = [](std::unique_ptr<kit::PainterContext>& ctx) {
+        if (!ctx) return;
+        ctx->grestore();
+        ctx->end();
+        ctx.reset();
+    };
+    // Whether other bands draw part of the graphic too, as far as its extent tells.
+    auto reachesOthers = [&](const Band& b, const Entry& x) {
+        const double y0 = double(H) - (double(x.extent.maxY()) + pad) * zoom;
+        const double y1 = double(H) - (double(x.extent.minY()) - pad) * zoom;
+        return (y0 < b.y0 && b.y0 > top) || (y1 > b.y1 && b.y1 < bottom);
+    };
     auto drawBand = [&](Band& b) {
         const bool onMain = std::this_thread::get_id() == mainThread;
+        // While another band makes masks the band needs next, it makes those of the
+        // graphics after it that other bands draw too and no band has begun, rather than
+        // make the same masks again or wait.
+        auto makeAhead = [&](std::size_t k, std::size_t end, const Entry& waited) {
+            for (std::size_t j = k + 1, looked = 0; j < end && looked < kMadeAhead; ++j) {
+                if (waited.making.load(std::memory_order_acquire) != 1) return;
+                Entry& x = list[j];
+                if (!x.anyThread || x.readyLate || !kit::intersectsRect(b.cull, x.extent) || !reachesOthers(b, x))
+                    continue;
+                ++looked;
+                unsigned char none = 0;
+                if (!x.making.compare_exchange_strong(none, 1, std::memory_order_acq_rel)) continue;
+                if (!b.maker) {
+                    b.standIn = std::make_unique<QImage>(W, b.y1 - b.y0, format);
+                    b.maker = bandContext(b, b.standIn.get());
+                    b.maker->setMakesSharedMasksOnly(true);
+                }
+                {
+                    kit::ScopedContext focus(b.maker.get());
+                    x.graphic->draw(b.cull);
+                }
+                x.making.store(2, std::memory_order_release);
+                if (onMain) serveAll();
+            }
+        };
         try {
             b.image = std::make_unique<QImage>(bits + b.y0 * bpl, W, b.y1 - b.y0, bpl, format);
-            b.ctx = std::make_unique<kit::PainterContext>(b.image.get(), 1.0, true, zoom);
-            b.ctx->setBandOfPage(top - b.y0, bottom - b.y0);
+            b.ctx = bandContext(b, b.image.get());
             b.ctx->setTrail(b.trail);
-            // The page's matrices moved up by the rows above the band.
-            const kit::Matrix page(1, 0, 0, -1, 0, double(H - b.y0));
-            b.ctx->setDefaultMatrix(page);
-            b.ctx->setmatrix(zoom != 1 ? kit::Matrix::scaling(zoom, zoom).then(page) : page);
             kit::ScopedContext focus(b.ctx.get());
-            b.ctx->gsave();
-            b.ctx->rectclip(r.origin.x, r.origin.y, r.size.width, r.size.height);
-            // Once for the band, not again for each graphic's saved state.
-            b.ctx->clipNow();
             for (std::size_t k = 0;;) {
                 // The graphics readied by the bands are shared out first, each taking the next
                 // not yet taken: no band waits long for another to ready what both cross.
@@ -403,7 +451,11 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
                         list[ahead].graphic->prefetchForDrawing();
                     if (e->anyThread) {
                         if (e->readyLate) std::call_once(e->readied, [e] { e->graphic->readyOnBandThread(); });
+                        if (e->making.load(std::memory_order_acquire) == 1) makeAhead(k, end, *e);
+                        b.ctx->noteClaimsIn(&e->making);
                         e->graphic->draw(b.cull);
+                        if (b.ctx->notedClaim()) e->making.store(2, std::memory_order_release);
+                        b.ctx->noteClaimsIn(nullptr);
                     } else if (onMain) {
                         e->graphic->draw(b.cull);
                     } else {
@@ -419,10 +471,10 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
                 if (seen % 2) break;
                 if (!readyOneLate()) listed.wait(seen, std::memory_order_acquire);
             }
-            b.ctx->grestore();
-            b.ctx->end();
-            b.ctx.reset();
+            endContext(b.ctx);
+            endContext(b.maker);
             b.image.reset();
+            b.standIn.reset();
         } catch (...) {
             b.fault = std::current_exception();
         }

@@ -806,6 +806,7 @@ void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std
 void PainterContext::forgetKeptSteps() { KeptSteps::shared().clear(); }
 
 void PainterContext::fillSteps(const StepFill& fill, const std::function<void()>& stepByStep) {
+    if (sharedMasksOnly_) return;
     if (!toScreen_ || !paintSteps(fill)) stepByStep();
 }
 

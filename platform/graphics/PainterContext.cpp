@@ -309,6 +309,11 @@ QPen PainterContext::currentPen(double deviceScale) const {
 }
 
 void PainterContext::stroke() {
+    if (sharedMasksOnly_) {
+        if (canPaint() && !gs_.path.empty() && gs_.dash.empty()) paintByCoverage(2);
+        newpath();
+        return;
+    }
     if (canPaint() && !gs_.path.empty() && !(gs_.dash.empty() && paintByCoverage(2))) {
         flushClips();
         double s = 1;
@@ -436,7 +441,7 @@ void PainterContext::boxByDeviceClip() {
 }
 
 void PainterContext::rectfill(float x, float y, float w, float h) {
-    if (!canPaint()) return;
+    if (sharedMasksOnly_ || !canPaint()) return;
     settleClips();
     const Matrix& c = gs_.ctm;
     if (gs_.clipMask && drawsByCoverage()) {
@@ -522,7 +527,7 @@ void PainterContext::setdash(const float* pattern, int count, float phase) {
 // Text ---------------------------------------------------------------------------------------------------
 
 void PainterContext::show(std::string_view utf8) {
-    if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
+    if (sharedMasksOnly_ || !gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
     // Text drawn again in the same font keeps its layout.
     if (gs_.font != layoutFont_.get() || utf8 != layoutText_) {
         gs_.font->layout(utf8, glyphScratch_, emScratch_, &layoutAdvance_);
@@ -533,7 +538,7 @@ void PainterContext::show(std::string_view utf8) {
 }
 
 void PainterContext::showShaped(std::string_view utf8, const ShapedText& shaped) {
-    if (!gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
+    if (sharedMasksOnly_ || !gs_.font || !gs_.path.hasPoint() || utf8.empty()) return;
     showGlyphs(utf8, shaped.glyphs, shaped.emX, shaped.emAdvance);
 }
 
@@ -610,6 +615,7 @@ void PainterContext::showGlyphs(std::string_view utf8, const std::vector<unsigne
 }
 
 void PainterContext::showPlaced(const PlacedText* texts, std::size_t count) {
+    if (sharedMasksOnly_) return;
     // Printers, aliased output and glyphs of other faces take the texts one by one.
     bool oneRun = count > 1 && canPaint() && antialias_ && !keepsText_ && gs_.font;
     for (std::size_t i = 0; oneRun && i < count; ++i) {
@@ -660,7 +666,7 @@ void PainterContext::showPlaced(const PlacedText* texts, std::size_t count) {
 // Images -------------------------------------------------------------------------------------------------
 
 void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
-    if (!canPaint() || bitmap.isNull() || dst.size.width == 0 || dst.size.height == 0) return;
+    if (sharedMasksOnly_ || !canPaint() || bitmap.isNull() || dst.size.width == 0 || dst.size.height == 0) return;
     flushClips();
     const QImage& im = bitmap.image();
     QTransform t = QTransform(dst.size.width / im.width(), 0, 0, -dst.size.height / im.height(), dst.origin.x,
@@ -676,7 +682,7 @@ void PainterContext::drawImage(const Bitmap& bitmap, const Rect& dst) {
 }
 
 void PainterContext::composite(const Bitmap& bitmap, Point at) {
-    if (!canPaint() || bitmap.isNull()) return;
+    if (sharedMasksOnly_ || !canPaint() || bitmap.isNull()) return;
     // In one piece, blended here where it can be: the painter hands the rows of a large
     // blend to threads of its own, and the band that asked waits for them.
     composite(bitmap, at, {{0, 0, bitmap.pixelsWide(), bitmap.pixelsHigh()}}, 0, 0);
@@ -684,7 +690,7 @@ void PainterContext::composite(const Bitmap& bitmap, Point at) {
 
 void PainterContext::compositeScaled(const Bitmap& bitmap, Point at, double pixelSize) {
     if (!(pixelSize > 0) || std::abs(pixelSize - 1) < 1e-6) return composite(bitmap, at);
-    if (!canPaint() || bitmap.isNull()) return;
+    if (sharedMasksOnly_ || !canPaint() || bitmap.isNull()) return;
     flushClips();
     QPointF p = dev(at.x, at.y);
     painter_->setTransform(QTransform());
@@ -799,7 +805,7 @@ inline void prefetchBytes(const uchar* p, qsizetype n) {
 
 void PainterContext::composite(const Bitmap& bitmap, Point at, const std::vector<Bitmap::Part>& parts, int right,
                                int up) {
-    if (!canPaint() || bitmap.isNull()) return;
+    if (sharedMasksOnly_ || !canPaint() || bitmap.isNull()) return;
     const QImage& im = bitmap.image();
     const QPointF p = dev(at.x, at.y);
     const double left = std::round(p.x()) + right, top = std::round(p.y()) - up - bitmap.pixelsHigh();
@@ -1026,6 +1032,12 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     if (!std::isfinite(first.x()) || !std::isfinite(first.y()) || std::fabs(first.x()) > 1e9 ||
         std::fabs(first.y()) > 1e9)
         return nullptr;
+    // No pixels to draw.
+    auto nothing = [dx, dy] {
+        static const CoverageMask none;
+        *dx = *dy = 0;
+        return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &none);
+    };
     StrokeStyle style;
     double pad = 2;
     bool wide = false;
@@ -1048,9 +1060,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         if (!far && pad < 1e9 &&
             (seen.isEmpty() || hx + pad < seen.left() || lx - pad > seen.right() + 1 || hy + pad < seen.top() ||
              ly - pad > seen.bottom() + 1)) {
-            static const CoverageMask nothing;
-            *dx = *dy = 0;
-            return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &nothing);
+            return nothing();
         }
     }
     const double ox = std::floor(first.x()), oy = std::floor(first.y());
@@ -1171,7 +1181,8 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         *dy = exact ? int(oy) : 0;
         return makeOwn(meetRect(gs_.clipBox, target_->rect()).translated(-*dx, -*dy)) ? own() : nullptr;
     };
-    if (!keep) return makeHere();
+    // Made only to be shared: what only this band draws is left to the band.
+    if (!keep) return sharedMasksOnly_ ? nothing() : makeHere();
     key.seal();
     *dx = int(ox);
     *dy = int(oy);
@@ -1180,6 +1191,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // a band reaching it while it is being made makes it whole again, not kept.
     const bool crosses = reachesOtherBands(box.translated(int(ox), int(oy)));
     const bool shared = !slight && crosses;
+    if (sharedMasksOnly_ && !shared) return nothing();
     bool claimed = false;
     CoverageCache::Trace* trace = nullptr;
     if (trail_) {
@@ -1191,6 +1203,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // Found: good while the caller's reading lives.
     if (const CoverageMask* found = shared ? cache.findOrClaim(key, &claimed, trace) : cache.findHeld(key, trace))
         return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), found);
+    if (sharedMasksOnly_ && !claimed) return nothing();
+    if (claimed && claimNote_ && !notedClaim_) {
+        unsigned char none = 0;
+        notedClaim_ = claimNote_->compare_exchange_strong(none, 1, std::memory_order_acq_rel);
+    }
     struct Claim {
         CoverageCache& cache;
         const CoverageCache::Key& key;
@@ -1223,10 +1240,11 @@ bool PainterContext::reachesOtherBands(const QRect& shape) const {
 
 bool PainterContext::paintByCoverage(int kind) {
     settleClips();
-    if (!drawsByCoverage()) return false;
+    if (!drawsByCoverage()) return sharedMasksOnly_;
     int dx = 0, dy = 0;
     CoverageCache::Reading reading;
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
+    if (sharedMasksOnly_) return true;
     if (!mask) return false;
     if (!mask->empty())
         blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), meetRect(gs_.clipBox, target_->rect()),
@@ -1246,6 +1264,11 @@ void PainterContext::clipByCoverage(bool evenOdd) {
     std::shared_ptr<const CoverageMask> m = gs_.path.empty() ? nullptr : coverage(evenOdd, &dx, &dy);
     if (!m) {
         gs_.clipKnown = false;
+        return;
+    }
+    if (sharedMasksOnly_) {
+        // Only what the clip lets through is culled by; its coverage is never read.
+        if (!m->empty()) gs_.clipBox &= QRect(m->x + dx, m->y + dy, m->width, m->height);
         return;
     }
     const CoverageMask* old = gs_.clipMask.get();

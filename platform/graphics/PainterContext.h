@@ -10,9 +10,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <atomic>
 #include <map>
-#include <unordered_set>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/graphics/Coverage.h"
 #include "platform/graphics/CoverageCache.h"
@@ -60,6 +61,18 @@ public:
         trail_ = trail;
         trailAt_ = 0;
     }
+
+    // The context paints nothing: of what is drawn, it only makes the masks of shapes other
+    // bands draw too and keeps them for the bands to find, while its band would wait on
+    // another's. Its image stands in for the band's, of the same size, and is never read.
+    void setMakesSharedMasksOnly(bool on) { sharedMasksOnly_ = on; }
+    // While set: the first shape this context claims to make for other bands too marks the
+    // note 1 (from 0), and notedClaim then answers YES.
+    void noteClaimsIn(std::atomic<unsigned char>* note) {
+        claimNote_ = note;
+        notedClaim_ = false;
+    }
+    bool notedClaim() const { return notedClaim_; }
 
     bool isDrawingToScreen() const override { return toScreen_; }
 
@@ -231,6 +244,9 @@ private:
     bool keepsText_ = false;  // a printer or PDF: glyphs go out as text
     bool hasDeviceClip_ = false;
     int pageTop_ = 0, pageBottom_ = 0;  // rows of the page the band belongs to; none when equal
+    bool sharedMasksOnly_ = false;
+    std::atomic<unsigned char>* claimNote_ = nullptr;
+    mutable bool notedClaim_ = false;
     std::vector<CoverageCache::Trace>* trail_ = nullptr;
     mutable std::size_t trailAt_ = 0;  // shapes looked for so far
     QRectF deviceClip_;

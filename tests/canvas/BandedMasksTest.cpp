@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "canvas/BandedDrawing.h"
@@ -129,6 +130,67 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
             EXPECT_EQ(largestDifference(banded, whole), 0) << "zoom " << zoom << ", " << when;
         }
     }
+}
+
+// A band's context that only makes masks for the other bands, while its band would wait
+// on another's: it paints nothing, keeps the masks of shapes crossing into other bands as
+// the band itself would make them, and makes nothing of what only its band draws.
+TEST(BandedMasks, MakerKeepsSharedMasksAndPaintsNothing) {
+    const float zoom = 2;
+    const int W = 300, H = 600, y0 = 200, y1 = 300;  // the band's rows of the page
+    auto bandContext = [&](QImage* rows) {
+        auto ctx = std::make_unique<kit::PainterContext>(rows, 1.0, true, zoom);
+        ctx->setBandOfPage(-y0, H - y0);
+        const kit::Matrix page(1, 0, 0, -1, 0, double(H - y0));
+        ctx->setDefaultMatrix(page);
+        ctx->setmatrix(kit::Matrix::scaling(zoom, zoom).then(page));
+        return ctx;
+    };
+    // Page rows 200 to 300 are points 150 to 200 up the page.
+    auto crossing = kit::make<Zigzag>(Zigzag::Stroke, 1, 1, 3);  // points 60 to 220 up
+    crossing->init();
+    crossing->setBounds({20, 60, 50, 160});
+    auto inside = kit::make<Zigzag>(Zigzag::Patch, 0, 0, 1);
+    inside->init();
+    inside->setBounds({80, 160, 50, 30});
+    kit::Rect all(0, 0, W / zoom, H / zoom);
+
+    auto drawnByBand = [&](Graphic* g) {
+        QImage rows(W, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+        rows.fill(Qt::white);
+        auto ctx = bandContext(&rows);
+        kit::ScopedContext focus(ctx.get());
+        g->draw(all);
+        ctx->end();
+        return rows;
+    };
+    kit::CoverageCache::shared().clear();
+    const QImage madeByBand = drawnByBand(crossing.get());
+
+    for (bool filledFirst : {false, true}) {
+        kit::CoverageCache::shared().clear();
+        QImage standIn(W, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+        standIn.fill(QColor(10, 200, 30));
+        const QImage before = standIn.copy();
+        auto maker = bandContext(&standIn);
+        maker->setMakesSharedMasksOnly(true);
+        {
+            kit::ScopedContext focus(maker.get());
+            if (filledFirst) kit::PSrectfill(10, 160, 100, 20);
+            inside->draw(all);
+        }
+        EXPECT_EQ(kit::CoverageCache::shared().bytes(), 0u) << "what only the band draws is left to it";
+        {
+            kit::ScopedContext focus(maker.get());
+            crossing->draw(all);
+        }
+        maker->end();
+        EXPECT_GT(kit::CoverageCache::shared().bytes(), 0u) << "the crossing shape's mask is kept";
+        EXPECT_EQ(largestDifference(standIn, before), 0) << "the maker paints nothing";
+        // The band then draws from the kept mask what it draws making its own.
+        EXPECT_EQ(largestDifference(drawnByBand(crossing.get()), madeByBand), 0);
+    }
+    kit::CoverageCache::shared().clear();
 }
 
 }  // namespace
