@@ -489,6 +489,217 @@ constexpr int kSinkCells = 16;
         accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
 }
 
+// An edge of a mask its limit cuts nothing of, in mask coordinates (y0 < y1).
+[[gnu::always_inline]] inline void accumulateWithin(float* acc, int stride, const PieceExtents& ext,
+                                                    int width, int height, double x0, double y0,
+                                                    double x1, double y1, float w) {
+    if (y1 - y0 > 1e-290)
+        accumulateInside(acc, stride, ext, float(x0), float(y0), float(x1), float(y1), w);
+    else
+        accumulateCut(acc, stride, ext, width, height, x0, y0, x1, y1, w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Two edges as they run down the rows, in mask coordinates: each one's ends as rasterise's
+// `each` gives them (the first's in the low half), and the floats its line is worked out in.
+struct DownPair {
+    __m256d a, b;   // x0, y0 of each; x1, y1 of each
+    __m128 fa, fb;  // the same as floats
+    __m128i top;    // int(y0) in lanes 1 and 3
+    __m256 w;       // each one's winding in four lanes
+    // Both lie within one block of four rows from their first and are tall enough to be
+    // worked out without a cut.
+    bool blocks;
+};
+
+// Both ends from origin, the one above first, the winding turned when the edge ran up;
+// picked by masks, as which way an edge runs is too much at random to branch on.
+[[gnu::target("avx2"), gnu::always_inline]] inline void downPair(const Edge* e, __m256d origin,
+                                                                 DownPair* d) {
+    const __m256d p = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&e[0].x0)),
+                                           _mm_loadu_pd(&e[1].x0), 1);
+    const __m256d q = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&e[0].x1)),
+                                           _mm_loadu_pd(&e[1].x1), 1);
+    const __m256d down =
+        _mm256_cmp_pd(_mm256_unpackhi_pd(p, p), _mm256_unpackhi_pd(q, q), _CMP_LT_OS);
+    d->a = _mm256_sub_pd(_mm256_blendv_pd(q, p, down), origin);
+    d->b = _mm256_sub_pd(_mm256_blendv_pd(p, q, down), origin);
+    d->fa = _mm256_cvtpd_ps(d->a);
+    d->fb = _mm256_cvtpd_ps(d->b);
+    const __m256 w = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_broadcast_ss(&e[0].w)),
+                                          _mm_broadcast_ss(&e[1].w), 1);
+    const __m256 turn =
+        _mm256_permutevar8x32_ps(_mm256_castpd_ps(down), _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+    d->w = _mm256_xor_ps(w, _mm256_andnot_ps(turn, _mm256_set1_ps(-0.f)));
+    d->top = _mm_cvttps_epi32(d->fa);
+    const __m128 foot = _mm_cvtepi32_ps(_mm_add_epi32(d->top, _mm_set1_epi32(4)));
+    const __m128 fits =
+        _mm_and_ps(_mm_cmp_ps(d->fa, d->fb, _CMP_LT_OS), _mm_cmp_ps(d->fb, foot, _CMP_LE_OS));
+    const __m256d tall =
+        _mm256_cmp_pd(_mm256_sub_pd(d->b, d->a), _mm256_set1_pd(1e-290), _CMP_GT_OS);
+    d->blocks = (_mm256_movemask_pd(tall) & _mm_movemask_ps(fits) & 10) == 10;
+}
+
+// Four lanes of v's lane i, then four of its lane j.
+template <int i, int j>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lanes(__m128 v) {
+    return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(v),
+                                    _mm256_setr_epi32(i, i, i, i, j, j, j, j));
+}
+
+// Two edges of one block each: their blocks worked out side by side in eight lanes, each
+// as accumulateRows works out its one, and added to the cells the first's then the
+// second's, as one after the other would.
+[[gnu::target("avx2"), gnu::always_inline]] inline void accumulateTwo(float* acc, int stride,
+                                                                      const PieceExtents& ext,
+                                                                      const DownPair& two) {
+    const __m256 one = _mm256_set1_ps(1);
+    const __m256 x0s = lanes<0, 2>(two.fa), y0s = lanes<1, 3>(two.fa);
+    const __m256 x1s = lanes<0, 2>(two.fb), y1s = lanes<1, 3>(two.fb);
+    const __m256 dxdy = _mm256_div_ps(_mm256_sub_ps(x1s, x0s), _mm256_sub_ps(y1s, y0s));
+    // std::min and std::max of x0 and x1.
+    const __m256 lo = _mm256_min_ps(x1s, x0s), hi = _mm256_max_ps(x1s, x0s);
+    const __m256 tops = _mm256_add_ps(lanes<1, 3>(_mm_cvtepi32_ps(two.top)),
+                                      _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
+    const __m256 feet = _mm256_add_ps(tops, one);
+    const __m256 in = _mm256_cmp_ps(tops, y1s, _CMP_LT_OS),
+                 on = _mm256_cmp_ps(feet, y1s, _CMP_LT_OS);
+    __m256 cross = _mm256_add_ps(x0s, _mm256_mul_ps(_mm256_sub_ps(feet, y0s), dxdy));
+    cross = _mm256_max_ps(lo, _mm256_min_ps(hi, cross));
+    const __m256 xEnd = _mm256_or_ps(_mm256_and_ps(on, cross), _mm256_andnot_ps(on, x1s));
+    const __m256 xStart = _mm256_blend_ps(
+        _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(xEnd), 4)), x0s, 0x11);
+    const __m256 d = _mm256_and_ps(
+        in,
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_min_ps(y1s, feet), _mm256_max_ps(y0s, tops)), two.w));
+    const __m256 xa = _mm256_min_ps(xEnd, xStart), xb = _mm256_max_ps(xEnd, xStart);
+    const __m256 inf = _mm256_set1_ps(HUGE_VALF);
+    const __m256 pa = _mm256_or_ps(_mm256_and_ps(in, xa), _mm256_andnot_ps(in, inf));
+    const __m256 pb = _mm256_or_ps(_mm256_and_ps(in, xb),
+                                   _mm256_andnot_ps(in, _mm256_sub_ps(_mm256_setzero_ps(), inf)));
+    const __m256i xai = _mm256_cvttps_epi32(xa);
+    const __m256 xaFloor = _mm256_cvtepi32_ps(xai);
+    const __m256 xaFloor2 = _mm256_add_ps(xaFloor, _mm256_set1_ps(2));
+    // A piece of three columns, as accumulateRow works it out: ceilPositive(xb) is xai + 3.
+    const __m256i xbt = _mm256_cvttps_epi32(xb);
+    const __m256i xbi = _mm256_sub_epi32(
+        xbt, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(xbt), xb, _CMP_LT_OS)));
+    const __m256i xai3 = _mm256_add_epi32(xai, _mm256_set1_epi32(3));
+    const __m256 three = _mm256_castsi256_ps(_mm256_cmpeq_epi32(xbi, xai3));
+    const int narrow =
+        _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(xb, xaFloor2, _CMP_LE_OS), three));
+    const __m256 m = _mm256_cmp_ps(xb, _mm256_add_ps(xaFloor, one), _CMP_LE_OS);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(xStart, xEnd)), xaFloor);
+    const __m256 s = _mm256_div_ps(one, _mm256_sub_ps(xb, xa));
+    const __m256 hs = _mm256_mul_ps(half, s);
+    const __m256 x0f = _mm256_sub_ps(xa, xaFloor);
+    const __m256 u = _mm256_sub_ps(one, x0f);
+    const __m256 a0 = _mm256_mul_ps(_mm256_mul_ps(hs, u), u);
+    const __m256 x1f = _mm256_add_ps(
+        _mm256_sub_ps(xb, _mm256_blendv_ps(xaFloor2, _mm256_cvtepi32_ps(xai3), three)), one);
+    const __m256 am = _mm256_mul_ps(_mm256_mul_ps(hs, x1f), x1f);
+    const __m256 t = _mm256_mul_ps(d, xmf);
+    // Three columns: a1 and a2 as accumulateRow's, no whole cell between.
+    const __m256 a1 = _mm256_mul_ps(s, _mm256_sub_ps(_mm256_set1_ps(1.5f), x0f));
+    const __m256 a2 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_setzero_ps(), s));
+    const __m256 dam = _mm256_mul_ps(d, am);
+    const __m256 c0 = _mm256_blendv_ps(_mm256_mul_ps(d, a0), _mm256_sub_ps(d, t), m);
+    const __m256 c1 = _mm256_blendv_ps(
+        _mm256_blendv_ps(_mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a0), am)),
+                         _mm256_mul_ps(d, _mm256_sub_ps(a1, a0)), three),
+        t, m);
+    const __m256 c2 = _mm256_andnot_ps(
+        m,
+        _mm256_blendv_ps(dam, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a2), am)), three));
+    const __m256 c3 = _mm256_and_ps(three, dam);
+    // Each lane's row of four cells, as in _MM_TRANSPOSE4_PS.
+    const __m256 t0 = _mm256_unpacklo_ps(c0, c1), t1 = _mm256_unpackhi_ps(c0, c1);
+    const __m256 t2 = _mm256_unpacklo_ps(c2, c3), t3 = _mm256_unpackhi_ps(c2, c3);
+    const __m256 r0 =
+        _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    const __m256 r1 =
+        _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    const __m256 r2 =
+        _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+    const __m256 r3 =
+        _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+    // Each row's first cell from acc, or its cells kept before the mask.
+    const __m256i rows =
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(two.top),
+                                                     _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)),
+                         _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+    const __m256i real = _mm256_add_epi32(xai, _mm256_mullo_epi32(rows, _mm256_set1_epi32(stride)));
+    const __m256i sink =
+        _mm256_setr_epi32(-kSinkCells, 4 - kSinkCells, 8 - kSinkCells, 12 - kSinkCells, -kSinkCells,
+                          4 - kSinkCells, 8 - kSinkCells, 12 - kSinkCells);
+    alignas(32) int off[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(off),
+                       _mm256_blendv_epi8(sink, real, _mm256_castps_si256(in)));
+    auto add = [](float* p, __m128 v) __attribute__((always_inline)) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
+    };
+    // The first edge, then the second; a piece wider than three columns is added row by row.
+    auto finish = [&](int top, int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2,
+                      __m128 v3) __attribute__((always_inline, target("avx2"))) {
+        _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pLo));
+        _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pHi));
+        if ((narrow >> (4 * k) & 15) == 15) {
+            add(acc + off[4 * k], v0);
+            add(acc + off[4 * k + 1], v1);
+            add(acc + off[4 * k + 2], v2);
+            add(acc + off[4 * k + 3], v3);
+            return;
+        }
+        alignas(32) float starts[8], ends[8], heights[8];
+        _mm256_store_ps(starts, xStart);
+        _mm256_store_ps(ends, xEnd);
+        _mm256_store_ps(heights, d);
+        const int inRows = _mm256_movemask_ps(in) >> (4 * k);
+        float* row = acc + std::ptrdiff_t(top) * stride;
+        for (int j = 0; j < 4 && (inRows >> j & 1); ++j)
+            accumulateRow(row + std::ptrdiff_t(j) * stride, starts[4 * k + j], ends[4 * k + j],
+                          heights[4 * k + j]);
+    };
+    finish(_mm_extract_epi32(two.top, 1), 0, _mm256_castps256_ps128(pa), _mm256_castps256_ps128(pb),
+           _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
+           _mm256_castps256_ps128(r3));
+    finish(_mm_extract_epi32(two.top, 3), 1, _mm256_extractf128_ps(pa, 1),
+           _mm256_extractf128_ps(pb, 1), _mm256_extractf128_ps(r0, 1), _mm256_extractf128_ps(r1, 1),
+           _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
+}
+
+// The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
+// within one block of rows, else one by one.
+[[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
+                                             float* acc, int stride, const PieceExtents& ext,
+                                             int width, int height) {
+    const __m256d origin = _mm256_setr_pd(double(ox), double(oy), double(ox), double(oy));
+    const Edge* e = begin;
+    while (end - e >= 2) {
+        DownPair two;
+        downPair(e, origin, &two);
+        if (two.blocks) {
+            accumulateTwo(acc, stride, ext, two);
+            e += 2;
+            continue;
+        }
+        // The first alone; the second may pair with the one after it.
+        const __m128d a = _mm256_castpd256_pd128(two.a), b = _mm256_castpd256_pd128(two.b);
+        accumulateWithin(acc, stride, ext, width, height, _mm_cvtsd_f64(a),
+                         _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
+                         _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm256_cvtss_f32(two.w));
+        ++e;
+    }
+    if (e != end) {
+        const bool down = e->y0 < e->y1;
+        const double x0 = (down ? e->x0 : e->x1) - ox, y0 = (down ? e->y0 : e->y1) - oy;
+        const double x1 = (down ? e->x1 : e->x0) - ox, y1 = (down ? e->y1 : e->y0) - oy;
+        accumulateWithin(acc, stride, ext, width, height, x0, y0, x1, y1, down ? e->w : -e->w);
+    }
+}
+#endif
+
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
 // pixels right of the crossing begin. y0 < y1.
 void accumulateCentres(float* acc, int stride, const RowExtents& ext, int width, int height, double x0, double y0,
@@ -733,12 +944,14 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // When the limit cuts nothing, every edge lies within the mask as its ends are at or
     // within those found least and greatest: only the flat ones are cut.
     const bool whole = minX - ox >= 0 && maxX - ox <= width && minY - oy >= 0 && maxY - oy <= height;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (smooth && whole && hasAvx2())
+        accumulateWhole(list.begin(), list.end(), ox, oy, a, stride, pieces, width, height);
+    else
+#endif
     if (smooth && whole)
         each([&](double x0, double y0, double x1, double y1, float w) {
-            if (y1 - y0 > 1e-290)
-                accumulateInside(a, stride, pieces, float(x0), float(y0), float(x1), float(y1), w);
-            else
-                accumulateCut(a, stride, pieces, width, height, x0, y0, x1, y1, w);
+            accumulateWithin(a, stride, pieces, width, height, x0, y0, x1, y1, w);
         });
     else if (smooth)
         each([&](double x0, double y0, double x1, double y1, float w) {
