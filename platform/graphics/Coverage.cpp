@@ -70,6 +70,17 @@ struct Walked {
     }
 };
 
+// What a stroker works out of its half width and tolerance, kept for the next stroke of
+// the same: the step of round pieces, the turn past which a join is round, and the round
+// cap's half turn in steps (once a cap asked for it).
+struct StrokeArcs {
+    double hw = std::nan(""), tolerance = std::nan("");
+    double arcStep = 0, cosArcStep = 0, smoothDot = 0;
+    bool capKnown = false;
+    int capSteps = 0;
+    double capCos = 0, capSin = 0, capOut = 0;
+};
+
 // Scratch storage of one thread, kept from call to call. The accumulation buffer is all
 // zero between calls: the pass that reads it clears it.
 struct Scratch {
@@ -80,8 +91,9 @@ struct Scratch {
     std::vector<QPointF> pts;
     std::vector<unsigned char> corner;
     Walked walked;  // what pts and corner hold
-    std::vector<QPointF> dirs, normals;
+    std::vector<QPointF> dirs;
     std::vector<double> lens;
+    StrokeArcs arcs;  // of the last width stroked
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
     std::vector<std::uint32_t> rowCuts;
 };
@@ -860,19 +872,36 @@ void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bo
 }
 
 // A curve's points as flattenCurve gives them, the inner ones moved out by half the
-// chords' sag, so the chords fall as much outside the curve as inside.
+// chords' sag, so the chords fall as much outside the curve as inside. point(q, atEnd):
+// atEnd for the last, p3 itself.
 template <class F>
 void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance, F&& point) {
     const int n = curveSegments(p0, p1, p2, p3, tolerance);
     const QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
     // The second difference of the points is B''(t) / n^2 and four times the sag.
     const double k = 6.0 / (16.0 * n * n);
+#if defined(__SSE2__)
+    // Both coordinates at once, each summed in the order below.
+    const __m128d v0 = _mm_setr_pd(p0.x(), p0.y()), v1 = _mm_setr_pd(p1.x(), p1.y());
+    const __m128d v2 = _mm_setr_pd(p2.x(), p2.y()), v3 = _mm_setr_pd(p3.x(), p3.y());
+    const __m128d s1 = _mm_setr_pd(a1.x(), a1.y()), s2 = _mm_setr_pd(a2.x(), a2.y()), vk = _mm_set1_pd(k);
     for (int i = 1; i < n; ++i) {
         const double t = double(i) / n, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        point(a * p0 + b * p1 + c * p2 + d * p3 - k * (u * a1 + t * a2));
+        __m128d q = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(a), v0), _mm_mul_pd(_mm_set1_pd(b), v1));
+        q = _mm_add_pd(_mm_add_pd(q, _mm_mul_pd(_mm_set1_pd(c), v2)), _mm_mul_pd(_mm_set1_pd(d), v3));
+        const __m128d sag = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(u), s1), _mm_mul_pd(_mm_set1_pd(t), s2));
+        q = _mm_sub_pd(q, _mm_mul_pd(vk, sag));
+        point(QPointF(_mm_cvtsd_f64(q), _mm_cvtsd_f64(_mm_unpackhi_pd(q, q))), false);
     }
-    point(p3);
+#else
+    for (int i = 1; i < n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        point(a * p0 + b * p1 + c * p2 + d * p3 - k * (u * a1 + t * a2), false);
+    }
+#endif
+    point(p3, true);
 }
 
 void clearMask(CoverageMask* out) {
@@ -1042,14 +1071,7 @@ template <bool Mapped, bool Checked>
 class Stroker {
 public:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice)
-        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirsAll_(scratch().dirs),
-          lensAll_(scratch().lens), normals_(scratch().normals) {
-        const double c = 1 - tolerance / hw_;
-        arcStep_ = c > -1 ? 2 * std::acos(c) : M_PI;
-        cosArcStep_ = std::cos(arcStep_);
-        const double k = 1 + tolerance / (4 * hw_);
-        smoothDot_ = 2 / (k * k) - 1;
-    }
+        : Stroker(edges, style, halfWidth, tolerance, toDevice, scratch()) {}
 
     // Points of one subpath (consecutive duplicates already left out); corner says which
     // take the style's join (the others lie inside a curve).
@@ -1071,7 +1093,28 @@ public:
                 lensAll_.resize(at + std::size_t(segs));
             }
             run.measured = -1;
-            for (int i = 0; i < segs; ++i) {
+            int i = 0;
+#if defined(__SSE2__)
+            // Two segments at a time, each worked out as below; a pair out of reach is left
+            // to the loop below.
+            for (; i + 1 < segs; i += 2) {
+                const QPointF a = p[i], b = p[i + 1], c = p[i + 2 < n ? i + 2 : 0];
+                const __m128d d0 = _mm_sub_pd(_mm_setr_pd(b.x(), b.y()), _mm_setr_pd(a.x(), a.y()));
+                const __m128d d1 = _mm_sub_pd(_mm_setr_pd(c.x(), c.y()), _mm_setr_pd(b.x(), b.y()));
+                const __m128d q0 = _mm_mul_pd(d0, d0), q1 = _mm_mul_pd(d1, d1);
+                const __m128d len = _mm_sqrt_pd(_mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1)));
+                const __m128d fine =
+                    _mm_and_pd(_mm_cmpgt_pd(len, _mm_setzero_pd()), _mm_cmplt_pd(len, _mm_set1_pd(HUGE_VAL)));
+                if (_mm_movemask_pd(fine) != 3) break;
+                const __m128d u0 = _mm_div_pd(d0, _mm_unpacklo_pd(len, len));
+                const __m128d u1 = _mm_div_pd(d1, _mm_unpackhi_pd(len, len));
+                const std::size_t k = at + std::size_t(i);
+                _mm_storeu_pd(lensAll_.data() + k, len);
+                dirsAll_[k] = QPointF(_mm_cvtsd_f64(u0), _mm_cvtsd_f64(_mm_unpackhi_pd(u0, u0)));
+                dirsAll_[k + 1] = QPointF(_mm_cvtsd_f64(u1), _mm_cvtsd_f64(_mm_unpackhi_pd(u1, u1)));
+            }
+#endif
+            for (; i < segs; ++i) {
                 const QPointF d = p[i + 1 < n ? i + 1 : 0] - p[i];
                 const double len = std::sqrt(dot(d, d));
                 // Lengths out of reach of the arithmetic (points far apart, or apart by less
@@ -1085,42 +1128,61 @@ public:
         if (run.measured < 0) return;
         dirs_ = dirsAll_.data() + at;
         lens_ = lensAll_.data() + at;
-        normals_.resize(std::size_t(segs));
-        for (int i = 0; i < segs; ++i) normals_[std::size_t(i)] = normal(dirs_[i]) * hw_;
-        const QPointF n0 = normals_[0];
+        const QPointF n0 = normalOf(0);
         QPointF startOffset = n0;
-        const bool smoothStart = closed && smooth(segs - 1, 0, &startOffset);
+        const bool smoothStart = closed && smooth(turnAt(segs - 1, 0), segs - 1, 0, &startOffset);
         Chain left(this, p[0] + startOffset, 1), right(this, p[0] - startOffset, -1);
         for (int i = 0; i < segs; ++i) {
             // Segment i ends at point e, the first again when it closes the subpath.
             const int e = i + 1 < n ? i + 1 : 0;
             const QPointF end = p[e];
             if (i + 1 == segs && !closed) {
-                const QPointF ni = normals_[std::size_t(i)];
+                const QPointF ni = normalOf(i);
                 left.to(end + ni);
                 right.to(end - ni);
                 break;
             }
             const int j = i + 1 < segs ? i + 1 : 0;
             QPointF offset;
-            if (j == 0 ? smoothStart : smooth(i, j, &offset)) {
+            const Turn turn = turnAt(i, j);
+            if (j == 0 ? smoothStart : smooth(turn, i, j, &offset)) {
                 if (j == 0) offset = startOffset;
                 left.to(end + offset);
                 right.to(end - offset);
             } else {
-                const QPointF ni = normals_[std::size_t(i)];
+                const QPointF ni = normalOf(i);
                 left.to(end + ni);
                 right.to(end - ni);
-                join(left, right, end, i, j, corner[e] ? style_.join : 1);
+                join(left, right, end, turn, i, j, corner[e] ? style_.join : 1);
             }
         }
         if (closed) return;
-        cap(left, p[n - 1], dirs_[segs - 1], normals_[std::size_t(segs - 1)]);
+        cap(left, p[n - 1], dirs_[segs - 1], normalOf(segs - 1));
         Chain start(this, p[0] - n0, 1);
         cap(start, p[0], -dirs_[0], -n0);
     }
 
 private:
+    Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice,
+            Scratch& scr)
+        : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirsAll_(scr.dirs), lensAll_(scr.lens),
+          arcs_(scr.arcs) {
+        // Compared as bits: a width not a number is worked out again, as it always was.
+        if (std::memcmp(&arcs_.hw, &hw_, sizeof hw_) != 0 || std::memcmp(&arcs_.tolerance, &tolerance, sizeof tolerance) != 0) {
+            const double c = 1 - tolerance / hw_;
+            arcs_.arcStep = c > -1 ? 2 * std::acos(c) : M_PI;
+            arcs_.cosArcStep = std::cos(arcs_.arcStep);
+            const double k = 1 + tolerance / (4 * hw_);
+            arcs_.smoothDot = 2 / (k * k) - 1;
+            arcs_.capKnown = false;
+            arcs_.hw = hw_;
+            arcs_.tolerance = tolerance;
+        }
+        arcStep_ = arcs_.arcStep;
+        cosArcStep_ = arcs_.cosArcStep;
+        smoothDot_ = arcs_.smoothDot;
+    }
+
     // A polyline of the outline, its edges wound by w.
     // Its last point is kept on the device too: each point is mapped once.
     struct Chain {
@@ -1143,6 +1205,8 @@ private:
     };
 
     static QPointF normal(QPointF d) { return {-d.y(), d.x()}; }
+    // Segment i's left normal, hw long.
+    QPointF normalOf(int i) const { return normal(dirs_[i]) * hw_; }
 
     [[gnu::always_inline]] QPointF toDevice(QPointF a) const {
         if constexpr (!Mapped) return a;
@@ -1151,16 +1215,26 @@ private:
         return {x, y};
     }
 
+    // How segment i turns into segment j, worked out once for the joint.
+    struct Turn {
+        QPointF da, db;
+        double cr, dt;
+    };
+    Turn turnAt(int i, int j) const {
+        const QPointF da = dirs_[i], db = dirs_[j];
+        return {da, db, cross(da, db), dot(da, db)};
+    }
+
     // Whether segments i and j turn so little at their joint that the offsets' crossing
     // stands for any join (and lies within both segments); *offset gets it.
-    bool smooth(int i, int j, QPointF* offset) const {
-        const QPointF da = dirs_[i], db = dirs_[j];
-        const double dt = dot(da, db);
+    bool smooth(const Turn& turn, int i, int j, QPointF* offset) const {
+        const QPointF da = turn.da, db = turn.db;
+        const double dt = turn.dt;
         if (dt < smoothDot_) return false;
         // The crossing lies hw tan(turn / 2) back along each segment; within half of each,
         // so that the crossings of a segment's two ends never pass each other and the
         // inner side never runs backwards (a pen wider than the curve is round).
-        const double tanHalf = std::fabs(cross(da, db)) / (1 + dt);
+        const double tanHalf = std::fabs(turn.cr) / (1 + dt);
         if (2 * hw_ * tanHalf > std::min(lens_[i], lens_[j])) return false;
         *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
         return true;
@@ -1171,13 +1245,20 @@ private:
         return int(std::clamp(std::ceil(angle / arcStep_), 1.0, double(kMaxArcSteps)));
     }
 
-    // Points of the arc about c from c + v, turned by angle (counter-clockwise when
-    // positive), the first left out.
-    void arc(Chain& chain, QPointF c, QPointF v, double angle) {
-        const int steps = arcSteps(std::fabs(angle));
-        const double da = angle / steps, cs = std::cos(da), sn = std::sin(da);
-        // Inner points lie out as far as the chords' middles lie in.
-        const double out = 2 / (1 + std::cos(da / 2));
+    // Points of the half turn clockwise about c from c + v, the first left out.
+    void halfTurn(Chain& chain, QPointF c, QPointF v) {
+        if (!arcs_.capKnown) {
+            const double angle = -M_PI;
+            arcs_.capSteps = arcSteps(std::fabs(angle));
+            const double da = angle / arcs_.capSteps;
+            arcs_.capCos = std::cos(da);
+            arcs_.capSin = std::sin(da);
+            // Inner points lie out as far as the chords' middles lie in.
+            arcs_.capOut = 2 / (1 + std::cos(da / 2));
+            arcs_.capKnown = true;
+        }
+        const int steps = arcs_.capSteps;
+        const double cs = arcs_.capCos, sn = arcs_.capSin, out = arcs_.capOut;
         for (int k = 1; k < steps; ++k) {
             v = rotated(v, cs, sn);
             chain.to(c + v * out);
@@ -1189,7 +1270,7 @@ private:
     // long).
     void cap(Chain& chain, QPointF p, QPointF d, QPointF n) {
         if (style_.cap == 1) {
-            arc(chain, p, n, -M_PI);
+            halfTurn(chain, p, n);
         } else if (style_.cap == 2) {
             chain.to(p + n + d * hw_);
             chain.to(p - n + d * hw_);
@@ -1204,15 +1285,14 @@ private:
         cap(chain, p, -d, -n);
     }
 
-    void join(Chain& left, Chain& right, QPointF p, int i, int j, int style) {
-        const QPointF da = dirs_[i], db = dirs_[j];
-        const double cr = cross(da, db), dt = dot(da, db);
+    void join(Chain& left, Chain& right, QPointF p, const Turn& turn, int i, int j, int style) {
+        const double cr = turn.cr, dt = turn.dt;
         // Which way the path turns is as good as random: taken without a branch.
         const double sign = 1 - 2 * double(cr < 0);
         // The inner side: straight across when the quads overlap there anyway, else
         // through the joint.
         Chain& inner = sign > 0 ? left : right;
-        const QPointF na = normals_[std::size_t(i)], nb = normals_[std::size_t(j)];
+        const QPointF na = normalOf(i), nb = normalOf(j);
         if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[i], lens_[j])))
             inner.to(p);
         inner.to(p + nb * sign);
@@ -1225,12 +1305,14 @@ private:
         } else if (style == 1 && dt < cosArcStep_) {
             const double angle = std::atan2(std::fabs(cr), dt);
             const int steps = arcSteps(angle);
-            const double step = sign * angle / steps, cs = std::cos(step), sn = std::sin(step);
-            const double out = 2 / (1 + std::cos(step / 2));
-            QPointF v = oa;
-            for (int k = 1; k < steps; ++k) {
-                v = rotated(v, cs, sn);
-                outer.to(p + v * out);
+            if (steps > 1) {
+                const double step = sign * angle / steps, cs = std::cos(step), sn = std::sin(step);
+                const double out = 2 / (1 + std::cos(step / 2));
+                QPointF v = oa;
+                for (int k = 1; k < steps; ++k) {
+                    v = rotated(v, cs, sn);
+                    outer.to(p + v * out);
+                }
             }
         }
         outer.to(p + ob);
@@ -1243,9 +1325,9 @@ private:
     double arcStep_, cosArcStep_, smoothDot_;
     std::vector<QPointF>& dirsAll_;  // of every subpath of the walk, from its first point on
     std::vector<double>& lensAll_;
+    StrokeArcs& arcs_;
     const QPointF* dirs_ = nullptr;  // the subpath's own
     const double* lens_ = nullptr;
-    std::vector<QPointF>& normals_;  // the segments' left normals, hw long
 };
 
 // The unit tangent of a curve at its start (or, with atEnd, at its end, pointing on), from
@@ -1377,7 +1459,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF from = last;
             bool first = squareCaps && pts.size() - base == 1;
             // Inlined: a call passes the point in halves that are then read whole.
-            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q) __attribute__((always_inline)) {
+            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q, bool atEnd) __attribute__((always_inline)) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
@@ -1387,7 +1469,9 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
                     add(from + t0 * (std::sqrt(dot(c, c)) / 4), false);
                     lead = pts.size() > had;
                 }
-                add(q, samePoint(q, end));
+                // The end is a corner; an inner point on it too (points not finite are
+                // refused with the path).
+                add(q, atEnd || samePoint(q, end));
             });
             endCurve[0] = from;
             endCurve[1] = e.p[0];
@@ -1667,7 +1751,7 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
         case OutlineElement::CurveTo:
             bad += notFinite(e.p[0]) + notFinite(e.p[1]) + notFinite(e.p[2]);
             if (!open) start = last, open = true;
-            flattenEvenly(last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q) {
+            flattenEvenly(last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q, bool) {
                 edges.add(last, q, 1);
                 last = q;
             });

@@ -5,14 +5,6 @@
 
 namespace kit {
 
-int curveSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance) {
-    // The chord error of n segments is at most |B''| / (8 n^2).
-    QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
-    double dd = 6 * std::sqrt(std::max(QPointF::dotProduct(a1, a1), QPointF::dotProduct(a2, a2)));
-    double want = std::ceil(std::sqrt(dd / (8 * std::max(tolerance, 1e-3))));
-    return want >= 1 ? int(std::min(want, double(kMaxCurveSegments))) : 1;
-}
-
 void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
                   const std::function<void(QPointF)>& point) {
     const int n = curveSegments(p0, p1, p2, p3, tolerance);

@@ -180,7 +180,14 @@ constexpr int kMaxCurveSegments = 256;
 void flattenCurve(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance,
                   const std::function<void(QPointF)>& point);
 
-// The number of segments flattenCurve splits the cubic into.
-int curveSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance);
+// The number of segments flattenCurve splits the cubic into. Inline: the stroker asks it
+// of every curve.
+inline int curveSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance) {
+    // The chord error of n segments is at most |B''| / (8 n^2).
+    const QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
+    const double dd = 6 * std::sqrt(std::max(QPointF::dotProduct(a1, a1), QPointF::dotProduct(a2, a2)));
+    const double want = std::ceil(std::sqrt(dd / (8 * std::max(tolerance, 1e-3))));
+    return want >= 1 ? int(std::min(want, double(kMaxCurveSegments))) : 1;
+}
 
 }  // namespace kit

@@ -730,12 +730,15 @@ TEST(CoverageTest, AStrokeIsItsOwnWhateverWasStrokedBefore) {
     far.lineTo({60, 40});
     const Matrix shear(1.5, 0.5, -0.25, 0.75, 0, 0), swapped(1.5, -0.25, 0.5, 0.75, 0, 0);
     const StrokeStyle thin{0.6, 0, 0, 10}, two{2, 0, 0, 10}, eight{8, 1, 1, 10}, squared{3, 2, 0, 10};
+    const StrokeStyle roundTwo{2, 1, 1, 10};
     struct Case {
         std::string name;
         Stroke first, second;
     };
     const Case cases[] = {
         {"another width", {curve, two, Matrix()}, {curve, eight, Matrix()}},
+        {"round caps at another width", {curve, roundTwo, Matrix()}, {curve, eight, Matrix()}},
+        {"round caps at another width, sheared", {curve, eight, shear}, {curve, roundTwo, shear}},
         {"another width, sheared", {curve, two, shear}, {curve, eight, shear}},
         {"a matrix of the same scale", {curve, two, shear}, {curve, two, swapped}},
         {"sheared after upright", {curve, two, Matrix()}, {curve, two, shear}},
@@ -759,6 +762,11 @@ TEST(CoverageTest, AStrokeIsItsOwnWhateverWasStrokedBefore) {
         const bool firstOk = alone(c.first, &first), secondOk = alone(c.second, &second);
         ASSERT_TRUE(secondOk) << c.name;
         ASSERT_FALSE(second.empty()) << c.name;
+        // The same as on a thread that stroked nothing before.
+        CoverageMask fresh;
+        std::thread([&] { kit::strokeCoverage(c.second.path, c.second.style, c.second.m, kAll, &fresh); }).join();
+        EXPECT_EQ(fresh.rect(), second.rect()) << c.name;
+        EXPECT_TRUE(fresh.alpha == second.alpha) << c.name;
         // In a row, and the second again.
         for (const CoverageMask* want : {&first, &second, &second}) {
             const Stroke& s = want == &first ? c.first : c.second;
