@@ -272,6 +272,7 @@ TEST(CoverageTest, StrokesMatchThePainter) {
     // The sides meet at about 5 degrees: a miter would be 23 widths long.
     const DevicePath sharp = polyline({{10, 40}, {110, 48}, {10, 57}});
     const DevicePath crossing = polyline({{10, 10}, {110, 110}});
+    const DevicePath square = polyline({{20, 90}, {20, 30}, {100, 30}});
     const Matrix id;
     const Matrix turned = Matrix::rotation(30).then(Matrix::scaling(2, 2));
     const Matrix sheared(1, 0, 0.8, 1.5, 10, 5);
@@ -285,6 +286,9 @@ TEST(CoverageTest, StrokesMatchThePainter) {
         {"width 12 butt bevel", zigzag, style(12, 0, 2), id, 0.4, 5},
         {"sharp miter falls back to bevel", sharp, style(6, 0, 0), id, 0.3, 3},
         {"sharp miter within a larger limit", sharp, StrokeStyle{6, 0, 0, 40}, id, 0.3, 3},
+        // A right angle's miter is sqrt(2) widths long.
+        {"right angle just within the limit", square, StrokeStyle{6, 0, 0, 1.4143}, id, 0.3, 3},
+        {"right angle just past the limit", square, StrokeStyle{6, 0, 0, 1.4142}, id, 0.3, 3},
         {"closed miter", triangle, style(10, 0, 0), id, 0.4, 4},
         {"closed round", triangle, style(10, 2, 1), id, 0.6, 70},
         {"one line", crossing, style(7, 2, 0), id, 0.5, 3},
