@@ -96,6 +96,11 @@ struct Scratch {
     StrokeArcs arcs;  // of the last width stroked
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
     std::vector<std::uint32_t> rowCuts;
+    // A mask packed as it is made: a row resolved (all zero between rows, kPackSlack past
+    // its end), then the rows and values laid out so far.
+    std::vector<std::uint8_t> line;
+    std::vector<CoverageRow> packedRows;
+    std::vector<std::uint8_t> packedValues;
 };
 
 // Not inlined: what it answers is then kept, where a thread-local's address worked out
@@ -904,6 +909,122 @@ void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolera
     point(p3, true);
 }
 
+// Zeros within a row's span that cut it into two runs: fewer cost less read than a run's
+// four bytes and the count.
+constexpr int kRunGap = 16;
+
+// Runs of a row of values within [from, to): runs of at least kRunGap zeros left out, each
+// run from a value other than 0 to one past the last such. Calls run(from, to) for each.
+template <class F>
+void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    if (from == to) return;
+    // Too short to hold a gap between its first value and its last.
+    if (to - from < kRunGap + 2) {
+        run(from, to);
+        return;
+    }
+    // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
+    // looked at closer. The eight before such a block, when within the run, were looked at
+    // and hold a value: the zeros ending them are counted, as are those the next eight
+    // holding one begin with (bytes in memory order, the lowest first).
+    static_assert(kRunGap >= 15 && std::endian::native == std::endian::little);
+    int start = from;
+    for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, row + w, 8);
+        if (v) continue;
+        int a = w, b = w + 8;
+        if (a - 8 >= start) {
+            std::memcpy(&v, row + a - 8, 8);
+            a -= std::countl_zero(v) / 8;
+        } else {
+            while (a > start && row[a - 1] == 0) --a;
+        }
+        for (v = 0; b + 8 <= to; b += 8) {
+            std::memcpy(&v, row + b, 8);
+            if (v) break;
+        }
+        if (v)
+            b += std::countr_zero(v) / 8;
+        else
+            while (b < to && row[b] == 0) ++b;
+        if (b - a >= kRunGap) {
+            run(start, a);
+            start = b;
+        }
+        w = ((b + 7) & ~7) - 8;
+    }
+    run(start, to);
+}
+
+// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
+// bytes past them written over by the next row's or left there.
+constexpr std::size_t kPackSlack = 16;
+
+// Hands out one block for the mask's shared state and its storage, the storage after the
+// state: a kept mask is one allocation.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    std::size_t extra;
+    std::uint8_t** storage;  // where the storage begins, once allocated
+    BlockAllocator(std::size_t e, std::uint8_t** s) : extra(e), storage(s) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& o) : extra(o.extra), storage(o.storage) {}
+    T* allocate(std::size_t n) {
+        const std::size_t head = (n * sizeof(T) + 15) & ~std::size_t(15);
+        auto* p = static_cast<std::uint8_t*>(::operator new(head + extra));
+        *storage = p + head;
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(static_cast<void*>(p)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const BlockAllocator<U>&) const { return false; }
+};
+
+
+// Lays out a row's runs (n / 2 of them, (from, to) in cut) at values + at as a packed mask
+// keeps them, the values read from row; rowsEnd is where the bytes readable from row end.
+// Answers where the next row's begin.
+inline std::size_t packRow(CoverageRow& r, std::uint8_t* values, std::size_t at, const std::uint8_t* row,
+                           const std::uint16_t* cut, std::size_t n, int width, const std::uint8_t* rowsEnd) {
+    new (&r) CoverageRow();
+    if (n == 0) {
+        r.from = r.to = std::uint16_t(width);
+        r.at = std::uint32_t(at);
+        return at;
+    }
+    r.from = cut[0];
+    r.to = cut[n - 1];
+    if (n == 2) {
+        r.at = std::uint32_t(at);
+    } else {
+        r.at = std::uint32_t(at) | CoverageRow::kRuns;
+        const std::uint16_t count = std::uint16_t(n / 2);
+        std::memcpy(values + at, &count, 2);
+        std::memcpy(values + at + 2, cut, n * 2);
+        at += 2 + n * 2;
+    }
+    for (std::size_t k = 0; k < n; k += 2) {
+        const std::uint8_t* from = row + cut[k];
+        const std::size_t count = std::size_t(cut[k + 1] - cut[k]);
+        if (count <= kPackSlack && rowsEnd - from >= std::ptrdiff_t(kPackSlack))
+            std::memcpy(values + at, from, kPackSlack);
+        else
+            std::memcpy(values + at, from, count);
+        at += count;
+    }
+    return at;
+}
+
+// Values of a packed mask, as few as its runs hold, stay well below the row's flag: a row
+// of w values holds at most w of them and 2 + 4 * (w / 17 + 1) bytes of runs.
+static_assert(8 * kMaxCoveragePixels < CoverageRow::kRuns);
+
 void clearMask(CoverageMask* out) {
     out->x = out->y = out->width = out->height = 0;
     out->alpha.clear();
@@ -913,8 +1034,11 @@ void clearMask(CoverageMask* out) {
     out->packedBytes = 0;
 }
 
-// The mask of the edges: their pixel bounds cut to limit, filled by the rule.
-bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
+// The mask of the edges: their pixel bounds cut to limit, filled by the rule. When packed is
+// given and the mask can be packed, it is packed as its rows are resolved, into *packed, and
+// out is left empty.
+bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth,
+               std::shared_ptr<const CoverageMask>* packed) {
     clearMask(out);
     if (!list.finite()) return false;
     if (list.empty() || limit.isEmpty()) return true;
@@ -990,19 +1114,9 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateCentres(a, stride, ext, width, height, x0, y0, x1, y1, w);
         });
-    out->x = ox;
-    out->y = oy;
-    out->width = width;
-    out->height = height;
-    // All zero, cleared above: the rows are resolved into it.
-    out->alpha.resize(std::size_t(width) * std::size_t(height));
-    const bool spans = width < 65536;
-    out->spans.resize(spans ? std::size_t(height) * 2 : 0);
-    std::uint8_t* o = out->alpha.data();
-    for (int j = 0; j < height; ++j) {
+    // Row j's running sums into dst (all zero before), giving its span.
+    auto resolve = [&](int j, std::uint8_t* dst, std::uint16_t* span) {
         float* row = a + std::size_t(j) * std::size_t(stride);
-        std::uint8_t* dst = o + std::size_t(j) * std::size_t(width);
-        std::uint16_t* span = spans ? out->spans.data() + std::size_t(j) * 2 : nullptr;
         if (smooth) {
             const float lo = pieces.lo[j], hi = pieces.hi[j];
             const bool any = lo <= hi;
@@ -1011,6 +1125,64 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
         row[width] = row[width + 1] = 0;
+    };
+    const bool spans = width < 65536;
+    if (packed && spans) {
+        // Each row resolved in the line, cut into runs as packCoverage cuts them and laid
+        // out as it does, the line cleared again.
+        std::vector<std::uint8_t>& line = scr.line;
+        if (line.size() < std::size_t(width) + kPackSlack) line.resize(std::size_t(width) + kPackSlack, 0);
+        std::vector<CoverageRow>& rows = scr.packedRows;
+        rows.resize(std::size_t(height));
+        std::vector<std::uint8_t>& values = scr.packedValues;
+        std::vector<std::uint16_t>& cuts = scr.cuts;
+        std::uint8_t* const l = line.data();
+        const std::uint8_t* const lineEnd = l + line.size();
+        std::size_t at = 0;
+        for (int j = 0; j < height; ++j) {
+            std::uint16_t span[2];
+            resolve(j, l, span);
+            const int from = span[0], to = std::min<int>(span[1], width);
+            cuts.clear();
+            forEachRun(l, from, to, [&cuts](int x0, int x1) {
+                cuts.push_back(std::uint16_t(x0));
+                cuts.push_back(std::uint16_t(x1));
+            });
+            const std::size_t room = at + 2 + 2 * cuts.size() + std::size_t(std::max(to - from, 0)) + kPackSlack;
+            if (values.size() < room) values.resize(std::max(room, values.size() * 2));
+            at = packRow(rows[std::size_t(j)], values.data(), at, l, cuts.data(), cuts.size(), width, lineEnd);
+            if (from < to) std::memset(l + from, 0, std::size_t(to - from));
+        }
+        const std::size_t rowBytes = std::size_t(height) * sizeof(CoverageRow);
+        std::uint8_t* storage = nullptr;
+        auto mask = std::allocate_shared<CoverageMask>(
+            BlockAllocator<CoverageMask>(rowBytes + at + kPackSlack, &storage));
+        std::memcpy(storage, rows.data(), rowBytes);
+        std::memcpy(storage + rowBytes, values.data(), at);
+        std::memset(storage + rowBytes + at, 0, kPackSlack);
+        mask->x = ox;
+        mask->y = oy;
+        mask->width = width;
+        mask->height = height;
+        mask->rows = reinterpret_cast<const CoverageRow*>(storage);
+        mask->values = storage + rowBytes;
+        mask->packedBytes = sizeof(CoverageMask) + rowBytes + at;
+        *packed = std::move(mask);
+        trim(cuts);
+        trim(rows);
+        trim(values);
+    } else {
+        out->x = ox;
+        out->y = oy;
+        out->width = width;
+        out->height = height;
+        // All zero, cleared above: the rows are resolved into it.
+        out->alpha.resize(std::size_t(width) * std::size_t(height));
+        out->spans.resize(spans ? std::size_t(height) * 2 : 0);
+        std::uint8_t* o = out->alpha.data();
+        for (int j = 0; j < height; ++j)
+            resolve(j, o + std::size_t(j) * std::size_t(width),
+                    spans ? out->spans.data() + std::size_t(j) * 2 : nullptr);
     }
     // Zero again, as the thread's other users of the buffer find it.
     std::fill_n(acc.data(), kSinkCells, 0.f);
@@ -1725,7 +1897,9 @@ private:
 
 }  // namespace
 
-bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth) {
+bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth,
+                  std::shared_ptr<const CoverageMask>* packed) {
+    if (packed) packed->reset();
     EdgeList edges(scratch().edges);
     double bad = 0;
     QPointF start, last;
@@ -1769,13 +1943,14 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
         trimScratch();
         return false;
     }
-    const bool ok = rasterise(edges, evenOdd, limit, out, smooth);
+    const bool ok = rasterise(edges, evenOdd, limit, out, smooth, packed);
     trimScratch();
     return ok;
 }
 
 bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice, const QRect& limit,
-                    CoverageMask* out, bool smooth) {
+                    CoverageMask* out, bool smooth, std::shared_ptr<const CoverageMask>* packed) {
+    if (packed) packed->reset();
     if (!std::isfinite(style.width) || !std::isfinite(toDevice.a + toDevice.b + toDevice.c + toDevice.d)) {
         clearMask(out);
         return false;
@@ -1829,7 +2004,7 @@ bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matr
         finite = finitePath(path);
     }
     if (!finite) return refuse();
-    const bool ok = rasterise(edges, false, limit, out, smooth);
+    const bool ok = rasterise(edges, false, limit, out, smooth, packed);
     trimScratch();
     return ok;
 }
@@ -2093,87 +2268,6 @@ void blendRow(std::uint32_t* d, const std::uint8_t* m, const std::uint8_t* c, in
 
 }  // namespace
 
-namespace {
-
-// Zeros within a row's span that cut it into two runs: fewer cost less read than a run's
-// four bytes and the count.
-constexpr int kRunGap = 16;
-
-// Runs of a row of values within [from, to): runs of at least kRunGap zeros left out, each
-// run from a value other than 0 to one past the last such. Calls run(from, to) for each.
-template <class F>
-void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
-    while (from < to && row[from] == 0) ++from;
-    while (to > from && row[to - 1] == 0) --to;
-    if (from == to) return;
-    // Too short to hold a gap between its first value and its last.
-    if (to - from < kRunGap + 2) {
-        run(from, to);
-        return;
-    }
-    // A run of kRunGap zeros holds eight zeros from a multiple of eight: only those are
-    // looked at closer. The eight before such a block, when within the run, were looked at
-    // and hold a value: the zeros ending them are counted, as are those the next eight
-    // holding one begin with (bytes in memory order, the lowest first).
-    static_assert(kRunGap >= 15 && std::endian::native == std::endian::little);
-    int start = from;
-    for (int w = (from + 7) & ~7; w + 8 <= to; w += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, row + w, 8);
-        if (v) continue;
-        int a = w, b = w + 8;
-        if (a - 8 >= start) {
-            std::memcpy(&v, row + a - 8, 8);
-            a -= std::countl_zero(v) / 8;
-        } else {
-            while (a > start && row[a - 1] == 0) --a;
-        }
-        for (v = 0; b + 8 <= to; b += 8) {
-            std::memcpy(&v, row + b, 8);
-            if (v) break;
-        }
-        if (v)
-            b += std::countr_zero(v) / 8;
-        else
-            while (b < to && row[b] == 0) ++b;
-        if (b - a >= kRunGap) {
-            run(start, a);
-            start = b;
-        }
-        w = ((b + 7) & ~7) - 8;
-    }
-    run(start, to);
-}
-
-// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
-// bytes past them written over by the next row's or left there.
-constexpr std::size_t kPackSlack = 16;
-
-// Hands out one block for the mask's shared state and its storage, the storage after the
-// state: a kept mask is one allocation.
-template <class T>
-struct BlockAllocator {
-    using value_type = T;
-    std::size_t extra;
-    std::uint8_t** storage;  // where the storage begins, once allocated
-    BlockAllocator(std::size_t e, std::uint8_t** s) : extra(e), storage(s) {}
-    template <class U>
-    BlockAllocator(const BlockAllocator<U>& o) : extra(o.extra), storage(o.storage) {}
-    T* allocate(std::size_t n) {
-        const std::size_t head = (n * sizeof(T) + 15) & ~std::size_t(15);
-        auto* p = static_cast<std::uint8_t*>(::operator new(head + extra));
-        *storage = p + head;
-        return reinterpret_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t) { ::operator delete(static_cast<void*>(p)); }
-    template <class U>
-    bool operator==(const BlockAllocator<U>&) const { return true; }
-    template <class U>
-    bool operator!=(const BlockAllocator<U>&) const { return false; }
-};
-
-}  // namespace
-
 std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     if (mask.packed() || mask.empty() || !mask.hasSpans() ||
         mask.alpha.size() < std::size_t(mask.width) * std::size_t(mask.height))
@@ -2207,38 +2301,9 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     std::uint8_t* values = storage + rowBytes;
     std::size_t at = 0;
     const std::uint8_t* const alphaEnd = mask.alpha.data() + mask.alpha.size();
-    for (std::size_t j = 0; j < h; ++j) {
-        const std::uint8_t* row = mask.alpha.data() + j * w;
-        const std::uint16_t* cut = cuts.data() + rowCuts[j];
-        const std::size_t n = rowCuts[j + 1] - rowCuts[j];  // twice the runs
-        CoverageRow& r = rows[j];
-        new (&r) CoverageRow();
-        if (n == 0) {
-            r.from = r.to = std::uint16_t(mask.width);
-            r.at = std::uint32_t(at);
-            continue;
-        }
-        r.from = cut[0];
-        r.to = cut[n - 1];
-        if (n == 2) {
-            r.at = std::uint32_t(at);
-        } else {
-            r.at = std::uint32_t(at) | CoverageRow::kRuns;
-            const std::uint16_t count = std::uint16_t(n / 2);
-            std::memcpy(values + at, &count, 2);
-            std::memcpy(values + at + 2, cut, n * 2);
-            at += 2 + n * 2;
-        }
-        for (std::size_t k = 0; k < n; k += 2) {
-            const std::uint8_t* from = row + cut[k];
-            const std::size_t count = std::size_t(cut[k + 1] - cut[k]);
-            if (count <= kPackSlack && alphaEnd - from >= std::ptrdiff_t(kPackSlack))
-                std::memcpy(values + at, from, kPackSlack);
-            else
-                std::memcpy(values + at, from, count);
-            at += count;
-        }
-    }
+    for (std::size_t j = 0; j < h; ++j)
+        at = packRow(rows[j], values, at, mask.alpha.data() + j * w, cuts.data() + rowCuts[j],
+                     rowCuts[j + 1] - rowCuts[j], mask.width, alphaEnd);
     trim(cuts);
     trim(rowCuts);
     out->x = mask.x;

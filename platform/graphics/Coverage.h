@@ -85,17 +85,20 @@ constexpr long kMaxCoveragePixels = 1L << 24;
 // limit (device pixels): the mask is the path's pixel bounds cut to limit, nothing past it.
 // smooth NO gives only whole pixels (a pixel is covered when its centre is inside). Answers
 // NO, leaving out empty, when the path cannot be drawn here (a point not finite, a mask
-// larger than kMaxCoveragePixels): the caller draws it another way.
+// larger than kMaxCoveragePixels): the caller draws it another way. When packed is given,
+// the mask may be packed as it is made (the same as packCoverage of it) into *packed, out
+// then left empty; otherwise *packed is null and out holds the mask.
 bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out,
-                  bool smooth = true);
+                  bool smooth = true, std::shared_ptr<const CoverageMask>* packed = nullptr);
 
 // The coverage of the device-space path stroked. toDevice maps the user space the style is
 // measured in to device space (the path itself is already in device space): under a
 // rotation and one scale the stroke is built in device space, under any other matrix in
 // user space and mapped. A stroke thinner than one device pixel is drawn one pixel wide.
-// Same limits and answer as fillCoverage.
+// Same limits, answer and packing as fillCoverage.
 bool strokeCoverage(const DevicePath& path, const StrokeStyle& style, const Matrix& toDevice,
-                    const QRect& limit, CoverageMask* out, bool smooth = true);
+                    const QRect& limit, CoverageMask* out, bool smooth = true,
+                    std::shared_ptr<const CoverageMask>* packed = nullptr);
 
 // Whether the processor runs AVX2: rows may then be blended eight pixels at a time.
 bool hasAvx2();

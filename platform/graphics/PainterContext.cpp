@@ -1136,7 +1136,7 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // A shape within the key's reach is drawn, kept or not, from its key's own numbers,
     // measured from its origin pixel: every shape of one key draws the same mask, wherever
     // a band's rows cut it.
-    auto make = [&](CoverageMask* mask, const QRect& limit) {
+    auto make = [&](CoverageMask* mask, const QRect& limit, std::shared_ptr<const CoverageMask>* packed = nullptr) {
         const DevicePath* path = &gs_.path;
         Matrix m = gs_.ctm;
         if (exact) {
@@ -1165,14 +1165,14 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
             style.width = double(float(style.width));
             style.miterLimit = double(float(style.miterLimit));
         }
-        return kind == 2 ? strokeCoverage(*path, style, m, limit, mask, antialias_)
-                         : fillCoverage(*path, kind == 1, limit, mask, antialias_);
+        return kind == 2 ? strokeCoverage(*path, style, m, limit, mask, antialias_, packed)
+                         : fillCoverage(*path, kind == 1, limit, mask, antialias_, packed);
     };
     // Made in the context's own mask, whose storage serves again (unless it grew large),
     // and good until the next shape.
-    auto makeOwn = [&](const QRect& limit) {
+    auto makeOwn = [&](const QRect& limit, std::shared_ptr<const CoverageMask>* packed = nullptr) {
         if (ownMask_.alpha.capacity() > std::size_t(kCachedPixels)) ownMask_ = CoverageMask();
-        return make(&ownMask_, limit);
+        return make(&ownMask_, limit, packed);
     };
     auto own = [this] { return std::shared_ptr<const CoverageMask>(std::shared_ptr<void>(), &ownMask_); };
     // A mask let go as soon as it is drawn: only what the clip lets through.
@@ -1221,9 +1221,10 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
     // whole all the same: cut to a band's rows, its edges would round otherwise.
     if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key))
         return !crosses ? makeHere() : makeOwn(box) ? own() : nullptr;
-    // Made in the context's own mask, then packed into the mask kept.
-    if (!makeOwn(box)) return nullptr;
-    std::shared_ptr<const CoverageMask> mask = packCoverage(ownMask_);
+    // Packed as it is made, or made in the context's own mask and then packed.
+    std::shared_ptr<const CoverageMask> mask;
+    if (!makeOwn(box, &mask)) return nullptr;
+    if (!mask) mask = packCoverage(ownMask_);
     if (!mask) return own();
     cache.put(key, mask);
     claim.held = false;

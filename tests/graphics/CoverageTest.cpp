@@ -601,6 +601,26 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
                 ASSERT_EQ(packed->spanTo(j), m.spanTo(j)) << c.name << " row " << j;
             }
         }
+        // Packed as it is made: the same block as packing the mask, to the byte (masks of
+        // lines under a pixel wide are made whole and left to the caller to pack).
+        CoverageMask rest;
+        std::shared_ptr<const CoverageMask> made;
+        ASSERT_TRUE(c.kind == 2 ? kit::strokeCoverage(c.path, style, Matrix(), c.limit, &rest, c.smooth, &made)
+                                : kit::fillCoverage(c.path, c.kind == 1, c.limit, &rest, c.smooth, &made))
+            << c.name;
+        if (c.kind == 2 && c.width < 1) {
+            EXPECT_FALSE(made) << c.name;
+            EXPECT_EQ(fingerprint(rest), c.bytes) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(made) << c.name;
+        EXPECT_TRUE(rest.empty() && rest.alpha.empty()) << c.name;
+        EXPECT_EQ(made->rect(), packed->rect()) << c.name;
+        ASSERT_EQ(made->packedBytes, packed->packedBytes) << c.name;
+        const std::size_t rowBytes = sizeof(kit::CoverageRow) * std::size_t(m.height);
+        EXPECT_EQ(std::memcmp(made->rows, packed->rows, rowBytes), 0) << c.name;
+        EXPECT_EQ(std::memcmp(made->values, packed->values, packed->packedBytes - sizeof(CoverageMask) - rowBytes), 0)
+            << c.name;
     }
 }
 
