@@ -812,7 +812,8 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 // they are summed, four at a time from a multiple of four as a whole row would be. dst is
 // all zero before: the values before the cells summed, and a tail of 0, are left as they
 // are. Gives the row's span when span is not null.
-void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
+[[gnu::always_inline]] inline void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd,
+                                              std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo & ~3, width) : width;
     const int from = i;
     std::uint8_t tail = 0;
@@ -1135,7 +1136,10 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         std::vector<CoverageRow>& rows = scr.packedRows;
         rows.resize(std::size_t(height));
         std::vector<std::uint8_t>& values = scr.packedValues;
+        // Room for a row's runs: each but the last ends kRunGap zeros before the next.
         std::vector<std::uint16_t>& cuts = scr.cuts;
+        if (cuts.size() < 2 * std::size_t(width / (kRunGap + 1) + 2)) cuts.resize(2 * std::size_t(width / (kRunGap + 1) + 2));
+        std::uint16_t* const cut = cuts.data();
         std::uint8_t* const l = line.data();
         const std::uint8_t* const lineEnd = l + line.size();
         std::size_t at = 0;
@@ -1143,14 +1147,14 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             std::uint16_t span[2];
             resolve(j, l, span);
             const int from = span[0], to = std::min<int>(span[1], width);
-            cuts.clear();
-            forEachRun(l, from, to, [&cuts](int x0, int x1) {
-                cuts.push_back(std::uint16_t(x0));
-                cuts.push_back(std::uint16_t(x1));
+            std::size_t n = 0;
+            forEachRun(l, from, to, [cut, &n](int x0, int x1) {
+                cut[n++] = std::uint16_t(x0);
+                cut[n++] = std::uint16_t(x1);
             });
-            const std::size_t room = at + 2 + 2 * cuts.size() + std::size_t(std::max(to - from, 0)) + kPackSlack;
+            const std::size_t room = at + 2 + 2 * n + std::size_t(std::max(to - from, 0)) + kPackSlack;
             if (values.size() < room) values.resize(std::max(room, values.size() * 2));
-            at = packRow(rows[std::size_t(j)], values.data(), at, l, cuts.data(), cuts.size(), width, lineEnd);
+            at = packRow(rows[std::size_t(j)], values.data(), at, l, cut, n, width, lineEnd);
             if (from < to) std::memset(l + from, 0, std::size_t(to - from));
         }
         const std::size_t rowBytes = std::size_t(height) * sizeof(CoverageRow);
