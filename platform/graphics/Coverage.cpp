@@ -681,6 +681,45 @@ template <int i, int j>
            _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
 }
 
+// Both of a pair when both lie within one block of rows, else the first alone (the second
+// may pair with the one after it). Gives how many it took.
+[[gnu::target("avx2"), gnu::always_inline]] inline int pairStep(float* acc, int stride,
+                                                                const PieceExtents& ext, int width,
+                                                                int height, const DownPair& two) {
+    if (two.blocks) {
+        accumulateTwo(acc, stride, ext, two);
+        return 2;
+    }
+    const __m128d a = _mm256_castpd256_pd128(two.a), b = _mm256_castpd256_pd128(two.b);
+    accumulateWithin(acc, stride, ext, width, height, _mm_cvtsd_f64(a),
+                     _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
+                     _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm256_cvtss_f32(two.w));
+    return 1;
+}
+
+// The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
+// within one block of rows, else one by one.
+[[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
+                                             float* acc, int stride, const PieceExtents& ext,
+                                             int width, int height) {
+    const __m256d origin = _mm256_setr_pd(double(ox), double(oy), double(ox), double(oy));
+    const Edge* e = begin;
+    while (end - e >= 2) {
+        DownPair two;
+        downPair(e, origin, &two);
+        e += pairStep(acc, stride, ext, width, height, two);
+    }
+    if (e != end) {
+        const bool down = e->y0 < e->y1;
+        const double x0 = (down ? e->x0 : e->x1) - ox, y0 = (down ? e->y0 : e->y1) - oy;
+        const double x1 = (down ? e->x1 : e->x0) - ox, y1 = (down ? e->y1 : e->y0) - oy;
+        accumulateWithin(acc, stride, ext, width, height, x0, y0, x1, y1, down ? e->w : -e->w);
+    }
+}
+
+// Clang fuses the 512-bit products and sums into one rounding whatever this file asks:
+// the sixteen lanes are built by GCC only.
+#if !defined(__clang__)
 // GCC 12's 512-bit intrinsics start from registers left undefined, which it then warns of.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -870,42 +909,6 @@ template <int i, int j, int k, int l>
            _mm512_extractf32x4_ps(r1, 3), _mm512_extractf32x4_ps(r2, 3), _mm512_extractf32x4_ps(r3, 3));
 }
 
-// Both of a pair when both lie within one block of rows, else the first alone (the second
-// may pair with the one after it). Gives how many it took.
-[[gnu::target("avx2"), gnu::always_inline]] inline int pairStep(float* acc, int stride,
-                                                                const PieceExtents& ext, int width,
-                                                                int height, const DownPair& two) {
-    if (two.blocks) {
-        accumulateTwo(acc, stride, ext, two);
-        return 2;
-    }
-    const __m128d a = _mm256_castpd256_pd128(two.a), b = _mm256_castpd256_pd128(two.b);
-    accumulateWithin(acc, stride, ext, width, height, _mm_cvtsd_f64(a),
-                     _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
-                     _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm256_cvtss_f32(two.w));
-    return 1;
-}
-
-// The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
-// within one block of rows, else one by one.
-[[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
-                                             float* acc, int stride, const PieceExtents& ext,
-                                             int width, int height) {
-    const __m256d origin = _mm256_setr_pd(double(ox), double(oy), double(ox), double(oy));
-    const Edge* e = begin;
-    while (end - e >= 2) {
-        DownPair two;
-        downPair(e, origin, &two);
-        e += pairStep(acc, stride, ext, width, height, two);
-    }
-    if (e != end) {
-        const bool down = e->y0 < e->y1;
-        const double x0 = (down ? e->x0 : e->x1) - ox, y0 = (down ? e->y0 : e->y1) - oy;
-        const double x1 = (down ? e->x1 : e->x0) - ox, y1 = (down ? e->y1 : e->y0) - oy;
-        accumulateWithin(acc, stride, ext, width, height, x0, y0, x1, y1, down ? e->w : -e->w);
-    }
-}
-
 // As accumulateWhole, four at a time where all four lie within one block of rows.
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void accumulateWholeFour(
     const Edge* begin, const Edge* end, int ox, int oy, float* acc, int stride,
@@ -934,6 +937,7 @@ bool hasAvx512() {
 }
 #pragma GCC pop_options
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -1198,9 +1202,12 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // within those found least and greatest: only the flat ones are cut.
     const bool whole = minX - ox >= 0 && maxX - ox <= width && minY - oy >= 0 && maxY - oy <= height;
 #if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(__clang__)
     if (smooth && whole && hasAvx512())
         accumulateWholeFour(list.begin(), list.end(), ox, oy, a, stride, pieces, width, height);
-    else if (smooth && whole && hasAvx2())
+    else
+#endif
+    if (smooth && whole && hasAvx2())
         accumulateWhole(list.begin(), list.end(), ox, oy, a, stride, pieces, width, height);
     else
 #endif
