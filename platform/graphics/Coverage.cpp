@@ -686,6 +686,22 @@ template <int i, int j>
            _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
 }
 
+// Both of a pair when both lie within one block of rows, else the first alone (the second
+// may pair with the one after it). Gives how many it took.
+[[gnu::target("avx2"), gnu::always_inline]] inline int pairStep(float* acc, int stride,
+                                                                const PieceExtents& ext, int width,
+                                                                int height, const DownPair& two) {
+    if (two.blocks) {
+        accumulateTwo(acc, stride, ext, two);
+        return 2;
+    }
+    const __m128d a = _mm256_castpd256_pd128(two.a), b = _mm256_castpd256_pd128(two.b);
+    accumulateWithin(acc, stride, ext, width, height, _mm_cvtsd_f64(a),
+                     _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
+                     _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm256_cvtss_f32(two.w));
+    return 1;
+}
+
 // The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
 // within one block of rows, else one by one.
 [[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
@@ -696,17 +712,7 @@ template <int i, int j>
     while (end - e >= 2) {
         DownPair two;
         downPair(e, origin, &two);
-        if (two.blocks) {
-            accumulateTwo(acc, stride, ext, two);
-            e += 2;
-            continue;
-        }
-        // The first alone; the second may pair with the one after it.
-        const __m128d a = _mm256_castpd256_pd128(two.a), b = _mm256_castpd256_pd128(two.b);
-        accumulateWithin(acc, stride, ext, width, height, _mm_cvtsd_f64(a),
-                         _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), _mm_cvtsd_f64(b),
-                         _mm_cvtsd_f64(_mm_unpackhi_pd(b, b)), _mm256_cvtss_f32(two.w));
-        ++e;
+        e += pairStep(acc, stride, ext, width, height, two);
     }
     if (e != end) {
         const bool down = e->y0 < e->y1;
@@ -715,6 +721,228 @@ template <int i, int j>
         accumulateWithin(acc, stride, ext, width, height, x0, y0, x1, y1, down ? e->w : -e->w);
     }
 }
+
+// Clang fuses the 512-bit products and sums into one rounding whatever this file asks:
+// the sixteen lanes are built by GCC only.
+#if !defined(__clang__)
+// GCC 12's 512-bit intrinsics start from registers left undefined, which it then warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Each lane's products and sums are rounded one by one, as the narrower lanes' are: the
+// 512-bit instructions could otherwise fuse them.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+// Four edges as they run down the rows, as DownPair has two: the first's in the lowest
+// quarter.
+struct DownFour {
+    __m512d a, b;   // x0, y0 of each; x1, y1 of each
+    __m256 fa, fb;  // the same as floats
+    __m256i top;    // int(y0) in lanes 1, 3, 5 and 7
+    __m512 w;       // each one's winding in four lanes
+    // Bit 2k + 1 set when edge k lies within one block of four rows from its first and is
+    // tall enough to be worked out without a cut.
+    int blocks;
+
+    // The first two, as downPair gives them.
+    [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] DownPair firstTwo() const {
+        return {_mm512_castpd512_pd256(a), _mm512_castpd512_pd256(b), _mm256_castps256_ps128(fa),
+                _mm256_castps256_ps128(fb), _mm256_castsi256_si128(top), _mm512_castps512_ps256(w),
+                (blocks & 10) == 10};
+    }
+};
+
+// The two points at u and v.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d twoPoints(const double* u, const double* v) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(u)), _mm_loadu_pd(v), 1);
+}
+
+// As downPair, four edges at once.
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] inline void downFour(
+    const Edge* e, __m512d origin, DownFour* d) {
+    const __m512d p = _mm512_insertf64x4(_mm512_zextpd256_pd512(twoPoints(&e[0].x0, &e[1].x0)),
+                                         twoPoints(&e[2].x0, &e[3].x0), 1);
+    const __m512d q = _mm512_insertf64x4(_mm512_zextpd256_pd512(twoPoints(&e[0].x1, &e[1].x1)),
+                                         twoPoints(&e[2].x1, &e[3].x1), 1);
+    const __mmask8 down =
+        _mm512_cmp_pd_mask(_mm512_unpackhi_pd(p, p), _mm512_unpackhi_pd(q, q), _CMP_LT_OS);
+    d->a = _mm512_sub_pd(_mm512_mask_blend_pd(down, q, p), origin);
+    d->b = _mm512_sub_pd(_mm512_mask_blend_pd(down, p, q), origin);
+    d->fa = _mm512_cvtpd_ps(d->a);
+    d->fb = _mm512_cvtpd_ps(d->b);
+    const __m512i quarters =
+        _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 w = _mm512_permutexvar_ps(
+        quarters, _mm512_zextps128_ps512(_mm_setr_ps(e[0].w, e[1].w, e[2].w, e[3].w)));
+    const __m512 turn = _mm512_permutexvar_ps(
+        _mm512_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12),
+        _mm512_castsi512_ps(_mm512_movm_epi64(down)));
+    d->w = _mm512_xor_ps(w, _mm512_andnot_ps(turn, _mm512_set1_ps(-0.f)));
+    d->top = _mm256_cvttps_epi32(d->fa);
+    const __m256 foot = _mm256_cvtepi32_ps(_mm256_add_epi32(d->top, _mm256_set1_epi32(4)));
+    const __mmask8 fits = _mm256_cmp_ps_mask(d->fa, d->fb, _CMP_LT_OS) &
+                          _mm256_cmp_ps_mask(d->fb, foot, _CMP_LE_OS);
+    const __mmask8 tall =
+        _mm512_cmp_pd_mask(_mm512_sub_pd(d->b, d->a), _mm512_set1_pd(1e-290), _CMP_GT_OS);
+    d->blocks = fits & tall & 0xaa;
+}
+
+// Sixteen lanes of v's lanes i, j, k and l, four of each.
+template <int i, int j, int k, int l>
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 lanes(__m256 v) {
+    return _mm512_permutexvar_ps(
+        _mm512_setr_epi32(i, i, i, i, j, j, j, j, k, k, k, k, l, l, l, l), _mm512_zextps256_ps512(v));
+}
+
+// Four edges of one block each, as accumulateTwo works out two: side by side in sixteen
+// lanes, each as accumulateRows works out its one, added to the cells edge after edge.
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] inline void accumulateFour(
+    float* acc, int stride, const PieceExtents& ext, const DownFour& four) {
+    const __m512 one = _mm512_set1_ps(1);
+    const __m512 x0s = lanes<0, 2, 4, 6>(four.fa), y0s = lanes<1, 3, 5, 7>(four.fa);
+    const __m512 x1s = lanes<0, 2, 4, 6>(four.fb), y1s = lanes<1, 3, 5, 7>(four.fb);
+    const __m512 dxdy = _mm512_div_ps(_mm512_sub_ps(x1s, x0s), _mm512_sub_ps(y1s, y0s));
+    const __m512 lo = _mm512_min_ps(x1s, x0s), hi = _mm512_max_ps(x1s, x0s);
+    const __m512 steps = _mm512_setr_ps(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+    const __m512 tops = _mm512_add_ps(lanes<1, 3, 5, 7>(_mm256_cvtepi32_ps(four.top)), steps);
+    const __m512 feet = _mm512_add_ps(tops, one);
+    const __mmask16 in = _mm512_cmp_ps_mask(tops, y1s, _CMP_LT_OS),
+                    on = _mm512_cmp_ps_mask(feet, y1s, _CMP_LT_OS);
+    __m512 cross = _mm512_add_ps(x0s, _mm512_mul_ps(_mm512_sub_ps(feet, y0s), dxdy));
+    cross = _mm512_max_ps(lo, _mm512_min_ps(hi, cross));
+    const __m512 xEnd = _mm512_mask_blend_ps(on, x1s, cross);
+    const __m512 xStart = _mm512_mask_blend_ps(
+        0x1111, _mm512_castsi512_ps(_mm512_bslli_epi128(_mm512_castps_si512(xEnd), 4)), x0s);
+    const __m512 d = _mm512_maskz_mov_ps(
+        in, _mm512_mul_ps(_mm512_sub_ps(_mm512_min_ps(y1s, feet), _mm512_max_ps(y0s, tops)), four.w));
+    const __m512 xa = _mm512_min_ps(xEnd, xStart), xb = _mm512_max_ps(xEnd, xStart);
+    const __m512 inf = _mm512_set1_ps(HUGE_VALF);
+    const __m512 pa = _mm512_mask_blend_ps(in, inf, xa);
+    const __m512 pb = _mm512_mask_blend_ps(in, _mm512_sub_ps(_mm512_setzero_ps(), inf), xb);
+    const __m512i xai = _mm512_cvttps_epi32(xa);
+    const __m512 xaFloor = _mm512_cvtepi32_ps(xai);
+    const __m512 xaFloor2 = _mm512_add_ps(xaFloor, _mm512_set1_ps(2));
+    // A piece of three columns, as accumulateRow works it out: ceilPositive(xb) is xai + 3.
+    const __m512i xbt = _mm512_cvttps_epi32(xb);
+    const __m512i xbi = _mm512_mask_sub_epi32(
+        xbt, _mm512_cmp_ps_mask(_mm512_cvtepi32_ps(xbt), xb, _CMP_LT_OS), xbt, _mm512_set1_epi32(-1));
+    const __m512i xai3 = _mm512_add_epi32(xai, _mm512_set1_epi32(3));
+    const __mmask16 three = _mm512_cmpeq_epi32_mask(xbi, xai3);
+    const int narrow = _mm512_cmp_ps_mask(xb, xaFloor2, _CMP_LE_OS) | three;
+    const __mmask16 m = _mm512_cmp_ps_mask(xb, _mm512_add_ps(xaFloor, one), _CMP_LE_OS);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 xmf = _mm512_sub_ps(_mm512_mul_ps(half, _mm512_add_ps(xStart, xEnd)), xaFloor);
+    const __m512 s = _mm512_div_ps(one, _mm512_sub_ps(xb, xa));
+    const __m512 hs = _mm512_mul_ps(half, s);
+    const __m512 x0f = _mm512_sub_ps(xa, xaFloor);
+    const __m512 u = _mm512_sub_ps(one, x0f);
+    const __m512 a0 = _mm512_mul_ps(_mm512_mul_ps(hs, u), u);
+    const __m512 x1f = _mm512_add_ps(
+        _mm512_sub_ps(xb, _mm512_mask_blend_ps(three, xaFloor2, _mm512_cvtepi32_ps(xai3))), one);
+    const __m512 am = _mm512_mul_ps(_mm512_mul_ps(hs, x1f), x1f);
+    const __m512 t = _mm512_mul_ps(d, xmf);
+    // Three columns: a1 and a2 as accumulateRow's, no whole cell between.
+    const __m512 a1 = _mm512_mul_ps(s, _mm512_sub_ps(_mm512_set1_ps(1.5f), x0f));
+    const __m512 a2 = _mm512_add_ps(a1, _mm512_mul_ps(_mm512_setzero_ps(), s));
+    const __m512 dam = _mm512_mul_ps(d, am);
+    const __m512 c0 = _mm512_mask_blend_ps(m, _mm512_mul_ps(d, a0), _mm512_sub_ps(d, t));
+    const __m512 c1 = _mm512_mask_blend_ps(
+        m,
+        _mm512_mask_blend_ps(three, _mm512_mul_ps(d, _mm512_sub_ps(_mm512_sub_ps(one, a0), am)),
+                             _mm512_mul_ps(d, _mm512_sub_ps(a1, a0))),
+        t);
+    const __m512 c2 = _mm512_maskz_mov_ps(
+        _knot_mask16(m),
+        _mm512_mask_blend_ps(three, dam, _mm512_mul_ps(d, _mm512_sub_ps(_mm512_sub_ps(one, a2), am))));
+    const __m512 c3 = _mm512_maskz_mov_ps(three, dam);
+    // Each lane's row of four cells, as in _MM_TRANSPOSE4_PS.
+    const __m512 t0 = _mm512_unpacklo_ps(c0, c1), t1 = _mm512_unpackhi_ps(c0, c1);
+    const __m512 t2 = _mm512_unpacklo_ps(c2, c3), t3 = _mm512_unpackhi_ps(c2, c3);
+    const __m512 r0 =
+        _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(t0), _mm512_castps_pd(t2)));
+    const __m512 r1 =
+        _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(t0), _mm512_castps_pd(t2)));
+    const __m512 r2 =
+        _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(t1), _mm512_castps_pd(t3)));
+    const __m512 r3 =
+        _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(t1), _mm512_castps_pd(t3)));
+    // Each row's first cell from acc, or its cells kept before the mask.
+    const __m512i rows = _mm512_add_epi32(
+        _mm512_permutexvar_epi32(_mm512_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3, 5, 5, 5, 5, 7, 7, 7, 7),
+                                 _mm512_zextsi256_si512(four.top)),
+        _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
+    const __m512i real = _mm512_add_epi32(xai, _mm512_mullo_epi32(rows, _mm512_set1_epi32(stride)));
+    const __m512i sink = _mm512_add_epi32(
+        _mm512_set1_epi32(-kSinkCells),
+        _mm512_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12));
+    alignas(64) int off[16];
+    _mm512_store_si512(off, _mm512_mask_blend_epi32(in, sink, real));
+    alignas(16) int top[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(top), four.top);
+    auto add = [](float* p, __m128 v) __attribute__((always_inline, target("avx2"))) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
+    };
+    // Edge after edge; a piece wider than three columns is added row by row.
+    auto finish = [&](int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2, __m128 v3)
+                      __attribute__((always_inline, target("avx512f,avx512bw,avx512dq,avx512vl"))) {
+        const int first = top[2 * k + 1];
+        _mm_storeu_ps(ext.lo + first, _mm_min_ps(_mm_loadu_ps(ext.lo + first), pLo));
+        _mm_storeu_ps(ext.hi + first, _mm_max_ps(_mm_loadu_ps(ext.hi + first), pHi));
+        if ((narrow >> (4 * k) & 15) == 15) {
+            add(acc + off[4 * k], v0);
+            add(acc + off[4 * k + 1], v1);
+            add(acc + off[4 * k + 2], v2);
+            add(acc + off[4 * k + 3], v3);
+            return;
+        }
+        alignas(64) float starts[16], ends[16], heights[16];
+        _mm512_store_ps(starts, xStart);
+        _mm512_store_ps(ends, xEnd);
+        _mm512_store_ps(heights, d);
+        const int inRows = in >> (4 * k);
+        float* row = acc + std::ptrdiff_t(first) * stride;
+        for (int j = 0; j < 4 && (inRows >> j & 1); ++j)
+            accumulateRow(row + std::ptrdiff_t(j) * stride, starts[4 * k + j], ends[4 * k + j],
+                          heights[4 * k + j]);
+    };
+    finish(0, _mm512_castps512_ps128(pa), _mm512_castps512_ps128(pb), _mm512_castps512_ps128(r0),
+           _mm512_castps512_ps128(r1), _mm512_castps512_ps128(r2), _mm512_castps512_ps128(r3));
+    finish(1, _mm512_extractf32x4_ps(pa, 1), _mm512_extractf32x4_ps(pb, 1), _mm512_extractf32x4_ps(r0, 1),
+           _mm512_extractf32x4_ps(r1, 1), _mm512_extractf32x4_ps(r2, 1), _mm512_extractf32x4_ps(r3, 1));
+    finish(2, _mm512_extractf32x4_ps(pa, 2), _mm512_extractf32x4_ps(pb, 2), _mm512_extractf32x4_ps(r0, 2),
+           _mm512_extractf32x4_ps(r1, 2), _mm512_extractf32x4_ps(r2, 2), _mm512_extractf32x4_ps(r3, 2));
+    finish(3, _mm512_extractf32x4_ps(pa, 3), _mm512_extractf32x4_ps(pb, 3), _mm512_extractf32x4_ps(r0, 3),
+           _mm512_extractf32x4_ps(r1, 3), _mm512_extractf32x4_ps(r2, 3), _mm512_extractf32x4_ps(r3, 3));
+}
+
+// As accumulateWhole, four at a time where all four lie within one block of rows.
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void accumulateWholeFour(
+    const Edge* begin, const Edge* end, int ox, int oy, float* acc, int stride,
+    const PieceExtents& ext, int width, int height) {
+    const __m512d origin = _mm512_setr_pd(double(ox), double(oy), double(ox), double(oy),
+                                          double(ox), double(oy), double(ox), double(oy));
+    const Edge* e = begin;
+    while (end - e >= 4) {
+        DownFour four;
+        downFour(e, origin, &four);
+        if (four.blocks == 0xaa) {
+            accumulateFour(acc, stride, ext, four);
+            e += 4;
+            continue;
+        }
+        e += pairStep(acc, stride, ext, width, height, four.firstTwo());
+    }
+    accumulateWhole(e, end, ox, oy, acc, stride, ext, width, height);
+}
+
+// The sixteen-lane accumulation needs the 512-bit registers and their masks.
+bool hasAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // The winding at the centre of each pixel in a row crossed by the edge, added where the
@@ -1099,6 +1327,11 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
     // within those found least and greatest: only the flat ones are cut.
     const bool whole = minX - ox >= 0 && maxX - ox <= width && minY - oy >= 0 && maxY - oy <= height;
 #if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(__clang__)
+    if (smooth && whole && hasAvx512())
+        accumulateWholeFour(list.begin(), list.end(), ox, oy, a, stride, pieces, width, height);
+    else
+#endif
     if (smooth && whole && hasAvx2())
         accumulateWhole(list.begin(), list.end(), ox, oy, a, stride, pieces, width, height);
     else

@@ -570,6 +570,8 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
         {"walk thin lines", walk(11, 60, 50, 30), 2, 0.6, 2, wide, true, 0x5b6f124d9b644e4bull},
         // Two pixels wide: consecutive short edges that add to the same cells, in their order.
         {"walk stroked two pixels wide", walk(23, 60, 60, 10), 2, 2, 0, wide, true, 0x22e0313654054a63ull},
+        // Another, whose bytes change if any cell's share is worked out in another order.
+        {"walk stroked two pixels wide, rounding", walk(93, 60, 60, 10), 2, 2, 0, wide, true, 0xf3f46e6e98ec6128ull},
         {"long thin line", polyline({{1.2, 118.7}, {119.3, 2.1}}), 2, 0.8, 0, band, true, 0xb50740df6dda50e3ull},
         {"teeth", teeth, 0, 0, 0, wide, true, 0x52c8adc52feb4722ull},
         {"teeth cut by a band", teeth, 1, 0, 0, QRect(0, 12, kSide, 4), true, 0xcf3fee0cf5a8c6c5ull},
