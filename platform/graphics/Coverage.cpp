@@ -1215,7 +1215,6 @@ struct BlockAllocator {
     bool operator!=(const BlockAllocator<U>&) const { return false; }
 };
 
-
 // Lays out a row's runs (n / 2 of them, (from, to) in cut) at values + at as a packed mask
 // keeps them, the values read from row; rowsEnd is where the bytes readable from row end.
 // Answers where the next row's begin.
@@ -1371,7 +1370,8 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         std::vector<std::uint8_t>& values = scr.packedValues;
         // Room for a row's runs: each but the last ends kRunGap zeros before the next.
         std::vector<std::uint16_t>& cuts = scr.cuts;
-        if (cuts.size() < 2 * std::size_t(width / (kRunGap + 1) + 2)) cuts.resize(2 * std::size_t(width / (kRunGap + 1) + 2));
+        const std::size_t mostCuts = 2 * std::size_t(width / (kRunGap + 1) + 2);
+        if (cuts.size() < mostCuts) cuts.resize(mostCuts);
         std::uint16_t* const cut = cuts.data();
         std::uint8_t* const l = line.data();
         const std::uint8_t* const lineEnd = l + line.size();
