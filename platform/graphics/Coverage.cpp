@@ -517,6 +517,33 @@ constexpr int kSinkCells = 16;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// One edge's block of four rows worked out in lanes: the rows' pieces noted, and when each
+// row's piece is at most three columns (narrow, a bit a row), the four rows' cells added at
+// off. Answers NO when the rows are to be added one by one instead.
+[[gnu::always_inline]] inline bool addBlock(float* acc, const PieceExtents& ext, int top, const int* off,
+                                            int narrow, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2,
+                                            __m128 v3) {
+    _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pLo));
+    _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pHi));
+    if ((narrow & 15) != 15) return false;
+    auto add = [](float* p, __m128 v) __attribute__((always_inline)) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
+    };
+    add(acc + off[0], v0);
+    add(acc + off[1], v1);
+    add(acc + off[2], v2);
+    add(acc + off[3], v3);
+    return true;
+}
+
+// The rows of a block the edge crosses (in, a bit a row) added one by one from row on, each
+// from its lane's start, end and height.
+[[gnu::always_inline]] inline void addRows(float* row, int stride, int in, const float* starts, const float* ends,
+                                           const float* heights) {
+    for (int j = 0; j < 4 && (in >> j & 1); ++j)
+        accumulateRow(row + std::ptrdiff_t(j) * stride, starts[j], ends[j], heights[j]);
+}
+
 // Two edges as they run down the rows, in mask coordinates: each one's ends as rasterise's
 // `each` gives them (the first's in the low half), and the floats its line is worked out in.
 struct DownPair {
@@ -653,30 +680,16 @@ template <int i, int j>
     alignas(32) int off[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(off),
                        _mm256_blendv_epi8(sink, real, _mm256_castps_si256(in)));
-    auto add = [](float* p, __m128 v) __attribute__((always_inline)) {
-        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
-    };
     // The first edge, then the second; a piece wider than three columns is added row by row.
     auto finish = [&](int top, int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2,
                       __m128 v3) __attribute__((always_inline, target("avx2"))) {
-        _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pLo));
-        _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pHi));
-        if ((narrow >> (4 * k) & 15) == 15) {
-            add(acc + off[4 * k], v0);
-            add(acc + off[4 * k + 1], v1);
-            add(acc + off[4 * k + 2], v2);
-            add(acc + off[4 * k + 3], v3);
-            return;
-        }
+        if (addBlock(acc, ext, top, off + 4 * k, narrow >> (4 * k), pLo, pHi, v0, v1, v2, v3)) return;
         alignas(32) float starts[8], ends[8], heights[8];
         _mm256_store_ps(starts, xStart);
         _mm256_store_ps(ends, xEnd);
         _mm256_store_ps(heights, d);
-        const int inRows = _mm256_movemask_ps(in) >> (4 * k);
-        float* row = acc + std::ptrdiff_t(top) * stride;
-        for (int j = 0; j < 4 && (inRows >> j & 1); ++j)
-            accumulateRow(row + std::ptrdiff_t(j) * stride, starts[4 * k + j], ends[4 * k + j],
-                          heights[4 * k + j]);
+        addRows(acc + std::ptrdiff_t(top) * stride, stride, _mm256_movemask_ps(in) >> (4 * k), starts + 4 * k,
+                ends + 4 * k, heights + 4 * k);
     };
     finish(_mm_extract_epi32(two.top, 1), 0, _mm256_castps256_ps128(pa), _mm256_castps256_ps128(pb),
            _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
@@ -878,31 +891,17 @@ template <int i, int j, int k, int l>
     _mm512_store_si512(off, _mm512_mask_blend_epi32(in, sink, real));
     alignas(16) int top[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(top), four.top);
-    auto add = [](float* p, __m128 v) __attribute__((always_inline, target("avx2"))) {
-        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
-    };
     // Edge after edge; a piece wider than three columns is added row by row.
     auto finish = [&](int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2, __m128 v3)
                       __attribute__((always_inline, target("avx512f,avx512bw,avx512dq,avx512vl"))) {
         const int first = top[2 * k + 1];
-        _mm_storeu_ps(ext.lo + first, _mm_min_ps(_mm_loadu_ps(ext.lo + first), pLo));
-        _mm_storeu_ps(ext.hi + first, _mm_max_ps(_mm_loadu_ps(ext.hi + first), pHi));
-        if ((narrow >> (4 * k) & 15) == 15) {
-            add(acc + off[4 * k], v0);
-            add(acc + off[4 * k + 1], v1);
-            add(acc + off[4 * k + 2], v2);
-            add(acc + off[4 * k + 3], v3);
-            return;
-        }
+        if (addBlock(acc, ext, first, off + 4 * k, narrow >> (4 * k), pLo, pHi, v0, v1, v2, v3)) return;
         alignas(64) float starts[16], ends[16], heights[16];
         _mm512_store_ps(starts, xStart);
         _mm512_store_ps(ends, xEnd);
         _mm512_store_ps(heights, d);
-        const int inRows = in >> (4 * k);
-        float* row = acc + std::ptrdiff_t(first) * stride;
-        for (int j = 0; j < 4 && (inRows >> j & 1); ++j)
-            accumulateRow(row + std::ptrdiff_t(j) * stride, starts[4 * k + j], ends[4 * k + j],
-                          heights[4 * k + j]);
+        addRows(acc + std::ptrdiff_t(first) * stride, stride, in >> (4 * k), starts + 4 * k, ends + 4 * k,
+                heights + 4 * k);
     };
     finish(0, _mm512_castps512_ps128(pa), _mm512_castps512_ps128(pb), _mm512_castps512_ps128(r0),
            _mm512_castps512_ps128(r1), _mm512_castps512_ps128(r2), _mm512_castps512_ps128(r3));
