@@ -1252,6 +1252,28 @@ inline std::size_t packRow(CoverageRow& r, std::uint8_t* values, std::size_t at,
 // of w values holds at most w of them and 2 + 4 * (w / 17 + 1) bytes of runs.
 static_assert(8 * kMaxCoveragePixels < CoverageRow::kRuns);
 
+// A packed mask of the box as one allocation, room for its rows, valueBytes of values and
+// the slack past them; lay(rows, values) writes them.
+template <class Lay>
+std::shared_ptr<const CoverageMask> packedMask(int x, int y, int width, int height, std::size_t valueBytes,
+                                               Lay&& lay) {
+    const std::size_t rowBytes = std::size_t(height) * sizeof(CoverageRow);
+    std::uint8_t* storage = nullptr;
+    auto out = std::allocate_shared<CoverageMask>(
+        BlockAllocator<CoverageMask>(rowBytes + valueBytes + kPackSlack, &storage));
+    auto* rows = reinterpret_cast<CoverageRow*>(storage);
+    std::uint8_t* values = storage + rowBytes;
+    lay(rows, values);
+    out->x = x;
+    out->y = y;
+    out->width = width;
+    out->height = height;
+    out->rows = rows;
+    out->values = values;
+    out->packedBytes = sizeof(CoverageMask) + rowBytes + valueBytes;
+    return out;
+}
+
 void clearMask(CoverageMask* out) {
     out->x = out->y = out->width = out->height = 0;
     out->alpha.clear();
@@ -1389,21 +1411,11 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
             at = packRow(rows[std::size_t(j)], values.data(), at, l, cut, n, width, lineEnd);
             if (from < to) std::memset(l + from, 0, std::size_t(to - from));
         }
-        const std::size_t rowBytes = std::size_t(height) * sizeof(CoverageRow);
-        std::uint8_t* storage = nullptr;
-        auto mask = std::allocate_shared<CoverageMask>(
-            BlockAllocator<CoverageMask>(rowBytes + at + kPackSlack, &storage));
-        std::memcpy(storage, rows.data(), rowBytes);
-        std::memcpy(storage + rowBytes, values.data(), at);
-        std::memset(storage + rowBytes + at, 0, kPackSlack);
-        mask->x = ox;
-        mask->y = oy;
-        mask->width = width;
-        mask->height = height;
-        mask->rows = reinterpret_cast<const CoverageRow*>(storage);
-        mask->values = storage + rowBytes;
-        mask->packedBytes = sizeof(CoverageMask) + rowBytes + at;
-        *packed = std::move(mask);
+        *packed = packedMask(ox, oy, width, height, at, [&](CoverageRow* r, std::uint8_t* v) {
+            std::memcpy(r, rows.data(), std::size_t(height) * sizeof(CoverageRow));
+            std::memcpy(v, values.data(), at);
+            std::memset(v + at, 0, kPackSlack);
+        });
         trim(cuts);
         trim(rows);
         trim(values);
@@ -2529,26 +2541,17 @@ std::shared_ptr<const CoverageMask> packCoverage(const CoverageMask& mask) {
     }
     rowCuts[h] = std::uint32_t(cuts.size());
     if (valueBytes >= CoverageRow::kRuns) return nullptr;
-    const std::size_t rowBytes = h * sizeof(CoverageRow);
-    std::uint8_t* storage = nullptr;
-    auto out = std::allocate_shared<CoverageMask>(
-        BlockAllocator<CoverageMask>(rowBytes + valueBytes + kPackSlack, &storage));
-    auto* rows = reinterpret_cast<CoverageRow*>(storage);
-    std::uint8_t* values = storage + rowBytes;
-    std::size_t at = 0;
     const std::uint8_t* const alphaEnd = mask.alpha.data() + mask.alpha.size();
-    for (std::size_t j = 0; j < h; ++j)
-        at = packRow(rows[j], values, at, mask.alpha.data() + j * w, cuts.data() + rowCuts[j],
-                     rowCuts[j + 1] - rowCuts[j], mask.width, alphaEnd);
+    auto out = packedMask(mask.x, mask.y, mask.width, mask.height, valueBytes,
+                          [&](CoverageRow* rows, std::uint8_t* values) {
+                              std::size_t at = 0;
+                              for (std::size_t j = 0; j < h; ++j)
+                                  at = packRow(rows[j], values, at, mask.alpha.data() + j * w,
+                                               cuts.data() + rowCuts[j], rowCuts[j + 1] - rowCuts[j], mask.width,
+                                               alphaEnd);
+                          });
     trim(cuts);
     trim(rowCuts);
-    out->x = mask.x;
-    out->y = mask.y;
-    out->width = mask.width;
-    out->height = mask.height;
-    out->rows = rows;
-    out->values = values;
-    out->packedBytes = sizeof(CoverageMask) + rowBytes + valueBytes;
     return out;
 }
 
