@@ -81,6 +81,12 @@ struct StrokeArcs {
     double capCos = 0, capSin = 0, capOut = 0;
 };
 
+// The weights of the inner points of a curve cut into n: for point i, t = i / n, u = 1 - t
+// and the four cubic weights.
+struct CurveWeights {
+    double t, u, a, b, c, d;
+};
+
 // Scratch storage of one thread, kept from call to call. The accumulation buffer is all
 // zero between calls: the pass that reads it clears it.
 struct Scratch {
@@ -101,6 +107,8 @@ struct Scratch {
     std::vector<std::uint8_t> line;
     std::vector<CoverageRow> packedRows;
     std::vector<std::uint8_t> packedValues;
+    // Of each count of pieces, once a curve is cut into that many.
+    std::vector<CurveWeights> curveWeights[kMaxCurveSegments + 1];
 };
 
 // Not inlined: what it answers is then kept, where a thread-local's address worked out
@@ -1113,26 +1121,30 @@ void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolera
     const QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
     // The second difference of the points is B''(t) / n^2 and four times the sag.
     const double k = 6.0 / (16.0 * n * n);
+    std::vector<CurveWeights>& weights = scratch().curveWeights[n];
+    if (weights.empty()) {
+        weights.reserve(std::size_t(n - 1));
+        for (int i = 1; i < n; ++i) {
+            const double t = double(i) / n, u = 1 - t;
+            weights.push_back({t, u, u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
+        }
+    }
+    const CurveWeights* w = weights.data();
 #if defined(__SSE2__)
     // Both coordinates at once, each summed in the order below.
     const __m128d v0 = _mm_setr_pd(p0.x(), p0.y()), v1 = _mm_setr_pd(p1.x(), p1.y());
     const __m128d v2 = _mm_setr_pd(p2.x(), p2.y()), v3 = _mm_setr_pd(p3.x(), p3.y());
     const __m128d s1 = _mm_setr_pd(a1.x(), a1.y()), s2 = _mm_setr_pd(a2.x(), a2.y()), vk = _mm_set1_pd(k);
-    for (int i = 1; i < n; ++i) {
-        const double t = double(i) / n, u = 1 - t;
-        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        __m128d q = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(a), v0), _mm_mul_pd(_mm_set1_pd(b), v1));
-        q = _mm_add_pd(_mm_add_pd(q, _mm_mul_pd(_mm_set1_pd(c), v2)), _mm_mul_pd(_mm_set1_pd(d), v3));
-        const __m128d sag = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(u), s1), _mm_mul_pd(_mm_set1_pd(t), s2));
+    for (int i = 1; i < n; ++i, ++w) {
+        __m128d q = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), v0), _mm_mul_pd(_mm_set1_pd(w->b), v1));
+        q = _mm_add_pd(_mm_add_pd(q, _mm_mul_pd(_mm_set1_pd(w->c), v2)), _mm_mul_pd(_mm_set1_pd(w->d), v3));
+        const __m128d sag = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->u), s1), _mm_mul_pd(_mm_set1_pd(w->t), s2));
         q = _mm_sub_pd(q, _mm_mul_pd(vk, sag));
         point(QPointF(_mm_cvtsd_f64(q), _mm_cvtsd_f64(_mm_unpackhi_pd(q, q))), false);
     }
 #else
-    for (int i = 1; i < n; ++i) {
-        const double t = double(i) / n, u = 1 - t;
-        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        point(a * p0 + b * p1 + c * p2 + d * p3 - k * (u * a1 + t * a2), false);
-    }
+    for (int i = 1; i < n; ++i, ++w)
+        point(w->a * p0 + w->b * p1 + w->c * p2 + w->d * p3 - k * (w->u * a1 + w->t * a2), false);
 #endif
     point(p3, true);
 }
