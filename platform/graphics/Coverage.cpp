@@ -99,6 +99,7 @@ struct Scratch {
     Walked walked;  // what pts and corner hold
     std::vector<QPointF> dirs;
     std::vector<double> lens;
+    std::vector<double> turns;  // the stroker's, of each joint: how far it turns, once a round join asked
     StrokeArcs arcs;  // of the last width stroked
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
     std::vector<std::uint32_t> rowCuts;
@@ -130,8 +131,8 @@ void trimScratch() {
     Scratch& s = scratch();
     trim(s.edges);
     // The walk's points and the stroker's measures of them go together.
-    const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens);
-    if (points || dirs || lens) {
+    const bool points = trim(s.pts), dirs = trim(s.dirs), lens = trim(s.lens), turns = trim(s.turns);
+    if (points || dirs || lens || turns) {
         s.pts.clear();
         s.corner.clear();
         s.walked.valid = false;
@@ -1523,6 +1524,7 @@ public:
             if (dirsAll_.size() < at + std::size_t(segs)) {
                 dirsAll_.resize(at + std::size_t(segs));
                 lensAll_.resize(at + std::size_t(segs));
+                turnsAll_.resize(at + std::size_t(segs));
             }
             run.measured = -1;
             int i = 0;
@@ -1555,11 +1557,14 @@ public:
                 lensAll_[at + std::size_t(i)] = len;
                 dirsAll_[at + std::size_t(i)] = d / len;
             }
+            // Not a number: not yet worked out.
+            std::fill_n(turnsAll_.data() + at, segs, std::nan(""));
             run.measured = 1;
         }
         if (run.measured < 0) return;
         dirs_ = dirsAll_.data() + at;
         lens_ = lensAll_.data() + at;
+        turns_ = turnsAll_.data() + at;
         const QPointF n0 = normalOf(0);
         QPointF startOffset = n0;
         const bool smoothStart = closed && smooth(turnAt(segs - 1, 0), segs - 1, 0, &startOffset);
@@ -1598,7 +1603,7 @@ private:
     Stroker(EdgeList& edges, const StrokeStyle& style, double halfWidth, double tolerance, const Matrix* toDevice,
             Scratch& scr)
         : edges_(edges), style_(style), hw_(halfWidth), map_(toDevice), dirsAll_(scr.dirs), lensAll_(scr.lens),
-          arcs_(scr.arcs) {
+          turnsAll_(scr.turns), arcs_(scr.arcs) {
         // Compared as bits: a width not a number is worked out again, as it always was.
         if (std::memcmp(&arcs_.hw, &hw_, sizeof hw_) != 0 || std::memcmp(&arcs_.tolerance, &tolerance, sizeof tolerance) != 0) {
             const double c = 1 - tolerance / hw_;
@@ -1735,7 +1740,9 @@ private:
             const double cosHalf = std::sqrt(std::max(0.0, (1 + dt) / 2));
             if (cosHalf > 1e-12 && 1 / cosHalf <= style_.miterLimit) outer.to(p + (oa + ob) / (1 + dt));
         } else if (style == 1 && dt < cosArcStep_) {
-            const double angle = std::atan2(std::fabs(cr), dt);
+            // Kept for the walk: a path stroked again at another width turns the same.
+            double& angle = turns_[i];
+            if (std::isnan(angle)) angle = std::atan2(std::fabs(cr), dt);
             const int steps = arcSteps(angle);
             if (steps > 1) {
                 const double step = sign * angle / steps, cs = std::cos(step), sn = std::sin(step);
@@ -1757,9 +1764,11 @@ private:
     double arcStep_, cosArcStep_, smoothDot_;
     std::vector<QPointF>& dirsAll_;  // of every subpath of the walk, from its first point on
     std::vector<double>& lensAll_;
+    std::vector<double>& turnsAll_;
     StrokeArcs& arcs_;
     const QPointF* dirs_ = nullptr;  // the subpath's own
     const double* lens_ = nullptr;
+    double* turns_ = nullptr;
 };
 
 // The unit tangent of a curve at its start (or, with atEnd, at its end, pointing on), from
