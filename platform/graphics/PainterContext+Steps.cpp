@@ -158,16 +158,29 @@ inline quint32 packOpaque(const Px& v) {
     return 0xff000000u | (quint32(v.r * 255 + 0.5f) << 16) | (quint32(v.g * 255 + 0.5f) << 8) | quint32(v.b * 255 + 0.5f);
 }
 
+// Pixels of a row nothing is drawn through (the clip's 0s): from to to, from the row's first.
+struct Gap {
+    int from, to;
+};
+
 // The steps a pixel takes, in painting order.
 class Steps {
 public:
     virtual ~Steps() = default;
     virtual Px at(float px, float py) const = 0;
     // Pixels lo to hi of a row of count pixels from x0 on, at height py, premultiplied: each
-    // as the whole row would give it.
-    virtual void row(float py, int x0, int count, int lo, int hi, quint32* out) const {
+    // as the whole row would give it. Those within the gaps (in order, within lo to hi) may
+    // be left as they are.
+    virtual void row(float py, int x0, int count, int lo, int hi, const Gap* gaps, int gapCount, quint32* out) const {
         (void)count;
-        for (int i = lo; i < hi; ++i) out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
+        const Gap* end = gaps + gapCount;
+        for (int i = lo; i < hi; ++i) {
+            if (gaps != end && i >= gaps->from) {
+                i = gaps++->to - 1;
+                continue;
+            }
+            out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
+        }
     }
 };
 
@@ -304,11 +317,12 @@ public:
 #endif
     }
 
-    void row(float py, int x0, int count, int lo, int hi, quint32* out) const override {
+    void row(float py, int x0, int count, int lo, int hi, const Gap* gaps, int gapCount, quint32* out) const override {
         if (lines_ || !c_.aa) {
-            Steps::row(py, x0, count, lo, hi, out);
+            Steps::row(py, x0, count, lo, hi, gaps, gapCount, out);
             return;
         }
+        const Gap* gapsEnd = gaps + gapCount;
         // Discs: the last one covering the whole pixel, then those whose edge crosses it.
         const Matrix& m = c_.inv;
         const float ia = float(m.a), ib = float(m.b), ic = float(m.c), id = float(m.d);
@@ -362,9 +376,10 @@ public:
             alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
             alignas(16) int ss[4];
             // The pixels go by fours from the row's first, as the whole row takes them; fours
-            // before lo are only stepped over.
+            // before lo or within a gap are only stepped over.
             for (; i + 4 <= count && i < hi; i += 4) {
-                if (i + 4 <= lo) {
+                while (gaps != gapsEnd && gaps->to <= i) ++gaps;
+                if (i + 4 <= lo || (gaps != gapsEnd && gaps->from <= i && i + 4 <= gaps->to)) {
                     for (int j = 0; j < 4; ++j) {
                         ux += ia;
                         uy += ib;
@@ -418,8 +433,10 @@ public:
             }
         }
 #endif
-        for (; i < hi; ++i, ux += ia, uy += ib)
-            if (i >= lo) out[i - lo] = one(ux, uy);
+        for (; i < hi; ++i, ux += ia, uy += ib) {
+            while (gaps != gapsEnd && gaps->to <= i) ++gaps;
+            if (i >= lo && (gaps == gapsEnd || i < gaps->from)) out[i - lo] = one(ux, uy);
+        }
     }
 
 private:
@@ -783,8 +800,29 @@ void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, 
     }
 }
 
-// The pixels of the rows stepRows chose, each as its whole row would give it.
-void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end, StepImage* out) {
+// Runs of at least 8 0s of a clip mask's row within columns from to to: (row, first column,
+// end column) of each, columns moved by dx. Fewer are not worth stepping over.
+void clipGaps(const std::uint8_t* row, int from, int to, int r, int dx, std::vector<int>& gaps) {
+    constexpr int kLeast = 8;
+    for (int x = from; x < to;) {
+        const void* z = std::memchr(row + x, 0, std::size_t(to - x));
+        if (!z) return;
+        const int a = int(static_cast<const std::uint8_t*>(z) - row);
+        int b = a + 1;
+        while (b < to && row[b] == 0) ++b;
+        if (b - a >= kLeast) {
+            gaps.push_back(r);
+            gaps.push_back(a + dx);
+            gaps.push_back(b + dx);
+        }
+        x = b;
+    }
+}
+
+// The pixels of the rows stepRows chose, each as its whole row would give it, but for those
+// within the gaps (as clipGaps gives them, in order of rows).
+void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end,
+                   const std::vector<int>& gaps, StepImage* out) {
     const std::size_t rows = std::size_t(out->rows);
     out->start.resize(rows);
     std::size_t total = 0;
@@ -793,12 +831,22 @@ void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std
         total += std::size_t(out->length[r]);
     }
     out->pixels.resize(total);
-    for (std::size_t r = 0; r < rows; ++r)
-        if (out->length[r] > 0) {
-            const int a = origin[r], lo = out->from[r] - a;
-            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, lo + out->length[r],
-                      out->pixels.data() + out->start[r]);
+    thread_local std::vector<Gap> rowGapsKept;
+    Lent<std::vector<Gap>> lentGaps(rowGapsKept);
+    std::vector<Gap>& rowGaps = lentGaps.value;
+    std::size_t g = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const int a = origin[r], lo = out->from[r] - a, hi = lo + out->length[r];
+        // The row's gaps, from its first pixel.
+        rowGaps.clear();
+        for (; g < gaps.size() && gaps[g] == int(r); g += 3) {
+            const int from = std::max(gaps[g + 1] - out->x0 - a, lo), to = std::min(gaps[g + 2] - out->x0 - a, hi);
+            if (from < to) rowGaps.push_back({from, to});
         }
+        if (out->length[r] > 0)
+            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, hi, rowGaps.data(),
+                      int(rowGaps.size()), out->pixels.data() + out->start[r]);
+    }
 }
 
 }  // namespace
@@ -969,6 +1017,12 @@ bool PainterContext::paintSteps(const StepFill& f) {
                                        ? gs_.clipMask.get()
                                        : nullptr;
         k.push_back(clip ? 1 : 0);
+        // The clip's long runs of 0s within its spans, whose pixels are not made: kept with
+        // the spans.
+        thread_local std::vector<int> gapsKept;
+        Lent<std::vector<int>> lentGaps(gapsKept);
+        std::vector<int>& gaps = lentGaps.value;
+        gaps.clear();
         if (clip) {
             const std::size_t at = k.size();
             k.resize(at + 2 * std::size_t(y1 - y0));
@@ -978,7 +1032,10 @@ bool PainterContext::paintSteps(const StepFill& f) {
                 if (j < 0 || j >= clip->height) continue;
                 w[0] = clip->x + clip->spanFrom(j);
                 w[1] = clip->x + clip->spanTo(j);
+                const int from = std::max(clip->spanFrom(j), x0 - clip->x), to = std::min(clip->spanTo(j), x1 - clip->x);
+                clipGaps(clip->alpha.data() + std::size_t(j) * std::size_t(clip->width), from, to, y - y0, clip->x, gaps);
             }
+            k.insert(k.end(), gaps.begin(), gaps.end());
         }
         key.seal();
         KeptSteps& kept = KeptSteps::shared();
@@ -987,7 +1044,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
             auto made = std::make_shared<StepImage>();
             thread_local std::vector<int> origin, end;
             stepRows(gs_.path, clip, x0, y0, x1, y1, origin, end, made.get());
-            makeStepImage(*steps, origin, end, made.get());
+            makeStepImage(*steps, origin, end, gaps, made.get());
             image = made;
             kept.put(key, std::move(made));
         }
