@@ -273,31 +273,14 @@ public:
         const Px* col = c_.colors->data();
         const int n = c_.n;
 #if defined(__SSE2__)
-        // The colour's four parts at once, each as over() works it out; the area's cases
-        // chosen without a branch.
+        // The colour's four parts at once.
         static_assert(sizeof(Px) == 4 * sizeof(float));
         __m128 acc = s >= 0 ? _mm_loadu_ps(&col[s].r) : _mm_setzero_ps();
-        const __m128 one = _mm_set_ss(1), va = _mm_set_ss(a), vb = _mm_set_ss(b), vab = _mm_set_ss(ab);
-        const __m128 vh2 = _mm_set_ss(h2), vinvb = _mm_set_ss(invb), halfA = _mm_set_ss(0.5f * a);
-        for (++s; s < n && t > -half; ++s, t -= delta) {
-            const __m128 u = _mm_set_ss(t + half);
-            const __m128 v = _mm_sub_ss(vab, u);
-            const __m128 corner = _mm_mul_ss(_mm_mul_ss(u, u), vh2);
-            const __m128 middle = _mm_mul_ss(_mm_sub_ss(u, halfA), vinvb);
-            const __m128 last = _mm_sub_ss(one, _mm_mul_ss(_mm_mul_ss(v, v), vh2));
-            __m128 m = _mm_cmple_ss(u, vb);
-            __m128 f = _mm_or_ps(_mm_and_ps(m, middle), _mm_andnot_ps(m, last));
-            m = _mm_cmplt_ss(u, va);
-            f = _mm_or_ps(_mm_and_ps(m, corner), _mm_andnot_ps(m, f));
-            m = _mm_cmpge_ss(u, vab);
-            f = _mm_or_ps(_mm_and_ps(m, one), _mm_andnot_ps(m, f));
-            f = _mm_shuffle_ps(f, f, 0);
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&col[s].r), acc), f));
-        }
-        // As pack(): each part times 255 and a half, truncated; bytes b, g, r, a.
-        __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
-        q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
-        q = _mm_packs_epi32(q, q);
+        const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), vab = _mm_set1_ps(ab);
+        const __m128 vh2 = _mm_set1_ps(h2), vinvb = _mm_set1_ps(invb), halfA = _mm_set1_ps(0.5f * a);
+        for (++s; s < n && t > -half; ++s, t -= delta)
+            acc = overParts(acc, _mm_loadu_ps(&col[s].r), area(_mm_set1_ps(t + half), va, vb, vab, vh2, vinvb, halfA));
+        const __m128i q = _mm_packs_epi32(packParts(acc), packParts(acc));
         return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
 #else
         Px acc = s >= 0 ? col[s] : Px{};
@@ -316,6 +299,64 @@ public:
         return pack(acc);
 #endif
     }
+
+#if defined(__SSE2__)
+    // Each lane's area inside an edge u past its pixel's near corner, the cases chosen
+    // without a branch (halfA half of a).
+    static __m128 area(__m128 u, __m128 a, __m128 b, __m128 ab, __m128 h2, __m128 invb, __m128 halfA) {
+        const __m128 one = _mm_set1_ps(1);
+        const __m128 v = _mm_sub_ps(ab, u);
+        const __m128 corner = _mm_mul_ps(_mm_mul_ps(u, u), h2);
+        const __m128 middle = _mm_mul_ps(_mm_sub_ps(u, halfA), invb);
+        const __m128 last = _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(v, v), h2));
+        __m128 m = _mm_cmple_ps(u, b);
+        __m128 f = _mm_or_ps(_mm_and_ps(m, middle), _mm_andnot_ps(m, last));
+        m = _mm_cmplt_ps(u, a);
+        f = _mm_or_ps(_mm_and_ps(m, corner), _mm_andnot_ps(m, f));
+        m = _mm_cmpge_ps(u, ab);
+        return _mm_or_ps(_mm_and_ps(m, one), _mm_andnot_ps(m, f));
+    }
+
+    // The colour c painted with coverage f over acc, its four parts as over() works them out.
+    static __m128 overParts(__m128 acc, __m128 c, __m128 f) { return _mm_add_ps(acc, _mm_mul_ps(_mm_sub_ps(c, acc), f)); }
+
+    // As pack(): each part times 255 and a half, truncated; as words b, g, r, a.
+    static __m128i packParts(__m128 acc) {
+        const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+        return _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+
+    // Four pixels' colours, each as finish() gives it from its lane of s, t, half, a, b,
+    // h2, invb and ab: the discs crossing them in step, a pixel past its last disc painted
+    // with coverage 0, which leaves it as it is.
+    __m128i finishFour(__m128i s, __m128 t, __m128 half, __m128 a, __m128 b, __m128 h2, __m128 invb, __m128 ab,
+                       __m128 delta) const {
+        const Px* col = c_.colors->data();
+        const int n = c_.n;
+        alignas(16) int at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), s);
+        __m128 acc[4];
+        for (int j = 0; j < 4; ++j) acc[j] = at[j] >= 0 ? _mm_loadu_ps(&col[at[j]].r) : _mm_setzero_ps();
+        const __m128 halfA = _mm_mul_ps(_mm_set1_ps(0.5f), a);
+        const __m128 lowest = _mm_xor_ps(half, _mm_set1_ps(-0.f));
+        const __m128i vn = _mm_set1_epi32(n), next = _mm_set1_epi32(1);
+        s = _mm_add_epi32(s, next);
+        __m128 on = _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(s, vn)), _mm_cmpgt_ps(t, lowest));
+        while (_mm_movemask_ps(on)) {
+            const __m128 f = _mm_and_ps(on, area(_mm_add_ps(t, half), a, b, ab, h2, invb, halfA));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), s);
+            acc[0] = overParts(acc[0], _mm_loadu_ps(&col[std::min(at[0], n - 1)].r), _mm_shuffle_ps(f, f, 0x00));
+            acc[1] = overParts(acc[1], _mm_loadu_ps(&col[std::min(at[1], n - 1)].r), _mm_shuffle_ps(f, f, 0x55));
+            acc[2] = overParts(acc[2], _mm_loadu_ps(&col[std::min(at[2], n - 1)].r), _mm_shuffle_ps(f, f, 0xaa));
+            acc[3] = overParts(acc[3], _mm_loadu_ps(&col[std::min(at[3], n - 1)].r), _mm_shuffle_ps(f, f, 0xff));
+            s = _mm_add_epi32(s, next);
+            t = _mm_sub_ps(t, delta);
+            on = _mm_and_ps(on, _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(s, vn)), _mm_cmpgt_ps(t, lowest)));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(packParts(acc[0]), packParts(acc[1])),
+                                _mm_packs_epi32(packParts(acc[2]), packParts(acc[3])));
+    }
+#endif
 
     void row(float py, int x0, int count, int lo, int hi, const Gap* gaps, int gapCount, quint32* out) const override {
         if (lines_ || !c_.aa) {
@@ -373,8 +414,7 @@ public:
             const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
             const float delta = step_ * simInvK;
             const __m128 vDelta = _mm_set1_ps(delta);
-            alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
-            alignas(16) int ss[4];
+            alignas(16) float xs[4], ys[4];
             // The pixels go by fours from the row's first, as the whole row takes them; fours
             // before lo or within a gap are only stepped over.
             for (; i + 4 <= count && i < hi; i += 4) {
@@ -415,20 +455,15 @@ public:
                 const __m128 some = _mm_cmpgt_ps(a0, vZero);
                 const __m128 rab = _mm_and_ps(some, _mm_div_ps(vOne, _mm_mul_ps(a0, b)));
                 const __m128 invb = _mm_or_ps(_mm_and_ps(some, _mm_mul_ps(a0, rab)), _mm_andnot_ps(some, _mm_div_ps(vOne, b)));
-                _mm_store_si128(reinterpret_cast<__m128i*>(ss), si);
-                _mm_store_ps(ts, t);
-                _mm_store_ps(halves, half);
-                _mm_store_ps(as, a0);
-                _mm_store_ps(bs, b);
-                _mm_store_ps(h2s, _mm_mul_ps(vHalf, rab));
-                _mm_store_ps(invbs, invb);
-                _mm_store_ps(abSum, _mm_add_ps(a0, b));
-                for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) {
-                    const int sj = ss[j];
-                    quint32& o = out[i + j - lo];
-                    if (sj == n - 1) o = packOpaque(col[sj]);
-                    else if (ts[j] <= -halves[j]) o = sj >= 0 ? packOpaque(col[sj]) : 0;
-                    else o = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
+                // A disc's opaque colour packs as packOpaque() packs it.
+                const __m128i four = finishFour(si, t, half, a0, b, _mm_mul_ps(vHalf, rab), invb, _mm_add_ps(a0, b), vDelta);
+                const int from = std::max(lo - i, 0), to = std::min(hi - i, 4);
+                if (from == 0 && to == 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - lo), four);
+                } else {
+                    alignas(16) quint32 px[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(px), four);
+                    for (int j = from; j < to; ++j) out[i + j - lo] = px[j];
                 }
             }
         }
