@@ -426,13 +426,15 @@ public:
                     }
                     continue;
                 }
-                for (int j = 0; j < 4; ++j, ux += ia, uy += ib) {
-                    xs[j] = ux;
-                    ys[j] = uy;
-                }
-                const __m128 x = _mm_load_ps(xs), y = _mm_load_ps(ys);
+                // Made in registers: four stores read back as one wait on one another.
+                const float x1 = ux + ia, x2 = x1 + ia, x3 = x2 + ia, y1 = uy + ib, y2 = y1 + ib, y3 = y2 + ib;
+                const __m128 x = _mm_setr_ps(ux, x1, x2, x3), y = _mm_setr_ps(uy, y1, y2, y3);
+                ux = x3 + ia;
+                uy = y3 + ib;
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
                 if (_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(1e-12f)))) {
+                    _mm_store_ps(xs, x);
+                    _mm_store_ps(ys, y);
                     for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) out[i + j - lo] = one(xs[j], ys[j]);
                     continue;
                 }
