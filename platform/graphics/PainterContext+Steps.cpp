@@ -619,14 +619,16 @@ void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo
         if (a.y() > b.y()) std::swap(a, b);
         const int r0 = std::max(int(std::floor(a.y())) - y0, 0), r1 = std::min(int(std::floor(b.y())) - y0, rows - 1);
         const double dy = b.y() - a.y(), k = dy > 0 ? (b.x() - a.x()) / dy : 0;
+        // The segment's x at the top and bottom of each row, within the segment: a row's
+        // bottom is the next one's top.
+        double x0 = a.x() + k * (std::max(double(y0 + r0), a.y()) - a.y());
         for (int r = r0; r <= r1; ++r) {
-            // The segment's x at the top and bottom of the row, within the segment.
-            const double x0 = a.x() + k * (std::max(double(y0 + r), a.y()) - a.y());
             const double x1 = dy > 0 ? a.x() + k * (std::min(double(y0 + r + 1), b.y()) - a.y()) : b.x();
             float& l = lo[std::size_t(r)];
             float& h = hi[std::size_t(r)];
             l = std::min(l, float(std::min(x0, x1)));
             h = std::max(h, float(std::max(x0, x1)));
+            x0 = x1;
         }
     };
     QPointF cur, start;
