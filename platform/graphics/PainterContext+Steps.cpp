@@ -158,16 +158,29 @@ inline quint32 packOpaque(const Px& v) {
     return 0xff000000u | (quint32(v.r * 255 + 0.5f) << 16) | (quint32(v.g * 255 + 0.5f) << 8) | quint32(v.b * 255 + 0.5f);
 }
 
+// Pixels of a row nothing is drawn through (the clip's 0s): from to to, from the row's first.
+struct Gap {
+    int from, to;
+};
+
 // The steps a pixel takes, in painting order.
 class Steps {
 public:
     virtual ~Steps() = default;
     virtual Px at(float px, float py) const = 0;
     // Pixels lo to hi of a row of count pixels from x0 on, at height py, premultiplied: each
-    // as the whole row would give it.
-    virtual void row(float py, int x0, int count, int lo, int hi, quint32* out) const {
+    // as the whole row would give it. Those within the gaps (in order, within lo to hi) may
+    // be left as they are.
+    virtual void row(float py, int x0, int count, int lo, int hi, const Gap* gaps, int gapCount, quint32* out) const {
         (void)count;
-        for (int i = lo; i < hi; ++i) out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
+        const Gap* end = gaps + gapCount;
+        for (int i = lo; i < hi; ++i) {
+            if (gaps != end && i >= gaps->from) {
+                i = gaps++->to - 1;
+                continue;
+            }
+            out[i - lo] = pack(at(float(x0 + i) + 0.5f, py));
+        }
     }
 };
 
@@ -260,31 +273,14 @@ public:
         const Px* col = c_.colors->data();
         const int n = c_.n;
 #if defined(__SSE2__)
-        // The colour's four parts at once, each as over() works it out; the area's cases
-        // chosen without a branch.
+        // The colour's four parts at once.
         static_assert(sizeof(Px) == 4 * sizeof(float));
         __m128 acc = s >= 0 ? _mm_loadu_ps(&col[s].r) : _mm_setzero_ps();
-        const __m128 one = _mm_set_ss(1), va = _mm_set_ss(a), vb = _mm_set_ss(b), vab = _mm_set_ss(ab);
-        const __m128 vh2 = _mm_set_ss(h2), vinvb = _mm_set_ss(invb), halfA = _mm_set_ss(0.5f * a);
-        for (++s; s < n && t > -half; ++s, t -= delta) {
-            const __m128 u = _mm_set_ss(t + half);
-            const __m128 v = _mm_sub_ss(vab, u);
-            const __m128 corner = _mm_mul_ss(_mm_mul_ss(u, u), vh2);
-            const __m128 middle = _mm_mul_ss(_mm_sub_ss(u, halfA), vinvb);
-            const __m128 last = _mm_sub_ss(one, _mm_mul_ss(_mm_mul_ss(v, v), vh2));
-            __m128 m = _mm_cmple_ss(u, vb);
-            __m128 f = _mm_or_ps(_mm_and_ps(m, middle), _mm_andnot_ps(m, last));
-            m = _mm_cmplt_ss(u, va);
-            f = _mm_or_ps(_mm_and_ps(m, corner), _mm_andnot_ps(m, f));
-            m = _mm_cmpge_ss(u, vab);
-            f = _mm_or_ps(_mm_and_ps(m, one), _mm_andnot_ps(m, f));
-            f = _mm_shuffle_ps(f, f, 0);
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&col[s].r), acc), f));
-        }
-        // As pack(): each part times 255 and a half, truncated; bytes b, g, r, a.
-        __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
-        q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
-        q = _mm_packs_epi32(q, q);
+        const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), vab = _mm_set1_ps(ab);
+        const __m128 vh2 = _mm_set1_ps(h2), vinvb = _mm_set1_ps(invb), halfA = _mm_set1_ps(0.5f * a);
+        for (++s; s < n && t > -half; ++s, t -= delta)
+            acc = overParts(acc, _mm_loadu_ps(&col[s].r), area(_mm_set1_ps(t + half), va, vb, vab, vh2, vinvb, halfA));
+        const __m128i q = _mm_packs_epi32(packParts(acc), packParts(acc));
         return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
 #else
         Px acc = s >= 0 ? col[s] : Px{};
@@ -304,11 +300,70 @@ public:
 #endif
     }
 
-    void row(float py, int x0, int count, int lo, int hi, quint32* out) const override {
+#if defined(__SSE2__)
+    // Each lane's area inside an edge u past its pixel's near corner, the cases chosen
+    // without a branch (halfA half of a).
+    static __m128 area(__m128 u, __m128 a, __m128 b, __m128 ab, __m128 h2, __m128 invb, __m128 halfA) {
+        const __m128 one = _mm_set1_ps(1);
+        const __m128 v = _mm_sub_ps(ab, u);
+        const __m128 corner = _mm_mul_ps(_mm_mul_ps(u, u), h2);
+        const __m128 middle = _mm_mul_ps(_mm_sub_ps(u, halfA), invb);
+        const __m128 last = _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(v, v), h2));
+        __m128 m = _mm_cmple_ps(u, b);
+        __m128 f = _mm_or_ps(_mm_and_ps(m, middle), _mm_andnot_ps(m, last));
+        m = _mm_cmplt_ps(u, a);
+        f = _mm_or_ps(_mm_and_ps(m, corner), _mm_andnot_ps(m, f));
+        m = _mm_cmpge_ps(u, ab);
+        return _mm_or_ps(_mm_and_ps(m, one), _mm_andnot_ps(m, f));
+    }
+
+    // The colour c painted with coverage f over acc, its four parts as over() works them out.
+    static __m128 overParts(__m128 acc, __m128 c, __m128 f) { return _mm_add_ps(acc, _mm_mul_ps(_mm_sub_ps(c, acc), f)); }
+
+    // As pack(): each part times 255 and a half, truncated; as words b, g, r, a.
+    static __m128i packParts(__m128 acc) {
+        const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+        return _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+
+    // Four pixels' colours, each as finish() gives it from its lane of s, t, half, a, b,
+    // h2, invb and ab: the discs crossing them in step, a pixel past its last disc painted
+    // with coverage 0, which leaves it as it is.
+    __m128i finishFour(__m128i s, __m128 t, __m128 half, __m128 a, __m128 b, __m128 h2, __m128 invb, __m128 ab,
+                       __m128 delta) const {
+        const Px* col = c_.colors->data();
+        const int n = c_.n;
+        alignas(16) int at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), s);
+        __m128 acc[4];
+        for (int j = 0; j < 4; ++j) acc[j] = at[j] >= 0 ? _mm_loadu_ps(&col[at[j]].r) : _mm_setzero_ps();
+        const __m128 halfA = _mm_mul_ps(_mm_set1_ps(0.5f), a);
+        const __m128 lowest = _mm_xor_ps(half, _mm_set1_ps(-0.f));
+        const __m128i vn = _mm_set1_epi32(n), next = _mm_set1_epi32(1);
+        s = _mm_add_epi32(s, next);
+        __m128 on = _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(s, vn)), _mm_cmpgt_ps(t, lowest));
+        while (_mm_movemask_ps(on)) {
+            const __m128 f = _mm_and_ps(on, area(_mm_add_ps(t, half), a, b, ab, h2, invb, halfA));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), s);
+            acc[0] = overParts(acc[0], _mm_loadu_ps(&col[std::min(at[0], n - 1)].r), _mm_shuffle_ps(f, f, 0x00));
+            acc[1] = overParts(acc[1], _mm_loadu_ps(&col[std::min(at[1], n - 1)].r), _mm_shuffle_ps(f, f, 0x55));
+            acc[2] = overParts(acc[2], _mm_loadu_ps(&col[std::min(at[2], n - 1)].r), _mm_shuffle_ps(f, f, 0xaa));
+            acc[3] = overParts(acc[3], _mm_loadu_ps(&col[std::min(at[3], n - 1)].r), _mm_shuffle_ps(f, f, 0xff));
+            s = _mm_add_epi32(s, next);
+            t = _mm_sub_ps(t, delta);
+            on = _mm_and_ps(on, _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(s, vn)), _mm_cmpgt_ps(t, lowest)));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(packParts(acc[0]), packParts(acc[1])),
+                                _mm_packs_epi32(packParts(acc[2]), packParts(acc[3])));
+    }
+#endif
+
+    void row(float py, int x0, int count, int lo, int hi, const Gap* gaps, int gapCount, quint32* out) const override {
         if (lines_ || !c_.aa) {
-            Steps::row(py, x0, count, lo, hi, out);
+            Steps::row(py, x0, count, lo, hi, gaps, gapCount, out);
             return;
         }
+        const Gap* gapsEnd = gaps + gapCount;
         // Discs: the last one covering the whole pixel, then those whose edge crosses it.
         const Matrix& m = c_.inv;
         const float ia = float(m.a), ib = float(m.b), ic = float(m.c), id = float(m.d);
@@ -359,25 +414,27 @@ public:
             const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
             const float delta = step_ * simInvK;
             const __m128 vDelta = _mm_set1_ps(delta);
-            alignas(16) float xs[4], ys[4], ts[4], halves[4], as[4], bs[4], h2s[4], invbs[4], abSum[4];
-            alignas(16) int ss[4];
+            alignas(16) float xs[4], ys[4];
             // The pixels go by fours from the row's first, as the whole row takes them; fours
-            // before lo are only stepped over.
+            // before lo or within a gap are only stepped over.
             for (; i + 4 <= count && i < hi; i += 4) {
-                if (i + 4 <= lo) {
+                while (gaps != gapsEnd && gaps->to <= i) ++gaps;
+                if (i + 4 <= lo || (gaps != gapsEnd && gaps->from <= i && i + 4 <= gaps->to)) {
                     for (int j = 0; j < 4; ++j) {
                         ux += ia;
                         uy += ib;
                     }
                     continue;
                 }
-                for (int j = 0; j < 4; ++j, ux += ia, uy += ib) {
-                    xs[j] = ux;
-                    ys[j] = uy;
-                }
-                const __m128 x = _mm_load_ps(xs), y = _mm_load_ps(ys);
+                // Made in registers: four stores read back as one wait on one another.
+                const float x1 = ux + ia, x2 = x1 + ia, x3 = x2 + ia, y1 = uy + ib, y2 = y1 + ib, y3 = y2 + ib;
+                const __m128 x = _mm_setr_ps(ux, x1, x2, x3), y = _mm_setr_ps(uy, y1, y2, y3);
+                ux = x3 + ia;
+                uy = y3 + ib;
                 const __m128 d2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
                 if (_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(1e-12f)))) {
+                    _mm_store_ps(xs, x);
+                    _mm_store_ps(ys, y);
                     for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) out[i + j - lo] = one(xs[j], ys[j]);
                     continue;
                 }
@@ -400,26 +457,23 @@ public:
                 const __m128 some = _mm_cmpgt_ps(a0, vZero);
                 const __m128 rab = _mm_and_ps(some, _mm_div_ps(vOne, _mm_mul_ps(a0, b)));
                 const __m128 invb = _mm_or_ps(_mm_and_ps(some, _mm_mul_ps(a0, rab)), _mm_andnot_ps(some, _mm_div_ps(vOne, b)));
-                _mm_store_si128(reinterpret_cast<__m128i*>(ss), si);
-                _mm_store_ps(ts, t);
-                _mm_store_ps(halves, half);
-                _mm_store_ps(as, a0);
-                _mm_store_ps(bs, b);
-                _mm_store_ps(h2s, _mm_mul_ps(vHalf, rab));
-                _mm_store_ps(invbs, invb);
-                _mm_store_ps(abSum, _mm_add_ps(a0, b));
-                for (int j = std::max(lo - i, 0); j < std::min(hi - i, 4); ++j) {
-                    const int sj = ss[j];
-                    quint32& o = out[i + j - lo];
-                    if (sj == n - 1) o = packOpaque(col[sj]);
-                    else if (ts[j] <= -halves[j]) o = sj >= 0 ? packOpaque(col[sj]) : 0;
-                    else o = finish(sj, ts[j], halves[j], as[j], bs[j], h2s[j], invbs[j], abSum[j], delta);
+                // A disc's opaque colour packs as packOpaque() packs it.
+                const __m128i four = finishFour(si, t, half, a0, b, _mm_mul_ps(vHalf, rab), invb, _mm_add_ps(a0, b), vDelta);
+                const int from = std::max(lo - i, 0), to = std::min(hi - i, 4);
+                if (from == 0 && to == 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - lo), four);
+                } else {
+                    alignas(16) quint32 px[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(px), four);
+                    for (int j = from; j < to; ++j) out[i + j - lo] = px[j];
                 }
             }
         }
 #endif
-        for (; i < hi; ++i, ux += ia, uy += ib)
-            if (i >= lo) out[i - lo] = one(ux, uy);
+        for (; i < hi; ++i, ux += ia, uy += ib) {
+            while (gaps != gapsEnd && gaps->to <= i) ++gaps;
+            if (i >= lo && (gaps == gapsEnd || i < gaps->from)) out[i - lo] = one(ux, uy);
+        }
     }
 
 private:
@@ -565,14 +619,16 @@ void rowExtents(const DevicePath& path, int y0, int rows, std::vector<float>& lo
         if (a.y() > b.y()) std::swap(a, b);
         const int r0 = std::max(int(std::floor(a.y())) - y0, 0), r1 = std::min(int(std::floor(b.y())) - y0, rows - 1);
         const double dy = b.y() - a.y(), k = dy > 0 ? (b.x() - a.x()) / dy : 0;
+        // The segment's x at the top and bottom of each row, within the segment: a row's
+        // bottom is the next one's top.
+        double x0 = a.x() + k * (std::max(double(y0 + r0), a.y()) - a.y());
         for (int r = r0; r <= r1; ++r) {
-            // The segment's x at the top and bottom of the row, within the segment.
-            const double x0 = a.x() + k * (std::max(double(y0 + r), a.y()) - a.y());
             const double x1 = dy > 0 ? a.x() + k * (std::min(double(y0 + r + 1), b.y()) - a.y()) : b.x();
             float& l = lo[std::size_t(r)];
             float& h = hi[std::size_t(r)];
             l = std::min(l, float(std::min(x0, x1)));
             h = std::max(h, float(std::max(x0, x1)));
+            x0 = x1;
         }
     };
     QPointF cur, start;
@@ -783,8 +839,29 @@ void stepRows(const DevicePath& path, const CoverageMask* clip, int x0, int y0, 
     }
 }
 
-// The pixels of the rows stepRows chose, each as its whole row would give it.
-void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end, StepImage* out) {
+// Runs of at least 8 0s of a clip mask's row within columns from to to: (row, first column,
+// end column) of each, columns moved by dx. Fewer are not worth stepping over.
+void clipGaps(const std::uint8_t* row, int from, int to, int r, int dx, std::vector<int>& gaps) {
+    constexpr int kLeast = 8;
+    for (int x = from; x < to;) {
+        const void* z = std::memchr(row + x, 0, std::size_t(to - x));
+        if (!z) return;
+        const int a = int(static_cast<const std::uint8_t*>(z) - row);
+        int b = a + 1;
+        while (b < to && row[b] == 0) ++b;
+        if (b - a >= kLeast) {
+            gaps.push_back(r);
+            gaps.push_back(a + dx);
+            gaps.push_back(b + dx);
+        }
+        x = b;
+    }
+}
+
+// The pixels of the rows stepRows chose, each as its whole row would give it, but for those
+// within the gaps (as clipGaps gives them, in order of rows).
+void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std::vector<int>& end,
+                   const std::vector<int>& gaps, StepImage* out) {
     const std::size_t rows = std::size_t(out->rows);
     out->start.resize(rows);
     std::size_t total = 0;
@@ -793,12 +870,22 @@ void makeStepImage(const Steps& steps, const std::vector<int>& origin, const std
         total += std::size_t(out->length[r]);
     }
     out->pixels.resize(total);
-    for (std::size_t r = 0; r < rows; ++r)
-        if (out->length[r] > 0) {
-            const int a = origin[r], lo = out->from[r] - a;
-            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, lo + out->length[r],
-                      out->pixels.data() + out->start[r]);
+    thread_local std::vector<Gap> rowGapsKept;
+    Lent<std::vector<Gap>> lentGaps(rowGapsKept);
+    std::vector<Gap>& rowGaps = lentGaps.value;
+    std::size_t g = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const int a = origin[r], lo = out->from[r] - a, hi = lo + out->length[r];
+        // The row's gaps, from its first pixel.
+        rowGaps.clear();
+        for (; g < gaps.size() && gaps[g] == int(r); g += 3) {
+            const int from = std::max(gaps[g + 1] - out->x0 - a, lo), to = std::min(gaps[g + 2] - out->x0 - a, hi);
+            if (from < to) rowGaps.push_back({from, to});
         }
+        if (out->length[r] > 0)
+            steps.row(float(out->y0 + int(r)) + 0.5f, out->x0 + a, end[r] - a, lo, hi, rowGaps.data(),
+                      int(rowGaps.size()), out->pixels.data() + out->start[r]);
+    }
 }
 
 }  // namespace
@@ -969,6 +1056,12 @@ bool PainterContext::paintSteps(const StepFill& f) {
                                        ? gs_.clipMask.get()
                                        : nullptr;
         k.push_back(clip ? 1 : 0);
+        // The clip's long runs of 0s within its spans, whose pixels are not made: kept with
+        // the spans.
+        thread_local std::vector<int> gapsKept;
+        Lent<std::vector<int>> lentGaps(gapsKept);
+        std::vector<int>& gaps = lentGaps.value;
+        gaps.clear();
         if (clip) {
             const std::size_t at = k.size();
             k.resize(at + 2 * std::size_t(y1 - y0));
@@ -978,7 +1071,10 @@ bool PainterContext::paintSteps(const StepFill& f) {
                 if (j < 0 || j >= clip->height) continue;
                 w[0] = clip->x + clip->spanFrom(j);
                 w[1] = clip->x + clip->spanTo(j);
+                const int from = std::max(clip->spanFrom(j), x0 - clip->x), to = std::min(clip->spanTo(j), x1 - clip->x);
+                clipGaps(clip->alpha.data() + std::size_t(j) * std::size_t(clip->width), from, to, y - y0, clip->x, gaps);
             }
+            k.insert(k.end(), gaps.begin(), gaps.end());
         }
         key.seal();
         KeptSteps& kept = KeptSteps::shared();
@@ -987,7 +1083,7 @@ bool PainterContext::paintSteps(const StepFill& f) {
             auto made = std::make_shared<StepImage>();
             thread_local std::vector<int> origin, end;
             stepRows(gs_.path, clip, x0, y0, x1, y1, origin, end, made.get());
-            makeStepImage(*steps, origin, end, made.get());
+            makeStepImage(*steps, origin, end, gaps, made.get());
             image = made;
             kept.put(key, std::move(made));
         }

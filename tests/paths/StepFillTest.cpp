@@ -282,23 +282,36 @@ TEST_F(StepFill, KeptFillsFollowEveryChange) {
 }
 
 // The steps drawn through a clip outside the graphic's own are made only where that clip
-// lets them through: drawn again without it, they show whole, as drawn fresh.
+// lets them through: drawn again without it, they show whole, as drawn fresh. So too
+// within a hole of the clip, drawn again through a clip of the same rows without the hole.
 TEST_F(StepFill, KeptFillsFollowTheClipAround) {
     const std::vector<kit::Point> wedge{{30, 40}, {150, 60}, {40, 140}};
-    for (const FillCase& c : kCases) {
-        kit::Ref<MPoly> g = polygon(c, 7);
-        g->setCacheable(false);
-        const kit::Rect area = kit::insetRect(g->extendedBounds(), -30, -30);
-        for (float zoom : {1.f, 2.f}) {
-            kit::PainterContext::forgetKeptSteps();
-            const QImage fresh = paint(*g, area, true, true, zoom);
-            kit::PainterContext::forgetKeptSteps();
-            const QImage clipped = paint(*g, area, true, true, zoom, wedge);
-            EXPECT_FALSE(clipped == fresh) << c.name << ": the clip shows";
-            EXPECT_TRUE(paint(*g, area, true, true, zoom) == fresh) << c.name << " at zoom " << zoom;
-            EXPECT_TRUE(paint(*g, area, true, true, zoom, wedge) == clipped) << c.name << " at zoom " << zoom;
+    const std::vector<kit::Point> square{{20.3f, 30.4f}, {160.2f, 30.4f}, {160.2f, 150.6f}, {20.3f, 150.6f}};
+    // The same square, with a hole wound the other way, reached along a cut that cancels out.
+    std::vector<kit::Point> holed = square;
+    for (kit::Point p : {square[0], {55.5f, 60.5f}, {55.5f, 80.5f}, {85.5f, 80.5f}, {85.5f, 60.5f}, {55.5f, 60.5f}})
+        holed.push_back(p);
+    struct Clips {
+        const char* name;
+        std::vector<kit::Point> whole, clip;
+    };
+    const Clips clips[] = {{"wedge", {}, wedge}, {"hole", square, holed}};
+    for (const Clips& k : clips)
+        for (const FillCase& c : kCases) {
+            kit::Ref<MPoly> g = polygon(c, 7);
+            g->setCacheable(false);
+            const kit::Rect area = kit::insetRect(g->extendedBounds(), -30, -30);
+            const std::string what = std::string(c.name) + ", " + k.name;
+            for (float zoom : {1.f, 2.f}) {
+                kit::PainterContext::forgetKeptSteps();
+                const QImage fresh = paint(*g, area, true, true, zoom, k.whole);
+                kit::PainterContext::forgetKeptSteps();
+                const QImage clipped = paint(*g, area, true, true, zoom, k.clip);
+                EXPECT_FALSE(clipped == fresh) << what << ": the clip shows";
+                EXPECT_TRUE(paint(*g, area, true, true, zoom, k.whole) == fresh) << what << " at zoom " << zoom;
+                EXPECT_TRUE(paint(*g, area, true, true, zoom, k.clip) == clipped) << what << " at zoom " << zoom;
+            }
         }
-    }
 }
 
 // The screen's one image, edges unsmoothed, agrees with the interpreter's steps.
