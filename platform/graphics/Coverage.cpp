@@ -1060,16 +1060,32 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
         x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
         return _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
     };
-    // Two blocks at a time while both are summed and within the row: the second's sums
-    // wait only on the first's last.
-    for (; i + 8 <= width && i + 4 <= hi; i += 8) {
-        __m128 x0 = inBlock(_mm_loadu_ps(row + i)), x1 = inBlock(_mm_loadu_ps(row + i + 4));
+    // Both blocks' cells zero: nothing was added to them, or what was came to 0.
+    auto untouched = [](__m128 a, __m128 b) __attribute__((always_inline)) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(_mm_or_ps(a, b)), _mm_setzero_si128())) == 0xffff;
+    };
+    // Two blocks at a time while both are summed and within the row (from at most last):
+    // the second's sums wait only on the first's last.
+    const int last = std::min(width - 8, hi - 4);
+    while (i <= last) {
+        const __m128 c0 = _mm_loadu_ps(row + i), c1 = _mm_loadu_ps(row + i + 4);
+        if (untouched(c0, c1)) {
+            // Over such blocks the sum stays as it is: one coverage, left as it is when 0.
+            const int start = i;
+            do i += 8;
+            while (i <= last && untouched(_mm_loadu_ps(row + i), _mm_loadu_ps(row + i + 4)));
+            if (const std::uint8_t level = std::uint8_t(coverageBytes(carry, evenOdd)))
+                std::memset(dst + start, level, std::size_t(i - start));
+            continue;
+        }
+        __m128 x0 = inBlock(c0), x1 = inBlock(c1);
         _mm_storeu_ps(row + i, zero);
         _mm_storeu_ps(row + i + 4, zero);
         x0 = _mm_add_ps(x0, carry);
         x1 = _mm_add_ps(x1, _mm_shuffle_ps(x0, x0, _MM_SHUFFLE(3, 3, 3, 3)));
         carry = _mm_shuffle_ps(x1, x1, _MM_SHUFFLE(3, 3, 3, 3));
         storeCoverage8(dst + i, x0, x1, evenOdd);
+        i += 8;
     }
     for (; i < width && i <= hi; i += 4) {
         __m128 x = inBlock(_mm_loadu_ps(row + i));
