@@ -597,7 +597,7 @@ struct DownPair {
         _mm256_cmp_pd(_mm256_sub_pd(d->b, d->a), _mm256_set1_pd(1e-290), _CMP_GT_OS);
     d->blocks = (_mm256_movemask_pd(tall) & _mm_movemask_ps(fits) & 10) == 10;
     const __m128 twoRows = _mm_cvtepi32_ps(_mm_add_epi32(d->top, _mm_set1_epi32(2)));
-    d->shorts = d->blocks && (_mm_movemask_ps(_mm_cmp_ps(d->fb, twoRows, _CMP_LE_OS)) & 10) == 10;
+    d->shorts = d->blocks & ((_mm_movemask_ps(_mm_cmp_ps(d->fb, twoRows, _CMP_LE_OS)) & 10) == 10);
 }
 
 // Four lanes of v's lane i, then four of its lane j.
@@ -788,32 +788,39 @@ template <int n, int k>
     return 1;
 }
 
-// The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
-// within one block of rows, else one by one.
+// The edges of a mask its limit cuts nothing of, in order: four at a time where each lies
+// within two rows, two at a time where both lie within one block of rows, else one by one.
 [[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
                                              float* acc, int stride, const PieceExtents& ext,
                                              int width, int height) {
     const __m256d origin = _mm256_setr_pd(double(ox), double(oy), double(ox), double(oy));
     const Edge* e = begin;
-    DownPair two, next;
-    bool ahead = false;  // next is the pair from e
-    while (end - e >= 2) {
-        if (ahead)
-            two = next;
-        else
+    // two is the pair from e while there is one. Whether the four go together is one branch
+    // on both pairs, as which pairs are of two rows is too much at random to branch on
+    // twice; when they do not, the pair after is kept for the next step.
+    DownPair two;
+    if (end - e >= 2) downPair(e, origin, &two);
+    while (end - e >= 4) {
+        if (!two.blocks) {
+            e += pairStep(acc, stride, ext, width, height, two);
             downPair(e, origin, &two);
-        ahead = false;
-        // Four at a time where the pair after is of two rows too.
-        if (two.shorts && end - e >= 4) {
-            downPair(e + 2, origin, &next);
-            if (next.shorts) {
-                accumulateFourShort(acc, stride, ext, two, next);
-                e += 4;
-                continue;
-            }
-            ahead = true;
+            continue;
         }
+        DownPair next;
+        downPair(e + 2, origin, &next);
+        if (two.shorts & next.shorts) {
+            accumulateFourShort(acc, stride, ext, two, next);
+            e += 4;
+            if (end - e >= 2) downPair(e, origin, &two);
+        } else {
+            accumulateTwo(acc, stride, ext, two);
+            e += 2;
+            two = next;
+        }
+    }
+    while (end - e >= 2) {
         e += pairStep(acc, stride, ext, width, height, two);
+        if (end - e >= 2) downPair(e, origin, &two);
     }
     if (e != end) {
         const bool down = e->y0 < e->y1;
