@@ -597,7 +597,8 @@ struct DownPair {
         _mm256_cmp_pd(_mm256_sub_pd(d->b, d->a), _mm256_set1_pd(1e-290), _CMP_GT_OS);
     d->blocks = (_mm256_movemask_pd(tall) & _mm_movemask_ps(fits) & 10) == 10;
     const __m128 twoRows = _mm_cvtepi32_ps(_mm_add_epi32(d->top, _mm_set1_epi32(2)));
-    d->shorts = d->blocks & ((_mm_movemask_ps(_mm_cmp_ps(d->fb, twoRows, _CMP_LE_OS)) & 10) == 10);
+    const bool within = (_mm_movemask_ps(_mm_cmp_ps(d->fb, twoRows, _CMP_LE_OS)) & 10) == 10;
+    d->shorts = d->blocks & within;
 }
 
 // Four lanes of v's lane i, then four of its lane j.
