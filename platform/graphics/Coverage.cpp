@@ -526,30 +526,44 @@ constexpr int kSinkCells = 16;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// One edge's block of four rows worked out in lanes: the rows' pieces noted, and when each
-// row's piece is at most three columns (narrow, a bit a row), the four rows' cells added at
-// off. Answers NO when the rows are to be added one by one instead.
-[[gnu::always_inline]] inline bool addBlock(float* acc, const PieceExtents& ext, int top, const int* off,
-                                            int narrow, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2,
-                                            __m128 v3) {
-    _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pLo));
-    _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pHi));
-    if ((narrow & 15) != 15) return false;
+// One edge's block of n rows (four or two) worked out in lanes: the rows' pieces noted, and
+// when each row's piece is at most three columns (narrow, a bit a row), the rows' cells (v0
+// on, one a row) added at off. Answers NO when the rows are to be added one by one instead.
+template <int n>
+[[gnu::always_inline]] inline bool addBlock(float* acc, const PieceExtents& ext, int top,
+                                            const int* off, int narrow, __m128 pLo, __m128 pHi,
+                                            __m128 v0, __m128 v1, [[maybe_unused]] __m128 v2,
+                                            [[maybe_unused]] __m128 v3) {
+    if constexpr (n == 4) {
+        _mm_storeu_ps(ext.lo + top, _mm_min_ps(_mm_loadu_ps(ext.lo + top), pLo));
+        _mm_storeu_ps(ext.hi + top, _mm_max_ps(_mm_loadu_ps(ext.hi + top), pHi));
+    } else {
+        __m128i* const lo = reinterpret_cast<__m128i*>(ext.lo + top);
+        __m128i* const hi = reinterpret_cast<__m128i*>(ext.hi + top);
+        _mm_storel_epi64(lo,
+                         _mm_castps_si128(_mm_min_ps(_mm_castsi128_ps(_mm_loadl_epi64(lo)), pLo)));
+        _mm_storel_epi64(hi,
+                         _mm_castps_si128(_mm_max_ps(_mm_castsi128_ps(_mm_loadl_epi64(hi)), pHi)));
+    }
+    if ((narrow & ((1 << n) - 1)) != (1 << n) - 1) return false;
     auto add = [](float* p, __m128 v) __attribute__((always_inline)) {
         _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
     };
     add(acc + off[0], v0);
     add(acc + off[1], v1);
-    add(acc + off[2], v2);
-    add(acc + off[3], v3);
+    if constexpr (n == 4) {
+        add(acc + off[2], v2);
+        add(acc + off[3], v3);
+    }
     return true;
 }
 
-// The rows of a block the edge crosses (in, a bit a row) added one by one from row on, each
-// from its lane's start, end and height.
-[[gnu::always_inline]] inline void addRows(float* row, int stride, int in, const float* starts, const float* ends,
-                                           const float* heights) {
-    for (int j = 0; j < 4 && (in >> j & 1); ++j)
+// The rows of a block of n the edge crosses (in, a bit a row) added one by one from row on,
+// each from its lane's start, end and height.
+template <int n>
+[[gnu::always_inline]] inline void addRows(float* row, int stride, int in, const float* starts,
+                                           const float* ends, const float* heights) {
+    for (int j = 0; j < n && (in >> j & 1); ++j)
         accumulateRow(row + std::ptrdiff_t(j) * stride, starts[j], ends[j], heights[j]);
 }
 
@@ -561,8 +575,8 @@ struct DownPair {
     __m128i top;    // int(y0) in lanes 1 and 3
     __m256 w;       // each one's winding in four lanes
     // Both lie within one block of four rows from their first and are tall enough to be
-    // worked out without a cut.
-    bool blocks;
+    // worked out without a cut; shorts when both lie within two rows from their first too.
+    bool blocks, shorts;
 };
 
 // Both ends from origin, the one above first, the winding turned when the edge ran up;
@@ -591,6 +605,9 @@ struct DownPair {
     const __m256d tall =
         _mm256_cmp_pd(_mm256_sub_pd(d->b, d->a), _mm256_set1_pd(1e-290), _CMP_GT_OS);
     d->blocks = (_mm256_movemask_pd(tall) & _mm_movemask_ps(fits) & 10) == 10;
+    const __m128 twoRows = _mm_cvtepi32_ps(_mm_add_epi32(d->top, _mm_set1_epi32(2)));
+    const bool within = (_mm_movemask_ps(_mm_cmp_ps(d->fb, twoRows, _CMP_LE_OS)) & 10) == 10;
+    d->shorts = d->blocks & within;
 }
 
 // Four lanes of v's lane i, then four of its lane j.
@@ -600,20 +617,29 @@ template <int i, int j>
                                     _mm256_setr_epi32(i, i, i, i, j, j, j, j));
 }
 
-// Two edges of one block each: their blocks worked out side by side in eight lanes, each
-// as accumulateRows works out its one, and added to the cells the first's then the
-// second's, as one after the other would.
-[[gnu::target("avx2"), gnu::always_inline]] inline void accumulateTwo(float* acc, int stride,
-                                                                      const PieceExtents& ext,
-                                                                      const DownPair& two) {
+// Eight rows of lines, a row a lane, as eightRows works them out.
+struct EightRows {
+    __m256 xStart, xEnd, d;  // each row's piece, and its height times the winding
+    __m256 pa, pb;           // the columns it spans, to be noted
+    __m256 v[4];             // lane k's four cells from off in half k / 4 of v[k % 4]
+    alignas(32) int off[8];
+    int in, narrow;  // a bit a lane: the rows crossed, and those of at most three columns
+};
+
+// Eight rows of lines side by side, each lane as accumulateRows works out its row: from the
+// lane's line, its row, and the cells its row goes to when the line does not cross it (sink).
+// Lanes of firsts (a bit a lane) hold a line's first row, whose piece starts at x0; any
+// other lane's starts where the lane before it ends.
+template <int firsts>
+[[gnu::target("avx2"), gnu::always_inline]] inline void eightRows(__m256 x0s, __m256 y0s,
+                                                                  __m256 x1s, __m256 y1s, __m256 w,
+                                                                  __m256i rows, int stride,
+                                                                  __m256i sink, EightRows* r) {
     const __m256 one = _mm256_set1_ps(1);
-    const __m256 x0s = lanes<0, 2>(two.fa), y0s = lanes<1, 3>(two.fa);
-    const __m256 x1s = lanes<0, 2>(two.fb), y1s = lanes<1, 3>(two.fb);
     const __m256 dxdy = _mm256_div_ps(_mm256_sub_ps(x1s, x0s), _mm256_sub_ps(y1s, y0s));
     // std::min and std::max of x0 and x1.
     const __m256 lo = _mm256_min_ps(x1s, x0s), hi = _mm256_max_ps(x1s, x0s);
-    const __m256 tops = _mm256_add_ps(lanes<1, 3>(_mm_cvtepi32_ps(two.top)),
-                                      _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
+    const __m256 tops = _mm256_cvtepi32_ps(rows);
     const __m256 feet = _mm256_add_ps(tops, one);
     const __m256 in = _mm256_cmp_ps(tops, y1s, _CMP_LT_OS),
                  on = _mm256_cmp_ps(feet, y1s, _CMP_LT_OS);
@@ -621,15 +647,14 @@ template <int i, int j>
     cross = _mm256_max_ps(lo, _mm256_min_ps(hi, cross));
     const __m256 xEnd = _mm256_or_ps(_mm256_and_ps(on, cross), _mm256_andnot_ps(on, x1s));
     const __m256 xStart = _mm256_blend_ps(
-        _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(xEnd), 4)), x0s, 0x11);
+        _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(xEnd), 4)), x0s, firsts);
     const __m256 d = _mm256_and_ps(
-        in,
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_min_ps(y1s, feet), _mm256_max_ps(y0s, tops)), two.w));
+        in, _mm256_mul_ps(_mm256_sub_ps(_mm256_min_ps(y1s, feet), _mm256_max_ps(y0s, tops)), w));
     const __m256 xa = _mm256_min_ps(xEnd, xStart), xb = _mm256_max_ps(xEnd, xStart);
     const __m256 inf = _mm256_set1_ps(HUGE_VALF);
-    const __m256 pa = _mm256_or_ps(_mm256_and_ps(in, xa), _mm256_andnot_ps(in, inf));
-    const __m256 pb = _mm256_or_ps(_mm256_and_ps(in, xb),
-                                   _mm256_andnot_ps(in, _mm256_sub_ps(_mm256_setzero_ps(), inf)));
+    r->pa = _mm256_or_ps(_mm256_and_ps(in, xa), _mm256_andnot_ps(in, inf));
+    r->pb = _mm256_or_ps(_mm256_and_ps(in, xb),
+                         _mm256_andnot_ps(in, _mm256_sub_ps(_mm256_setzero_ps(), inf)));
     const __m256i xai = _mm256_cvttps_epi32(xa);
     const __m256 xaFloor = _mm256_cvtepi32_ps(xai);
     const __m256 xaFloor2 = _mm256_add_ps(xaFloor, _mm256_set1_ps(2));
@@ -639,8 +664,7 @@ template <int i, int j>
         xbt, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(xbt), xb, _CMP_LT_OS)));
     const __m256i xai3 = _mm256_add_epi32(xai, _mm256_set1_epi32(3));
     const __m256 three = _mm256_castsi256_ps(_mm256_cmpeq_epi32(xbi, xai3));
-    const int narrow =
-        _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(xb, xaFloor2, _CMP_LE_OS), three));
+    r->narrow = _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(xb, xaFloor2, _CMP_LE_OS), three));
     const __m256 m = _mm256_cmp_ps(xb, _mm256_add_ps(xaFloor, one), _CMP_LE_OS);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(xStart, xEnd)), xaFloor);
@@ -669,43 +693,93 @@ template <int i, int j>
     // Each lane's row of four cells, as in _MM_TRANSPOSE4_PS.
     const __m256 t0 = _mm256_unpacklo_ps(c0, c1), t1 = _mm256_unpackhi_ps(c0, c1);
     const __m256 t2 = _mm256_unpacklo_ps(c2, c3), t3 = _mm256_unpackhi_ps(c2, c3);
-    const __m256 r0 =
-        _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
-    const __m256 r1 =
-        _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
-    const __m256 r2 =
-        _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
-    const __m256 r3 =
-        _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+    r->v[0] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    r->v[1] = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    r->v[2] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+    r->v[3] = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
     // Each row's first cell from acc, or its cells kept before the mask.
+    const __m256i real = _mm256_add_epi32(xai, _mm256_mullo_epi32(rows, _mm256_set1_epi32(stride)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r->off),
+                       _mm256_blendv_epi8(sink, real, _mm256_castps_si256(in)));
+    r->xStart = xStart;
+    r->xEnd = xEnd;
+    r->d = d;
+    r->in = _mm256_movemask_ps(in);
+}
+
+// The half of v holding lane k.
+template <int k>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128 halfOf(__m256 v) {
+    return k < 4 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+}
+
+// The edge of n rows from lane k of eight rows (from row top on) added to the cells: its
+// lanes' cells when each piece is at most three columns, else row by row.
+template <int n, int k>
+[[gnu::target("avx2"), gnu::always_inline]] inline void addEdge(float* acc, int stride,
+                                                                const PieceExtents& ext,
+                                                                const EightRows& r, int top) {
+    __m128 pLo = halfOf<k>(r.pa), pHi = halfOf<k>(r.pb);
+    if (k % 4) {
+        pLo = _mm_movehl_ps(pLo, pLo);
+        pHi = _mm_movehl_ps(pHi, pHi);
+    }
+    constexpr int j = k % 4;
+    if (addBlock<n>(acc, ext, top, r.off + k, r.narrow >> k, pLo, pHi, halfOf<k>(r.v[j]),
+                    halfOf<k>(r.v[j + 1]), halfOf<k>(r.v[(j + 2) % 4]),
+                    halfOf<k>(r.v[(j + 3) % 4])))
+        return;
+    alignas(32) float starts[8], ends[8], heights[8];
+    _mm256_store_ps(starts, r.xStart);
+    _mm256_store_ps(ends, r.xEnd);
+    _mm256_store_ps(heights, r.d);
+    addRows<n>(acc + std::ptrdiff_t(top) * stride, stride, r.in >> k, starts + k, ends + k,
+               heights + k);
+}
+
+// Two edges of one block each: their blocks worked out side by side in eight lanes, and
+// added to the cells the first's then the second's, as one after the other would.
+[[gnu::target("avx2"), gnu::always_inline]] inline void accumulateTwo(float* acc, int stride,
+                                                                      const PieceExtents& ext,
+                                                                      const DownPair& two) {
     const __m256i rows =
         _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(two.top),
                                                      _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)),
                          _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
-    const __m256i real = _mm256_add_epi32(xai, _mm256_mullo_epi32(rows, _mm256_set1_epi32(stride)));
     const __m256i sink =
         _mm256_setr_epi32(-kSinkCells, 4 - kSinkCells, 8 - kSinkCells, 12 - kSinkCells, -kSinkCells,
                           4 - kSinkCells, 8 - kSinkCells, 12 - kSinkCells);
-    alignas(32) int off[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(off),
-                       _mm256_blendv_epi8(sink, real, _mm256_castps_si256(in)));
-    // The first edge, then the second; a piece wider than three columns is added row by row.
-    auto finish = [&](int top, int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2,
-                      __m128 v3) __attribute__((always_inline, target("avx2"))) {
-        if (addBlock(acc, ext, top, off + 4 * k, narrow >> (4 * k), pLo, pHi, v0, v1, v2, v3)) return;
-        alignas(32) float starts[8], ends[8], heights[8];
-        _mm256_store_ps(starts, xStart);
-        _mm256_store_ps(ends, xEnd);
-        _mm256_store_ps(heights, d);
-        addRows(acc + std::ptrdiff_t(top) * stride, stride, _mm256_movemask_ps(in) >> (4 * k), starts + 4 * k,
-                ends + 4 * k, heights + 4 * k);
-    };
-    finish(_mm_extract_epi32(two.top, 1), 0, _mm256_castps256_ps128(pa), _mm256_castps256_ps128(pb),
-           _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
-           _mm256_castps256_ps128(r3));
-    finish(_mm_extract_epi32(two.top, 3), 1, _mm256_extractf128_ps(pa, 1),
-           _mm256_extractf128_ps(pb, 1), _mm256_extractf128_ps(r0, 1), _mm256_extractf128_ps(r1, 1),
-           _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
+    EightRows r;
+    eightRows<0x11>(lanes<0, 2>(two.fa), lanes<1, 3>(two.fa), lanes<0, 2>(two.fb),
+                    lanes<1, 3>(two.fb), two.w, rows, stride, sink, &r);
+    addEdge<4, 0>(acc, stride, ext, r, _mm_extract_epi32(two.top, 1));
+    addEdge<4, 4>(acc, stride, ext, r, _mm_extract_epi32(two.top, 3));
+}
+
+// Four edges of two rows each, two pairs of them: their rows worked out side by side in
+// eight lanes, two an edge, and added to the cells edge after edge.
+[[gnu::target("avx2"), gnu::always_inline]] inline void accumulateFourShort(float* acc, int stride,
+                                                                            const PieceExtents& ext,
+                                                                            const DownPair& p,
+                                                                            const DownPair& q) {
+    const __m256 fa = _mm256_set_m128(q.fa, p.fa), fb = _mm256_set_m128(q.fb, p.fb);
+    // Each one's winding in two lanes.
+    const __m256 w = _mm256_blend_ps(_mm256_permute2f128_ps(p.w, q.w, 0x20),
+                                     _mm256_permute2f128_ps(p.w, q.w, 0x31), 0xcc);
+    const __m256i rows = _mm256_add_epi32(_mm256_castps_si256(_mm256_movehdup_ps(
+                                              _mm256_castsi256_ps(_mm256_set_m128i(q.top, p.top)))),
+                                          _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1));
+    // A first row is always crossed; each edge's second goes to cells of its own when not,
+    // so that the four do not wait on each other's sums there.
+    const __m256i sink =
+        _mm256_setr_epi32(0, -kSinkCells, 0, 4 - kSinkCells, 0, 8 - kSinkCells, 0, 12 - kSinkCells);
+    EightRows r;
+    eightRows<0x55>(_mm256_moveldup_ps(fa), _mm256_movehdup_ps(fa), _mm256_moveldup_ps(fb),
+                    _mm256_movehdup_ps(fb), w, rows, stride, sink, &r);
+    addEdge<2, 0>(acc, stride, ext, r, _mm_extract_epi32(p.top, 1));
+    addEdge<2, 2>(acc, stride, ext, r, _mm_extract_epi32(p.top, 3));
+    addEdge<2, 4>(acc, stride, ext, r, _mm_extract_epi32(q.top, 1));
+    addEdge<2, 6>(acc, stride, ext, r, _mm_extract_epi32(q.top, 3));
 }
 
 // Both of a pair when both lie within one block of rows, else the first alone (the second
@@ -724,17 +798,39 @@ template <int i, int j>
     return 1;
 }
 
-// The edges of a mask its limit cuts nothing of, in order: two at a time where both lie
-// within one block of rows, else one by one.
+// The edges of a mask its limit cuts nothing of, in order: four at a time where each lies
+// within two rows, two at a time where both lie within one block of rows, else one by one.
 [[gnu::target("avx2")]] void accumulateWhole(const Edge* begin, const Edge* end, int ox, int oy,
                                              float* acc, int stride, const PieceExtents& ext,
                                              int width, int height) {
     const __m256d origin = _mm256_setr_pd(double(ox), double(oy), double(ox), double(oy));
     const Edge* e = begin;
+    // two is the pair from e while there is one. Whether the four go together is one branch
+    // on both pairs, as which pairs are of two rows is too much at random to branch on
+    // twice; when they do not, the pair after is kept for the next step.
+    DownPair two;
+    if (end - e >= 2) downPair(e, origin, &two);
+    while (end - e >= 4) {
+        if (!two.blocks) {
+            e += pairStep(acc, stride, ext, width, height, two);
+            downPair(e, origin, &two);
+            continue;
+        }
+        DownPair next;
+        downPair(e + 2, origin, &next);
+        if (two.shorts & next.shorts) {
+            accumulateFourShort(acc, stride, ext, two, next);
+            e += 4;
+            if (end - e >= 2) downPair(e, origin, &two);
+        } else {
+            accumulateTwo(acc, stride, ext, two);
+            e += 2;
+            two = next;
+        }
+    }
     while (end - e >= 2) {
-        DownPair two;
-        downPair(e, origin, &two);
         e += pairStep(acc, stride, ext, width, height, two);
+        if (end - e >= 2) downPair(e, origin, &two);
     }
     if (e != end) {
         const bool down = e->y0 < e->y1;
@@ -765,11 +861,12 @@ struct DownFour {
     // tall enough to be worked out without a cut.
     int blocks;
 
-    // The first two, as downPair gives them.
+    // The first two, as downPair gives them but for shorts.
     [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] DownPair firstTwo() const {
-        return {_mm512_castpd512_pd256(a), _mm512_castpd512_pd256(b), _mm256_castps256_ps128(fa),
-                _mm256_castps256_ps128(fb), _mm256_castsi256_si128(top), _mm512_castps512_ps256(w),
-                (blocks & 10) == 10};
+        return {_mm512_castpd512_pd256(a),   _mm512_castpd512_pd256(b),
+                _mm256_castps256_ps128(fa),  _mm256_castps256_ps128(fb),
+                _mm256_castsi256_si128(top), _mm512_castps512_ps256(w),
+                (blocks & 10) == 10,         false};
     }
 };
 
@@ -904,13 +1001,14 @@ template <int i, int j, int k, int l>
     auto finish = [&](int k, __m128 pLo, __m128 pHi, __m128 v0, __m128 v1, __m128 v2, __m128 v3)
                       __attribute__((always_inline, target("avx512f,avx512bw,avx512dq,avx512vl"))) {
         const int first = top[2 * k + 1];
-        if (addBlock(acc, ext, first, off + 4 * k, narrow >> (4 * k), pLo, pHi, v0, v1, v2, v3)) return;
+        if (addBlock<4>(acc, ext, first, off + 4 * k, narrow >> (4 * k), pLo, pHi, v0, v1, v2, v3))
+            return;
         alignas(64) float starts[16], ends[16], heights[16];
         _mm512_store_ps(starts, xStart);
         _mm512_store_ps(ends, xEnd);
         _mm512_store_ps(heights, d);
-        addRows(acc + std::ptrdiff_t(first) * stride, stride, in >> (4 * k), starts + 4 * k, ends + 4 * k,
-                heights + 4 * k);
+        addRows<4>(acc + std::ptrdiff_t(first) * stride, stride, in >> (4 * k), starts + 4 * k,
+                   ends + 4 * k, heights + 4 * k);
     };
     finish(0, _mm512_castps512_ps128(pa), _mm512_castps512_ps128(pb), _mm512_castps512_ps128(r0),
            _mm512_castps512_ps128(r1), _mm512_castps512_ps128(r2), _mm512_castps512_ps128(r3));

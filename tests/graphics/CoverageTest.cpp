@@ -572,6 +572,9 @@ TEST(CoverageTest, MasksKeepTheirBytes) {
         {"walk stroked two pixels wide", walk(23, 60, 60, 10), 2, 2, 0, wide, true, 0x22e0313654054a63ull},
         // Another, whose bytes change if any cell's share is worked out in another order.
         {"walk stroked two pixels wide, rounding", walk(93, 60, 60, 10), 2, 2, 0, wide, true, 0xf3f46e6e98ec6128ull},
+        // Longer: its bytes change if the third and fourth of four short edges in a row add
+        // to their cells the other way round.
+        {"longer walk stroked two pixels wide", walk(42, 60, 60, 20), 2, 2, 0, wide, true, 0x735b4707d15af5e8ull},
         {"long thin line", polyline({{1.2, 118.7}, {119.3, 2.1}}), 2, 0.8, 0, band, true, 0xb50740df6dda50e3ull},
         {"teeth", teeth, 0, 0, 0, wide, true, 0x52c8adc52feb4722ull},
         {"teeth cut by a band", teeth, 1, 0, 0, QRect(0, 12, kSide, 4), true, 0xcf3fee0cf5a8c6c5ull},
