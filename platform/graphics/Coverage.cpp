@@ -167,6 +167,17 @@ public:
         e->x1 = b.x();
         e->y1 = b.y();
         e->w = w;
+        // The bounds taken in edge by edge, in the order kept: no pass over the edges after.
+#if defined(__SSE2__)
+        const __m128d va = _mm_setr_pd(a.x(), a.y()), vb = _mm_setr_pd(b.x(), b.y());
+        lo_ = _mm_min_pd(lo_, _mm_min_pd(va, vb));
+        hi_ = _mm_max_pd(hi_, _mm_max_pd(va, vb));
+#else
+        minX_ = std::min(minX_, std::min(a.x(), b.x()));
+        maxX_ = std::max(maxX_, std::max(a.x(), b.x()));
+        minY_ = std::min(minY_, std::min(a.y(), b.y()));
+        maxY_ = std::max(maxY_, std::max(a.y(), b.y()));
+#endif
     }
 
     bool finite() const { return finite_; }
@@ -177,25 +188,15 @@ public:
     // The least and greatest x and y of the edges' ends (at least one edge).
     void bounds(double* minX, double* maxX, double* minY, double* maxY) const {
 #if defined(__SSE2__)
-        __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL);
-        for (const Edge* e = begin(); e != next_; ++e) {
-            const __m128d a = _mm_loadu_pd(&e->x0), b = _mm_loadu_pd(&e->x1);
-            lo = _mm_min_pd(lo, _mm_min_pd(a, b));
-            hi = _mm_max_pd(hi, _mm_max_pd(a, b));
-        }
-        *minX = _mm_cvtsd_f64(lo);
-        *minY = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
-        *maxX = _mm_cvtsd_f64(hi);
-        *maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+        *minX = _mm_cvtsd_f64(lo_);
+        *minY = _mm_cvtsd_f64(_mm_unpackhi_pd(lo_, lo_));
+        *maxX = _mm_cvtsd_f64(hi_);
+        *maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(hi_, hi_));
 #else
-        *minX = *minY = HUGE_VAL;
-        *maxX = *maxY = -HUGE_VAL;
-        for (const Edge* e = begin(); e != next_; ++e) {
-            *minX = std::min(*minX, std::min(e->x0, e->x1));
-            *maxX = std::max(*maxX, std::max(e->x0, e->x1));
-            *minY = std::min(*minY, std::min(e->y0, e->y1));
-            *maxY = std::max(*maxY, std::max(e->y0, e->y1));
-        }
+        *minX = minX_;
+        *maxX = maxX_;
+        *minY = minY_;
+        *maxY = maxY_;
 #endif
     }
 
@@ -211,6 +212,11 @@ private:
     Edge* next_;
     Edge* stop_;
     bool finite_ = true;
+#if defined(__SSE2__)
+    __m128d lo_ = _mm_set1_pd(HUGE_VAL), hi_ = _mm_set1_pd(-HUGE_VAL);  // x, y
+#else
+    double minX_ = HUGE_VAL, maxX_ = -HUGE_VAL, minY_ = HUGE_VAL, maxY_ = -HUGE_VAL;
+#endif
 };
 
 inline int ceilPositive(float v) {
