@@ -1791,9 +1791,15 @@ private:
         // The crossing lies hw tan(turn / 2) back along each segment; within half of each,
         // so that the crossings of a segment's two ends never pass each other and the
         // inner side never runs backwards (a pen wider than the curve is round).
-        const double tanHalf = std::fabs(turn.cr) / (1 + dt);
+#if defined(__SSE2__)
+        // Both quotients in one division, each as below.
+        const __m128d q = _mm_div_pd(_mm_setr_pd(std::fabs(turn.cr), hw_), _mm_set1_pd(1 + dt));
+        const double tanHalf = _mm_cvtsd_f64(q), along = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+#else
+        const double tanHalf = std::fabs(turn.cr) / (1 + dt), along = hw_ / (1 + dt);
+#endif
         if (2 * hw_ * tanHalf > std::min(lens_[i], lens_[j])) return false;
-        *offset = (normal(da) + normal(db)) * (hw_ / (1 + dt));
+        *offset = (normal(da) + normal(db)) * along;
         return true;
     }
 
@@ -1844,17 +1850,20 @@ private:
 
     void join(Chain& left, Chain& right, QPointF p, const Turn& turn, int i, int j, int style) {
         const double cr = turn.cr, dt = turn.dt;
-        // Which way the path turns is as good as random: taken without a branch.
-        const double sign = 1 - 2 * double(cr < 0);
+        // Which way the path turns is as good as random: taken without a branch, the sides
+        // too.
+        const bool clockwise = cr < 0;
+        const double sign = 1 - 2 * double(clockwise);
+        Chain* const sides[2] = {&left, &right};
         // The inner side: straight across when the quads overlap there anyway, else
         // through the joint.
-        Chain& inner = sign > 0 ? left : right;
+        Chain& inner = *sides[clockwise];
         const QPointF na = normalOf(i), nb = normalOf(j);
         if (!(dt >= 0 && hw_ * std::fabs(cr) <= std::min(lens_[i], lens_[j])))
             inner.to(p);
         inner.to(p + nb * sign);
         // The outer side.
-        Chain& outer = sign > 0 ? right : left;
+        Chain& outer = *sides[!clockwise];
         const QPointF oa = na * -sign, ob = nb * -sign;
         if (style == 0) {
             const double cosHalf = std::sqrt(std::max(0.0, (1 + dt) / 2));
