@@ -1,6 +1,7 @@
 #include "platform/graphics/Coverage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -1233,16 +1234,23 @@ void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bo
     if (span) rowSpan(dst, width, from, i, tail != 0, span);
 }
 
+// 6 / (16 n^2) of each count of pieces n.
+constexpr auto kSagScales = [] {
+    std::array<double, kMaxCurveSegments + 1> k{};
+    for (int n = 1; n <= kMaxCurveSegments; ++n) k[std::size_t(n)] = 6.0 / (16.0 * n * n);
+    return k;
+}();
+
 // A curve's points as flattenCurve gives them, the inner ones moved out by half the
 // chords' sag, so the chords fall as much outside the curve as inside. point(q, atEnd):
-// atEnd for the last, p3 itself.
+// atEnd for the last, p3 itself. The weights are kept in scr, the thread's scratch.
 template <class F>
-void flattenEvenly(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance, F&& point) {
+void flattenEvenly(Scratch& scr, QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance, F&& point) {
     const int n = curveSegments(p0, p1, p2, p3, tolerance);
     const QPointF a1 = p0 - 2 * p1 + p2, a2 = p1 - 2 * p2 + p3;
     // The second difference of the points is B''(t) / n^2 and four times the sag.
-    const double k = 6.0 / (16.0 * n * n);
-    std::vector<CurveWeights>& weights = scratch().curveWeights[n];
+    const double k = kSagScales[std::size_t(n)];
+    std::vector<CurveWeights>& weights = scr.curveWeights[n];
     if (weights.empty()) {
         weights.reserve(std::size_t(n - 1));
         for (int i = 1; i < n; ++i) {
@@ -2029,7 +2037,7 @@ bool forEachSubpath(const DevicePath& path, double tolerance, const Matrix* toUs
             const QPointF from = last;
             bool first = squareCaps && pts.size() - base == 1;
             // Inlined: a call passes the point in halves that are then read whole.
-            flattenEvenly(from, e.p[0], e.p[1], end, tolerance, [&](QPointF q, bool atEnd) __attribute__((always_inline)) {
+            flattenEvenly(s, from, e.p[0], e.p[1], end, tolerance, [&](QPointF q, bool atEnd) __attribute__((always_inline)) {
                 if (first) {
                     // A quarter of the first chord along the start tangent.
                     first = false;
@@ -2298,7 +2306,8 @@ private:
 bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, CoverageMask* out, bool smooth,
                   std::shared_ptr<const CoverageMask>* packed) {
     if (packed) packed->reset();
-    EdgeList edges(scratch().edges);
+    Scratch& scr = scratch();
+    EdgeList edges(scr.edges);
     double bad = 0;
     QPointF start, last;
     bool open = false;
@@ -2323,7 +2332,7 @@ bool fillCoverage(const DevicePath& path, bool evenOdd, const QRect& limit, Cove
         case OutlineElement::CurveTo:
             bad += notFinite(e.p[0]) + notFinite(e.p[1]) + notFinite(e.p[2]);
             if (!open) start = last, open = true;
-            flattenEvenly(last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q, bool) {
+            flattenEvenly(scr, last, e.p[0], e.p[1], e.p[2], kTolerance, [&](QPointF q, bool) {
                 edges.add(last, q, 1);
                 last = q;
             });
