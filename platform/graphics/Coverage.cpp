@@ -163,17 +163,20 @@ public:
         if (next_ == stop_) grow();
         // Written in place: an edge built aside and copied is read back before it is stored.
         Edge* e = next_++;
+        e->w = w;
+        // The bounds taken in edge by edge, in the order kept: no pass over the edges after.
+#if defined(__SSE2__)
+        // Each end in one store, as the accumulation reads it.
+        const __m128d va = _mm_setr_pd(a.x(), a.y()), vb = _mm_setr_pd(b.x(), b.y());
+        _mm_storeu_pd(&e->x0, va);
+        _mm_storeu_pd(&e->x1, vb);
+        lo_ = _mm_min_pd(lo_, _mm_min_pd(va, vb));
+        hi_ = _mm_max_pd(hi_, _mm_max_pd(va, vb));
+#else
         e->x0 = a.x();
         e->y0 = a.y();
         e->x1 = b.x();
         e->y1 = b.y();
-        e->w = w;
-        // The bounds taken in edge by edge, in the order kept: no pass over the edges after.
-#if defined(__SSE2__)
-        const __m128d va = _mm_setr_pd(a.x(), a.y()), vb = _mm_setr_pd(b.x(), b.y());
-        lo_ = _mm_min_pd(lo_, _mm_min_pd(va, vb));
-        hi_ = _mm_max_pd(hi_, _mm_max_pd(va, vb));
-#else
         minX_ = std::min(minX_, std::min(a.x(), b.x()));
         maxX_ = std::max(maxX_, std::max(a.x(), b.x()));
         minY_ = std::min(minY_, std::min(a.y(), b.y()));
