@@ -1768,7 +1768,12 @@ private:
             } else {
                 s->edges_.template add<Checked>(last, q, w);
             }
+#if defined(__SSE2__)
+            // In one store: the next edge reads it whole.
+            _mm_storeu_pd(reinterpret_cast<double*>(&last), _mm_setr_pd(q.x(), q.y()));
+#else
             last = q;
+#endif
         }
     };
 
