@@ -1106,35 +1106,38 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 }
 #endif
 
+// The first of a row's values from from to to that is not 0, or to. Eight bytes at a time,
+// then the one.
+[[gnu::always_inline]] inline int firstValue(const std::uint8_t* row, int from, int to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; from + 8 <= to; from += 8) {
+            std::memcpy(&v, row + from, 8);
+            if (v) return from + std::countr_zero(v) / 8;
+        }
+    }
+    while (from < to && row[from] == 0) ++from;
+    return from;
+}
+
+// One past the last of a row's values from from to to that is not 0, or from.
+[[gnu::always_inline]] inline int pastLastValue(const std::uint8_t* row, int from, int to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; to - 8 >= from; to -= 8) {
+            std::memcpy(&v, row + to - 8, 8);
+            if (v) return to - std::countl_zero(v) / 8;
+        }
+    }
+    while (to > from && row[to - 1] == 0) --to;
+    return to;
+}
+
 // Where a row's values other than 0 begin and end, those before from and from to on being
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
 [[gnu::always_inline]] inline void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail,
                                            std::uint16_t* span) {
-    int a = from, b = to;
-    // Eight bytes at a time, then the one.
-    if constexpr (std::endian::native == std::endian::little) {
-        for (std::uint64_t v; a + 8 <= b; a += 8) {
-            std::memcpy(&v, dst + a, 8);
-            if (v) {
-                a += std::countr_zero(v) / 8;
-                break;
-            }
-        }
-    }
-    while (a < b && dst[a] == 0) ++a;
-    if (tail) {
-        b = width;
-    } else {
-        if constexpr (std::endian::native == std::endian::little) {
-            for (std::uint64_t v; b - 8 >= a; b -= 8) {
-                std::memcpy(&v, dst + b - 8, 8);
-                if (v) {
-                    b -= std::countl_zero(v) / 8;
-                    break;
-                }
-            }
-        }
-        while (b > a && dst[b - 1] == 0) --b;
+    int a = firstValue(dst, from, to), b = width;
+    if (!tail) {
+        b = pastLastValue(dst, a, to);
         if (a == b) a = b = width;
     }
     span[0] = std::uint16_t(a);
@@ -1279,8 +1282,8 @@ constexpr int kRunGap = 16;
 // run from a value other than 0 to one past the last such. Calls run(from, to) for each.
 template <class F>
 void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
-    while (from < to && row[from] == 0) ++from;
-    while (to > from && row[to - 1] == 0) --to;
+    from = firstValue(row, from, to);
+    to = pastLastValue(row, from, to);
     if (from == to) return;
     // Too short to hold a gap between its first value and its last.
     if (to - from < kRunGap + 2) {
