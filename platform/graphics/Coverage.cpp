@@ -1324,7 +1324,7 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     run(start, to);
 }
 
-// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
+// Bytes kept past a packed mask's values: a row's values are copied sixteen at a time, the
 // bytes past them written over by the next row's or left there.
 constexpr std::size_t kPackSlack = 16;
 
