@@ -1514,7 +1514,10 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         if (smooth) {
             const float lo = pieces.lo[j], hi = pieces.hi[j];
             const bool any = lo <= hi;
-            written = resolveRow(row, dst, width, any ? int(lo) : width, any ? int(hi) + 1 : -1, evenOdd, span);
+            const int first = any ? int(lo) : width, last = any ? int(hi) + 1 : -1;
+            // Each rule inlined apart: the loop then tests neither.
+            written = evenOdd ? resolveRow(row, dst, width, first, last, true, span)
+                              : resolveRow(row, dst, width, first, last, false, span);
         } else {
             written = resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
