@@ -104,8 +104,8 @@ struct Scratch {
     StrokeArcs arcs;  // of the last width stroked
     std::vector<std::uint16_t> cuts;  // the rows' runs, as packCoverage cuts them
     std::vector<std::uint32_t> rowCuts;
-    // A mask packed as it is made: a row resolved (all zero between rows, kPackSlack past
-    // its end), then the rows and values laid out so far.
+    // A mask packed as it is made: a row resolved (kPackSlack past its end), then the rows
+    // and values laid out so far.
     std::vector<std::uint8_t> line;
     std::vector<CoverageRow> packedRows;
     std::vector<std::uint8_t> packedValues;
@@ -1116,48 +1116,56 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
 }
 #endif
 
+// The first of a row's values from from to to that is not 0, or to. Eight bytes at a time,
+// then the one.
+[[gnu::always_inline]] inline int firstValue(const std::uint8_t* row, int from, int to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; from + 8 <= to; from += 8) {
+            std::memcpy(&v, row + from, 8);
+            if (v) return from + std::countr_zero(v) / 8;
+        }
+    }
+    while (from < to && row[from] == 0) ++from;
+    return from;
+}
+
+// One past the last of a row's values from from to to that is not 0, or from.
+[[gnu::always_inline]] inline int pastLastValue(const std::uint8_t* row, int from, int to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t v; to - 8 >= from; to -= 8) {
+            std::memcpy(&v, row + to - 8, 8);
+            if (v) return to - std::countl_zero(v) / 8;
+        }
+    }
+    while (to > from && row[to - 1] == 0) --to;
+    return to;
+}
+
 // Where a row's values other than 0 begin and end, those before from and from to on being
 // 0 but for a run of tail (not 0) from to to the end; an empty row is (width, width).
 [[gnu::always_inline]] inline void rowSpan(const std::uint8_t* dst, int width, int from, int to, bool tail,
                                            std::uint16_t* span) {
-    int a = from, b = to;
-    // Eight bytes at a time, then the one.
-    if constexpr (std::endian::native == std::endian::little) {
-        for (std::uint64_t v; a + 8 <= b; a += 8) {
-            std::memcpy(&v, dst + a, 8);
-            if (v) {
-                a += std::countr_zero(v) / 8;
-                break;
-            }
-        }
-    }
-    while (a < b && dst[a] == 0) ++a;
-    if (tail) {
-        b = width;
-    } else {
-        if constexpr (std::endian::native == std::endian::little) {
-            for (std::uint64_t v; b - 8 >= a; b -= 8) {
-                std::memcpy(&v, dst + b - 8, 8);
-                if (v) {
-                    b -= std::countl_zero(v) / 8;
-                    break;
-                }
-            }
-        }
-        while (b > a && dst[b - 1] == 0) --b;
+    int a = firstValue(dst, from, to), b = width;
+    if (!tail) {
+        b = pastLastValue(dst, a, to);
         if (a == b) a = b = width;
     }
     span[0] = std::uint16_t(a);
     span[1] = std::uint16_t(b);
 }
 
+// The columns from and to of a row whose values were written to dst: the row's values
+// outside them are 0, and dst there is left as it is.
+struct Written {
+    int from, to;
+};
+
 // The running sum of a row of cells as coverage, clearing the cells read. Only cells lo to
 // hi were written to: the sum is zero before them and stays as it is after them, so only
-// they are summed, four at a time from a multiple of four as a whole row would be. dst is
-// all zero before: the values before the cells summed, and a tail of 0, are left as they
-// are. Gives the row's span when span is not null.
-[[gnu::always_inline]] inline void resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd,
-                                              std::uint16_t* span) {
+// they are summed, four at a time from a multiple of four as a whole row would be. Gives
+// the row's span when span is not null.
+[[gnu::always_inline]] inline Written resolveRow(float* row, std::uint8_t* dst, int width, int lo, int hi,
+                                                 bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo & ~3, width) : width;
     const int from = i;
     std::uint8_t tail = 0;
@@ -1178,12 +1186,12 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
     while (i <= last) {
         const __m128 c0 = _mm_loadu_ps(row + i), c1 = _mm_loadu_ps(row + i + 4);
         if (untouched(c0, c1)) {
-            // Over such blocks the sum stays as it is: one coverage, left as it is when 0.
-            const int start = i;
-            do i += 8;
-            while (i <= last && untouched(_mm_loadu_ps(row + i), _mm_loadu_ps(row + i + 4)));
-            if (const std::uint8_t level = std::uint8_t(coverageBytes(carry, evenOdd)))
-                std::memset(dst + start, level, std::size_t(i - start));
+            // Over such blocks the sum stays as it is: one coverage.
+            const std::uint64_t level = 0x0101010101010101ull * std::uint8_t(coverageBytes(carry, evenOdd));
+            do {
+                std::memcpy(dst + i, &level, 8);
+                i += 8;
+            } while (i <= last && untouched(_mm_loadu_ps(row + i), _mm_loadu_ps(row + i + 4)));
             continue;
         }
         __m128 x0 = inBlock(c0), x1 = inBlock(c1);
@@ -1219,10 +1227,11 @@ inline std::uint8_t coverageByte(float sum, bool evenOdd) {
     const int to = std::min(i, width);
     if (tail) std::memset(dst + to, tail, std::size_t(width - to));
     if (span) rowSpan(dst, width, from, to, tail != 0, span);
+    return {from, tail ? width : to};
 }
 
-// The same for windings counted at pixel centres: a pixel is in or out (dst all zero before).
-void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
+// The same for windings counted at pixel centres: a pixel is in or out.
+Written resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bool evenOdd, std::uint16_t* span) {
     int i = lo <= hi ? std::min(lo, width) : width;
     const int from = i;
     int winding = 0;
@@ -1235,6 +1244,7 @@ void resolveCentres(float* row, std::uint8_t* dst, int width, int lo, int hi, bo
     const std::uint8_t tail = i < width ? std::uint8_t(in(winding)) : 0;
     if (tail) std::memset(dst + i, tail, std::size_t(width - i));
     if (span) rowSpan(dst, width, from, i, tail != 0, span);
+    return {from, tail ? width : i};
 }
 
 // 6 / (16 n^2) of each count of pieces n.
@@ -1289,8 +1299,8 @@ constexpr int kRunGap = 16;
 // run from a value other than 0 to one past the last such. Calls run(from, to) for each.
 template <class F>
 void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
-    while (from < to && row[from] == 0) ++from;
-    while (to > from && row[to - 1] == 0) --to;
+    from = firstValue(row, from, to);
+    to = pastLastValue(row, from, to);
     if (from == to) return;
     // Too short to hold a gap between its first value and its last.
     if (to - from < kRunGap + 2) {
@@ -1331,7 +1341,7 @@ void forEachRun(const std::uint8_t* row, int from, int to, F&& run) {
     run(start, to);
 }
 
-// Bytes kept past a packed mask's values: a row's few values are copied as sixteen, the
+// Bytes kept past a packed mask's values: a row's values are copied sixteen at a time, the
 // bytes past them written over by the next row's or left there.
 constexpr std::size_t kPackSlack = 16;
 
@@ -1383,8 +1393,10 @@ inline std::size_t packRow(CoverageRow& r, std::uint8_t* values, std::size_t at,
     for (std::size_t k = 0; k < n; k += 2) {
         const std::uint8_t* from = row + cut[k];
         const std::size_t count = std::size_t(cut[k + 1] - cut[k]);
-        if (count <= kPackSlack && rowsEnd - from >= std::ptrdiff_t(kPackSlack))
-            std::memcpy(values + at, from, kPackSlack);
+        // Sixteen at a time where the row's bytes reach that far.
+        const std::size_t copied = (count + kPackSlack - 1) & ~(kPackSlack - 1);
+        if (rowsEnd - from >= std::ptrdiff_t(copied))
+            for (std::size_t c = 0; c < copied; c += kPackSlack) std::memcpy(values + at + c, from + c, kPackSlack);
         else
             std::memcpy(values + at, from, count);
         at += count;
@@ -1512,22 +1524,27 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         each([&](double x0, double y0, double x1, double y1, float w) {
             accumulateCentres(a, stride, ext, width, height, x0, y0, x1, y1, w);
         });
-    // Row j's running sums into dst (all zero before), giving its span.
-    auto resolve = [&](int j, std::uint8_t* dst, std::uint16_t* span) {
+    // Row j's running sums into dst, giving its span when span is not null.
+    auto resolve = [&](int j, std::uint8_t* dst, std::uint16_t* span) __attribute__((always_inline)) {
         float* row = a + std::size_t(j) * std::size_t(stride);
+        Written written;
         if (smooth) {
             const float lo = pieces.lo[j], hi = pieces.hi[j];
             const bool any = lo <= hi;
-            resolveRow(row, dst, width, any ? int(lo) : width, any ? int(hi) + 1 : -1, evenOdd, span);
+            const int first = any ? int(lo) : width, last = any ? int(hi) + 1 : -1;
+            // Each rule inlined apart: the loop then tests neither.
+            written = evenOdd ? resolveRow(row, dst, width, first, last, true, span)
+                              : resolveRow(row, dst, width, first, last, false, span);
         } else {
-            resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
+            written = resolveCentres(row, dst, width, ext.lo[j], ext.hi[j], evenOdd, span);
         }
         row[width] = row[width + 1] = 0;
+        return written;
     };
     const bool spans = width < 65536;
     if (packed && spans) {
         // Each row resolved in the line, cut into runs as packCoverage cuts them and laid
-        // out as it does, the line cleared again.
+        // out as it does. Only what a row wrote is read of the line.
         std::vector<std::uint8_t>& line = scr.line;
         if (line.size() < std::size_t(width) + kPackSlack) line.resize(std::size_t(width) + kPackSlack, 0);
         std::vector<CoverageRow>& rows = scr.packedRows;
@@ -1542,18 +1559,15 @@ bool rasterise(const EdgeList& list, bool evenOdd, const QRect& limit, CoverageM
         const std::uint8_t* const lineEnd = l + line.size();
         std::size_t at = 0;
         for (int j = 0; j < height; ++j) {
-            std::uint16_t span[2];
-            resolve(j, l, span);
-            const int from = span[0], to = std::min<int>(span[1], width);
+            const Written w = resolve(j, l, nullptr);
             std::size_t n = 0;
-            forEachRun(l, from, to, [cut, &n](int x0, int x1) {
+            forEachRun(l, w.from, w.to, [cut, &n](int x0, int x1) {
                 cut[n++] = std::uint16_t(x0);
                 cut[n++] = std::uint16_t(x1);
             });
-            const std::size_t room = at + 2 + 2 * n + std::size_t(std::max(to - from, 0)) + kPackSlack;
+            const std::size_t room = at + 2 + 2 * n + std::size_t(w.to - w.from) + kPackSlack;
             if (values.size() < room) values.resize(std::max(room, values.size() * 2));
             at = packRow(rows[std::size_t(j)], values.data(), at, l, cut, n, width, lineEnd);
-            if (from < to) std::memset(l + from, 0, std::size_t(to - from));
         }
         *packed = packedMask(ox, oy, width, height, at, [&](CoverageRow* r, std::uint8_t* v) {
             std::memcpy(r, rows.data(), std::size_t(height) * sizeof(CoverageRow));
