@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -741,7 +742,8 @@ template <int k>
 }
 
 // The edge of n rows from lane k of eight rows (from row top on) added to the cells: its
-// lanes' cells when each piece is at most three columns, else row by row.
+// lanes' cells when each piece is at most three columns, else row by row, each row's from
+// its lane when its piece is.
 template <int n, int k>
 [[gnu::target("avx2"), gnu::always_inline]] inline void addEdge(float* acc, int stride,
                                                                 const PieceExtents& ext,
@@ -760,8 +762,19 @@ template <int n, int k>
     _mm256_store_ps(starts, r.xStart);
     _mm256_store_ps(ends, r.xEnd);
     _mm256_store_ps(heights, r.d);
-    addRows<n>(acc + std::ptrdiff_t(top) * stride, stride, r.in >> k, starts + k, ends + k,
-               heights + k);
+    // Row i's lane; rows past the edge's end are narrow, their zeros added where they go.
+    auto row = [&]<int i>() __attribute__((always_inline, target("avx2"))) {
+        constexpr int lane = k + i;
+        float* const cells = acc + r.off[lane];
+        if (r.narrow >> lane & 1)
+            _mm_storeu_ps(cells, _mm_add_ps(_mm_loadu_ps(cells), halfOf<lane>(r.v[lane % 4])));
+        else
+            accumulateRow(acc + std::ptrdiff_t(top + i) * stride, starts[lane], ends[lane],
+                          heights[lane]);
+    };
+    [&]<int... i>(std::integer_sequence<int, i...>)
+        __attribute__((always_inline, target("avx2"))) { (row.template operator()<i>(), ...); }(
+        std::make_integer_sequence<int, n>());
 }
 
 // Two edges of one block each: their blocks worked out side by side in eight lanes, and
@@ -834,8 +847,9 @@ template <int n, int k>
     const Edge* e = begin;
     // two is the pair from e while there is one. Whether the four go together is one branch
     // on both pairs, as which pairs are of two rows is too much at random to branch on
-    // twice; when they do not, the pair after is kept for the next step.
-    DownPair two;
+    // twice; when they do not, the pair after is kept for the next step. Cleared first, as
+    // GCC cannot tell it is read only once set.
+    DownPair two{};
     if (end - e >= 2) downPair(e, origin, &two);
     while (end - e >= 4) {
         if (!two.blocks) {
