@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -265,8 +266,9 @@ using PieceExtents = Extents<float>;
 }
 
 // A line's piece within one row, from x to xNext (mask pixels), its height times its
-// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 3 may
-// be written (with zero) past the mask's row.
+// winding d: the signed area added to the cells it crosses. Cells from xai to xai + 3 (of a
+// piece of more than three columns, to xai + 7) may be written (with zero) past the mask's
+// row.
 [[gnu::always_inline]] inline void accumulateRow(float* row, float x, float xNext, float d) {
     const float xa = std::min(x, xNext), xb = std::max(x, xNext);
     const int xai = int(xa);
@@ -315,12 +317,38 @@ using PieceExtents = Extents<float>;
     const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
     const float x1f = xb - float(xbi) + 1;
     const float am = 0.5f * s * x1f * x1f;
-    row[xai] += d * a0;
     const float a1 = s * (1.5f - x0f);
-    row[xai + 1] += d * (a1 - a0);
     const float ds = d * s;
-    for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
     const float a2 = a1 + float(xbi - xai - 3) * s;
+#if defined(__SSE2__)
+    // Up to eight cells as two blocks of four, those past xbi given zero: no loop, whose
+    // length is too much at random to branch on.
+    if (xbi - xai < 8) {
+        const __m128i last = _mm_set1_epi32(xbi - xai);
+        const __m128i low = _mm_setr_epi32(0, 1, 2, 3), high = _mm_setr_epi32(4, 5, 6, 7);
+        const __m128 ends =
+            _mm_unpacklo_ps(_mm_set_ss(d * (1 - a2 - am)), _mm_set_ss(d * am));
+        // Cells i from xai past the first two: ds before the last two, then those two, then
+        // zero.
+        auto block = [&](__m128i i) __attribute__((always_inline)) {
+            const __m128i back = _mm_sub_epi32(last, i);
+            const __m128 whole = _mm_castsi128_ps(_mm_cmpgt_epi32(back, _mm_set1_epi32(1)));
+            const __m128 one = _mm_castsi128_ps(_mm_cmpeq_epi32(back, _mm_set1_epi32(1)));
+            const __m128 zero = _mm_castsi128_ps(_mm_cmpeq_epi32(back, _mm_setzero_si128()));
+            return _mm_or_ps(_mm_and_ps(whole, _mm_set1_ps(ds)),
+                             _mm_or_ps(_mm_and_ps(one, _mm_shuffle_ps(ends, ends, 0)),
+                                       _mm_and_ps(zero, _mm_shuffle_ps(ends, ends, 0x55))));
+        };
+        const __m128 firsts = _mm_unpacklo_ps(_mm_set_ss(d * a0), _mm_set_ss(d * (a1 - a0)));
+        const __m128 lo = _mm_shuffle_ps(firsts, block(low), _MM_SHUFFLE(3, 2, 1, 0));
+        _mm_storeu_ps(row + xai, _mm_add_ps(_mm_loadu_ps(row + xai), lo));
+        _mm_storeu_ps(row + xai + 4, _mm_add_ps(_mm_loadu_ps(row + xai + 4), block(high)));
+        return;
+    }
+#endif
+    row[xai] += d * a0;
+    row[xai + 1] += d * (a1 - a0);
+    for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += ds;
     row[xbi - 1] += d * (1 - a2 - am);
     row[xbi] += d * am;
 }
@@ -724,7 +752,8 @@ template <int k>
 }
 
 // The edge of n rows from lane k of eight rows (from row top on) added to the cells: its
-// lanes' cells when each piece is at most three columns, else row by row.
+// lanes' cells when each piece is at most three columns, else row by row, each row's from
+// its lane when its piece is.
 template <int n, int k>
 [[gnu::target("avx2"), gnu::always_inline]] inline void addEdge(float* acc, int stride,
                                                                 const PieceExtents& ext,
@@ -743,8 +772,19 @@ template <int n, int k>
     _mm256_store_ps(starts, r.xStart);
     _mm256_store_ps(ends, r.xEnd);
     _mm256_store_ps(heights, r.d);
-    addRows<n>(acc + std::ptrdiff_t(top) * stride, stride, r.in >> k, starts + k, ends + k,
-               heights + k);
+    // Row i's lane; rows past the edge's end are narrow, their zeros added where they go.
+    auto row = [&]<int i>() __attribute__((always_inline, target("avx2"))) {
+        constexpr int lane = k + i;
+        float* const cells = acc + r.off[lane];
+        if (r.narrow >> lane & 1)
+            _mm_storeu_ps(cells, _mm_add_ps(_mm_loadu_ps(cells), halfOf<lane>(r.v[lane % 4])));
+        else
+            accumulateRow(acc + std::ptrdiff_t(top + i) * stride, starts[lane], ends[lane],
+                          heights[lane]);
+    };
+    [&]<int... i>(std::integer_sequence<int, i...>)
+        __attribute__((always_inline, target("avx2"))) { (row.template operator()<i>(), ...); }(
+        std::make_integer_sequence<int, n>());
 }
 
 // Two edges of one block each: their blocks worked out side by side in eight lanes, and
@@ -817,8 +857,9 @@ template <int n, int k>
     const Edge* e = begin;
     // two is the pair from e while there is one. Whether the four go together is one branch
     // on both pairs, as which pairs are of two rows is too much at random to branch on
-    // twice; when they do not, the pair after is kept for the next step.
-    DownPair two;
+    // twice; when they do not, the pair after is kept for the next step. Cleared first, as
+    // GCC cannot tell it is read only once set.
+    DownPair two{};
     if (end - e >= 2) downPair(e, origin, &two);
     while (end - e >= 4) {
         if (!two.blocks) {
