@@ -2816,23 +2816,26 @@ void CoverageMask::copyRow(int j, int i, int n, std::uint8_t* out) const {
 namespace {
 
 #if defined(KIT_BLEND_AVX2)
-// Asks for the pixels mask row j covers within columns lo to hi, row holding them from
-// column lo on, and for the row's values.
-[[gnu::target("avx2"), gnu::always_inline]] inline void askForRow(const CoverageMask& mask, bool spans, int j,
-                                                                   const std::uint32_t* row, int lo, int hi) {
+// Asks for the pixels row j covers within columns lo to hi, row holding them from column
+// lo on, and for the row's values: of a packed mask its rows and values, of another its
+// values (width a row) and spans, when given. kPacked: whether the mask is.
+template <bool kPacked>
+[[gnu::target("avx2"), gnu::always_inline]] inline void askForRow(const CoverageRow* rows, const std::uint8_t* values,
+                                                                   const std::uint16_t* spans, std::size_t width,
+                                                                   int j, const std::uint32_t* row, int lo, int hi) {
     int from = lo, to = hi;
     const std::uint8_t* v;
-    if (mask.packed()) {
-        const CoverageRow& r = mask.rows[j];
+    if (kPacked) {
+        const CoverageRow& r = rows[j];
         from = std::max(from, int(r.from));
         to = std::min(to, int(r.to));
-        v = mask.values + (r.at & ~CoverageRow::kRuns);
+        v = values + (r.at & ~CoverageRow::kRuns);
     } else {
         if (spans) {
-            from = std::max(from, int(mask.spans[std::size_t(j) * 2]));
-            to = std::min(to, int(mask.spans[std::size_t(j) * 2 + 1]));
+            from = std::max(from, int(spans[std::size_t(j) * 2]));
+            to = std::min(to, int(spans[std::size_t(j) * 2 + 1]));
         }
-        v = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width) + std::size_t(std::max(from, 0));
+        v = values + std::size_t(j) * width + std::size_t(std::max(from, 0));
     }
     if (from >= to) return;
     _mm_prefetch(reinterpret_cast<const char*>(v), _MM_HINT_T0);
@@ -2843,25 +2846,32 @@ namespace {
 // Rows j0 on of the mask (no clip mask), the first into d, each next stride pixels on, mask
 // columns lo to hi of each, as blendCoverage blends them; the values within [begin, end).
 // The image's rows hold left pixels before d and right from it on, all this thread's own.
-// kOpaque: whether the colour is.
-template <bool kOpaque>
+// kOpaque: whether the colour is; kPacked: whether the mask is.
+template <bool kOpaque, bool kPacked>
 [[gnu::target("avx2")]] void blendRowsAvx2(const CoverageMask& mask, int j0, int rows, std::uint32_t* d,
                                            qsizetype stride, int lo, int hi, std::uint32_t color,
                                            const std::uint8_t* begin, const std::uint8_t* end, int left,
                                            int right) {
-    const bool spans = !mask.packed() && mask.spans.size() == std::size_t(mask.height) * 2;
+    // Where the mask keeps its values, read once: a store of pixels could be to the mask.
+    const CoverageRow* const maskRows = mask.rows;
+    const std::uint8_t* const values = kPacked ? mask.values : mask.alpha.data();
+    const std::uint16_t* const spans =
+        !kPacked && mask.spans.size() == std::size_t(mask.height) * 2 ? mask.spans.data() : nullptr;
+    const std::size_t width = std::size_t(mask.width);
     // The page pixels of a row are asked for kAhead rows before they are drawn: they are
     // mostly not in cache, the values mostly are.
     constexpr int kAhead = 8;
-    for (int k = 0; k < std::min(kAhead, rows); ++k) askForRow(mask, spans, j0 + k, d + k * stride, lo, hi);
+    for (int k = 0; k < std::min(kAhead, rows); ++k)
+        askForRow<kPacked>(maskRows, values, spans, width, j0 + k, d + k * stride, lo, hi);
     for (int j = j0; j < j0 + rows; ++j, d += stride) {
-        if (j + kAhead < j0 + rows) askForRow(mask, spans, j + kAhead, d + kAhead * stride, lo, hi);
+        if (j + kAhead < j0 + rows)
+            askForRow<kPacked>(maskRows, values, spans, width, j + kAhead, d + kAhead * stride, lo, hi);
         int from, to;
         const std::uint8_t* v;
-        if (mask.packed()) {
-            const CoverageRow& r = mask.rows[j];
+        if (kPacked) {
+            const CoverageRow& r = maskRows[j];
             if (r.at & CoverageRow::kRuns) {
-                const std::uint8_t* p = mask.values + (r.at & ~CoverageRow::kRuns);
+                const std::uint8_t* p = values + (r.at & ~CoverageRow::kRuns);
                 std::uint16_t count;
                 std::memcpy(&count, p, 2);
                 const std::uint8_t* w = p + 2 + 4 * std::size_t(count);
@@ -2878,12 +2888,11 @@ template <bool kOpaque>
             }
             from = r.from;
             to = r.to;
-            v = mask.values + r.at;
+            v = values + r.at;
         } else {
-            const std::uint8_t* row = mask.alpha.data() + std::size_t(j) * std::size_t(mask.width);
-            from = spans ? mask.spans[std::size_t(j) * 2] : 0;
-            to = spans ? mask.spans[std::size_t(j) * 2 + 1] : mask.width;
-            v = row + from;
+            from = spans ? spans[std::size_t(j) * 2] : 0;
+            to = spans ? spans[std::size_t(j) * 2 + 1] : int(width);
+            v = values + std::size_t(j) * width + from;
         }
         const int a = std::max(from, lo), b = std::min(to, hi);
         if (a < b)
@@ -2939,12 +2948,15 @@ void blendCoverage(QImage& image, const CoverageMask& mask, int dx, int dy, QRgb
         const std::uint8_t* end =
             mask.packed() ? begin + (mask.packedBytes - sizeof(CoverageMask)) : begin + mask.alpha.size();
         auto* d = reinterpret_cast<std::uint32_t*>(bits + bpl * r.top()) + r.left();
-        if (ca == 255)
-            blendRowsAvx2<true>(mask, r.top() - dy - mask.y, r.height(), d, bpl / 4, lo, hi, color, begin, end,
-                                r.left(), image.width() - r.left());
+        const int top = r.top() - dy - mask.y, left = r.left(), right = image.width() - r.left();
+        if (ca == 255 && mask.packed())
+            blendRowsAvx2<true, true>(mask, top, r.height(), d, bpl / 4, lo, hi, color, begin, end, left, right);
+        else if (ca == 255)
+            blendRowsAvx2<true, false>(mask, top, r.height(), d, bpl / 4, lo, hi, color, begin, end, left, right);
+        else if (mask.packed())
+            blendRowsAvx2<false, true>(mask, top, r.height(), d, bpl / 4, lo, hi, color, begin, end, left, right);
         else
-            blendRowsAvx2<false>(mask, r.top() - dy - mask.y, r.height(), d, bpl / 4, lo, hi, color, begin, end,
-                                 r.left(), image.width() - r.left());
+            blendRowsAvx2<false, false>(mask, top, r.height(), d, bpl / 4, lo, hi, color, begin, end, left, right);
         return;
     }
 #endif
