@@ -3,6 +3,7 @@
 #include "paths/MPoly.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "model/CanvasServices.h"
 #include "model/DefaultsAccess.h"
 #include "model/InspectorServices.h"
+#include "paths/ColorScratch.h"
 #include "paths/StepInterpolation.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/Window.h"
@@ -750,44 +752,53 @@ void MPoly::emitPS() {
         asked = true;
         return answer;
     };
+    ColorScratch scratch;
+    std::vector<kit::Ref<kit::Color>> heapCopies, heapFill, heapNeon;
     // The graphic holds its colours while it draws: no reference is taken to them here,
     // the bands that draw it at once sharing their counts.
     kit::Color* const plain = color_ ? color_.get() : kit::Color::black().get();
-    auto colors = [&](int n, const kit::Color* s, const kit::Color* e, int method) {
-        std::vector<kit::Ref<kit::Color>> a(std::size_t(std::max(n, 1)));
-        fillStepColors(a.data(), n, s, e, method);
-        return a;
-    };
 
     // Steps of colour and width are made only for copies and neon strokes.
     int n = 1;
     float dx = 0, dy = 0;
-    std::vector<kit::Ref<kit::Color>> copySteps;
+    kit::Ref<kit::Color>* copySteps = nullptr;  // none: every copy plain
+    int plainCopy = -1;  // the copy drawn plain among stepped ones
     if (useMultiple()) {
         n = numCopies_;
         if (n < 1) return;
         dx = deltaX_;
         dy = deltaY_;
-        copySteps = colors(n, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
-        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) copySteps[useNeon() ? n - 1 : 0] = plain;
+        copySteps = scratch.take(n, heapCopies);
+        fillStepColors(copySteps, n, multipleStartColor_.get(), multipleEndColor_.get(), multipleStepMethod_);
+        if (useOutline() && fillIfNeeded() && !useFill() && !outlineTopCopy()) plainCopy = useNeon() ? n - 1 : 0;
     }
-    auto copyColor = [&](int i) { return copySteps.empty() ? plain : copySteps[std::size_t(i)].get(); };
+    auto copyColor = [&](int i) { return !copySteps || i == plainCopy ? plain : copySteps[i].get(); };
     const int nF = useFill() ? numFillSteps_ : 0;
-    std::vector<kit::Ref<kit::Color>> fills;
-    if (nF >= 1) fills = colors(nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
+    kit::Ref<kit::Color>* fills = nullptr;
+    if (nF >= 1) {
+        fills = scratch.take(nF, heapFill);
+        fillStepColors(fills, nF, fillStartColor_.get(), fillEndColor_.get(), fillMethod_);
+    }
     int m = 1;
-    std::vector<kit::Ref<kit::Color>> neonSteps;
-    std::vector<float> widthSteps;
+    kit::Ref<kit::Color>* neonSteps = nullptr;
+    std::array<float, 16> widthArea{};
+    std::vector<float> heapWidths;
+    float* widthSteps = nullptr;
     if (useNeon()) {
         m = std::max(outlineNeonNumber_, 0);
         if (m > 0) {
-            neonSteps = colors(m, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
-            widthSteps.resize(std::size_t(m));
-            fillFloatArray(widthSteps.data(), m, outWidth_, outEndWidth_, 0);
+            neonSteps = scratch.take(m, heapNeon);
+            fillStepColors(neonSteps, m, outColor_.get(), outEndColor_.get(), outlineNeonStepMethod_);
+            widthSteps = widthArea.data();
+            if (m > int(widthArea.size())) {
+                heapWidths.resize(std::size_t(m));
+                widthSteps = heapWidths.data();
+            }
+            fillFloatArray(widthSteps, m, outWidth_, outEndWidth_, 0);
         }
     }
-    auto neonColor = [&](int j) { return neonSteps.empty() ? outColor_.get() : neonSteps[std::size_t(j)].get(); };
-    auto neonWidth = [&](int j) { return widthSteps.empty() ? outWidth_ : widthSteps[std::size_t(j)]; };
+    auto neonColor = [&](int j) { return neonSteps ? neonSteps[j].get() : outColor_.get(); };
+    auto neonWidth = [&](int j) { return widthSteps ? widthSteps[j] : outWidth_; };
 
     doTransforms(float(n - 1) / 2.0f);
     if (useShadow()) {
@@ -815,7 +826,7 @@ void MPoly::emitPS() {
                     setPatternNamedAndFill(patternName(), true);
                 } else if (nF >= 1) {
                     drawPath();
-                    clipAndFillRectWith(fillRect, fills.data());
+                    clipAndFillRectWith(fillRect, fills);
                 }
                 kit::PSgrestore();
                 filled = true;

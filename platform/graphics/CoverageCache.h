@@ -115,11 +115,13 @@ private:
     };
     static constexpr std::size_t kAskedPerShard = 4096;
     struct Shard {
-        CoverageCache* cache = nullptr;
-        mutable std::mutex lock;  // held by whatever changes the shard
-        std::atomic<Table*> table{nullptr};  // or none
+        // Read without the lock by whatever finds: on a line apart from the lock and the
+        // counts, which every change of the shard writes.
+        alignas(64) std::atomic<Table*> table{nullptr};  // or none
         // Hashes of shapes asked for once, by their low bits: noted and read without the lock.
         std::unique_ptr<std::atomic<std::uint64_t>[]> asked{new std::atomic<std::uint64_t>[kAskedPerShard]()};
+        CoverageCache* cache = nullptr;
+        alignas(64) mutable std::mutex lock;  // held by whatever changes the shard
         std::vector<const Key*> making;  // shapes claimed by a thread making their masks
         std::size_t live = 0, gone = 0;
         std::size_t bytes = 0;
@@ -141,13 +143,15 @@ private:
     void freeRetired();
 
     Shard shards_[kShards];
+    // Read by every put or shape asked for, and seldom changed.
     std::atomic<std::size_t> shardLimit_;
-    std::atomic<std::uint64_t> clock_{0};
     std::atomic<std::uint64_t> redraw_{0};  // redraws of pages begun
-    std::mutex retiredLock_;
+    std::atomic<std::size_t> retiredCount_{0};
+    // Moved on by every put: on a line of its own.
+    alignas(64) std::atomic<std::uint64_t> clock_{0};
+    alignas(64) std::mutex retiredLock_;
     std::vector<std::pair<std::uint64_t, Entry*>> retiredEntries_;  // with the era they were let go in
     std::vector<std::pair<std::uint64_t, Table*>> retiredTables_;
-    std::atomic<std::size_t> retiredCount_{0};
     std::mutex fitLock_;
     long fitPixels_ = 0;  // the largest page drawn lately
     std::chrono::steady_clock::time_point fitAt_;

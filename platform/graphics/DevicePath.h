@@ -54,6 +54,19 @@ public:
         return *this;
     }
 
+    // Trades everything with o, the storage of the elements too.
+    void swap(DevicePath& o) noexcept {
+        elems_.swap(o.elems_);
+        std::swap(lo_, o.lo_);
+        std::swap(hi_, o.hi_);
+        std::swap(far_, o.far_);
+        std::swap(points_, o.points_);
+        std::swap(known_, o.known_);
+        std::swap(hasPoint_, o.hasPoint_);
+        std::swap(cur_, o.cur_);
+        std::swap(start_, o.start_);
+    }
+
     const std::vector<Elem>& elements() const { return elems_; }
     bool empty() const { return elems_.empty(); }
     bool hasPoint() const { return hasPoint_; }

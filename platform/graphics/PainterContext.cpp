@@ -139,7 +139,31 @@ void PainterContext::grestore() {
     if (depth_ == 0) return;
     if (gs_.painterSaved && painter_) painter_->restore();
     // The saved state comes back; the slot keeps this one's storage for the next save.
-    std::swap(gs_, stack_[--depth_]);
+    gs_.swap(stack_[--depth_]);
+}
+
+// Field by field: a swap through moves would empty and fill each path and list three times.
+void PainterContext::GState::swap(GState& o) noexcept {
+    using std::swap;
+    swap(ctm, o.ctm);
+    path.swap(o.path);
+    swap(color, o.color);
+    swap(pattern, o.pattern);
+    swap(lineWidth, o.lineWidth);
+    swap(cap, o.cap);
+    swap(join, o.join);
+    swap(miter, o.miter);
+    swap(flat, o.flat);
+    swap(dash, o.dash);
+    swap(dashPhase, o.dashPhase);
+    swap(font, o.font);
+    swap(nullDevice, o.nullDevice);
+    swap(painterSaved, o.painterSaved);
+    swap(clipBox, o.clipBox);
+    swap(clipMask, o.clipMask);
+    swap(clipKnown, o.clipKnown);
+    swap(pendingClips, o.pendingClips);
+    swap(coverageClips, o.coverageClips);
 }
 
 void PainterContext::grestoreall() {

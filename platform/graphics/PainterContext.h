@@ -185,6 +185,8 @@ private:
         bool clipKnown = true;
         std::vector<PendingClip> pendingClips;  // clips the painter has not taken yet
         std::vector<PendingClip> coverageClips;  // clip paths coverage drawing has not taken yet
+        // Trades every field with o, the storage of the path and lists too.
+        void swap(GState& o) noexcept;
     };
 
     static constexpr int kMaxPatternTile = 1024;  // pixels on a side of a pattern's tile

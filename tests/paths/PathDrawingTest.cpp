@@ -164,6 +164,54 @@ TEST_F(PathDrawing, ShadowLiesUnderItsCopy) {
     }
 }
 
+// Copies of an outlined path filled where needed: the one copy filled takes the path's own
+// colour, the front copy (drawn leftmost here), or the back one under a neon outline.
+TEST_F(PathDrawing, CopyFilledWhereNeededTakesThePathColour) {
+    for (bool neon : {false, true}) {
+        auto g = Graphic::newGraphic<MPolyLine>();
+        const float f[8] = {0, 0, 20, 0, 20, 20, 0, 20};
+        g->setTranslation({40, 50});
+        g->setLengthPointsOps(3, f, nullptr);
+        g->changeClosePath(true);
+        g->changeUseFill(false);
+        g->changeUseOutline(true);
+        g->changeFillIfNeeded(true);
+        g->changeUseMultiple(true);
+        g->changeNumber(3);
+        g->changeOutlineTopCopy(false);
+        const kit::Point d{30, 0};
+        g->changeDeltaXandY(&d);
+        const float w = 1;
+        g->changeOutWidth(&w);
+        if (neon) {
+            g->changeUseNeon(true);
+            g->changeOutEndWidth(&w);
+        }
+        g->changeColor(kit::Color::red().get());
+        g->changeOutColor(kit::Color::black().get());
+        g->changeOutEndColor(kit::Color::black().get());
+        g->changeMultipleStartColor(kit::Color::blue().get());
+        g->changeMultipleEndColor(kit::Color::blue().get());
+        g->updateAllRects();
+        test::Rendering r = test::render(*g, {0, 0, 200, 160}, true);
+        long redX = 0, red = 0, inkX = 0, ink = 0;
+        for (int y = 0; y < r.image.height(); ++y)
+            for (int x = 0; x < r.image.width(); ++x) {
+                const QColor c = r.image.pixelColor(x, y);
+                if (c.alpha() == 0) continue;
+                inkX += x;
+                ++ink;
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                    redX += x;
+                    ++red;
+                }
+            }
+        ASSERT_GT(red, 100) << neon;
+        if (neon) EXPECT_GT(redX * ink, inkX * red) << "the back copy, right of the middle";
+        else EXPECT_LT(redX * ink, inkX * red) << "the front copy, left of the middle";
+    }
+}
+
 TEST_F(PathDrawing, PostScriptShowsThePathOperators) {
     auto g = Graphic::newGraphic<MPolyBez>();
     const float f[18] = {0, 0, 0, 0, 0, 0, 40, 0, 40, 0, 40, 0, 40, 30, 60, 40, 80, 50};
