@@ -1241,10 +1241,11 @@ std::shared_ptr<const CoverageMask> PainterContext::coverage(int kind, int* dx, 
         }
     } claim{cache, key, claimed};
     // Being made by another band, or drawn once so far (a short thin shape: in no earlier
-    // redraw, or kept by another band): not kept. One that other bands draw too is made
-    // whole all the same: cut to a band's rows, its edges would round otherwise.
+    // redraw, or kept by another band): not kept. It is made whole all the same: cut to a
+    // band's rows or by the clip, its edges would round otherwise, and the same shape found
+    // kept elsewhere draws whole.
     if (slight ? !cache.askedInEarlierRedraw(key) : shared ? !claimed : !cache.askedBefore(key))
-        return !crosses ? makeHere() : makeOwn(box) ? own() : nullptr;
+        return makeOwn(box) ? own() : nullptr;
     // Packed as it is made, or made in the context's own mask and then packed.
     std::shared_ptr<const CoverageMask> mask;
     if (!makeOwn(box, &mask)) return nullptr;
