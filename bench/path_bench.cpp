@@ -18,6 +18,7 @@
 #include "LetterPage.h"
 #include "PageJson.h"
 #include "PageSummary.h"
+#include "WalkPaths.h"
 #include "app/DefaultsTB.h"
 #include "model/AppServices.h"
 #include "paths/MBezier.h"
@@ -31,58 +32,7 @@ constexpr int pathCount = 10000;
 
 std::vector<kit::Ref<pellum::MPoly>>& paths() {
     static std::vector<kit::Ref<pellum::MPoly>> all;
-    if (!all.empty()) return all;
-    pellum::DefaultsTB::sharedInstance();
-    unsigned seed = 2024;
-    auto next = [&seed](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
-    for (int i = 0; i < pathCount; ++i) {
-        kit::Ref<pellum::MPoly> g;
-        switch (i % 3) {
-            case 0: g = pellum::Graphic::newGraphic<pellum::MBezier>(); break;
-            case 1: g = pellum::Graphic::newGraphic<pellum::MPolyBez>(); break;
-            default: g = pellum::Graphic::newGraphic<pellum::MPolyLine>(); break;
-        }
-        const int n = 4 + next(37);
-        const int f = g->floatsPerSegment();
-        std::vector<float> pts(std::size_t(n * f));
-        std::vector<std::uint8_t> ops(std::size_t(n), 5);
-        // A walk of short steps, as a hand draws a path point by point.
-        float x = 0, y = 0;
-        for (int k = 0; k < n; ++k) {
-            x += float(next(17) - 8);
-            y += float(next(17) - 8);
-            for (int j = 0; j < f; j += 2) {
-                pts[std::size_t(k * f + j)] = x + float(next(9) - 4) * (j != 2);
-                pts[std::size_t(k * f + j + 1)] = y + float(next(9) - 4) * (j != 2);
-            }
-            if (k % 3 == 1) ops[std::size_t(k)] = 3;
-        }
-        g->setTranslation({float(next(550)), float(next(730))});
-        g->setLengthPointsOps(n - 1, pts.data(), ops.data());
-        if (i % 3 == 0) {
-            switch ((i / 3) % 4) {
-                case 0: {
-                    g->changeUseMultiple(true);
-                    g->changeNumber(4);
-                    break;
-                }
-                case 1: g->changeUseShadow(true); break;
-                case 2: g->changeUseFill(true); break;
-                default: {
-                    g->changeUseNeon(true);
-                    const float w = 4;
-                    g->changeOutEndWidth(&w);
-                    break;
-                }
-            }
-        }
-        g->updateAllRects();
-        g->deselect();
-        all.push_back(g);
-    }
+    if (all.empty()) all = bench::walkPaths(pathCount, 0, 550, 0, 730);
     return all;
 }
 

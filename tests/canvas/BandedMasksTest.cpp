@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "canvas/BandedDrawing.h"
-#include "app/DefaultsTB.h"
+#include "bench/WalkPaths.h"
 #include "model/Graphic.h"
-#include "paths/MBezier.h"
-#include "paths/MPolyBez.h"
-#include "paths/MPolyLine.h"
 #include "platform/graphics/CoverageCache.h"
 #include "platform/graphics/PainterContext.h"
 #include "platform/graphics/Wraps.h"
@@ -140,54 +137,9 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
 // edges, which cut what they draw as a band's edges would: its first redraw with nothing
 // kept shows what the redraws after it show, at every zoom.
 TEST(BandedMasks, FirstRedrawShowsWhatLaterRedrawsShow) {
-    DefaultsTB::sharedInstance();
-    unsigned seed = 2024;
-    auto next = [&seed](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
-    std::vector<kit::Ref<MPoly>> walks;
+    const std::vector<kit::Ref<MPoly>> walks = bench::walkPaths(1500, -20, 652, -20, 832);
     std::vector<Graphic*> page;
-    for (int i = 0; i < 1500; ++i) {
-        kit::Ref<MPoly> g;
-        if (i % 3 == 0) g = Graphic::newGraphic<MBezier>();
-        else if (i % 3 == 1) g = Graphic::newGraphic<MPolyBez>();
-        else g = Graphic::newGraphic<MPolyLine>();
-        const int n = 4 + next(20), f = g->floatsPerSegment();
-        std::vector<float> pts(std::size_t(n * f));
-        std::vector<std::uint8_t> ops(std::size_t(n), 5);
-        float x = 0, y = 0;
-        for (int k = 0; k < n; ++k) {
-            x += float(next(17) - 8);
-            y += float(next(17) - 8);
-            for (int j = 0; j < f; j += 2) {
-                pts[std::size_t(k * f + j)] = x + float(next(9) - 4) * (j != 2);
-                pts[std::size_t(k * f + j + 1)] = y + float(next(9) - 4) * (j != 2);
-            }
-            if (k % 3 == 1) ops[std::size_t(k)] = 3;
-        }
-        g->setTranslation({float(next(652) - 20), float(next(832) - 20)});
-        g->setLengthPointsOps(n - 1, pts.data(), ops.data());
-        if (i % 3 == 0) {
-            switch ((i / 3) % 4) {
-            case 0:
-                g->changeUseMultiple(true);
-                g->changeNumber(4);
-                break;
-            case 1: g->changeUseShadow(true); break;
-            case 2: g->changeUseFill(true); break;
-            default: {
-                g->changeUseNeon(true);
-                const float w = 4;
-                g->changeOutEndWidth(&w);
-            }
-            }
-        }
-        g->updateAllRects();
-        g->deselect();
-        page.push_back(g.get());
-        walks.push_back(g);
-    }
+    for (const auto& g : walks) page.push_back(g.get());
     const kit::Rect all(0, 0, 612, 792);
     for (float zoom : {1.0f, 1.5f, 2.0f}) {
         const QSize size(int(612 * zoom), int(792 * zoom));
