@@ -62,6 +62,13 @@ inline ZoomFigures measureZoom(const std::function<void()>& frame, const std::fu
     return z;
 }
 
+// The figures at a zoom of the program's at which the page's edges fall between device
+// pixels (a letter page at 135%), on a line of their own before the last.
+constexpr float kZoomBetweenPixels = 1.35f;
+inline void printBetweenPixels(const ZoomFigures& z) {
+    std::printf("zoom %.2f: %.1f fps, first %.1f ms\n", double(kZoomBetweenPixels), z.fps, z.firstMs);
+}
+
 inline void printSummary(const char* name, const ZoomFigures& one, const ZoomFigures& two) {
     std::printf("masks kept: zoom 1 %.1f of %.0f MiB, zoom 2 %.1f of %.0f MiB\n", one.maskMiB, one.limitMiB, two.maskMiB,
                 two.limitMiB);

@@ -44,9 +44,13 @@ public:
     bool antialiasing() const { return antialias_; }
     // Ends drawing: the painter on an own image is finished.
     void end();
-    // The painter takes this level's clips now: levels saved inside it then paint through
-    // them as they are, without each giving them to the painter again.
-    void clipNow() { flushClips(); }
+    // The painter and coverage drawing take this level's clips now: levels saved inside it
+    // then paint through them as they are, without each giving them to the painter again
+    // or making their coverage again.
+    void clipNow() {
+        flushClips();
+        settleClips();
+    }
     // The image is one band of a page drawn by several contexts at once, whose rows run
     // from pageTop to pageBottom in the image's own rows: a shape reaching into another
     // band gets its whole mask kept at once, for the bands it crosses to share.

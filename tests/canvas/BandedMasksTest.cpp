@@ -159,6 +159,56 @@ TEST(BandedMasks, FirstRedrawShowsWhatLaterRedrawsShow) {
     kit::PainterContext::forgetKeptSteps();
 }
 
+// An area whose edges fall between device pixels clips every band by its coverage, as one
+// context clipped to it does: the walks' fills, clipped by their own paths too, and
+// strokes over the area's edges; nothing past its pixels is drawn.
+TEST(BandedMasks, AreasEdgedBetweenPixelsClipAsOneContextDoes) {
+    const std::vector<kit::Ref<MPoly>> walks = bench::walkPaths(600, -20, 652, -20, 832);
+    std::vector<Graphic*> page;
+    for (const auto& g : walks) page.push_back(g.get());
+    struct Case {
+        float zoom;
+        kit::Rect area;
+    };
+    for (const Case& c : {Case{1.35f, {0, 0, 612, 792}}, Case{1, {40.5f, 101.25f, 500.3f, 430.7f}}}) {
+        const float zoom = c.zoom;
+        const kit::Rect& area = c.area;
+        const QSize size(int(std::ceil(612 * zoom)), int(std::ceil(792 * zoom)));
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            kit::CoverageCache::shared().clear();
+            kit::PainterContext ctx(&whole, 1.0, true, zoom);
+            kit::ScopedContext focus(&ctx);
+            ctx.rectclip(area.origin.x, area.origin.y, area.size.width, area.size.height);
+            for (Graphic* g : page) g->draw(area);
+            ctx.end();
+        }
+        for (const char* when : {"nothing kept", "masks kept"}) {
+            if (when[0] == 'n') {
+                kit::CoverageCache::shared().clear();
+                kit::PainterContext::forgetKeptSteps();
+            }
+            QImage banded(size, QImage::Format_ARGB32_Premultiplied);
+            banded.fill(Qt::black);
+            ASSERT_TRUE(drawGraphicsInBands(banded, zoom, page, area));
+            // A band's clip is cut to its rows: the area's edge pixels round a level apart.
+            EXPECT_LE(largestDifference(banded, whole), 1) << "zoom " << zoom << ", " << when;
+            // The area's pixels, rounded out; none past them is touched.
+            const int H = size.height();
+            const QRect pixels(QPoint(int(std::floor(area.minX() * zoom)), int(std::floor(H - area.maxY() * zoom))),
+                               QPoint(int(std::ceil(area.maxX() * zoom)) - 1, int(std::ceil(H - area.minY() * zoom)) - 1));
+            long past = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    past += !pixels.contains(x, y) && banded.pixel(x, y) != qRgb(0, 0, 0);
+            EXPECT_EQ(past, 0) << "zoom " << zoom << ", " << when;
+        }
+    }
+    kit::CoverageCache::shared().clear();
+    kit::PainterContext::forgetKeptSteps();
+}
+
 // A band's context that only makes masks for the other bands, while its band would wait
 // on another's: it paints nothing, keeps the masks of shapes crossing into other bands as
 // the band itself would make them, and makes nothing of what only its band draws.
