@@ -62,11 +62,20 @@ inline ZoomFigures measureZoom(const std::function<void()>& frame, const std::fu
     return z;
 }
 
-// The figures at a zoom of the program's at which the page's edges fall between device
-// pixels (a letter page at 135%), on a line of their own before the last.
-constexpr float kZoomBetweenPixels = 1.35f;
-inline void printBetweenPixels(const ZoomFigures& z) {
-    std::printf("zoom %.2f: %.1f fps, first %.1f ms\n", double(kZoomBetweenPixels), z.fps, z.firstMs);
+// Zooms of the program's besides 1 and 2: the page seen whole and small, its pixels few
+// for its graphics; and one at which its edges fall between pixels (a letter page at 135%).
+// Their figures go on a line of their own before the last.
+constexpr float kOtherZooms[] = {0.25f, 1.35f};
+inline void printOtherZooms(const std::function<ZoomFigures(float)>& atZoom) {
+    std::string line;
+    for (float zoom : kOtherZooms) {
+        const ZoomFigures z = atZoom(zoom);
+        char part[96];
+        std::snprintf(part, sizeof part, "%szoom %.2f %.1f fps, first %.1f ms", line.empty() ? "" : "; ", double(zoom),
+                      z.fps, z.firstMs);
+        line += part;
+    }
+    std::printf("%s\n", line.c_str());
 }
 
 inline void printSummary(const char* name, const ZoomFigures& one, const ZoomFigures& two) {

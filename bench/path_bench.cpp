@@ -2,8 +2,8 @@
 // with effects), and the fit of a free-hand line of 10,000 samples.
 // Usage: path_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
 // Last line: the page drawn in bands on worker threads as the program redraws a page, warm
-// and first with nothing kept, at zoom 1 and 2; the line before it, the same at 135%,
-// where the page's edges fall between pixels.
+// and first with nothing kept, at zoom 1 and 2; the line before it, the same at 25% and
+// 135%.
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
         p.setZoom(zoom);
         return bench::measureZoom([&p] { p.drawInBands(); }, [&p] { p.forget(); });
     };
-    const bench::ZoomFigures one = atZoom(1), two = atZoom(2), between = atZoom(bench::kZoomBetweenPixels);
+    const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printOtherZooms(atZoom);
     p.setZoom(1);
-    bench::printBetweenPixels(between);
     bench::printSummary("path_bench", one, two);
     thePage.reset();
     filePage = nullptr;

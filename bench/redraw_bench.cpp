@@ -2,8 +2,8 @@
 // and a 100 x 100 point area, at zoom 1 and 2. Each frame renders the area into the cache,
 // copies it to the window and flushes.
 // Usage: redraw_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
-// Last line: the full page, warm and first with nothing kept, at zoom 1 and 2; the line
-// before it, the same at 135%, where the page's edges fall between pixels.
+// Last line: the full page, warm and first with nothing kept, at zoom 1 and 2; a line
+// before it, the same at 25% and 135%.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Page& p = page();
-    const bench::ZoomFigures one = p.measureAt(1), two = p.measureAt(2), between = p.measureAt(bench::kZoomBetweenPixels);
+    const bench::ZoomFigures one = p.measureAt(1), two = p.measureAt(2);
+    bench::printOtherZooms([&p](float zoom) { return p.measureAt(zoom); });
     p.canvas->setZoom(1);
     p.canvas->cache(p.canvas->bounds());
     if (!args.picture.empty()) p.canvas->cacheImage().save(QString::fromStdString(args.picture));
@@ -91,7 +92,6 @@ int main(int argc, char** argv) {
     }
     thePage.reset();
     for (const auto& [name, ms] : reporter.msPerFrame()) std::printf("%s: %.3f ms/frame\n", name.c_str(), ms);
-    bench::printBetweenPixels(between);
     bench::printSummary("redraw_bench", one, two);
     return 0;
 }

@@ -26,12 +26,14 @@ namespace pellum {
 namespace {
 
 constexpr int kMinBandRows = 48;          // device rows of a band, on average at least
-constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go
+constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go,
+constexpr double kManyGraphics = 1000;    // unless about as many graphics meet them (a page seen small)
 constexpr int kMaxBands = 16;
 constexpr std::size_t kMostHandedOver = 16;  // graphics drawn by the main thread, at least
 
-int bandCount(int rows, long pixels) {
-    if (pixels < kMinBandedPixels) return 1;
+// graphics: about as many as meet the area.
+int bandCount(int rows, long pixels, double graphics) {
+    if (pixels < kMinBandedPixels && graphics < kManyGraphics) return 1;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(std::min(cores, rows / kMinBandRows), 1, kMaxBands);
 }
@@ -217,7 +219,8 @@ bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>&
     const int top = std::max(0, int(std::floor(double(H) - double(r.maxY()) * zoom)));
     const int bottom = std::min(H, int(std::ceil(double(H) - double(r.minY()) * zoom)));
     const int rows = bottom - top;
-    const int n = bandCount(rows, long(rows) * long(std::ceil(double(r.size.width) * zoom)));
+    const long pixels = long(rows) * long(std::ceil(double(r.size.width) * zoom));
+    const int n = bandCount(rows, pixels, double(graphics.size()) * std::min(1.0, double(pixels) / (double(W) * H)));
     if (n < 2) return false;
 
     Profile key;

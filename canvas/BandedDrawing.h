@@ -25,8 +25,8 @@ inline void prefetchGraphic(const Graphic* g) {
 // drawn by it, the band waiting. An area drawn so before is cut into bands as its last
 // redraw found the graphics, and when its bands drew for longer than the graphics took to
 // list, they start while this thread lists them anew.
-// Answers NO, drawing nothing, when the area is too small to share out or holds many
-// graphics that must draw on the main thread.
+// Answers NO, drawing nothing, when the area is too small to share out (few pixels, and
+// few graphics meet it) or holds many graphics that must draw on the main thread.
 bool drawGraphicsInBands(QImage& image, float zoom, const std::vector<Graphic*>& graphics,
                          const kit::Rect& r,
                          const std::function<void(kit::PSContext*)>& under = {});

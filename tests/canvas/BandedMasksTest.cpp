@@ -135,13 +135,14 @@ TEST(BandedMasks, ShapesAcrossBandEdgesDrawAsInOneGo) {
 
 // A page of walks with copies, shadows, fills and neon outlines, some over the page's
 // edges, which cut what they draw as a band's edges would: its first redraw with nothing
-// kept shows what the redraws after it show, at every zoom.
+// kept shows what the redraws after it show, at every zoom; seen small too, where its
+// graphics are many for its pixels.
 TEST(BandedMasks, FirstRedrawShowsWhatLaterRedrawsShow) {
     const std::vector<kit::Ref<MPoly>> walks = bench::walkPaths(1500, -20, 652, -20, 832);
     std::vector<Graphic*> page;
     for (const auto& g : walks) page.push_back(g.get());
     const kit::Rect all(0, 0, 612, 792);
-    for (float zoom : {1.0f, 1.5f, 2.0f}) {
+    for (float zoom : {1.0f, 1.5f, 2.0f, 0.25f}) {
         const QSize size(int(612 * zoom), int(792 * zoom));
         kit::CoverageCache::shared().clear();
         kit::PainterContext::forgetKeptSteps();
