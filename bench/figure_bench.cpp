@@ -2,7 +2,7 @@
 // of each with effects).
 // Usage: figure_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
 // Last line: the page drawn in bands on worker threads as the program redraws a page, warm
-// and first with nothing kept, at zoom 1 and 2.
+// and first with nothing kept, at zoom 1 and 2; a line before it, the same at 25% and 135%.
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
         return bench::measureZoom([&p] { p.drawInBands(); }, [&p] { p.forget(); });
     };
     const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printOtherZooms(atZoom);
     p.setZoom(1);
     bench::printSummary("figure_bench", one, two);
     thePage.reset();

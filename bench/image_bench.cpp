@@ -2,7 +2,7 @@
 // zoom 1 through the page cache, and the first Ghostscript rendering of an EPS picture.
 // Usage: image_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
 // Last line: the grouped page, warm and first with nothing kept (groups and pictures
-// cached again), at zoom 1 and 2.
+// cached again), at zoom 1 and 2; a line before it, the same at 25% and 135%.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Page& p = page();
     const bench::ZoomFigures one = p.measureAt(1), two = p.measureAt(2);
+    bench::printOtherZooms([&p](float zoom) { return p.measureAt(zoom); });
     p.canvas->setZoom(1);
     p.canvas->cache(p.canvas->bounds());
     if (!args.picture.empty()) p.canvas->cacheImage().save(QString::fromStdString(args.picture));

@@ -2,7 +2,7 @@
 // graphics, or the page given), each frame the whole page at zoom 1 into a bitmap; and
 // RTF reading and writing of the page's texts. Last line: frames per second, the page
 // drawn in bands on worker threads as the program redraws it, warm and first with nothing
-// kept, at zoom 1 and 2.
+// kept, at zoom 1 and 2; a line before it, the same at 25% and 135%.
 // Usage: richtext_bench [PAGE.json] [OUT.png]
 #include <QGuiApplication>
 #include <QImage>
@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
         return bench::measureZoom([&page] { page.drawInBands(); }, [&page] { page.forget(); });
     };
     const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printOtherZooms(atZoom);
     bench::printSummary("richtext_bench", one, two);
     return 0;
 }

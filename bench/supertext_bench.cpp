@@ -2,7 +2,8 @@
 // then redraws it.
 // Usage: supertext_bench [PAGE.json] [OUT.png]: another page to draw, a picture of the page.
 // Last line: the page drawn as the program redraws a page, warm and first with nothing
-// kept (the texts' own images made again), at zoom 1 and 2.
+// kept (the texts' own images made again), at zoom 1 and 2; a line before it, the same at
+// 25% and 135%.
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
         return bench::measureZoom([&page] { page.drawInBands(); }, [&page] { page.forget(); });
     };
     const bench::ZoomFigures one = atZoom(1), two = atZoom(2);
+    bench::printOtherZooms(atZoom);
     bench::printSummary("supertext_bench", one, two);
     return 0;
 }
