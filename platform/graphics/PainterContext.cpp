@@ -161,6 +161,7 @@ void PainterContext::GState::swap(GState& o) noexcept {
     swap(painterSaved, o.painterSaved);
     swap(clipBox, o.clipBox);
     swap(clipMask, o.clipMask);
+    swap(clipSolid, o.clipSolid);
     swap(clipKnown, o.clipKnown);
     swap(pendingClips, o.pendingClips);
     swap(coverageClips, o.coverageClips);
@@ -453,6 +454,7 @@ void PainterContext::initclip() {
         painter_->setClipping(false);
     gs_.clipBox = GState().clipBox;
     gs_.clipMask = nullptr;
+    gs_.clipSolid = QRect();
     gs_.clipKnown = true;
     if (hasDeviceClip_) boxByDeviceClip();
 }
@@ -1272,11 +1274,42 @@ bool PainterContext::paintByCoverage(int kind) {
     std::shared_ptr<const CoverageMask> mask = coverage(kind, &dx, &dy);
     if (sharedMasksOnly_) return true;
     if (!mask) return false;
-    if (!mask->empty())
-        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), meetRect(gs_.clipBox, target_->rect()),
-                      gs_.clipMask.get());
+    if (!mask->empty()) {
+        const QRect clip = meetRect(gs_.clipBox, target_->rect());
+        const CoverageMask* clipMask = gs_.clipMask.get();
+        if (clipMask && !gs_.clipSolid.isEmpty() &&
+            gs_.clipSolid.contains(meetRect(QRect(mask->x + dx, mask->y + dy, mask->width, mask->height), clip)))
+            clipMask = nullptr;
+        blendCoverage(*target_, *mask, dx, dy, qPremultiply(gs_.color.rgba()), clip, clipMask);
+    }
     return true;
 }
+
+namespace {
+
+// The largest band of rows about the mask's middle row that covers wholly the columns the
+// middle row covers wholly in one run; nothing when that row covers none wholly.
+QRect solidPart(const CoverageMask& m) {
+    if (m.empty() || m.alpha.size() < std::size_t(m.width) * std::size_t(m.height)) return QRect();
+    const auto row = [&m](int j) { return m.alpha.data() + std::size_t(j) * std::size_t(m.width); };
+    const int mid = m.height / 2;
+    const std::uint8_t* r = row(mid);
+    int a = 0;
+    while (a < m.width && r[a] != 255) ++a;
+    int b = a;
+    while (b < m.width && r[b] == 255) ++b;
+    if (a == b) return QRect();
+    const auto whole = [&](int j) {
+        const std::uint8_t* p = row(j);
+        return std::all_of(p + a, p + b, [](std::uint8_t v) { return v == 255; });
+    };
+    int top = mid, bottom = mid;
+    while (top > 0 && whole(top - 1)) --top;
+    while (bottom + 1 < m.height && whole(bottom + 1)) ++bottom;
+    return QRect(m.x + a, m.y + top, b - a, bottom - top + 1);
+}
+
+}  // namespace
 
 void PainterContext::clipByCoverage(bool evenOdd) {
     if (!target_ || !gs_.clipKnown) return;
@@ -1340,6 +1373,9 @@ void PainterContext::clipByCoverage(bool evenOdd) {
         }
     }
     gs_.clipBox = box;
+    // A first clip (the band's area) is mostly whole pixels: the rows and columns where it
+    // covers all, found from its middle row out.
+    gs_.clipSolid = old ? QRect() : solidPart(*out);
     gs_.clipMask = std::move(out);
 }
 

@@ -186,6 +186,7 @@ private:
         // coverage of clip paths; clipKnown NO when the clip is other than these say.
         QRect clipBox{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
         std::shared_ptr<const CoverageMask> clipMask;
+        QRect clipSolid;  // pixels the clip mask covers wholly throughout: shapes within blend without it
         bool clipKnown = true;
         std::vector<PendingClip> pendingClips;  // clips the painter has not taken yet
         std::vector<PendingClip> coverageClips;  // clip paths coverage drawing has not taken yet

@@ -79,6 +79,25 @@ private:
     float width_;
 };
 
+// Fills its bounds black, by a path.
+class Sheet : public Graphic {
+public:
+    using Graphic::draw;
+    bool draw() override {
+        const kit::Rect& b = bounds();
+        kit::PSsetgray(0);
+        kit::PSnewpath();
+        kit::PSmoveto(b.minX(), b.minY());
+        kit::PSlineto(b.maxX(), b.minY());
+        kit::PSlineto(b.maxX(), b.maxY());
+        kit::PSlineto(b.minX(), b.maxY());
+        kit::PSclosepath();
+        kit::PSfill();
+        return true;
+    }
+    bool prepareToDrawOnThreads() override { return true; }
+};
+
 struct Style {
     Zigzag::Paint paint;
     int cap, join;
@@ -162,7 +181,8 @@ TEST(BandedMasks, FirstRedrawShowsWhatLaterRedrawsShow) {
 
 // An area whose edges fall between device pixels clips every band by its coverage, as one
 // context clipped to it does: the walks' fills, clipped by their own paths too, and
-// strokes over the area's edges; nothing past its pixels is drawn.
+// strokes over the area's edges; nothing past its pixels is drawn, and its edge pixels
+// show as much as lies inside them.
 TEST(BandedMasks, AreasEdgedBetweenPixelsClipAsOneContextDoes) {
     const std::vector<kit::Ref<MPoly>> walks = bench::walkPaths(600, -20, 652, -20, 832);
     std::vector<Graphic*> page;
@@ -205,6 +225,20 @@ TEST(BandedMasks, AreasEdgedBetweenPixelsClipAsOneContextDoes) {
                     past += !pixels.contains(x, y) && banded.pixel(x, y) != qRgb(0, 0, 0);
             EXPECT_EQ(past, 0) << "zoom " << zoom << ", " << when;
         }
+    }
+    // A sheet over the whole page, in bands over the area: the area's edge columns show as
+    // much of it as they lie inside, half of each; the columns next to them, all of it.
+    auto sheet = kit::make<Sheet>();
+    sheet->init();
+    sheet->setBounds({0, 0, 612, 792});
+    sheet->deselect();
+    const std::vector<Graphic*> sheetPage = {sheet.get()};
+    QImage banded(612, 792, QImage::Format_ARGB32_Premultiplied);
+    banded.fill(Qt::white);
+    ASSERT_TRUE(drawGraphicsInBands(banded, 1, sheetPage, {40.5f, 100.5f, 500, 600}));
+    for (int y : {150, 400, 650}) {
+        for (int x : {40, 540}) EXPECT_NEAR(qGray(banded.pixel(x, y)), 128, 2) << x << ", " << y;
+        for (int x : {41, 539}) EXPECT_EQ(qGray(banded.pixel(x, y)), 0) << x << ", " << y;
     }
     kit::CoverageCache::shared().clear();
     kit::PainterContext::forgetKeptSteps();
