@@ -25,7 +25,7 @@ namespace pellum {
 
 namespace {
 
-constexpr int kMinBandRows = 48;          // device rows of a band, on average at least
+constexpr int kMinBandRows = 16;          // device rows of a band, on average at least
 constexpr long kMinBandedPixels = 65536;  // smaller areas are drawn in one go,
 constexpr double kManyGraphics = 1000;    // unless about as many graphics meet them (a page seen small)
 constexpr int kMaxBands = 16;
